@@ -1,0 +1,140 @@
+#pragma once
+
+// UFunction: a reflected function. Its properties are its parameters in declaration order, the
+// result last as the output "ReturnValue"; they are laid out in one parameter block, as a C
+// struct of those members would be. A call fills a block and hands it to the function's body:
+// a native entry (which reads the parameters from the call frame in declaration order and
+// writes outputs and the result back into the block), or a script body, or nothing for an
+// event that content did not implement.
+
+#include "Engine/Object/Struct.h"
+
+#include <functional>
+#include <map>
+
+class FFrame;
+class UObject;
+class UFunction;
+
+using FNativeFuncPtr = void (*)(UObject* Context, FFrame& Stack);
+// A script's body for a function: reads its inputs from and writes its outputs to the block.
+using FScriptBody = std::function<void(UObject* Self, UFunction* Function, void* Parms)>;
+
+class UFunction final : public UStruct
+{
+public:
+    UFunction(FName InName, UClass* InOwnerClass, uint32 InFunctionFlags);
+
+    FString GetPathName() const override;
+
+    uint32 GetFunctionFlags() const { return FunctionFlags; }
+    bool HasAnyFunctionFlags(uint32 Mask) const { return (FunctionFlags & Mask) != 0; }
+    bool HasAllFunctionFlags(uint32 Mask) const { return (FunctionFlags & Mask) == Mask; }
+    void AddFunctionFlags(uint32 Mask) { FunctionFlags |= Mask; }
+    UClass* GetOuterClass() const { return OuterClass; }
+
+    // Parameters in declaration order (the signature's, for a script override).
+    const std::vector<std::unique_ptr<FProperty>>& GetParams() const;
+    int32 NumParms() const { return static_cast<int32>(GetParams().size()); }
+    FProperty* FindParam(FName ParamName) const;
+    FProperty* GetReturnProperty() const;
+    int32 GetParmsSize() const { return Signature ? Signature->ParmsSize : ParmsSize; }
+    int32 GetParmsAlignment() const { return Signature ? Signature->ParmsAlignment : ParmsAlignment; }
+
+    // Registration: appends a parameter at the next aligned offset of the block.
+    FProperty* AddParam(std::unique_ptr<FProperty> Param);
+
+    // Native entry, script body: at most one of them runs (the script body wins).
+    void SetNativeFunc(FNativeFuncPtr InFunc) { NativeFunc = InFunc; }
+    FNativeFuncPtr GetNativeFunc() const { return NativeFunc; }
+    void SetScriptBody(FScriptBody InBody) { ScriptBody = std::move(InBody); }
+    bool HasScriptBody() const { return static_cast<bool>(ScriptBody); }
+    bool HasBody() const { return NativeFunc != nullptr || HasScriptBody(); }
+
+    // A script class's override takes the parameter list of the function it overrides.
+    void SetSignature(const UFunction* InSignature) { Signature = InSignature; }
+    const UFunction* GetSignature() const { return Signature; }
+    // The function of the same name on the parent class that this one overrides, or null.
+    UFunction* GetSuperFunction() const { return SuperFunction; }
+    void SetSuperFunction(UFunction* InSuper) { SuperFunction = InSuper; }
+
+    // Runs this function's own body on Object (no lookup by name), with a block laid out for it.
+    // Static functions run on their class default object.
+    void Invoke(UObject* Object, void* Parms);
+
+    // Free-form attributes ("Latent", "LatentInfo", default values "CPP_Default_<Param>").
+    void SetMetaData(const FString& Key, FString Value) { MetaData[Key] = std::move(Value); }
+    const FString* FindMetaData(const FString& Key) const;
+    const std::map<FString, FString>& GetMetaData() const { return MetaData; }
+
+private:
+    uint32 FunctionFlags;
+    UClass* OuterClass;
+    int32 ParmsSize = 0;
+    int32 ParmsAlignment = 1;
+    FNativeFuncPtr NativeFunc = nullptr;
+    FScriptBody ScriptBody;
+    const UFunction* Signature = nullptr;
+    UFunction* SuperFunction = nullptr;
+    std::map<FString, FString> MetaData;
+};
+
+// The call frame a native entry reads its parameters from, one after the other in declaration
+// order.
+class FFrame
+{
+public:
+    FFrame(const UFunction* InNode, void* InLocals) : Node(InNode), Locals(static_cast<uint8*>(InLocals)) {}
+
+    // The storage of the next parameter, as a T.
+    template <typename T>
+    T& StepCompiledInRef()
+    {
+        return *static_cast<T*>(StepRaw(sizeof(T)));
+    }
+    // The storage of the result.
+    template <typename T>
+    T& ReturnRef()
+    {
+        return *static_cast<T*>(ReturnRaw(sizeof(T)));
+    }
+    const UFunction* GetNode() const { return Node; }
+
+private:
+    void* StepRaw(size_t ExpectedSize);
+    void* ReturnRaw(size_t ExpectedSize);
+    const UFunction* Node;
+    uint8* Locals;
+    int32 NextParam = 0;
+};
+
+// A parameter block for one call of a function: laid out, every parameter constructed to its
+// zero value, destroyed at the end of its scope. Small blocks live inline (no allocation).
+class FParamBlock
+{
+public:
+    explicit FParamBlock(const UFunction* InFunction);
+    ~FParamBlock();
+    FParamBlock(const FParamBlock&) = delete;
+    FParamBlock& operator=(const FParamBlock&) = delete;
+
+    void* GetData() { return Data; }
+    const UFunction* GetFunction() const { return Function; }
+    void* GetValuePtr(const FProperty& Param) { return Param.ContainerPtrToValuePtr(Data); }
+
+    // Typed access by parameter name; a name the function lacks, or a size that disagrees with
+    // the parameter, is a programmer's mistake.
+    template <typename T>
+    T& Get(FName ParamName)
+    {
+        return *static_cast<T*>(CheckedPtr(ParamName, sizeof(T)));
+    }
+
+private:
+    void* CheckedPtr(FName ParamName, size_t Size);
+    static constexpr size_t InlineSize = 256;
+    const UFunction* Function;
+    alignas(16) uint8 Inline[InlineSize];
+    uint8* Heap = nullptr;
+    uint8* Data;
+};

@@ -1,0 +1,307 @@
+#include "Engine/Object/Object.h"
+
+#include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/ObjectArray.h"
+#include "Engine/Object/Package.h"
+
+#include <unordered_map>
+
+IMPLEMENT_UCLASS(UObject, "/Script/Engine", "Engine", CLASS_None)
+UMBRIX_DEFER_CLASS_REGISTRATION(UObject);
+
+void UObject::RegisterReflection(TClassBuilder<UObject>&)
+{
+}
+
+namespace
+{
+int32 GPendingKillCount = 0;
+}
+
+UObject::UObject(const FObjectInitializer& Initializer)
+    : Class(Initializer.GetClass()), Name(Initializer.GetName()), Outer(Initializer.GetOuter()),
+      Flags(Initializer.GetFlags()), InternalIndex(FUObjectArray::Get().Add(this))
+{
+    Initializer.MarkBaseConstructed(this);
+}
+
+UObject::~UObject()
+{
+    FUObjectArray::Get().Remove(InternalIndex);
+}
+
+UPackage* UObject::GetOutermost() const
+{
+    const UObject* Top = this;
+    while (Top->Outer != nullptr)
+    {
+        Top = Top->Outer;
+    }
+    return Top->Class == UPackage::StaticClass() ? const_cast<UPackage*>(static_cast<const UPackage*>(Top)) : nullptr;
+}
+
+FString UObject::GetPathName() const
+{
+    if (Outer == nullptr)
+    {
+        return GetName();
+    }
+    // A subobject of a top-level object is written "Outer:Name", everything else "Outer.Name".
+    const bool bOuterIsPackage = Outer->IsA(UPackage::StaticClass());
+    const bool bSubobjectOfTopLevel =
+        !bOuterIsPackage && Outer->Outer != nullptr && Outer->Outer->IsA(UPackage::StaticClass());
+    return Outer->GetPathName() + (bSubobjectOfTopLevel ? ":" : ".") + GetName();
+}
+
+FString UObject::GetFullName() const
+{
+    return Class->GetName() + " " + GetPathName();
+}
+
+bool UObject::IsA(const UClass* SomeBase) const
+{
+    return SomeBase != nullptr && Class->IsChildOf(SomeBase);
+}
+
+void UObject::MarkPendingKill()
+{
+    if (!IsPendingKill())
+    {
+        SetFlags(RF_PendingKill);
+        ++GPendingKillCount;
+    }
+}
+
+UWorld* UObject::GetWorld() const
+{
+    return Outer ? Outer->GetWorld() : nullptr;
+}
+
+UFunction* UObject::FindFunction(FName FunctionName) const
+{
+    return Class->FindFunctionByName(FunctionName);
+}
+
+UFunction* UObject::FindFunctionChecked(FName FunctionName) const
+{
+    UFunction* Function = FindFunction(FunctionName);
+    UMBRIX_CHECK(Function != nullptr, "function '" + FunctionName.ToString() + "' is not registered on class '" +
+                                          Class->GetName() + "'");
+    return Function;
+}
+
+void UObject::ProcessEvent(UFunction* Function, void* Parms)
+{
+    if (Function != nullptr && !IsPendingKill())
+    {
+        Function->Invoke(this, Parms);
+    }
+}
+
+void UObject::CallFunctionByName(FName FunctionName, void* Parms)
+{
+    ProcessEvent(FindFunction(FunctionName), Parms);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FObjectInitializer::FObjectInitializer(UClass* InClass, UObject* InOuter, FName InName, uint32 InFlags)
+    : Class(InClass), Outer(InOuter), Name(InName), Flags(InFlags)
+{
+}
+
+const FObjectInitializer& FObjectInitializer::SetDefaultSubobjectClass(FName SubobjectName, UClass* NewClass) const
+{
+    if (bBaseConstructed)
+    {
+        UMBRIX_FATAL("SetDefaultSubobjectClass('" + SubobjectName.ToString() + "') on class '" +
+                     (Class ? Class->GetName() : FString("?")) +
+                     "' came after the base constructor ran; a default subobject's class can only be replaced "
+                     "in the constructor's initializer list, before Super(...)");
+    }
+    for (auto& [Name_, Override] : SubobjectClassOverrides)
+    {
+        if (Name_ == SubobjectName)
+        {
+            // The most derived class asks first and wins: a base's later request does not replace it.
+            return *this;
+        }
+    }
+    SubobjectClassOverrides.emplace_back(SubobjectName, NewClass);
+    return *this;
+}
+
+UObject* FObjectInitializer::CreateDefaultSubobject(UObject* SubobjectOuter, FName SubobjectName,
+                                                    UClass* BaseClass) const
+{
+    UClass* ActualClass = BaseClass;
+    for (const auto& [Name_, Override] : SubobjectClassOverrides)
+    {
+        if (Name_ == SubobjectName)
+        {
+            UMBRIX_CHECK(Override->IsChildOf(BaseClass), "default subobject '" + SubobjectName.ToString() +
+                                                             "': replacement class '" + Override->GetName() +
+                                                             "' is not a subclass of '" + BaseClass->GetName() + "'");
+            ActualClass = Override;
+        }
+    }
+    uint32 SubobjectFlags = RF_DefaultSubObject | (Flags & RF_Transient);
+    if (SubobjectOuter->IsTemplate())
+    {
+        SubobjectFlags |= RF_ArchetypeObject;
+    }
+    return StaticConstructObject(ActualClass, SubobjectOuter, SubobjectName, SubobjectFlags);
+}
+
+void FObjectInitializer::MarkBaseConstructed(UObject* InObj) const
+{
+    Obj = InObj;
+    bBaseConstructed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, uint32 Flags)
+{
+    UMBRIX_CHECK(Class != nullptr, "StaticConstructObject: no class");
+    UMBRIX_CHECK(Class->GetClassConstructor() != nullptr, "class '" + Class->GetName() + "' cannot be instantiated");
+    if (Outer == nullptr && !Class->IsChildOf(UPackage::StaticClass()))
+    {
+        Outer = GetTransientPackage();
+    }
+    if (Outer != nullptr && Class->GetClassWithin() != nullptr)
+    {
+        UMBRIX_CHECK(Outer->IsA(Class->GetClassWithin()), "objects of class '" + Class->GetName() +
+                                                              "' must live in a '" +
+                                                              Class->GetClassWithin()->GetName() + "'");
+    }
+    if (Name.IsNone())
+    {
+        static std::unordered_map<const UClass*, int32> Counters;
+        Name = FName(Class->GetName() + "_" + std::to_string(Counters[Class]++));
+    }
+    FObjectInitializer Initializer(Class, Outer, Name, Flags);
+    UObject* Object = Class->GetClassConstructor()(Initializer);
+    Object->PostInitProperties();
+    return Object;
+}
+
+UPackage* GetTransientPackage()
+{
+    static UPackage* Transient = CreatePackage("/Engine/Transient");
+    return Transient;
+}
+
+bool IsGarbagePending()
+{
+    return GPendingKillCount > 0;
+}
+
+namespace
+{
+bool IsDoomed(const UObject* Object)
+{
+    return Object != nullptr && Object->IsPendingKill();
+}
+
+void ClearReferences(const FProperty& Property, void* ValuePtr);
+
+void ClearReferencesInStruct(const UStruct& Struct, void* Container)
+{
+    Struct.ForEachProperty([Container](const FProperty& P) {
+        for (int32 I = 0; I < P.GetArrayDim(); ++I)
+        {
+            ClearReferences(P, P.ContainerPtrToValuePtr(Container, I));
+        }
+    });
+}
+
+void ClearReferences(const FProperty& Property, void* ValuePtr)
+{
+    switch (Property.GetKind())
+    {
+    case EPropertyKind::Object:
+        if (IsDoomed(FObjectProperty::GetObjectValue(ValuePtr)))
+        {
+            FObjectProperty::SetObjectValue(ValuePtr, nullptr);
+        }
+        break;
+    case EPropertyKind::Struct:
+        ClearReferencesInStruct(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr);
+        break;
+    case EPropertyKind::Array:
+    {
+        const auto& ArrayProp = static_cast<const FArrayProperty&>(Property);
+        const EPropertyKind InnerKind = ArrayProp.GetInner()->GetKind();
+        if (InnerKind == EPropertyKind::Object || InnerKind == EPropertyKind::Struct)
+        {
+            FScriptArrayHelper Helper(ArrayProp, ValuePtr);
+            for (int32 I = 0; I < Helper.Num(); ++I)
+            {
+                ClearReferences(*ArrayProp.GetInner(), Helper.GetRawPtr(I));
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+int32 CollectGarbage()
+{
+    if (GPendingKillCount == 0)
+    {
+        return 0;
+    }
+    FUObjectArray& Array = FUObjectArray::Get();
+    std::vector<UObject*> Doomed;
+    // BeginDestroy may mark more objects (an actor its components): repeat until none is new.
+    for (bool bMore = true; bMore;)
+    {
+        bMore = false;
+        for (int32 I = 0; I < Array.Num(); ++I)
+        {
+            UObject* Object = Array.GetObject(I);
+            if (Object && Object->IsPendingKill() && !Object->HasAnyFlags(RF_BeginDestroyed))
+            {
+                Object->SetFlags(RF_BeginDestroyed);
+                Object->BeginDestroy();
+                Doomed.push_back(Object);
+                bMore = true;
+            }
+        }
+    }
+    // Objects inside a doomed object go with it.
+    for (bool bMore = true; bMore;)
+    {
+        bMore = false;
+        for (int32 I = 0; I < Array.Num(); ++I)
+        {
+            UObject* Object = Array.GetObject(I);
+            if (Object && !Object->IsPendingKill() && IsDoomed(Object->GetOuter()))
+            {
+                Object->MarkPendingKill();
+                Object->SetFlags(RF_BeginDestroyed);
+                Object->BeginDestroy();
+                Doomed.push_back(Object);
+                bMore = true;
+            }
+        }
+    }
+    for (int32 I = 0; I < Array.Num(); ++I)
+    {
+        UObject* Object = Array.GetObject(I);
+        if (Object && !Object->IsPendingKill())
+        {
+            ClearReferencesInStruct(*Object->GetClass(), Object);
+        }
+    }
+    for (UObject* Object : Doomed)
+    {
+        delete Object;
+    }
+    GPendingKillCount = 0;
+    return static_cast<int32>(Doomed.size());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// UPrimitiveComponent: A scene component with a shape that can block.
+
+#include "Engine/World/SceneComponent.h"
+
+class UPrimitiveComponent : public USceneComponent
+{
+    DECLARE_UCLASS(UPrimitiveComponent, USceneComponent)
+
+public:
+    explicit UPrimitiveComponent(const FObjectInitializer& Initializer);
+};
