@@ -1,0 +1,125 @@
+#include "Engine/World/LatentActionManager.h"
+
+IMPLEMENT_USTRUCT(FLatentActionInfo, "/Script/Engine")
+
+void FLatentActionInfo::RegisterReflection(TStructBuilder<FLatentActionInfo>& B)
+{
+    UMBRIX_PROPERTY(B, Linkage, CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, UUID, CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, ExecutionFunction, CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, CallbackTarget, CPF_BlueprintVisible);
+}
+
+namespace
+{
+const bool GDeferredLatentInfo =
+    (Registry::DeferStructRegistration("FLatentActionInfo", [] { FLatentActionInfo::StaticStruct(); }), true);
+}
+
+FLatentResponse& FLatentResponse::FinishAndTriggerIf(bool Condition, FName ExecutionFunction, int32 Linkage,
+                                                     const FWeakObjectPtr& CallbackTarget)
+{
+    if (Condition)
+    {
+        bRemoveAction = true;
+        bTrigger = true;
+        TriggerFunction = ExecutionFunction;
+        TriggerLinkage = Linkage;
+        TriggerTarget = CallbackTarget;
+    }
+    return *this;
+}
+
+FLatentResponse& FLatentResponse::DoneIf(bool Condition)
+{
+    bRemoveAction = bRemoveAction || Condition;
+    return *this;
+}
+
+FLatentActionManager::~FLatentActionManager()
+{
+    for (FEntry& E : Actions)
+    {
+        if (E.Action)
+        {
+            E.Action->NotifyActionAborted();
+        }
+    }
+}
+
+FPendingLatentAction* FLatentActionManager::FindExistingActionRaw(const UObject* CallbackTarget, int32 UUID) const
+{
+    for (const FEntry& E : Actions)
+    {
+        if (E.Action && E.TargetKey == CallbackTarget && E.UUID == UUID && E.CallbackTarget.Get() == CallbackTarget)
+        {
+            return E.Action.get();
+        }
+    }
+    return nullptr;
+}
+
+void FLatentActionManager::AddNewAction(UObject* CallbackTarget, int32 UUID, std::unique_ptr<FPendingLatentAction> Action)
+{
+    Actions.push_back({FWeakObjectPtr(CallbackTarget), CallbackTarget, UUID, std::move(Action)});
+}
+
+void FLatentActionManager::ProcessLatentActions(float DeltaTime)
+{
+    bProcessing = true;
+    // Actions added while updating (a link that starts a new one) wait for the next frame.
+    const size_t Count = Actions.size();
+    for (size_t I = 0; I < Count; ++I)
+    {
+        if (!Actions[I].Action)
+        {
+            continue;
+        }
+        if (!Actions[I].CallbackTarget.IsValid())
+        {
+            Actions[I].Action->NotifyObjectDestroyed();
+            Actions[I].Action.reset();
+            continue;
+        }
+        FLatentResponse Response(DeltaTime);
+        Actions[I].Action->UpdateOperation(Response);
+        if (Response.bRemoveAction)
+        {
+            // Destroy the action before firing: the link may start a new one for the same node.
+            Actions[I].Action.reset();
+            if (Response.bTrigger)
+            {
+                if (UObject* Target = Response.TriggerTarget.Get())
+                {
+                    if (UFunction* Function = Target->FindFunction(Response.TriggerFunction))
+                    {
+                        FParamBlock Parms(Function);
+                        if (Function->NumParms() >= 1)
+                        {
+                            *static_cast<int32*>(Parms.GetValuePtr(*Function->GetParams()[0])) = Response.TriggerLinkage;
+                        }
+                        Target->ProcessEvent(Function, Parms.GetData());
+                    }
+                }
+            }
+        }
+    }
+    bProcessing = false;
+    std::erase_if(Actions, [](const FEntry& E) { return !E.Action; });
+}
+
+void FLatentActionManager::RemoveActionsForObject(const UObject* Object)
+{
+    for (FEntry& E : Actions)
+    {
+        if (E.Action && E.TargetKey == Object)
+        {
+            E.Action->NotifyObjectDestroyed();
+            E.Action.reset();
+        }
+    }
+    if (!bProcessing)
+    {
+        std::erase_if(Actions, [](const FEntry& E) { return !E.Action; });
+    }
+}
