@@ -15,6 +15,7 @@ void UWorld::RegisterReflection(TClassBuilder<UWorld>& B)
 {
     UMBRIX_PROPERTY(B, Actors, CPF_Transient);
     UMBRIX_PROPERTY(B, Pauser, CPF_Transient);
+    UMBRIX_PROPERTY(B, AuthorityGameMode, CPF_Transient);
 }
 
 void UWorld::BeginDestroy()

@@ -43,6 +43,10 @@ public:
 
     FLatentActionManager& GetLatentActionManager() { return LatentActionManager; }
 
+    // The game mode of this world (an AGameMode), set when the level starts.
+    AActor* GetAuthGameMode() const { return AuthorityGameMode; }
+    void SetAuthGameMode(AActor* GameMode) { AuthorityGameMode = GameMode; }
+
     // Actors of this world, in spawn order.
     const TArray<AActor*>& GetActors() const { return Actors; }
 
@@ -55,6 +59,7 @@ private:
     float DeltaTimeSeconds = 0.f;
     uint64 FrameNumber = 0;
     AActor* Pauser = nullptr;
+    AActor* AuthorityGameMode = nullptr;
     std::array<std::vector<FTickFunction*>, static_cast<size_t>(ETickStage::Count)> TickFunctions;
     FLatentActionManager LatentActionManager;
 };

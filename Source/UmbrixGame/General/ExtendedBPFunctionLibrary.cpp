@@ -12,4 +12,9 @@ void UExtendedBPFunctionLibrary::RegisterReflection(TClassBuilder<UExtendedBPFun
 {
     // InputData is declared with the library, before any function that takes or returns it.
     B.Struct(FInputData::StaticStruct());
+    RegisterSettingsFunctions(B);
+    RegisterInputFunctions(B);
+    RegisterTimeFunctions(B);
+    RegisterFlowFunctions(B);
+    RegisterAIFunctions(B);
 }
