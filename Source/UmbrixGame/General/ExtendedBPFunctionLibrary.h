@@ -6,6 +6,7 @@
 // implemented (and registered) in its own ExtendedBPFunctionLibrary_<Group>.cpp.
 
 #include "Engine/GameFramework/BlueprintFunctionLibrary.h"
+#include "Engine/Input/InputEvents.h"
 #include "UmbrixGame/General/InputData.h"
 
 class UUmbrixGameUserSettings;
@@ -43,6 +44,30 @@ public:
                                  int32 viewDistanceQuality);
 
     // --- Input data and key bindings (ExtendedBPFunctionLibrary_Input.cpp) ----------------------
+    // Names compare with a mapping's name as text, ignoring case. Bindings are the input
+    // settings' own lists, edited in place; SaveKeyBindings persists them.
+
+    // The key and held modifiers of a key event; Scale 1.0, not an axis, no action name.
+    static FInputData GetKeyInputData(const FKeyEvent& KeyEvent);
+    // The axis of an analog event (its value is not taken); Scale 1.0, an axis.
+    static FInputData GetAxisInputData(const FAnalogInputEvent& AxisEvent);
+    // The button that caused a pointer event; Scale 1.0, not an axis.
+    static FInputData GetMouseInputData(const FPointerEvent& MouseEvent);
+    // The key's display text ("Space Bar"), or its name for a key the engine does not know.
+    static FText GetKeyName(const FKey& Key);
+    // False for a key the engine does not know.
+    static bool IsGamepadKey(const FKey& Key);
+    // Whether an action mapping named ActionName is on the event's key with exactly the
+    // modifiers held. Axis mappings are never consulted.
+    static bool IsKey(const FKeyEvent& KeyEvent, FString ActionName);
+    // Reads the Index-th mapping (counting only those named Name) of the axis or action list.
+    // Found false, and KeyData untouched, when there is none.
+    static void GetKeyBinding(FString Name, bool IsAxis, int32 Index, bool& Found, FInputData& KeyData);
+    // Overwrites the key (and modifiers, or scale for an axis) of the Index-th mapping named
+    // KeyData.ActionName. Nothing changes when there is none. Neither saves nor tells players.
+    static void RebindKey(FInputData KeyData, int32 Index);
+    // Saves every mapping to the input config and makes every player input restore them.
+    static void SaveKeyBindings();
 
     // --- Time utilities (ExtendedBPFunctionLibrary_Time.cpp) ------------------------------------
 
