@@ -8,19 +8,14 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Text.h"
 #include "Engine/GameFramework/BlueprintFunctionLibrary.h"
-<<<<<<< HEAD
+#include "Engine/Input/InputEvents.h"
 #include "Engine/World/LatentActionManager.h"
 #include "UmbrixGame/General/InputData.h"
 
 class UInterpData;
 class UPrimitiveComponent;
 class USceneComponent;
-=======
-#include "Engine/Input/InputEvents.h"
-#include "UmbrixGame/General/InputData.h"
-
 class UUmbrixGameUserSettings;
->>>>>>> settings
 
 class UExtendedBPFunctionLibrary : public UBlueprintFunctionLibrary
 {
