@@ -144,9 +144,10 @@ bool ReadBodyNames(lua_State* L, int Index, const UClass& Parent, std::vector<FS
         {
             const FString What = lua_type(L, -2) == LUA_TSTRING ? "'" + FString(lua_tostring(L, -2)) + "'"
                                                                 : "[" + ScriptValue::Describe(L, -2) + "]";
+            const FString Message = "umbrix.subclass: bodies map names to functions; " + What + " is " +
+                                    ScriptValue::Describe(L, -1);
             lua_pop(L, 2);
-            Fail(L, "umbrix.subclass: bodies map names to functions; " + What + " is " +
-                        ScriptValue::Describe(L, -1));
+            Fail(L, Message);
             return false;
         }
         lua_pop(L, 1);

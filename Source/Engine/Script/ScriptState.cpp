@@ -26,6 +26,40 @@ void InterruptHook(lua_State* L, lua_Debug*)
     }
 }
 
+int IsInterruptedImpl(lua_State* L)
+{
+    lua_pushboolean(L, GInterruptRequested != 0);
+    return 1;
+}
+
+// An interrupt must reach the top of the script: pcall, xpcall and coroutine.resume hand it on
+// instead of returning it. In Lua, so that they stay yieldable as the originals are.
+constexpr std::string_view InterruptPassThrough = R"lua(
+local isInterrupted, pcall, xpcall, resume, error = ...
+local function handOn(ok, ...)
+  if not ok and isInterrupted() then error((...), 0) end
+  return ok, ...
+end
+_G.pcall = function(...) return handOn(pcall(...)) end
+_G.xpcall = function(...) return handOn(xpcall(...)) end
+coroutine.resume = function(...) return handOn(resume(...)) end
+)lua";
+
+void InstallInterruptPassThrough(lua_State* L)
+{
+    const int Status =
+        luaL_loadbuffer(L, InterruptPassThrough.data(), InterruptPassThrough.size(), "=umbrix");
+    UMBRIX_CHECK(Status == LUA_OK, "the interrupt pass-through chunk does not compile");
+    lua_pushcfunction(L, &IsInterruptedImpl);
+    lua_getglobal(L, "pcall");
+    lua_getglobal(L, "xpcall");
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "resume");
+    lua_remove(L, -2);
+    lua_getglobal(L, "error");
+    lua_call(L, 5, 0);
+}
+
 // Message handler of a script run: the message with the Lua traceback.
 int AddTraceback(lua_State* L)
 {
@@ -142,6 +176,7 @@ FScriptState::FScriptState(UWorld* InWorld)
     luaL_openlibs(L);
     // Threads (coroutines) copy the hook of the thread that creates them.
     lua_sethook(L, &InterruptHook, LUA_MASKCOUNT, InterruptCheckInterval);
+    InstallInterruptPassThrough(L);
     ScriptObject::Install(L);
     if (InWorld != nullptr)
     {

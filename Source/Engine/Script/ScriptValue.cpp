@@ -32,7 +32,7 @@ bool ReadInteger(lua_State* L, int Index, lua_Integer Min, lua_Integer Max, lua_
     const lua_Integer Value = lua_tointegerx(L, Index, &bIsInteger);
     if (!bIsInteger)
     {
-        Error = "expects an integer, got " + FString(lua_tostring(L, Index));
+        Error = "expects an integer, got " + Describe(L, Index);
         return false;
     }
     if (Value < Min || Value > Max)
@@ -325,7 +325,7 @@ bool ReadElement(lua_State* L, int Index, const FProperty& Property, void* Value
         if (!std::isfinite(Number) ||
             std::fabs(Number) > static_cast<lua_Number>(std::numeric_limits<float>::max()))
         {
-            Error = "expects a finite number in the range of a float, got " + FString(lua_tostring(L, Index));
+            Error = "expects a finite number in the range of a float, got " + Describe(L, Index);
             return false;
         }
         FFloatProperty::SetPropertyValue(Value, static_cast<float>(Number));
@@ -423,6 +423,18 @@ void PushRecordDefault(lua_State* L, std::string_view Text)
         lua_rawset(L, -3);
     }
 }
+// A key that is not a string, as a script writes it: "[1]", "[table]".
+FString DescribeKey(lua_State* L, int Index)
+{
+    if (lua_type(L, Index) == LUA_TNUMBER)
+    {
+        lua_pushvalue(L, Index);
+        FString Text = "[" + FString(lua_tostring(L, -1)) + "]";
+        lua_pop(L, 1);
+        return Text;
+    }
+    return "[" + FString(luaL_typename(L, Index)) + "]";
+}
 } // namespace
 
 int32 CountEntries(lua_State* L, int Index)
@@ -449,7 +461,7 @@ FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)
         lua_pop(L, 1);
         // lua_tostring only on string keys: converting a number key in place would break lua_next.
         const bool bString = lua_type(L, -1) == LUA_TSTRING;
-        FString Key = bString ? FString(lua_tostring(L, -1)) : "[" + Describe(L, -1) + "]";
+        FString Key = bString ? FString(lua_tostring(L, -1)) : DescribeKey(L, -1);
         if ((!bString || !IsKnown(FName::Find(Key))) && (!bFound || Key < First))
         {
             First = std::move(Key);
@@ -591,6 +603,14 @@ FString Describe(lua_State* L, int Index)
         {
             return "class '" + Class->GetName() + "'";
         }
+    }
+    if (lua_type(L, Index) == LUA_TNUMBER)
+    {
+        // Formatted from a copy: lua_tostring turns the slot itself into a string.
+        lua_pushvalue(L, Index);
+        FString Text = FString("number ") + lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return Text;
     }
     return luaL_typename(L, Index);
 }

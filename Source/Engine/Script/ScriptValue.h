@@ -44,9 +44,9 @@ void PushDefault(lua_State* L, const FProperty& Property, const FString& Text);
 // Table helpers (raw access). The number of entries of the table at Index, any keys.
 int32 CountEntries(lua_State* L, int Index);
 // The first key of the table at Index, in name order (so a message does not depend on hash
-// order), that IsKnown refuses; a key that is not a string is shown as "[type]".
+// order), that IsKnown refuses; other keys show as "[1]", "[table]".
 FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)>& IsKnown);
 
-// What the value at Index is, for messages: "nil", "number", "object of class 'Actor'".
+// What the value at Index is, for messages: "nil", "number 1.5", "object of class 'Actor'".
 FString Describe(lua_State* L, int Index);
 } // namespace ScriptValue

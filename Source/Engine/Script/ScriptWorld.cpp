@@ -44,8 +44,7 @@ int TickImpl(lua_State* L)
         Seconds > static_cast<lua_Number>(std::numeric_limits<float>::max()))
     {
         return Fail(L, "world:tick: dt expects a positive number of seconds, got " +
-                           ScriptValue::Describe(L, 2) +
-                           (lua_type(L, 2) == LUA_TNUMBER ? " " + FString(lua_tostring(L, 2)) : FString()));
+                           ScriptValue::Describe(L, 2));
     }
     lua_Integer Frames = 1;
     if (!lua_isnoneornil(L, 3))
