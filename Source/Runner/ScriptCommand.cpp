@@ -14,8 +14,9 @@ constexpr int InterruptedExitStatus = 130;
 
 extern "C" void OnInterrupt(int)
 {
-    // Only async-signal-safe work here. The handler resets itself (SA_RESETHAND): a second
-    // Ctrl-C ends a process that does not come back to the script.
+    // Only async-signal-safe work here. The handler stays installed: a signal can arrive twice
+    // (once for the process, once for its group), and the second must not kill the process
+    // before it has reported the interrupt.
     FScriptState::RequestInterrupt();
 }
 
@@ -24,7 +25,7 @@ void InstallInterruptHandler()
     struct sigaction Action = {};
     Action.sa_handler = &OnInterrupt;
     sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND;
+    Action.sa_flags = 0;
     sigaction(SIGINT, &Action, nullptr);
 }
 } // namespace
