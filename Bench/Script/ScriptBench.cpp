@@ -196,7 +196,8 @@ public:
     {
         ConsoleReporter::Finalize();
         PrintRatio("static function call", "BM_StaticCall_Lua", "BM_StaticCall_Cpp");
-        PrintRatio("static function call (registry from C++)", "BM_StaticCall_Reflected", "BM_StaticCall_Cpp");
+        PrintRatio("static function call (registry from C++)", "BM_StaticCall_Reflected",
+                   "BM_StaticCall_Cpp");
         PrintRatio("property read", "BM_PropertyRead_Lua", "BM_PropertyRead_Cpp");
     }
 
@@ -207,8 +208,8 @@ private:
         const auto F = Times.find(Fast);
         if (S != Times.end() && F != Times.end() && F->second > 0.0)
         {
-            std::cout << "Lua / C++ " << What << ": " << S->second / F->second << "x (" << S->second / BatchSize
-                      << " vs " << F->second / BatchSize << " per operation)\n";
+            std::cout << "Lua / C++ " << What << ": " << S->second / F->second << "x ("
+                      << S->second / BatchSize << " vs " << F->second / BatchSize << " per operation)\n";
         }
     }
     std::map<std::string, double> Times;

@@ -22,7 +22,8 @@ TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
     Expose("part", Part);
     const FRoundTrip Cases[] = {
         {"bFlag", "true", "true"},
-        {"bPacked", "true", "true"},
+        {"Record", "{bSecond = true}",
+         "{Label = '', bFirst = false, bSecond = true, Weight = 0.5, Key = 'None'}"},
         {"Count", "-5", "-5"},
         {"Count", "2147483647", "2147483647"},
         {"Count", "3.0", "3"}, // a float with an integral value is that integer
@@ -40,9 +41,9 @@ TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
         // A table is the whole record: fields it leaves out take their default.
         {"Where", "{Y = 5}", "{X = 0, Y = 5, Z = 0}"},
         {"Facing", "{Pitch = 10, Yaw = 20, Roll = 30}", "{Pitch = 10, Yaw = 20, Roll = 30}"},
+        {"Record", "{}", "{Label = '', bFirst = false, bSecond = false, Weight = 0.5, Key = 'None'}"},
         {"Record", "{Label = 'a', bFirst = true, Weight = 3, Key = 'SpaceBar'}",
-         "{Label = 'a', bFirst = true, Weight = 3, Key = 'SpaceBar'}"},
-        {"Record", "{}", "{Label = '', bFirst = false, Weight = 0.5, Key = 'None'}"},
+         "{Label = 'a', bFirst = true, bSecond = false, Weight = 3, Key = 'SpaceBar'}"},
         {"Key", "'Gamepad_RightTrigger'", "'Gamepad_RightTrigger'"},
         {"Part", "part", "part"},
         {"Part", "nil", "nil"},
@@ -60,8 +61,9 @@ TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
                        Case.Property + ", " + Case.ReadBack + ")"));
     }
     // What native code sees after the last write of each.
-    EXPECT_TRUE(Thing->bPacked);
-    EXPECT_FALSE(Thing->bOther) << "a one-bit field is written alone";
+    EXPECT_TRUE(Thing->Record.bFirst);
+    EXPECT_FALSE(Thing->Record.bSecond) << "a one-bit field is written alone";
+    EXPECT_EQ(Thing->Record.Key, FKey("SpaceBar"));
     EXPECT_EQ(Thing->Mode, EScriptTestMode::Auto);
     EXPECT_EQ(Thing->Tag, FName("Jump"));
     EXPECT_VECTOR_NEAR(Thing->Where, FVector(0.f, 5.f, 0.f), 1e-6f);
@@ -83,7 +85,7 @@ TEST_F(ScriptTest, ReadsWhatNativeCodeStored)
         check(thing.Count, 42)
         check(math.type(thing.Count), "integer")
         check(thing.Caption, "Loading")
-        check(thing.Record, {Label = "", bFirst = true, Weight = 0.5, Key = "LeftMouseButton"})
+        check(thing.Record, {Label = "", bFirst = true, bSecond = false, Weight = 0.5, Key = "LeftMouseButton"})
         check(thing.Facing, {Pitch = 1, Yaw = 2, Roll = 3})
         check(thing.Points, {{X = 1, Y = 2, Z = 3}})
         check(thing.Levels, {1, 1, 1})
@@ -117,7 +119,7 @@ TEST_F(ScriptTest, AValueOfTheWrongTypeIsRefusedAndTheStoredValueKept)
         {"Mode", "7", "7 is not a value of enum 'EScriptTestMode'"},
         {"Mode", "true", "expects an entry of enum 'EScriptTestMode' (its name or value), got boolean"},
         {"bFlag", "1", "expects a boolean, got number"},
-        {"bPacked", "nil", "expects a boolean, got nil"},
+        {"Record", "{bFirst = 0}", "field 'bFirst': expects a boolean, got number 0"},
         {"Weight", "0/0", "expects a finite number"},
         {"Weight", "math.huge", "expects a finite number"},
         {"Weight", "1e39", "in the range of a float"},

@@ -11,6 +11,7 @@ void FScriptTestRecord::RegisterReflection(TStructBuilder<FScriptTestRecord>& B)
 {
     UMBRIX_PROPERTY(B, Label, CPF_Edit);
     UMBRIX_BITFIELD(B, bFirst, CPF_Edit);
+    UMBRIX_BITFIELD(B, bSecond, CPF_Edit);
     UMBRIX_PROPERTY(B, Weight, CPF_Edit);
     UMBRIX_PROPERTY(B, Key, CPF_Edit);
 }
@@ -23,10 +24,7 @@ void UScriptTestPart::RegisterReflection(TClassBuilder<UScriptTestPart>&) {}
 IMPLEMENT_UCLASS(UScriptTestThing, "/Script/UmbrixScriptTests", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UScriptTestThing);
 
-UScriptTestThing::UScriptTestThing(const FObjectInitializer& Initializer)
-    : Super(Initializer), bPacked(0), bOther(0)
-{
-}
+UScriptTestThing::UScriptTestThing(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void UScriptTestThing::Split(float Seconds, int32& Whole, int32& Hundredths)
 {
@@ -65,8 +63,6 @@ void UScriptTestThing::RegisterReflection(TClassBuilder<UScriptTestThing>& B)
 {
     constexpr EPropertyFlags RW = CPF_Edit | CPF_BlueprintVisible;
     UMBRIX_PROPERTY(B, bFlag, RW);
-    UMBRIX_BITFIELD(B, bPacked, RW);
-    UMBRIX_BITFIELD(B, bOther, RW);
     UMBRIX_PROPERTY(B, Count, RW);
     UMBRIX_PROPERTY(B, Small, RW);
     UMBRIX_PROPERTY(B, Mode, RW);

@@ -25,10 +25,11 @@ struct FScriptTestRecord
 
     FString Label;
     uint32 bFirst : 1;
+    uint32 bSecond : 1;
     float Weight = 0.5f;
     FKey Key;
 
-    FScriptTestRecord() : bFirst(0) {}
+    FScriptTestRecord() : bFirst(0), bSecond(0) {}
 };
 
 class UScriptTestPart : public UObject
@@ -61,8 +62,6 @@ public:
     int32 Measure_Implementation(int32 Base) { return Base * 2; }
 
     bool bFlag = false;
-    uint8 bPacked : 1;
-    uint8 bOther : 1;
     int32 Count = 0;
     uint8 Small = 0;
     TEnumAsByte<EScriptTestMode::Type> Mode;
