@@ -9,7 +9,8 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
 {
     for (const auto& Param : Function->GetParams())
     {
-        FParam P{Param.get(), Param->IsInputParm(), Param->IsOutputParm(), LUA_NOREF};
+        FParam P{Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(),
+                 LUA_NOREF};
         if (P.bInput)
         {
             ++NumInputs;
@@ -58,7 +59,7 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
         int Type = LUA_TNIL;
         if (bHasTable)
         {
-            lua_pushstring(L, Param.Property->GetName().c_str());
+            lua_pushstring(L, Param.Name);
             Type = lua_rawget(L, ArgsIndex);
             Given += Type != LUA_TNIL ? 1 : 0;
         }
@@ -112,7 +113,7 @@ void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
         if (Param.bOutput)
         {
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Property->GetName().c_str());
+            lua_setfield(L, -2, Param.Name);
         }
     }
 }
@@ -125,7 +126,7 @@ void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
         if (Param.bInput)
         {
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Property->GetName().c_str());
+            lua_setfield(L, -2, Param.Name);
         }
     }
 }
@@ -140,7 +141,7 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
         {
             continue;
         }
-        lua_pushstring(L, Param.Property->GetName().c_str());
+        lua_pushstring(L, Param.Name);
         bool bOk = true;
         if (lua_rawget(L, Index) != LUA_TNIL)
         {

@@ -45,6 +45,8 @@ private:
     struct FParam
     {
         const FProperty* Property;
+        // The name table never moves its strings: this stays valid, and costs no lookup.
+        const char* Name;
         bool bInput;
         bool bOutput;
         int DefaultRef; // Lua registry reference of the declared default, or LUA_NOREF

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace ScriptValue
 {
@@ -113,6 +115,29 @@ bool ReadObject(lua_State* L, int Index, UClass* PropertyClass, UObject*& Out, F
     return true;
 }
 
+struct FRecordField
+{
+    const FProperty* Property;
+    const char* Name;
+};
+
+// The fields of a record with their names. Records do not change after registration and the
+// name table never moves its strings, so one list per record serves the process; it is built on
+// first use and read by the thread that runs scripts.
+const std::vector<FRecordField>& FieldsOf(const UScriptStruct& Struct)
+{
+    static std::unordered_map<const UScriptStruct*, std::vector<FRecordField>> Cache;
+    auto [It, bNew] = Cache.try_emplace(&Struct);
+    if (bNew)
+    {
+        Struct.ForEachProperty(
+            [&](const FProperty& Field) {
+                It->second.push_back({&Field, Field.GetName().c_str()});
+            });
+    }
+    return It->second;
+}
+
 void PushRecord(lua_State* L, const UScriptStruct& Struct, const void* Value)
 {
     if (Struct.HasTextForm())
@@ -121,13 +146,13 @@ void PushRecord(lua_State* L, const UScriptStruct& Struct, const void* Value)
         lua_pushlstring(L, Text.data(), Text.size());
         return;
     }
-    lua_createtable(L, 0, static_cast<int>(Struct.GetOwnProperties().size()));
-    Struct.ForEachProperty(
-        [&](const FProperty& Field)
-        {
-            Push(L, Field, Field.ContainerPtrToValuePtr(Value));
-            lua_setfield(L, -2, Field.GetName().c_str());
-        });
+    const std::vector<FRecordField>& Fields = FieldsOf(Struct);
+    lua_createtable(L, 0, static_cast<int>(Fields.size()));
+    for (const FRecordField& Field : Fields)
+    {
+        Push(L, *Field.Property, Field.Property->ContainerPtrToValuePtr(Value));
+        lua_setfield(L, -2, Field.Name);
+    }
 }
 
 bool ReadRecord(lua_State* L, int Index, const UScriptStruct& Struct, void* Value, FString& Error)
@@ -152,34 +177,32 @@ bool ReadRecord(lua_State* L, int Index, const UScriptStruct& Struct, void* Valu
         return Expected(L, Index, ("a " + Struct.GetName() + " table").c_str(), Error);
     }
     int32 Matched = 0;
-    bool bOk = true;
-    Struct.ForEachProperty(
-        [&](const FProperty& Field)
-        {
-            if (!bOk)
-            {
-                return;
-            }
-            lua_pushstring(L, Field.GetName().c_str());
-            if (lua_rawget(L, Index) != LUA_TNIL)
-            {
-                ++Matched;
-                bOk = Read(L, lua_gettop(L), Field, Field.ContainerPtrToValuePtr(Value), Error);
-                if (!bOk)
-                {
-                    Error = "field '" + Field.GetName() + "': " + Error;
-                }
-            }
-            lua_pop(L, 1);
-        });
-    if (bOk && Matched != CountEntries(L, Index))
+    for (const FRecordField& Field : FieldsOf(Struct))
     {
-        const FString Unknown = FirstUnknownKey(
-            L, Index, [&Struct](FName Key) { return Struct.FindPropertyByName(Key) != nullptr; });
-        Error = "record '" + Struct.GetName() + "' has no field '" + Unknown + "'";
-        bOk = false;
+        lua_pushstring(L, Field.Name);
+        if (lua_rawget(L, Index) == LUA_TNIL)
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        ++Matched;
+        const bool bOk =
+            Read(L, lua_gettop(L), *Field.Property, Field.Property->ContainerPtrToValuePtr(Value), Error);
+        lua_pop(L, 1);
+        if (!bOk)
+        {
+            Error = "field '" + FString(Field.Name) + "': " + Error;
+            return false;
+        }
     }
-    return bOk;
+    if (Matched == CountEntries(L, Index))
+    {
+        return true;
+    }
+    const FString Unknown =
+        FirstUnknownKey(L, Index, [&Struct](FName Key) { return Struct.FindPropertyByName(Key) != nullptr; });
+    Error = "record '" + Struct.GetName() + "' has no field '" + Unknown + "'";
+    return false;
 }
 
 bool ReadArray(lua_State* L, int Index, const FArrayProperty& Property, void* Value, FString& Error)
