@@ -10,6 +10,7 @@
 #include "Engine/World/World.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace
 {

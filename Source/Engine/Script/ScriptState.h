@@ -13,7 +13,6 @@
 
 #include "Engine/Object/WeakObjectPtr.h"
 
-#include <csignal>
 #include <memory>
 #include <string_view>
 #include <unordered_map>

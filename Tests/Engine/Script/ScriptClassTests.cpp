@@ -162,6 +162,14 @@ TEST_F(ScriptTest, ABodyErrorReachesTheScriptThatStartedTheNativeCall)
         {"test:8: script body of class 'LuaFaulty', function 'Measure': output 'ReturnValue': expects an "
          "integer, got string"}));
     EXPECT_TRUE(Fails("faulty:Raise('Ping')", {"must return a table of outputs or nothing, got number"}));
+    // A body that raises its own event without end runs out of Lua's C stack, not the process's.
+    EXPECT_TRUE(Fails(R"(
+        local Echo = umbrix.subclass("ScriptTestThing", "LuaEcho", {
+            Ping = function(self) self:Raise("Ping") end,
+        })
+        umbrix.new(Echo):Raise("Ping")
+    )",
+                      {"stack overflow"}));
 
     // Native code alone: the error waits, and no other body runs until it is taken.
     ASSERT_TRUE(Ok("calls = 0"));
