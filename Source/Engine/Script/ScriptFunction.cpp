@@ -1,0 +1,172 @@
+#include "Engine/Script/ScriptFunction.h"
+
+#include "Engine/Object/Class.h"
+#include "Engine/Script/ScriptValue.h"
+
+#include <lua.hpp>
+
+FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function(InFunction)
+{
+    for (const auto& Param : Function->GetParams())
+    {
+        FParam P{Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(),
+                 LUA_NOREF};
+        if (P.bInput)
+        {
+            ++NumInputs;
+            if (const FString* Default = Function->FindMetaData("CPP_Default_" + Param->GetName()))
+            {
+                ScriptValue::PushDefault(L, *Param, *Default);
+                P.DefaultRef = luaL_ref(L, LUA_REGISTRYINDEX);
+            }
+        }
+        NumOutputs += P.bOutput ? 1 : 0;
+        Params.push_back(P);
+    }
+}
+
+bool FScriptFunction::IsCallable() const
+{
+    return Function->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure);
+}
+
+FString FScriptFunction::Describe(const UClass* Through) const
+{
+    const UClass* Class = Through ? Through : Function->GetOuterClass();
+    return "class '" + (Class ? Class->GetName() : FString("?")) + "', function '" + Function->GetName() +
+           "'";
+}
+
+bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through,
+                                    FString& Error) const
+{
+    ArgsIndex = lua_absindex(L, ArgsIndex);
+    const bool bHasTable = lua_type(L, ArgsIndex) == LUA_TTABLE;
+    if (!bHasTable && !lua_isnoneornil(L, ArgsIndex))
+    {
+        Error = Describe(Through) + ": expects a table of named parameters, got " +
+                ScriptValue::Describe(L, ArgsIndex);
+        return false;
+    }
+    int32 Given = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        bool bFromDefault = false;
+        int Type = LUA_TNIL;
+        if (bHasTable)
+        {
+            lua_pushstring(L, Param.Name);
+            Type = lua_rawget(L, ArgsIndex);
+            Given += Type != LUA_TNIL ? 1 : 0;
+        }
+        if (Type == LUA_TNIL && Param.DefaultRef != LUA_NOREF)
+        {
+            lua_pop(L, bHasTable ? 1 : 0);
+            Type = lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+            bFromDefault = true;
+        }
+        else if (!bHasTable)
+        {
+            continue;
+        }
+        const bool bOk =
+            Type == LUA_TNIL ||
+            ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        lua_pop(L, 1);
+        if (!bOk)
+        {
+            Error = Describe(Through) + ", parameter '" + Param.Property->GetName() + "'" +
+                    (bFromDefault ? " (declared default)" : "") + ": " + Error;
+            return false;
+        }
+    }
+    if (!bHasTable)
+    {
+        return true;
+    }
+    if (ScriptValue::CountEntries(L, ArgsIndex) == Given)
+    {
+        return true;
+    }
+    const FString Unknown = ScriptValue::FirstUnknownKey(L, ArgsIndex,
+                                                         [this](FName Key)
+                                                         {
+                                                             const FProperty* Param =
+                                                                 Function->FindParam(Key);
+                                                             return Param != nullptr && Param->IsInputParm();
+                                                         });
+    const FProperty* Output = Function->FindParam(FName::Find(Unknown));
+    Error = Describe(Through) + (Output ? ": parameter '" + Unknown + "' is an output and cannot be passed in"
+                                        : ": unknown parameter '" + Unknown + "'");
+    return false;
+}
+
+void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
+{
+    lua_createtable(L, 0, NumOutputs);
+    for (const FParam& Param : Params)
+    {
+        if (Param.bOutput)
+        {
+            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+            lua_setfield(L, -2, Param.Name);
+        }
+    }
+}
+
+void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
+{
+    lua_createtable(L, 0, NumInputs);
+    for (const FParam& Param : Params)
+    {
+        if (Param.bInput)
+        {
+            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+            lua_setfield(L, -2, Param.Name);
+        }
+    }
+}
+
+bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString& Error) const
+{
+    Index = lua_absindex(L, Index);
+    int32 Found = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bOutput)
+        {
+            continue;
+        }
+        lua_pushstring(L, Param.Name);
+        bool bOk = true;
+        if (lua_rawget(L, Index) != LUA_TNIL)
+        {
+            ++Found;
+            bOk = ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms),
+                                    Error);
+        }
+        lua_pop(L, 1);
+        if (!bOk)
+        {
+            Error = "output '" + Param.Property->GetName() + "': " + Error;
+            return false;
+        }
+    }
+    if (ScriptValue::CountEntries(L, Index) == Found)
+    {
+        return true;
+    }
+    const FString Unknown = ScriptValue::FirstUnknownKey(L, Index,
+                                                         [this](FName Key)
+                                                         {
+                                                             const FProperty* Param =
+                                                                 Function->FindParam(Key);
+                                                             return Param != nullptr && Param->IsOutputParm();
+                                                         });
+    Error = "returned '" + Unknown + "', which is not an output";
+    return false;
+}

@@ -1,0 +1,271 @@
+#include "Engine/Script/ScriptLibrary.h"
+
+#include "Engine/Object/Enum.h"
+#include "Engine/Object/Package.h"
+#include "Engine/Object/Registry.h"
+#include "Engine/Object/ScriptClass.h"
+#include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptHooks.h"
+#include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptValue.h"
+#include "Engine/World/Actor.h"
+#include "Engine/World/World.h"
+
+#include <algorithm>
+
+namespace ScriptLibrary
+{
+namespace
+{
+using Script::EntryFailed;
+using Script::Fail;
+using Script::LuaEntry;
+
+char UmbrixTableKey;
+
+UClass* ResolveClassArg(lua_State* L, int Index, const char* Function)
+{
+    FString Error;
+    UClass* Class = ScriptObject::ResolveClass(L, Index, Error);
+    if (Class == nullptr)
+    {
+        Fail(L, FString("umbrix.") + Function + ": " + Error);
+    }
+    return Class;
+}
+
+int ClassImpl(lua_State* L)
+{
+    UClass* Class = ResolveClassArg(L, 1, "class");
+    if (Class == nullptr)
+    {
+        return EntryFailed;
+    }
+    ScriptObject::PushClass(L, Class);
+    return 1;
+}
+
+int EnumImpl(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TSTRING)
+    {
+        return Fail(L, "umbrix.enum: expects an enum name, got " + ScriptValue::Describe(L, 1));
+    }
+    const UEnum* Enum = Registry::FindEnum(lua_tostring(L, 1));
+    if (Enum == nullptr)
+    {
+        return Fail(L, "umbrix.enum: no enum is registered as '" + FString(lua_tostring(L, 1)) + "'");
+    }
+    lua_createtable(L, 0, Enum->NumEnums());
+    for (int32 I = 0; I < Enum->NumEnums(); ++I)
+    {
+        const FString Name = Enum->GetNameStringByIndex(I);
+        lua_pushinteger(L, static_cast<lua_Integer>(Enum->GetValueByIndex(I)));
+        lua_setfield(L, -2, Name.c_str());
+    }
+    return 1;
+}
+
+int NewWorldImpl(lua_State* L)
+{
+    FScriptState& State = FScriptState::Get(L);
+    if (State.IsRunningBody())
+    {
+        return Fail(L, "umbrix.newWorld cannot be called from a script body (the world may be ticking)");
+    }
+    ScriptObject::PushObject(L, State.NewWorld());
+    return 1;
+}
+
+int NewImpl(lua_State* L)
+{
+    UClass* Class = ResolveClassArg(L, 1, "new");
+    if (Class == nullptr)
+    {
+        return EntryFailed;
+    }
+    const FString Name = Class->GetName();
+    if (Class->IsChildOf(AActor::StaticClass()))
+    {
+        return Fail(L, "umbrix.new: class '" + Name + "' is an actor: spawn it in a world");
+    }
+    if (Class->IsChildOf(UWorld::StaticClass()))
+    {
+        return Fail(L, "umbrix.new: make a world with umbrix.newWorld()");
+    }
+    if (Class->HasAnyClassFlags(CLASS_Abstract) || Class->GetClassConstructor() == nullptr)
+    {
+        return Fail(L, "umbrix.new: class '" + Name + "' is abstract and cannot be instantiated");
+    }
+    UPackage* Outer = GetTransientPackage();
+    if (Class->GetClassWithin() != nullptr && !Outer->IsA(Class->GetClassWithin()))
+    {
+        return Fail(L, "umbrix.new: objects of class '" + Name + "' must live in a '" +
+                           Class->GetClassWithin()->GetName() + "'");
+    }
+    ScriptObject::PushObject(L, StaticConstructObject(Class, Outer, NAME_None));
+    return 1;
+}
+
+int DefaultImpl(lua_State* L)
+{
+    UClass* Class = ResolveClassArg(L, 1, "default");
+    if (Class == nullptr)
+    {
+        return EntryFailed;
+    }
+    UObject* Default = Class->GetDefaultObject();
+    if (Default == nullptr)
+    {
+        return Fail(L,
+                    "umbrix.default: class '" + Class->GetName() + "' is abstract and has no default object");
+    }
+    ScriptObject::PushObject(L, Default);
+    return 1;
+}
+
+bool IsIdentifier(std::string_view Text)
+{
+    const auto IsAlpha = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
+    return !Text.empty() && IsAlpha(Text[0]) &&
+           std::all_of(Text.begin(), Text.end(),
+                       [&](char C) { return IsAlpha(C) || (C >= '0' && C <= '9'); });
+}
+
+// The names of the bodies table at Index, sorted (the order functions are added in does not
+// depend on hash order); fails when an entry is not a name and a function, or names a parent
+// function that cannot be overridden.
+bool ReadBodyNames(lua_State* L, int Index, const UClass& Parent, std::vector<FString>& Names)
+{
+    lua_pushnil(L);
+    while (lua_next(L, Index) != 0)
+    {
+        if (lua_type(L, -2) != LUA_TSTRING || lua_type(L, -1) != LUA_TFUNCTION)
+        {
+            const FString What = lua_type(L, -2) == LUA_TSTRING ? "'" + FString(lua_tostring(L, -2)) + "'"
+                                                                : "[" + ScriptValue::Describe(L, -2) + "]";
+            const FString Message = "umbrix.subclass: bodies map names to functions; " + What + " is " +
+                                    ScriptValue::Describe(L, -1);
+            lua_pop(L, 2);
+            Fail(L, Message);
+            return false;
+        }
+        lua_pop(L, 1);
+        Names.emplace_back(lua_tostring(L, -1));
+        const UFunction* Overridden = Parent.FindFunctionByName(FName::Find(Names.back()));
+        if (Overridden != nullptr && Overridden->HasAnyFunctionFlags(FUNC_Final))
+        {
+            lua_pop(L, 1);
+            Fail(L, "umbrix.subclass: class '" + Parent.GetName() + "', function '" + Names.back() +
+                        "' is final and cannot be overridden (only events can)");
+            return false;
+        }
+    }
+    std::sort(Names.begin(), Names.end());
+    return true;
+}
+
+int SubclassImpl(lua_State* L)
+{
+    UClass* Parent = ResolveClassArg(L, 1, "subclass");
+    if (Parent == nullptr)
+    {
+        return EntryFailed;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING || !IsIdentifier(lua_tostring(L, 2)))
+    {
+        return Fail(L, "umbrix.subclass: the class name must be a name of letters, digits and '_', got " +
+                           ScriptValue::Describe(L, 2));
+    }
+    if (!lua_isnoneornil(L, 3) && lua_type(L, 3) != LUA_TTABLE)
+    {
+        return Fail(L, "umbrix.subclass: expects a table of bodies, got " + ScriptValue::Describe(L, 3));
+    }
+    const FName Name(lua_tostring(L, 2));
+    std::vector<FString> Names;
+    if (lua_type(L, 3) == LUA_TTABLE && !ReadBodyNames(L, 3, *Parent, Names))
+    {
+        return EntryFailed;
+    }
+    FScriptState& State = FScriptState::Get(L);
+    std::vector<std::shared_ptr<FScriptBodyHandle>> Handles;
+    std::vector<ScriptClass::FBody> Bodies;
+    for (const FString& BodyName : Names)
+    {
+        lua_pushlstring(L, BodyName.data(), BodyName.size());
+        lua_rawget(L, 3);
+        std::shared_ptr<FScriptBodyHandle> Handle = State.AddBody(L);
+        Handles.push_back(Handle);
+        Bodies.push_back({FName(BodyName), [Handle](UObject* Self, UFunction* Function, void* Parms)
+                          {
+                              if (FScriptState* Owner = Handle->State)
+                              {
+                                  Owner->InvokeBody(*Handle, Self, Function, Parms);
+                              }
+                          }});
+    }
+    ScriptClass::FResult Result = ScriptClass::CreateScriptClass(Parent, Name, std::move(Bodies));
+    if (Result.Class == nullptr)
+    {
+        for (const auto& Handle : Handles)
+        {
+            State.RemoveBody(Handle);
+        }
+        return Fail(L, "umbrix.subclass: " + Result.Error);
+    }
+    ScriptObject::PushClass(L, Result.Class);
+    return 1;
+}
+
+int ConfigDirImpl(lua_State* L)
+{
+    const ScriptHooks::FConfigDirProvider& Provider = ScriptHooks::GetConfigDirProvider();
+    if (!Provider)
+    {
+        return Fail(L, "umbrix.configDir is not available in this process");
+    }
+    const FString Dir = Provider();
+    lua_pushlstring(L, Dir.data(), Dir.size());
+    return 1;
+}
+
+int SettingsImpl(lua_State* L)
+{
+    const ScriptHooks::FSettingsProvider& Provider = ScriptHooks::GetSettingsProvider();
+    if (!Provider)
+    {
+        return Fail(L, "umbrix.settings is not available in this process");
+    }
+    ScriptObject::PushObject(L, Provider());
+    return 1;
+}
+} // namespace
+
+void Install(lua_State* L, UWorld* World)
+{
+    static const luaL_Reg Functions[] = {
+        {"class", &LuaEntry<ClassImpl>},
+        {"enum", &LuaEntry<EnumImpl>},
+        {"newWorld", &LuaEntry<NewWorldImpl>},
+        {"new", &LuaEntry<NewImpl>},
+        {"default", &LuaEntry<DefaultImpl>},
+        {"subclass", &LuaEntry<SubclassImpl>},
+        {"configDir", &LuaEntry<ConfigDirImpl>},
+        {"settings", &LuaEntry<SettingsImpl>},
+        {nullptr, nullptr},
+    };
+    luaL_newlib(L, Functions);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &UmbrixTableKey);
+    lua_setglobal(L, "umbrix");
+    SetCurrentWorld(L, World);
+}
+
+void SetCurrentWorld(lua_State* L, UWorld* World)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &UmbrixTableKey);
+    ScriptObject::PushObject(L, World);
+    lua_setfield(L, -2, "world");
+    lua_pop(L, 1);
+}
+} // namespace ScriptLibrary

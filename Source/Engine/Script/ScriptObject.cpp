@@ -1,0 +1,666 @@
+#include "Engine/Script/ScriptObject.h"
+
+#include "Engine/Object/Registry.h"
+#include "Engine/Object/ScriptClass.h"
+#include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptFunction.h"
+#include "Engine/Script/ScriptValue.h"
+
+#include <type_traits>
+
+namespace ScriptObject
+{
+namespace
+{
+using Script::EntryFailed;
+using Script::Fail;
+using Script::LuaEntry;
+
+constexpr const char* ObjectMetatable = "umbrix.Object";
+constexpr const char* ClassMetatable = "umbrix.Class";
+
+// Registry keys (their addresses) of the binding's tables.
+char ObjectsKey; // object address -> userdata (weak values): one userdata per live object
+char ClassesKey; // class -> userdata
+char MembersKey; // class -> {name -> member of its objects}
+char StaticsKey; // class -> {name -> static function}
+char MethodsKey; // class -> {name -> method added by the state}
+
+// An object as a script holds it. The class is kept for messages once the object is gone.
+struct FObjectHandle
+{
+    FWeakObjectPtr Object;
+    UClass* Class;
+};
+// Lua frees userdata without running destructors (the handle has no __gc).
+static_assert(std::is_trivially_destructible_v<FObjectHandle>);
+
+struct FClassHandle
+{
+    UClass* Class;
+};
+
+FString Destroyed(const UClass* Class)
+{
+    return "object of class '" + Class->GetName() + "' was destroyed (only IsValid() can be used on it)";
+}
+
+// Pushes registry[Key][Class], creating the table on first use.
+void PushPerClassTable(lua_State* L, const void* Key, const UClass* Class)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, Key);
+    if (lua_rawgetp(L, -1, Class) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, Class);
+    }
+    lua_remove(L, -2);
+}
+
+// Looks Key up in Cache (at CacheIndex); on a miss pushes Resolve's entry and stores it.
+template <typename F>
+void PushCachedMember(lua_State* L, int CacheIndex, int KeyIndex, F&& Resolve)
+{
+    lua_pushvalue(L, KeyIndex);
+    if (lua_rawget(L, CacheIndex) != LUA_TNIL)
+    {
+        return;
+    }
+    lua_pop(L, 1);
+    Resolve();
+    lua_pushvalue(L, KeyIndex);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, CacheIndex);
+}
+
+// --- Methods every object has --------------------------------------------------------------
+
+int GetClassImpl(lua_State* L)
+{
+    const FObjectArg Self = ToObject(L, 1);
+    if (!Self.bIsObject)
+    {
+        return Fail(L, "GetClass: call it on an object, as obj:GetClass()");
+    }
+    if (Self.Object == nullptr)
+    {
+        return Fail(L, Destroyed(Self.Class));
+    }
+    PushClass(L, Self.Object->GetClass());
+    return 1;
+}
+
+int IsValidImpl(lua_State* L)
+{
+    const FObjectArg Self = ToObject(L, 1);
+    if (!Self.bIsObject)
+    {
+        return Fail(L, "IsValid: call it on an object, as obj:IsValid()");
+    }
+    lua_pushboolean(L, Self.Object != nullptr);
+    return 1;
+}
+
+// The object and event name of obj:Super(name, params) and obj:Raise(name, params).
+bool ReadSelfAndName(lua_State* L, const char* Method, FObjectArg& Self, FName& Name)
+{
+    Self = ToObject(L, 1);
+    if (!Self.bIsObject)
+    {
+        Fail(L, FString(Method) + ": call it on an object, as obj:" + Method + "(name, params)");
+        return false;
+    }
+    if (Self.Object == nullptr)
+    {
+        Fail(L, Destroyed(Self.Class));
+        return false;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        Fail(L, FString(Method) + ": expects the name of an event or function, got " +
+                    ScriptValue::Describe(L, 2));
+        return false;
+    }
+    Name = FName::Find(lua_tostring(L, 2));
+    return true;
+}
+
+int SuperImpl(lua_State* L)
+{
+    FObjectArg Self;
+    FName Name;
+    if (!ReadSelfAndName(L, "Super", Self, Name))
+    {
+        return EntryFailed;
+    }
+    FScriptState& State = FScriptState::Get(L);
+    UFunction* Override = Name.IsNone() ? nullptr : State.FindRunningBody(Self.Object, Name);
+    if (Override == nullptr)
+    {
+        return Fail(L, "Super('" + FString(lua_tostring(L, 2)) +
+                           "'): no script body of that name is running on this " + "object of class '" +
+                           Self.Class->GetName() + "'");
+    }
+    FScriptFunction& Function = State.GetScriptFunction(Override);
+    if (Override->GetSuperFunction() == nullptr)
+    {
+        return Fail(L,
+                    Function.Describe(Override->GetOuterClass()) + ": the parent class has no such function");
+    }
+    {
+        FString Error;
+        FParamBlock Parms(Override);
+        if (!Function.ReadArguments(L, 3, Parms.GetData(), Override->GetOuterClass(), Error))
+        {
+            return Fail(L, Error);
+        }
+        ScriptClass::CallSuper(Self.Object, Override, Parms.GetData());
+        Function.PushOutputs(L, Parms.GetData());
+    }
+    return 1;
+}
+
+int RaiseImpl(lua_State* L)
+{
+    FObjectArg Self;
+    FName Name;
+    if (!ReadSelfAndName(L, "Raise", Self, Name))
+    {
+        return EntryFailed;
+    }
+    UFunction* Event = Name.IsNone() ? nullptr : Self.Object->FindFunction(Name);
+    if (Event == nullptr)
+    {
+        return Fail(L, "class '" + Self.Class->GetName() + "' has no event '" + lua_tostring(L, 2) + "'");
+    }
+    FScriptFunction& Function = FScriptState::Get(L).GetScriptFunction(Event);
+    if (!Event->HasAnyFunctionFlags(FUNC_Event | FUNC_BlueprintEvent))
+    {
+        return Fail(L, Function.Describe(Self.Class) +
+                           " is not an event: call it as obj:" + Event->GetName() + "{...}");
+    }
+    {
+        FString Error;
+        FParamBlock Parms(Event);
+        if (!Function.ReadArguments(L, 3, Parms.GetData(), Self.Class, Error))
+        {
+            return Fail(L, Error);
+        }
+        // Through the engine's dispatch by name: the script override if there is one, else the
+        // native default body.
+        Self.Object->CallFunctionByName(Name, Parms.GetData());
+        Function.PushOutputs(L, Parms.GetData());
+    }
+    return 1;
+}
+
+// obj:Fn{...} and Class.Fn{...}. Upvalues: the FScriptFunction and the class it was found on.
+int CallImpl(lua_State* L)
+{
+    auto* Function = static_cast<FScriptFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* Through = static_cast<const UClass*>(lua_touserdata(L, lua_upvalueindex(2)));
+    UFunction* Native = Function->GetFunction();
+    UObject* Target = nullptr;
+    int ArgsIndex = 1;
+    const FObjectArg Self = ToObject(L, 1);
+    if (Native->HasAnyFunctionFlags(FUNC_Static))
+    {
+        // Class.Fn{...}, Class:Fn{...} and obj:Fn{...} all reach a static function.
+        ArgsIndex = Self.bIsObject || ToClass(L, 1) != nullptr ? 2 : 1;
+    }
+    else
+    {
+        if (!Self.bIsObject)
+        {
+            return Fail(L, Function->Describe(Through) +
+                               ": call it on an object, as obj:" + Native->GetName() + "{...}");
+        }
+        if (Self.Object == nullptr)
+        {
+            return Fail(L, Destroyed(Self.Class));
+        }
+        if (!Self.Object->IsA(Native->GetOuterClass()))
+        {
+            return Fail(L, Function->Describe(Through) + ": called on an object of class '" +
+                               Self.Class->GetName() + "', which does not have it");
+        }
+        Target = Self.Object;
+        ArgsIndex = 2;
+    }
+    if (lua_gettop(L) > ArgsIndex)
+    {
+        return Fail(L, Function->Describe(Through) + ": takes one table of named parameters");
+    }
+    {
+        FString Error;
+        FParamBlock Parms(Native);
+        if (!Function->ReadArguments(L, ArgsIndex, Parms.GetData(), Through, Error))
+        {
+            return Fail(L, Error);
+        }
+        if (Target)
+        {
+            Target->ProcessEvent(Native, Parms.GetData());
+        }
+        else
+        {
+            Native->Invoke(nullptr, Parms.GetData());
+        }
+        Function->PushOutputs(L, Parms.GetData());
+    }
+    return 1;
+}
+
+void PushCall(lua_State* L, UFunction* Native, UClass* Through)
+{
+    lua_pushlightuserdata(L, &FScriptState::Get(L).GetScriptFunction(Native));
+    lua_pushlightuserdata(L, Through);
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 2);
+}
+
+FString NotCallable(const UFunction& Native, const UClass& Class)
+{
+    FString Message =
+        "class '" + Class.GetName() + "', function '" + Native.GetName() + "' cannot be called from scripts";
+    if (Native.HasAnyFunctionFlags(FUNC_Event | FUNC_BlueprintEvent))
+    {
+        Message += "; raise the event with obj:Raise(\"" + Native.GetName() + "\", params)";
+    }
+    return Message;
+}
+
+// Pushes what an object's member Key (at KeyIndex) is: a function (builtin, method or reflected
+// function), a property (light userdata) or the error message of using it (a string).
+void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
+{
+    const std::string_view Key = lua_tostring(L, KeyIndex);
+    static constexpr std::pair<std::string_view, lua_CFunction> Builtins[] = {
+        {"GetClass", &LuaEntry<GetClassImpl>},
+        {"IsValid", &LuaEntry<IsValidImpl>},
+        {"Super", &LuaEntry<SuperImpl>},
+        {"Raise", &LuaEntry<RaiseImpl>},
+    };
+    for (const auto& [Name, Function] : Builtins)
+    {
+        if (Key == Name)
+        {
+            lua_pushcfunction(L, Function);
+            return;
+        }
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MethodsKey);
+    for (const UClass* C = Class; C != nullptr; C = C->GetSuperClass())
+    {
+        if (lua_rawgetp(L, -1, C) == LUA_TTABLE)
+        {
+            lua_pushvalue(L, KeyIndex);
+            if (lua_rawget(L, -2) != LUA_TNIL)
+            {
+                lua_replace(L, -3);
+                lua_pop(L, 1);
+                return;
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    const FName Name = FName::Find(Key);
+    if (UFunction* Native = Name.IsNone() ? nullptr : Class->FindFunctionByName(Name))
+    {
+        if (Native->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
+        {
+            PushCall(L, Native, Class);
+        }
+        else
+        {
+            const FString Message = NotCallable(*Native, *Class);
+            lua_pushlstring(L, Message.data(), Message.size());
+        }
+        return;
+    }
+    if (FProperty* Property = Name.IsNone() ? nullptr : Class->FindPropertyByName(Name))
+    {
+        if (Property->HasAnyPropertyFlags(CPF_BlueprintVisible))
+        {
+            lua_pushlightuserdata(L, Property);
+        }
+        else
+        {
+            const FString Message = "class '" + Class->GetName() + "', property '" + Property->GetName() +
+                                    "' is not visible to scripts";
+            lua_pushlstring(L, Message.data(), Message.size());
+        }
+        return;
+    }
+    const FString Message =
+        "class '" + Class->GetName() + "' has no property or function '" + FString(Key) + "'";
+    lua_pushlstring(L, Message.data(), Message.size());
+}
+
+// Pushes the member entry of Key (at index 2) for the object handle at index 1.
+bool PushObjectMember(lua_State* L, const FObjectHandle& Handle)
+{
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        Fail(L, "object of class '" + Handle.Class->GetName() + "': member names are strings, got " +
+                    ScriptValue::Describe(L, 2));
+        return false;
+    }
+    PushPerClassTable(L, &MembersKey, Handle.Class);
+    PushCachedMember(L, lua_gettop(L), 2, [&] { ResolveObjectMember(L, Handle.Class, 2); });
+    return true;
+}
+
+int ObjectIndexImpl(lua_State* L)
+{
+    const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
+    if (!PushObjectMember(L, Handle))
+    {
+        return EntryFailed;
+    }
+    UObject* Object = Handle.Object.Get();
+    switch (lua_type(L, -1))
+    {
+    case LUA_TFUNCTION:
+        if (Object == nullptr && lua_tocfunction(L, -1) != &LuaEntry<IsValidImpl>)
+        {
+            return Fail(L, Destroyed(Handle.Class));
+        }
+        return 1;
+    case LUA_TLIGHTUSERDATA:
+    {
+        if (Object == nullptr)
+        {
+            return Fail(L, Destroyed(Handle.Class));
+        }
+        const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
+        ScriptValue::Push(L, Property, Property.ContainerPtrToValuePtr(static_cast<const void*>(Object)));
+        return 1;
+    }
+    default:
+        return EntryFailed; // the entry is the message
+    }
+}
+
+int ObjectNewIndexImpl(lua_State* L)
+{
+    const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
+    if (!PushObjectMember(L, Handle))
+    {
+        return EntryFailed;
+    }
+    UObject* Object = Handle.Object.Get();
+    if (Object == nullptr)
+    {
+        return Fail(L, Destroyed(Handle.Class));
+    }
+    switch (lua_type(L, -1))
+    {
+    case LUA_TFUNCTION:
+        return Fail(L, "class '" + Handle.Class->GetName() + "': '" + lua_tostring(L, 2) +
+                           "' is a function and cannot be assigned");
+    case LUA_TLIGHTUSERDATA:
+    {
+        const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
+        if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
+        {
+            return Fail(L, "class '" + Handle.Class->GetName() + "', property '" + Property.GetName() +
+                               "' is read-only");
+        }
+        FString Error;
+        if (!ScriptValue::Assign(L, 3, Property, Property.ContainerPtrToValuePtr(static_cast<void*>(Object)),
+                                 Error))
+        {
+            return Fail(L, "class '" + Handle.Class->GetName() + "', property '" + Property.GetName() +
+                               "': " + Error);
+        }
+        return 0;
+    }
+    default:
+        return EntryFailed;
+    }
+}
+
+int ObjectToStringImpl(lua_State* L)
+{
+    const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
+    const UObject* Object = Handle.Object.Get();
+    const FString Text = Object ? Handle.Class->GetName() + " " + Object->GetPathName()
+                                : Handle.Class->GetName() + " (destroyed)";
+    lua_pushlstring(L, Text.data(), Text.size());
+    return 1;
+}
+
+// --- Classes -----------------------------------------------------------------------------------
+
+int IsChildOfImpl(lua_State* L)
+{
+    const UClass* Class = ToClass(L, 1);
+    if (Class == nullptr)
+    {
+        return Fail(L, "IsChildOf: call it on a class, as Class:IsChildOf(other)");
+    }
+    FString Error;
+    const UClass* Other = ResolveClass(L, 2, Error);
+    if (Other == nullptr)
+    {
+        return Fail(L, "IsChildOf: " + Error);
+    }
+    lua_pushboolean(L, Class->IsChildOf(Other));
+    return 1;
+}
+
+void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
+{
+    const std::string_view Key = lua_tostring(L, KeyIndex);
+    const FName Name = FName::Find(Key);
+    FString Message;
+    if (UFunction* Native = Name.IsNone() ? nullptr : Class->FindFunctionByName(Name))
+    {
+        if (!Native->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
+        {
+            Message = NotCallable(*Native, *Class);
+        }
+        else if (!Native->HasAnyFunctionFlags(FUNC_Static))
+        {
+            Message = "class '" + Class->GetName() + "', function '" + Native->GetName() +
+                      "' is not static: call it on an object, as obj:" + Native->GetName() + "{...}";
+        }
+        else
+        {
+            PushCall(L, Native, Class);
+            return;
+        }
+    }
+    else
+    {
+        Message = "class '" + Class->GetName() + "' has no static function '" + FString(Key) + "'";
+    }
+    lua_pushlstring(L, Message.data(), Message.size());
+}
+
+int ClassIndexImpl(lua_State* L)
+{
+    UClass* Class = static_cast<const FClassHandle*>(lua_touserdata(L, 1))->Class;
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        return Fail(L, "class '" + Class->GetName() + "': member names are strings, got " +
+                           ScriptValue::Describe(L, 2));
+    }
+    const std::string_view Key = lua_tostring(L, 2);
+    if (Key == "Name")
+    {
+        lua_pushlstring(L, Class->GetName().data(), Class->GetName().size());
+        return 1;
+    }
+    if (Key == "Path")
+    {
+        const FString Path = Class->GetPathName();
+        lua_pushlstring(L, Path.data(), Path.size());
+        return 1;
+    }
+    if (Key == "Super")
+    {
+        PushClass(L, Class->GetSuperClass());
+        return 1;
+    }
+    if (Key == "IsChildOf")
+    {
+        lua_pushcfunction(L, &LuaEntry<IsChildOfImpl>);
+        return 1;
+    }
+    PushPerClassTable(L, &StaticsKey, Class);
+    PushCachedMember(L, lua_gettop(L), 2, [&] { ResolveStaticMember(L, Class, 2); });
+    return lua_type(L, -1) == LUA_TFUNCTION ? 1 : EntryFailed;
+}
+
+int ClassNewIndexImpl(lua_State* L)
+{
+    const UClass* Class = static_cast<const FClassHandle*>(lua_touserdata(L, 1))->Class;
+    return Fail(L, "class '" + Class->GetName() + "' cannot be changed from scripts");
+}
+
+int ClassToStringImpl(lua_State* L)
+{
+    const FString Text =
+        "class " + static_cast<const FClassHandle*>(lua_touserdata(L, 1))->Class->GetPathName();
+    lua_pushlstring(L, Text.data(), Text.size());
+    return 1;
+}
+
+void NewMetatable(lua_State* L, const char* Name, lua_CFunction Index, lua_CFunction NewIndex,
+                  lua_CFunction ToString)
+{
+    luaL_newmetatable(L, Name);
+    lua_pushcfunction(L, Index);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, NewIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, ToString);
+    lua_setfield(L, -2, "__tostring");
+    // getmetatable(obj) gives false: scripts cannot reach or change the binding's metatables.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+}
+
+void NewRegistryTable(lua_State* L, const void* Key)
+{
+    lua_newtable(L);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
+}
+} // namespace
+
+void Install(lua_State* L)
+{
+    NewMetatable(L, ObjectMetatable, &LuaEntry<ObjectIndexImpl>, &LuaEntry<ObjectNewIndexImpl>,
+                 &LuaEntry<ObjectToStringImpl>);
+    NewMetatable(L, ClassMetatable, &LuaEntry<ClassIndexImpl>, &LuaEntry<ClassNewIndexImpl>,
+                 &LuaEntry<ClassToStringImpl>);
+    // Weak values: a userdata the script no longer holds can be collected; the next push of the
+    // object makes a new one.
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &ObjectsKey);
+    NewRegistryTable(L, &ClassesKey);
+    NewRegistryTable(L, &MembersKey);
+    NewRegistryTable(L, &StaticsKey);
+    NewRegistryTable(L, &MethodsKey);
+}
+
+void PushObject(lua_State* L, UObject* Object)
+{
+    if (Object == nullptr || Object->IsPendingKill())
+    {
+        lua_pushnil(L);
+        return;
+    }
+    const FWeakObjectPtr Weak(Object);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &ObjectsKey);
+    if (lua_rawgetp(L, -1, Object) == LUA_TUSERDATA &&
+        static_cast<const FObjectHandle*>(lua_touserdata(L, -1))->Object == Weak)
+    {
+        lua_remove(L, -2);
+        return;
+    }
+    // None yet, or the userdata of a destroyed object that had the same address.
+    lua_pop(L, 1);
+    new (lua_newuserdatauv(L, sizeof(FObjectHandle), 0)) FObjectHandle{Weak, Object->GetClass()};
+    luaL_setmetatable(L, ObjectMetatable);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, Object);
+    lua_remove(L, -2);
+}
+
+void PushClass(lua_State* L, UClass* Class)
+{
+    if (Class == nullptr)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &ClassesKey);
+    if (lua_rawgetp(L, -1, Class) != LUA_TUSERDATA)
+    {
+        lua_pop(L, 1);
+        new (lua_newuserdatauv(L, sizeof(FClassHandle), 0)) FClassHandle{Class};
+        luaL_setmetatable(L, ClassMetatable);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, Class);
+    }
+    lua_remove(L, -2);
+}
+
+FObjectArg ToObject(lua_State* L, int Index)
+{
+    const auto* Handle = static_cast<const FObjectHandle*>(luaL_testudata(L, Index, ObjectMetatable));
+    if (Handle == nullptr)
+    {
+        return {};
+    }
+    return {true, Handle->Object.Get(), Handle->Class};
+}
+
+UClass* ToClass(lua_State* L, int Index)
+{
+    const auto* Handle = static_cast<const FClassHandle*>(luaL_testudata(L, Index, ClassMetatable));
+    return Handle ? Handle->Class : nullptr;
+}
+
+UClass* ResolveClass(lua_State* L, int Index, FString& Error)
+{
+    if (UClass* Class = ToClass(L, Index))
+    {
+        return Class;
+    }
+    if (lua_type(L, Index) != LUA_TSTRING)
+    {
+        Error = "expects a class or a class name, got " + ScriptValue::Describe(L, Index);
+        return nullptr;
+    }
+    const char* Name = lua_tostring(L, Index);
+    UClass* Class = Registry::FindClass(Name);
+    if (Class == nullptr)
+    {
+        Error = "no class is registered as '" + FString(Name) + "'";
+    }
+    return Class;
+}
+
+void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Function)
+{
+    PushPerClassTable(L, &MethodsKey, Class);
+    lua_pushcfunction(L, Function);
+    lua_setfield(L, -2, Name);
+    lua_pop(L, 1);
+    // Members resolved before may now be shadowed by the method.
+    NewRegistryTable(L, &MembersKey);
+}
+} // namespace ScriptObject

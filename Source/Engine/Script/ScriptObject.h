@@ -1,0 +1,47 @@
+#pragma once
+
+// Objects and classes as scripts see them.
+//
+// An object is a userdata holding a weak reference, so a destroyed object is never read:
+// obj:IsValid() turns false and any other use raises an error. The same object is always the
+// same userdata (while the script holds it), so == compares objects. obj.Name reads and
+// obj.Name = v writes a property visible to scripts (CPF_BlueprintVisible; read-only ones,
+// CPF_BlueprintReadOnly or CPF_EditConst, refuse writes); obj:Fn{...} calls a function that
+// scripts may call (FUNC_BlueprintCallable or FUNC_BlueprintPure). Besides these: GetClass,
+// IsValid, Super, Raise and the methods a state adds for a class (world:tick).
+//
+// A class is a userdata with Name, Path, Super, IsChildOf and its static functions
+// (Class.Fn{...}).
+//
+// Member names are resolved once per class and name, then found in a per-class table keyed by
+// the script's (interned) name string.
+
+#include "Engine/Object/Object.h"
+
+struct lua_State;
+
+namespace ScriptObject
+{
+// Creates the metatables and caches in a new state.
+void Install(lua_State* L);
+
+// Pushes the object (nil for null or an object being destroyed) or the class (nil for null).
+void PushObject(lua_State* L, UObject* Object);
+void PushClass(lua_State* L, UClass* Class);
+
+// The value at Index as an object reference.
+struct FObjectArg
+{
+    bool bIsObject = false;    // an object userdata (alive or not)
+    UObject* Object = nullptr; // null when destroyed or not an object
+    UClass* Class = nullptr;   // the object's class, known even once it is destroyed
+};
+FObjectArg ToObject(lua_State* L, int Index);
+// The class userdata at Index, or null.
+UClass* ToClass(lua_State* L, int Index);
+// A class given as a class userdata or a registered name or path; null with Error set.
+UClass* ResolveClass(lua_State* L, int Index, FString& Error);
+
+// Adds a method that objects of Class and its subclasses have besides their reflected members.
+void AddMethod(lua_State* L, UClass* Class, const char* Name, int (*Function)(lua_State*));
+} // namespace ScriptObject

@@ -1,0 +1,52 @@
+#pragma once
+
+// Marshalling between Lua values and reflected property values, driven by the property's kind:
+//
+//   bool (also one-bit fields)        boolean
+//   uint8, int32, enum byte           integer (an enum also accepts an entry's name)
+//   float                             number (finite)
+//   name, string, text                string
+//   record                            table by field name; a record with a text form (Key) is
+//                                     its text: "SpaceBar"
+//   object, weak object reference     object or nil
+//   dynamic array, fixed array        sequence table
+//
+// Reading is strict: a value of another type is refused (no number-to-string conversion), with
+// the reason in Error ("expects a number, got string"; inner values add "field 'X': " or
+// "element 3: "). The caller adds which class, function and parameter it was.
+
+#include "Engine/Object/Property.h"
+
+#include <functional>
+
+struct lua_State;
+
+namespace ScriptValue
+{
+// Pushes the value at ValuePtr (every element of a fixed array, as a sequence).
+void Push(lua_State* L, const FProperty& Property, const void* ValuePtr);
+
+// Reads the Lua value at Index into ValuePtr, which holds a constructed value of Property. A
+// table for a record sets the fields it names and leaves the others as they are. On failure
+// ValuePtr may be partly written (parameter blocks are thrown away).
+bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error);
+
+// Read for stored data (an object's property): the value is built apart and copied in only when
+// the whole of it was read, so a refused value leaves the stored one as it was. A record table
+// gives the whole record: fields it leaves out take the record's default values.
+bool Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error);
+
+// Pushes the Lua value of a declared parameter default ("0.2", "true", "SpaceBar",
+// "X=1,Y=0,Z=0"); text that does not fit the type is pushed as a string, so reading it reports
+// the mismatch.
+void PushDefault(lua_State* L, const FProperty& Property, const FString& Text);
+
+// Table helpers (raw access). The number of entries of the table at Index, any keys.
+int32 CountEntries(lua_State* L, int Index);
+// The first key of the table at Index, in name order (so a message does not depend on hash
+// order), that IsKnown refuses; other keys show as "[1]", "[table]".
+FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)>& IsKnown);
+
+// What the value at Index is, for messages: "nil", "number 1.5", "object of class 'Actor'".
+FString Describe(lua_State* L, int Index);
+} // namespace ScriptValue

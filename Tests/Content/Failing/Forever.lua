@@ -1,0 +1,4 @@
+-- Runs until Ctrl-C.
+io.stdout:write("looping\n")
+io.stdout:flush()
+while true do end

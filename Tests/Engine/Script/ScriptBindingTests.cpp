@@ -1,0 +1,367 @@
+// Values, properties and function calls through the registry, as scripts see them.
+
+#include "Engine/Object/Package.h"
+#include "Engine/Script/ScriptHooks.h"
+#include "Engine/World/World.h"
+#include "ScriptTestContext.h"
+#include "Support/TestMacros.h"
+
+namespace
+{
+struct FRoundTrip
+{
+    const char* Property;
+    const char* Written;  // a Lua expression
+    const char* ReadBack; // what reading the property gives afterwards
+};
+} // namespace
+
+TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
+{
+    auto* Part = NewObject<UScriptTestPart>();
+    Expose("part", Part);
+    const FRoundTrip Cases[] = {
+        {"bFlag", "true", "true"},
+        {"Record", "{bSecond = true}",
+         "{Label = '', bFirst = false, bSecond = true, Weight = 0.5, Key = 'None'}"},
+        {"Count", "-5", "-5"},
+        {"Count", "2147483647", "2147483647"},
+        {"Count", "3.0", "3"}, // a float with an integral value is that integer
+        {"Small", "255", "255"},
+        {"Mode", "1", "1"},
+        {"Mode", "'Auto'", "2"},
+        {"Mode", "'EScriptTestMode::Off'", "0"},
+        {"Mode", "'auto'", "2"}, // entry names ignore case, as the registry does
+        {"Weight", "0.25", "0.25"},
+        {"Weight", "7", "7.0"},
+        {"Tag", "'Jump'", "'Jump'"},
+        {"Label", "'h\\195\\169llo'", "'h\\195\\169llo'"},
+        {"Caption", "'Press any key'", "'Press any key'"},
+        {"Where", "{X = 1, Y = -2, Z = 3.5}", "{X = 1, Y = -2, Z = 3.5}"},
+        // A table is the whole record: fields it leaves out take their default.
+        {"Where", "{Y = 5}", "{X = 0, Y = 5, Z = 0}"},
+        {"Facing", "{Pitch = 10, Yaw = 20, Roll = 30}", "{Pitch = 10, Yaw = 20, Roll = 30}"},
+        {"Record", "{}", "{Label = '', bFirst = false, bSecond = false, Weight = 0.5, Key = 'None'}"},
+        {"Record", "{Label = 'a', bFirst = true, Weight = 3, Key = 'SpaceBar'}",
+         "{Label = 'a', bFirst = true, bSecond = false, Weight = 3, Key = 'SpaceBar'}"},
+        {"Key", "'Gamepad_RightTrigger'", "'Gamepad_RightTrigger'"},
+        {"Part", "part", "part"},
+        {"Part", "nil", "nil"},
+        {"WeakPart", "part", "part"},
+        {"Parts", "{part, part}", "{part, part}"},
+        {"Numbers", "{3, 1, 2}", "{3, 1, 2}"},
+        {"Numbers", "{}", "{}"},
+        {"Points", "{{X = 1}, {Z = 2}}", "{{X = 1, Y = 0, Z = 0}, {X = 0, Y = 0, Z = 2}}"},
+        {"Levels", "{0.5, 0.25, 1}", "{0.5, 0.25, 1}"},
+    };
+    for (const FRoundTrip& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Property) + " = " + Case.Written);
+        EXPECT_TRUE(Ok(std::string("thing.") + Case.Property + " = " + Case.Written + "\ncheck(thing." +
+                       Case.Property + ", " + Case.ReadBack + ")"));
+    }
+    // What native code sees after the last write of each.
+    EXPECT_TRUE(Thing->Record.bFirst);
+    EXPECT_FALSE(Thing->Record.bSecond) << "a one-bit field is written alone";
+    EXPECT_EQ(Thing->Record.Key, FKey("SpaceBar"));
+    EXPECT_EQ(Thing->Mode, EScriptTestMode::Auto);
+    EXPECT_EQ(Thing->Tag, FName("Jump"));
+    EXPECT_VECTOR_NEAR(Thing->Where, FVector(0.f, 5.f, 0.f), 1e-6f);
+    EXPECT_EQ(Thing->Key, FKey("Gamepad_RightTrigger"));
+    EXPECT_EQ(Thing->WeakPart.Get(), Part);
+    EXPECT_EQ(Thing->Numbers.size(), 0u);
+    EXPECT_FLOAT_EQ(Thing->Levels[1], 0.25f);
+}
+
+TEST_F(ScriptTest, ReadsWhatNativeCodeStored)
+{
+    Thing->Count = 42;
+    Thing->Caption = FText::FromString("Loading");
+    Thing->Record.bFirst = 1;
+    Thing->Record.Key = FKey("LeftMouseButton");
+    Thing->Facing = FRotator(1.f, 2.f, 3.f);
+    Thing->Points = {FVector(1.f, 2.f, 3.f)};
+    EXPECT_TRUE(Ok(R"(
+        check(thing.Count, 42)
+        check(math.type(thing.Count), "integer")
+        check(thing.Caption, "Loading")
+        check(thing.Record, {Label = "", bFirst = true, bSecond = false, Weight = 0.5, Key = "LeftMouseButton"})
+        check(thing.Facing, {Pitch = 1, Yaw = 2, Roll = 3})
+        check(thing.Points, {{X = 1, Y = 2, Z = 3}})
+        check(thing.Levels, {1, 1, 1})
+        check(thing.Part, nil)
+        check(thing.Weight, 2)
+    )"));
+}
+
+namespace
+{
+struct FBadValue
+{
+    const char* Property;
+    const char* Written;
+    const char* Reason;
+};
+} // namespace
+
+TEST_F(ScriptTest, AValueOfTheWrongTypeIsRefusedAndTheStoredValueKept)
+{
+    Thing->Where = FVector(1.f, 2.f, 3.f);
+    Thing->Numbers = {1, 2};
+    const FBadValue Cases[] = {
+        {"Count", "1.5", "expects an integer, got number 1.5"},
+        {"Count", "'3'", "expects an integer, got string"},
+        {"Count", "2^31", "expects an integer"},
+        {"Count", "2147483648", "expects an integer from -2147483648 to 2147483647, got 2147483648"},
+        {"Small", "256", "from 0 to 255"},
+        {"Small", "-1", "from 0 to 255"},
+        {"Mode", "'Sideways'", "'Sideways' is not an entry of enum 'EScriptTestMode'"},
+        {"Mode", "7", "7 is not a value of enum 'EScriptTestMode'"},
+        {"Mode", "true", "expects an entry of enum 'EScriptTestMode' (its name or value), got boolean"},
+        {"bFlag", "1", "expects a boolean, got number"},
+        {"Record", "{bFirst = 0}", "field 'bFirst': expects a boolean, got number 0"},
+        {"Weight", "0/0", "expects a finite number"},
+        {"Weight", "math.huge", "expects a finite number"},
+        {"Weight", "1e39", "in the range of a float"},
+        {"Weight", "'1'", "expects a number, got string"},
+        {"Label", "5", "expects a string, got number"},
+        {"Tag", "{}", "expects a string, got table"},
+        {"Where", "5", "expects a Vector table, got number"},
+        {"Where", "{X = 9, W = 2}", "record 'Vector' has no field 'W'"},
+        {"Where", "{X = 9, [1] = 2}", "record 'Vector' has no field '[1]'"},
+        {"Where", "{X = 9, Y = 'up'}", "field 'Y': expects a number, got string"},
+        {"Key", "3", "expects a Key name (a string), got number"},
+        {"Record", "{Key = {}}", "field 'Key': expects a Key name"},
+        {"Numbers", "{7, 'x'}", "element 2: expects an integer, got string"},
+        {"Numbers", "{a = 1}", "expects a sequence table"},
+        {"Numbers", "{7, nil, 8}", "expects a sequence table"},
+        {"Levels", "{1, 2}", "expects a sequence of 3 values"},
+        {"Part", "thing",
+         "expects an object of class 'ScriptTestPart', got object of class 'ScriptTestThing'"},
+        {"Part", "umbrix.class('ScriptTestPart')", "got class 'ScriptTestPart'"},
+        {"Parts", "{thing}", "element 1: expects an object of class 'ScriptTestPart'"},
+    };
+    for (const FBadValue& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Property) + " = " + Case.Written);
+        const std::string Before = std::string("local before = thing.") + Case.Property + "\n";
+        EXPECT_TRUE(Fails(Before + "thing." + Case.Property + " = " + Case.Written,
+                          {"test:2: class 'ScriptTestThing', property '" + std::string(Case.Property) + "': ",
+                           Case.Reason}));
+        EXPECT_TRUE(Ok(Before + "local ok = pcall(function() thing." + Case.Property + " = " + Case.Written +
+                       " end)\nassert(not ok)\ncheck(thing." + Case.Property + ", before)"));
+    }
+    EXPECT_VECTOR_NEAR(Thing->Where, FVector(1.f, 2.f, 3.f), 1e-6f);
+    EXPECT_EQ(Thing->Numbers, (TArray<int32>{1, 2}));
+}
+
+TEST_F(ScriptTest, PropertyAccessFollowsTheScriptFlags)
+{
+    EXPECT_TRUE(Ok("check(thing.ReadOnlyCount, 7)"));
+    EXPECT_TRUE(Fails("thing.ReadOnlyCount = 1",
+                      {"test:1:", "class 'ScriptTestThing', property 'ReadOnlyCount' is read-only"}));
+    EXPECT_TRUE(Fails("thing.FixedPart = nil", {"property 'FixedPart' is read-only"}));
+    EXPECT_EQ(Thing->ReadOnlyCount, 7);
+    EXPECT_TRUE(Fails("return thing.Hidden",
+                      {"class 'ScriptTestThing', property 'Hidden' is not visible to scripts"}));
+    EXPECT_TRUE(Fails("thing.Hidden = 1", {"property 'Hidden' is not visible to scripts"}));
+    EXPECT_TRUE(Fails("return thing.Nope", {"class 'ScriptTestThing' has no property or function 'Nope'"}));
+    EXPECT_TRUE(Fails("thing.Nope = 1", {"has no property or function 'Nope'"}));
+    EXPECT_TRUE(Fails("thing.Scaled = 1", {"'Scaled' is a function and cannot be assigned"}));
+    EXPECT_TRUE(Fails("return thing[1]", {"member names are strings, got number"}));
+    EXPECT_TRUE(Ok("check(getmetatable(thing), false)")) << "the binding's metatable is not reachable";
+}
+
+TEST_F(ScriptTest, FunctionsTakeNamedParametersAndReturnEveryOutput)
+{
+    Thing->Weight = 4.f;
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        check(Thing.Split{Seconds = 12.34}, {Whole = 12, Hundredths = 34})
+        check(Thing:Split{Seconds = 1.5}, {Whole = 1, Hundredths = 50})
+        check(thing:Split{Seconds = 2}, {Whole = 2, Hundredths = 0})
+        check(thing:Scaled{Factor = 0.5}, {ReturnValue = 2})
+        -- A by-reference parameter goes in and comes back.
+        check(Thing.Accumulate{Total = 1.5, Amount = 2}, {Total = 3.5})
+        -- Left out: the declared default, else the zero value.
+        check(Thing.Greet{Name = "a"}, {ReturnValue = "hi a;hi a;"})
+        check(Thing.Greet{Name = "b", Times = 1}, {ReturnValue = "hi b;"})
+        check(Thing.Greet{}, {ReturnValue = "hi ;hi ;"})
+        check(Thing.Split{}, {Whole = 0, Hundredths = 0})
+        check(Thing.Split(), {Whole = 0, Hundredths = 0})
+        check(Thing.Offset{Base = {X = 10, Y = 10, Z = 10}}, {ReturnValue = {X = 11, Y = 12, Z = 13}})
+        check(Thing.Offset{Base = {X = 10}, bFlip = true}, {ReturnValue = {X = 9, Y = -2, Z = -3}})
+        -- An enum parameter by entry name; a function without outputs returns an empty table.
+        check(thing:SetMode{NewMode = "On"}, {})
+        check(thing.Mode, 1)
+        -- The same function value serves every call.
+        assert(thing.Scaled == thing.Scaled)
+    )"));
+    EXPECT_EQ(Thing->Mode, EScriptTestMode::On);
+}
+
+TEST_F(ScriptTest, CallErrorsNameTheClassFunctionAndParameter)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"thing:Nope{}", "class 'ScriptTestThing' has no property or function 'Nope'"},
+        {"thing:Split{Second = 1}", "class 'ScriptTestThing', function 'Split': unknown parameter 'Second'"},
+        {"thing:Split{Seconds = 1, [1] = 2}", "function 'Split': unknown parameter '[1]'"},
+        {"thing:Split{Whole = 1}",
+         "function 'Split': parameter 'Whole' is an output and cannot be passed in"},
+        {"thing:Scaled{ReturnValue = 1}", "parameter 'ReturnValue' is an output"},
+        {"thing:Split{Seconds = 'x'}",
+         "class 'ScriptTestThing', function 'Split', parameter 'Seconds': expects a number, got string"},
+        {"thing:SetMode{NewMode = 'Sideways'}", "parameter 'NewMode': 'Sideways' is not an entry"},
+        {"thing:Split(5)", "function 'Split': expects a table of named parameters, got number"},
+        {"thing:Split({}, {})", "function 'Split': takes one table of named parameters"},
+        {"thing.Scaled{Factor = 1}", "function 'Scaled': call it on an object, as obj:Scaled{...}"},
+        {"umbrix.class('ScriptTestThing').Scaled{}", "function 'Scaled' is not static: call it on an object"},
+        {"umbrix.class('ScriptTestThing').Nope{}", "class 'ScriptTestThing' has no static function 'Nope'"},
+        {"thing:Internal{}", "class 'ScriptTestThing', function 'Internal' cannot be called from scripts"},
+        {"thing:Poke{}",
+         "function 'Poke' cannot be called from scripts; raise the event with obj:Raise(\"Poke\""},
+        {"local f = thing.Scaled; f(umbrix.new('ScriptTestPart'), {})",
+         "called on an object of class 'ScriptTestPart', which does not have it"},
+    };
+    for (const auto& [Code, Message] : Cases)
+    {
+        SCOPED_TRACE(Code);
+        EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
+    }
+}
+
+TEST_F(ScriptTest, ADestroyedObjectIsNeverRead)
+{
+    auto* Part = NewObject<UScriptTestPart>();
+    Thing->Part = Part;
+    Expose("part", Part);
+    EXPECT_TRUE(Ok("assert(part:IsValid()); check(thing.Part, part)"));
+    Part->MarkPendingKill();
+    EXPECT_TRUE(Ok("assert(not part:IsValid())"));
+    EXPECT_TRUE(Ok("check(tostring(part), 'ScriptTestPart (destroyed)')"));
+    EXPECT_TRUE(Ok("check(thing.Part, nil)")) << "a reference to an object being destroyed reads as nil";
+    EXPECT_TRUE(Fails("part:GetClass()", {"test:1: object of class 'ScriptTestPart' was destroyed"}));
+    EXPECT_TRUE(Fails("thing.Part = part",
+                      {"property 'Part': got an object of class 'ScriptTestPart' that was destroyed"}));
+    CollectGarbage();
+    // The memory is gone now; the script's handle still answers without reading it.
+    EXPECT_TRUE(Ok("assert(not part:IsValid())"));
+    EXPECT_EQ(Thing->Part, nullptr);
+
+    Thing->MarkPendingKill();
+    EXPECT_TRUE(Fails("return thing.Count", {"object of class 'ScriptTestThing' was destroyed"}));
+    EXPECT_TRUE(Fails("thing.Count = 1", {"was destroyed"}));
+    EXPECT_TRUE(Fails("thing:Scaled{Factor = 1}", {"was destroyed"}));
+    CollectGarbage();
+    Thing = nullptr;
+    // An object made at the address of a dead one is a different object.
+    auto* Fresh = NewObject<UScriptTestThing>();
+    Expose("fresh", Fresh);
+    EXPECT_TRUE(Ok("assert(fresh ~= thing and fresh:IsValid() and not thing:IsValid())"));
+    Fresh->MarkPendingKill();
+}
+
+TEST_F(ScriptTest, AnObjectIsAlwaysTheSameValue)
+{
+    Thing->Part = NewObject<UScriptTestPart>();
+    EXPECT_TRUE(Ok(R"(
+        assert(thing.Part == thing.Part)
+        local seen = {[thing.Part] = true}
+        assert(seen[thing.Part])
+        check(thing:GetClass(), umbrix.class("ScriptTestThing"))
+        check(thing:GetClass().Name, "ScriptTestThing")
+    )"));
+}
+
+TEST_F(ScriptTest, ClassesByNameOrPath)
+{
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        check(Thing, umbrix.class("/Script/UmbrixScriptTests.ScriptTestThing"))
+        check(Thing, umbrix.class("scripttestthing"))
+        check(Thing.Name, "ScriptTestThing")
+        check(Thing.Path, "/Script/UmbrixScriptTests.ScriptTestThing")
+        check(Thing.Super.Name, "Object")
+        check(Thing.Super.Super, nil)
+        assert(Thing:IsChildOf("Object") and Thing:IsChildOf(Thing) and not Thing:IsChildOf("ScriptTestPart"))
+        check(tostring(Thing), "class /Script/UmbrixScriptTests.ScriptTestThing")
+    )"));
+    EXPECT_TRUE(Fails("umbrix.class('NoSuchClass')",
+                      {"test:1: umbrix.class: no class is registered as 'NoSuchClass'"}));
+    EXPECT_TRUE(Fails("umbrix.class(3)", {"umbrix.class: expects a class or a class name, got number"}));
+    EXPECT_TRUE(
+        Fails("umbrix.class('Object'):IsChildOf('Nope')", {"IsChildOf: no class is registered as 'Nope'"}));
+    EXPECT_TRUE(
+        Fails("umbrix.class('Object').Name = 'x'", {"class 'Object' cannot be changed from scripts"}));
+}
+
+TEST_F(ScriptTest, EnumsAreTablesOfTheirEntries)
+{
+    EXPECT_TRUE(Ok(R"(
+        check(umbrix.enum("EScriptTestMode"), {Off = 0, On = 1, Auto = 2, EScriptTestMode_MAX = 3})
+    )"));
+    EXPECT_TRUE(Fails("umbrix.enum('ENope')", {"umbrix.enum: no enum is registered as 'ENope'"}));
+}
+
+TEST_F(ScriptTest, NewAndDefaultObjects)
+{
+    EXPECT_TRUE(Ok(R"(
+        local part = umbrix.new("ScriptTestPart")
+        assert(part:IsValid())
+        check(part:GetClass().Name, "ScriptTestPart")
+        assert(tostring(part):find("/Engine/Transient.", 1, true), tostring(part))
+        assert(umbrix.new("ScriptTestPart") ~= part)
+        local default = umbrix.default("ScriptTestThing")
+        check(default, umbrix.default(umbrix.class("ScriptTestThing")))
+        check(default.Weight, 2)
+    )"));
+    EXPECT_TRUE(Fails("umbrix.new('Actor')", {"umbrix.new: class 'Actor' is an actor: spawn it in a world"}));
+    EXPECT_TRUE(Fails("umbrix.new('World')", {"make a world with umbrix.newWorld()"}));
+    EXPECT_TRUE(Fails("umbrix.new('Nope')", {"umbrix.new: no class is registered as 'Nope'"}));
+}
+
+TEST_F(ScriptTest, WorldsTickAndAreReplaced)
+{
+    UWorld* First = State->GetWorld();
+    ASSERT_NE(First, nullptr);
+    EXPECT_TRUE(Ok(R"(
+        local world = umbrix.world
+        check(world:time(), 0)
+        world:tick(0.25)
+        world:tick(0.25, 3)
+        world:tick(0.25, 0)
+        check(world:time(), 1)
+        first = world
+        local second = umbrix.newWorld()
+        check(umbrix.world, second)
+        assert(not first:IsValid(), "the previous world is destroyed")
+        check(second:time(), 0)
+    )"));
+    EXPECT_NE(State->GetWorld(), nullptr);
+    EXPECT_TRUE(Fails("first:tick(1)", {"object of class 'World' was destroyed"}));
+    const std::pair<const char*, const char*> Cases[] = {
+        {"umbrix.world:tick(0)", "world:tick: dt expects a positive number of seconds, got number 0"},
+        {"umbrix.world:tick(-1)", "expects a positive number"},
+        {"umbrix.world:tick(0/0)", "expects a positive number"},
+        {"umbrix.world:tick('1')", "got string"},
+        {"umbrix.world:tick(0.1, 1.5)", "frames expects a whole number of frames (0 or more)"},
+        {"umbrix.world:tick(0.1, -1)", "frames expects a whole number"},
+        {"umbrix.world.tick(thing, 1)", "call it on a world, as world:tick(dt [, frames])"},
+    };
+    for (const auto& [Code, Message] : Cases)
+    {
+        SCOPED_TRACE(Code);
+        EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
+    }
+}
+
+TEST_F(ScriptTest, ConfigDirAndSettingsComeFromTheirProviders)
+{
+    EXPECT_TRUE(Fails("umbrix.configDir()", {"umbrix.configDir is not available in this process"}));
+    EXPECT_TRUE(Fails("umbrix.settings()", {"umbrix.settings is not available in this process"}));
+    ScriptHooks::SetConfigDirProvider([] { return FString("/tmp/umbrix-config"); });
+    ScriptHooks::SetSettingsProvider([this]() -> UObject* { return Thing; });
+    EXPECT_TRUE(Ok("check(umbrix.configDir(), '/tmp/umbrix-config'); check(umbrix.settings(), thing)"));
+    ScriptHooks::SetConfigDirProvider(nullptr);
+    ScriptHooks::SetSettingsProvider(nullptr);
+}
