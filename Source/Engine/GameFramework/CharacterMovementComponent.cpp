@@ -38,7 +38,12 @@ void UCharacterMovementComponent::OnRegister()
     Super::OnRegister();
     if (CharacterOwner && MovementMode == MOVE_None)
     {
+        // Walking when spawned on a floor, falling otherwise.
         SetMovementMode(MOVE_Walking);
+        if (!CurrentFloor.bWalkableFloor)
+        {
+            SetMovementMode(MOVE_Falling);
+        }
     }
 }
 
