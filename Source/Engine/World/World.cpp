@@ -191,6 +191,10 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
         {
             return;
         }
+        if (Component && Params.IgnoredActor && Component->GetOwner() == Params.IgnoredActor)
+        {
+            return;
+        }
         Collision::FBoxSweepResult R;
         if (!Collision::SweepBoxAgainstBox(Start, End, Shape.Extent, Box, R))
         {
@@ -214,12 +218,11 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
     }
     for (size_t I = 0; I < BlockingPrimitives.size(); ++I)
     {
-        UPrimitiveComponent* Component = BlockingPrimitives[I];
-        if (Component == nullptr || (Params.IgnoredActor && Component->GetOwner() == Params.IgnoredActor))
+        // Bounds first: the owner is looked at only for the few shapes the sweep can reach.
+        if (UPrimitiveComponent* Component = BlockingPrimitives[I])
         {
-            continue;
+            Consider(BlockingBounds[I], Component);
         }
-        Consider(BlockingBounds[I], Component);
     }
     if (!bFound)
     {
