@@ -74,8 +74,10 @@ struct FCrowd
         World->AddStaticBox(FVector(0.f, 0.f, -50.f), FVector(1.e5f, 1.e5f, 50.f));
         for (int32 I = 0; I < NumCharacters; ++I)
         {
-            const FVector Feet(static_cast<float>(I % 32) * Spacing, static_cast<float>(I / 32) * Spacing, 0.f);
-            auto* Character = World->SpawnActor<AUmbrixBaseCharacter>(nullptr, Feet + FVector(0.f, 0.f, 89.f));
+            const FVector Feet(static_cast<float>(I % 32) * Spacing, static_cast<float>(I / 32) * Spacing,
+                               0.f);
+            auto* Character =
+                World->SpawnActor<AUmbrixBaseCharacter>(nullptr, Feet + FVector(0.f, 0.f, 89.f));
             Character->CameraLean->TargetArmLength = 0.f;
             Character->BaseSpeed = 400.f;
             Character->IsRunning = I % 2 == 0; // half of them run, the others walk
@@ -129,8 +131,9 @@ void BM_CharacterCrowdFrame(benchmark::State& State)
     const double AllocationsPerFrame =
         static_cast<double>(GAllocations.load() - AllocationsBefore) / static_cast<double>(Frames);
     State.counters["allocs_per_frame"] = AllocationsPerFrame;
-    State.counters["per_character"] = benchmark::Counter(static_cast<double>(Frames) * NumCharacters,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["per_character"] =
+        benchmark::Counter(static_cast<double>(Frames) * NumCharacters,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (AllocationsPerFrame != 0.0)
     {
         State.SkipWithError("a steady-state frame allocated on the heap");

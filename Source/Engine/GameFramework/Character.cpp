@@ -23,7 +23,8 @@ const FName NAME_HalfHeightAdjust("HalfHeightAdjust");
 const FName NAME_ScaledHalfHeightAdjust("ScaledHalfHeightAdjust");
 
 // Raises a crouch event with its two adjustments; nothing to do when no body implements it.
-void RaiseCrouchEvent(ACharacter& Character, FName EventName, float HalfHeightAdjust, float ScaledHalfHeightAdjust)
+void RaiseCrouchEvent(ACharacter& Character, FName EventName, float HalfHeightAdjust,
+                      float ScaledHalfHeightAdjust)
 {
     UFunction* Event = Character.FindFunction(EventName);
     if (Event == nullptr || !Event->HasBody())
@@ -135,7 +136,8 @@ void ACharacter::NotifyEndCrouch(float HalfHeightAdjust, float ScaledHalfHeightA
 
 void ACharacter::RecalculateBaseEyeHeight()
 {
-    BaseEyeHeight = bIsCrouched ? CrouchedEyeHeight : static_cast<APawn*>(GetClass()->GetDefaultObject())->BaseEyeHeight;
+    BaseEyeHeight =
+        bIsCrouched ? CrouchedEyeHeight : static_cast<APawn*>(GetClass()->GetDefaultObject())->BaseEyeHeight;
 }
 
 void ACharacter::SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName, bool)
@@ -150,8 +152,8 @@ void ACharacter::SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName, b
 
 void ACharacter::RegisterReflection(TClassBuilder<ACharacter>& B)
 {
-    constexpr EPropertyFlags Component = CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
-                                         CPF_ExportObject | CPF_InstancedReference;
+    constexpr EPropertyFlags Component = CPF_Edit | CPF_EditConst | CPF_BlueprintVisible |
+                                         CPF_BlueprintReadOnly | CPF_ExportObject | CPF_InstancedReference;
     UMBRIX_PROPERTY(B, CapsuleComponent, Component);
     UMBRIX_PROPERTY(B, CharacterMovement, Component);
     UMBRIX_PROPERTY(B, CrouchedEyeHeight, CPF_Edit | CPF_BlueprintVisible);
@@ -167,12 +169,15 @@ void ACharacter::RegisterReflection(TClassBuilder<ACharacter>& B)
     B.Function<&ACharacter::CanCrouch>("CanCrouch", FUNC_BlueprintPure);
     B.Event<void(const FHitResult&)>("OnLanded", FUNC_Public, {"Hit"});
     B.Event<void()>("OnJumped", FUNC_Public);
-    B.Event<void(float, float)>("K2_OnStartCrouch", FUNC_Public, {"HalfHeightAdjust", "ScaledHalfHeightAdjust"});
-    B.Event<void(float, float)>("K2_OnEndCrouch", FUNC_Public, {"HalfHeightAdjust", "ScaledHalfHeightAdjust"});
+    B.Event<void(float, float)>("K2_OnStartCrouch", FUNC_Public,
+                                {"HalfHeightAdjust", "ScaledHalfHeightAdjust"});
+    B.Event<void(float, float)>("K2_OnEndCrouch", FUNC_Public,
+                                {"HalfHeightAdjust", "ScaledHalfHeightAdjust"});
 }
 
 namespace
 {
 const bool GDeferredBasedMovement =
-    (Registry::DeferStructRegistration("FBasedMovementInfo", [] { FBasedMovementInfo::StaticStruct(); }), true);
+    (Registry::DeferStructRegistration("FBasedMovementInfo", [] { FBasedMovementInfo::StaticStruct(); }),
+     true);
 }

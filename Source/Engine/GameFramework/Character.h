@@ -65,7 +65,8 @@ public:
 
     // Records a new movement base (null: standing on nothing or on static geometry) and lets
     // the movement remember where the base is, so it can carry the character when it moves.
-    virtual void SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName = NAME_None, bool bNotifyActor = true);
+    virtual void SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName = NAME_None,
+                                 bool bNotifyActor = true);
     UPrimitiveComponent* GetMovementBase() const override { return BasedMovement.MovementBase; }
     const FBasedMovementInfo& GetBasedMovement() const { return BasedMovement; }
 

@@ -29,7 +29,8 @@ constexpr float MinMoveLength = 1.e-4f;
 const FName NAME_CharacterMovement("CharacterMovement");
 } // namespace
 
-UCharacterMovementComponent::UCharacterMovementComponent(const FObjectInitializer& Initializer) : Super(Initializer)
+UCharacterMovementComponent::UCharacterMovementComponent(const FObjectInitializer& Initializer)
+    : Super(Initializer)
 {
 }
 
@@ -320,9 +321,7 @@ void UCharacterMovementComponent::PhysFlying(float DeltaSeconds)
     }
 }
 
-void UCharacterMovementComponent::PhysCustom(float)
-{
-}
+void UCharacterMovementComponent::PhysCustom(float) {}
 
 void UCharacterMovementComponent::ProcessLanded(const FHitResult& Hit)
 {
@@ -407,7 +406,8 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     const FCollisionShape Shape = FCollisionShape::MakeBox(GetCapsuleExtent());
     const FCollisionQueryParams Params = MovementQueryParams();
     FVector Start = UpdatedComponent->GetComponentLocation();
-    if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape, Params))
+    if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
+                                     Params))
     {
         UpdatedComponent->SetWorldLocation(Start + Delta);
         return true;
@@ -417,7 +417,8 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
         // Inside something (it moved into us): step out the shortest way, then move.
         Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::PullBackDistance);
         UpdatedComponent->SetWorldLocation(Start);
-        if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape, Params))
+        if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
+                                         Params))
         {
             UpdatedComponent->SetWorldLocation(Start + Delta);
             return true;
@@ -432,15 +433,16 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     return true;
 }
 
-FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, float Time, const FVector& Normal,
-                                                        const FHitResult& Hit) const
+FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, float Time,
+                                                        const FVector& Normal, const FHitResult& Hit) const
 {
     const FVector Result = Super::ComputeSlideVector(Delta, Time, Normal, Hit);
     return IsFalling() ? LimitSlopeBoost(Result, Delta, Time, Normal, Hit) : Result;
 }
 
-FVector UCharacterMovementComponent::LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta, const float Time,
-                                                     const FVector& Normal, const FHitResult& Hit) const
+FVector UCharacterMovementComponent::LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta,
+                                                     const float Time, const FVector& Normal,
+                                                     const FHitResult& Hit) const
 {
     FVector Result = SlideResult;
     if (Result.Z <= 0.f)
@@ -515,7 +517,8 @@ void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult&
     const FVector End = Start - FVector(0.f, 0.f, MaxDistance);
     FHitResult Hit;
     if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn,
-                                          FCollisionShape::MakeBox(GetCapsuleExtent()), MovementQueryParams()))
+                                          FCollisionShape::MakeBox(GetCapsuleExtent()),
+                                          MovementQueryParams()))
     {
         return;
     }
@@ -661,7 +664,8 @@ void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMov
     UMBRIX_PROPERTY(B, bCanCrouch, Tuning);
     UMBRIX_PROPERTY(B, bWantsToCrouch, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
     B.Function<&UCharacterMovementComponent::SetMovementMode>("SetMovementMode", FUNC_BlueprintCallable,
-                                                             {"NewMovementMode"});
+                                                              {"NewMovementMode"});
     B.Function<&UCharacterMovementComponent::IsCrouching>("IsCrouching", FUNC_BlueprintPure);
-    B.Function<&UCharacterMovementComponent::GetCurrentAcceleration>("GetCurrentAcceleration", FUNC_BlueprintPure);
+    B.Function<&UCharacterMovementComponent::GetCurrentAcceleration>("GetCurrentAcceleration",
+                                                                     FUNC_BlueprintPure);
 }

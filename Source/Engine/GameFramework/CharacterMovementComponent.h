@@ -137,8 +137,8 @@ protected:
 
     // The velocity after DeltaSeconds of Acceleration under Friction and BrakingDeceleration,
     // capped at GetMaxSpeed. Horizontal only unless bAllAxes.
-    void CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration, const FVector& InAcceleration,
-                      bool bAllAxes);
+    void CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration,
+                      const FVector& InAcceleration, bool bAllAxes);
     // Moves the capsule by Delta, stopping at the first blocking shape (OutHit). A capsule that
     // starts inside a shape is pushed out first.
     bool SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit);
@@ -152,7 +152,10 @@ protected:
     // Walks onto the floor just found: snaps to it and makes its component the movement base.
     void AdoptFloor(const FFindFloorResult& Floor);
     void ProcessLanded(const FHitResult& Hit);
-    bool IsWalkable(const FHitResult& Hit) const { return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ; }
+    bool IsWalkable(const FHitResult& Hit) const
+    {
+        return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ;
+    }
     void ApplyBaseMovement();
     FVector GetCapsuleExtent() const;
     FCollisionQueryParams MovementQueryParams() const;

@@ -7,9 +7,7 @@
 IMPLEMENT_UCLASS(AController, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(AController);
 
-AController::AController(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+AController::AController(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void AController::Possess(APawn* InPawn)
 {
@@ -40,13 +38,9 @@ void AController::UnPossess()
     OnUnPossess(OldPawn);
 }
 
-void AController::OnPossess(APawn*)
-{
-}
+void AController::OnPossess(APawn*) {}
 
-void AController::OnUnPossess(APawn*)
-{
-}
+void AController::OnUnPossess(APawn*) {}
 
 void AController::RegisterReflection(TClassBuilder<AController>& B)
 {
@@ -56,5 +50,6 @@ void AController::RegisterReflection(TClassBuilder<AController>& B)
     B.Function<&AController::UnPossess>("UnPossess", FUNC_BlueprintCallable);
     B.Function<&AController::K2_GetPawn>("K2_GetPawn", FUNC_BlueprintPure);
     B.Function<&AController::GetControlRotation>("GetControlRotation", FUNC_BlueprintPure);
-    B.Function<&AController::SetControlRotation>("SetControlRotation", FUNC_BlueprintCallable, {"NewRotation"});
+    B.Function<&AController::SetControlRotation>("SetControlRotation", FUNC_BlueprintCallable,
+                                                 {"NewRotation"});
 }

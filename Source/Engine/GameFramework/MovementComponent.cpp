@@ -60,5 +60,6 @@ void UMovementComponent::RegisterReflection(TClassBuilder<UMovementComponent>& B
     B.Function<&UMovementComponent::GetMaxSpeed>("GetMaxSpeed", FUNC_BlueprintCallable);
     B.Function<&UMovementComponent::IsFalling>("IsFalling", FUNC_BlueprintPure);
     B.Function<&UMovementComponent::IsMovingOnGround>("IsMovingOnGround", FUNC_BlueprintPure);
-    B.Function<&UMovementComponent::StopMovementImmediately>("StopMovementImmediately", FUNC_BlueprintCallable);
+    B.Function<&UMovementComponent::StopMovementImmediately>("StopMovementImmediately",
+                                                             FUNC_BlueprintCallable);
 }

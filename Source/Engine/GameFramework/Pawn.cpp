@@ -99,7 +99,8 @@ void APawn::RegisterReflection(TClassBuilder<APawn>& B)
 {
     UMBRIX_PROPERTY(B, BaseEyeHeight, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, Controller, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
-    B.Function<&APawn::AddMovementInput>("AddMovementInput", FUNC_BlueprintCallable, {"WorldDirection", "ScaleValue"});
+    B.Function<&APawn::AddMovementInput>("AddMovementInput", FUNC_BlueprintCallable,
+                                         {"WorldDirection", "ScaleValue"});
     B.Function<&APawn::ConsumeMovementInputVector>("ConsumeMovementInputVector", FUNC_BlueprintCallable);
     B.Function<&APawn::GetPendingMovementInputVector>("GetPendingMovementInputVector", FUNC_BlueprintPure);
     B.Function<&APawn::GetController>("GetController", FUNC_BlueprintPure);

@@ -59,7 +59,8 @@ void UPhysicsHandleComponent::TickComponent(float DeltaSeconds)
     const FVector Goal = TargetLocation + GrabOffset;
     const float Speed = InterpolationSpeed;
     const FVector Next =
-        Speed == 0.f ? Goal : FMath::VInterpTo(GrabbedComponent->GetComponentLocation(), Goal, DeltaSeconds, Speed);
+        Speed == 0.f ? Goal
+                     : FMath::VInterpTo(GrabbedComponent->GetComponentLocation(), Goal, DeltaSeconds, Speed);
     if (bRotationConstrained)
     {
         GrabbedComponent->SetWorldLocationAndRotation(Next, TargetRotation);
@@ -74,16 +75,16 @@ void UPhysicsHandleComponent::RegisterReflection(TClassBuilder<UPhysicsHandleCom
 {
     UMBRIX_PROPERTY(B, InterpolationSpeed, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, GrabbedComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
-    B.Function<&UPhysicsHandleComponent::GrabComponent>("GrabComponent", FUNC_BlueprintCallable,
-                                                        {"Component", "InBoneName", "GrabLocation", "bConstrainRotation"});
+    B.Function<&UPhysicsHandleComponent::GrabComponent>(
+        "GrabComponent", FUNC_BlueprintCallable,
+        {"Component", "InBoneName", "GrabLocation", "bConstrainRotation"});
     B.Function<&UPhysicsHandleComponent::ReleaseComponent>("ReleaseComponent", FUNC_BlueprintCallable);
     B.Function<&UPhysicsHandleComponent::SetTargetLocation>("SetTargetLocation", FUNC_BlueprintCallable,
                                                             {"NewLocation"});
     B.Function<&UPhysicsHandleComponent::SetTargetRotation>("SetTargetRotation", FUNC_BlueprintCallable,
                                                             {"NewRotation"});
-    B.Function<&UPhysicsHandleComponent::SetTargetLocationAndRotation>("SetTargetLocationAndRotation",
-                                                                       FUNC_BlueprintCallable,
-                                                                       {"NewLocation", "NewRotation"});
+    B.Function<&UPhysicsHandleComponent::SetTargetLocationAndRotation>(
+        "SetTargetLocationAndRotation", FUNC_BlueprintCallable, {"NewLocation", "NewRotation"});
     B.Function<&UPhysicsHandleComponent::GetTargetLocationAndRotation>(
         "GetTargetLocationAndRotation", FUNC_BlueprintPure, {"TargetLocation", "TargetRotation"});
 }

@@ -5,8 +5,8 @@
 // location, closing InterpolationSpeed of the remaining distance per second (at once when 0).
 // Only components that simulate physics can be grabbed.
 
-#include "Engine/World/ActorComponent.h"
 #include "Engine/Core/Rotator.h"
+#include "Engine/World/ActorComponent.h"
 
 class UPrimitiveComponent;
 
@@ -19,7 +19,8 @@ public:
 
     // Grabs Component at GrabLocation (world space); refused for null or non-simulating
     // components. The target starts at GrabLocation.
-    void GrabComponent(UPrimitiveComponent* Component, FName InBoneName, FVector GrabLocation, bool bConstrainRotation);
+    void GrabComponent(UPrimitiveComponent* Component, FName InBoneName, FVector GrabLocation,
+                       bool bConstrainRotation);
     void ReleaseComponent();
     UPrimitiveComponent* GetGrabbedComponent() const { return GrabbedComponent; }
 

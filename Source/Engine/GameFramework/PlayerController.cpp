@@ -7,9 +7,7 @@
 IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", "Game", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(APlayerController);
 
-APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 AActor* APlayerController::GetViewTarget() const
 {

@@ -128,25 +128,28 @@ FVector USpringArmComponent::ResolveArmCollision(const FVector& Origin, const FV
     }
     FHitResult Hit;
     World->SweepSingleByChannel(Hit, Origin, Desired, FQuat::Identity(), ProbeChannel,
-                                FCollisionShape::MakeSphere(ProbeSize), FCollisionQueryParams(NAME_SpringArm, GetOwner()));
+                                FCollisionShape::MakeSphere(ProbeSize),
+                                FCollisionQueryParams(NAME_SpringArm, GetOwner()));
     return BlendArmCollision(Desired, Hit.Location, Hit.bBlockingHit, DeltaTime);
 }
 
-FVector USpringArmComponent::BlendArmCollision(const FVector& DesiredArmLocation, const FVector& TraceHitLocation,
-                                               bool bHitSomething, float)
+FVector USpringArmComponent::BlendArmCollision(const FVector& DesiredArmLocation,
+                                               const FVector& TraceHitLocation, bool bHitSomething, float)
 {
     return bHitSomething ? TraceHitLocation : DesiredArmLocation;
 }
 
 void USpringArmComponent::PlaceSocket(const FQuat& WorldRotation, const FVector& WorldLocation)
 {
-    const FTransform Relative = FTransform(WorldRotation, WorldLocation).GetRelativeTransform(ComponentToWorld);
+    const FTransform Relative =
+        FTransform(WorldRotation, WorldLocation).GetRelativeTransform(ComponentToWorld);
     RelativeSocketLocation = Relative.GetLocation();
     RelativeSocketRotation = Relative.Rotation;
     UpdateChildTransforms();
 }
 
-void USpringArmComponent::UpdateArmTransform(bool bDoTrace, bool bDoLocationLag, bool bDoRotationLag, float DeltaTime)
+void USpringArmComponent::UpdateArmTransform(bool bDoTrace, bool bDoLocationLag, bool bDoRotationLag,
+                                             float DeltaTime)
 {
     FRotator Desired = ApplyInheritFlags(GetComponentRotation());
     if (bDoRotationLag)

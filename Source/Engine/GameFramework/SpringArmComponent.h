@@ -82,7 +82,8 @@ protected:
     // Step 4.
     FVector ComputeArmEnd(const FVector& Start, const FRotator& Direction) const;
     // Step 5.
-    FVector ResolveArmCollision(const FVector& Origin, const FVector& Desired, bool bDoTrace, float DeltaTime);
+    FVector ResolveArmCollision(const FVector& Origin, const FVector& Desired, bool bDoTrace,
+                                float DeltaTime);
     // Step 6.
     void PlaceSocket(const FQuat& WorldRotation, const FVector& WorldLocation);
 

@@ -20,9 +20,7 @@ AActor::AActor(const FObjectInitializer& Initializer) : Super(Initializer)
     PrimaryActorTick.Target = this;
 }
 
-void AActor::Tick(float)
-{
-}
+void AActor::Tick(float) {}
 
 void AActor::BeginPlay()
 {
@@ -126,7 +124,8 @@ FVector AActor::GetActorForwardVector() const
 
 void AActor::SetRootComponent(USceneComponent* NewRoot)
 {
-    UMBRIX_CHECK(NewRoot == nullptr || NewRoot->GetOwner() == this, "the root component must belong to the actor");
+    UMBRIX_CHECK(NewRoot == nullptr || NewRoot->GetOwner() == this,
+                 "the root component must belong to the actor");
     RootComponent = NewRoot;
 }
 
@@ -198,6 +197,7 @@ void AActor::RegisterReflection(TClassBuilder<AActor>& B)
     B.Function<&AActor::K2_SetActorRotation>("K2_SetActorRotation", FUNC_BlueprintCallable, {"NewRotation"});
     B.Function<&AActor::K2_GetRootComponent>("K2_GetRootComponent", FUNC_BlueprintPure);
     B.Function<&AActor::K2_DestroyActor>("K2_DestroyActor", FUNC_BlueprintCallable);
-    B.Function<&AActor::K2_GetComponentByClass>("GetComponentByClass", FUNC_BlueprintCallable, {"ComponentClass"});
+    B.Function<&AActor::K2_GetComponentByClass>("GetComponentByClass", FUNC_BlueprintCallable,
+                                                {"ComponentClass"});
     B.Function<&AActor::GetActorForwardVector>("GetActorForwardVector", FUNC_BlueprintPure);
 }

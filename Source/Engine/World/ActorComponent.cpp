@@ -73,9 +73,7 @@ void UActorComponent::UnregisterComponent()
     bRegistered = false;
 }
 
-void UActorComponent::TickComponent(float)
-{
-}
+void UActorComponent::TickComponent(float) {}
 
 void UActorComponent::Activate()
 {

@@ -8,9 +8,7 @@
 IMPLEMENT_UCLASS(UBoxComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UBoxComponent);
 
-UBoxComponent::UBoxComponent(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UBoxComponent::UBoxComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void UBoxComponent::SetBoxExtent(FVector InBoxExtent)
 {

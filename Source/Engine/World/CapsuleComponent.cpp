@@ -9,9 +9,7 @@
 IMPLEMENT_UCLASS(UCapsuleComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UCapsuleComponent);
 
-UCapsuleComponent::UCapsuleComponent(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UCapsuleComponent::UCapsuleComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void UCapsuleComponent::InitCapsuleSize(float NewRadius, float NewHalfHeight)
 {
@@ -49,6 +47,7 @@ void UCapsuleComponent::RegisterReflection(TClassBuilder<UCapsuleComponent>& B)
     UMBRIX_PROPERTY(B, CapsuleRadius, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly);
     B.Function<&UCapsuleComponent::SetCapsuleSize>("SetCapsuleSize", FUNC_BlueprintCallable,
                                                    {"InRadius", "InHalfHeight"});
-    B.Function<&UCapsuleComponent::GetScaledCapsuleHalfHeight>("GetScaledCapsuleHalfHeight", FUNC_BlueprintPure);
+    B.Function<&UCapsuleComponent::GetScaledCapsuleHalfHeight>("GetScaledCapsuleHalfHeight",
+                                                               FUNC_BlueprintPure);
     B.Function<&UCapsuleComponent::GetScaledCapsuleRadius>("GetScaledCapsuleRadius", FUNC_BlueprintPure);
 }

@@ -35,7 +35,10 @@ struct FCollisionShape
 
     static FCollisionShape MakeBox(const FVector& HalfSize) { return {HalfSize}; }
     static FCollisionShape MakeSphere(float Radius) { return {FVector(Radius, Radius, Radius)}; }
-    static FCollisionShape MakeCapsule(float Radius, float HalfHeight) { return {FVector(Radius, Radius, HalfHeight)}; }
+    static FCollisionShape MakeCapsule(float Radius, float HalfHeight)
+    {
+        return {FVector(Radius, Radius, HalfHeight)};
+    }
 };
 
 struct FCollisionQueryParams
@@ -46,7 +49,10 @@ struct FCollisionQueryParams
     const AActor* IgnoredActor = nullptr;
 
     FCollisionQueryParams() = default;
-    FCollisionQueryParams(FName InTag, const AActor* InIgnoredActor) : TraceTag(InTag), IgnoredActor(InIgnoredActor) {}
+    FCollisionQueryParams(FName InTag, const AActor* InIgnoredActor)
+        : TraceTag(InTag), IgnoredActor(InIgnoredActor)
+    {
+    }
 };
 
 namespace Collision

@@ -8,9 +8,7 @@
 IMPLEMENT_UCLASS(USceneComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USceneComponent);
 
-USceneComponent::USceneComponent(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+USceneComponent::USceneComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void USceneComponent::SetRelativeLocation(const FVector& NewLocation)
 {
@@ -161,11 +159,11 @@ void USceneComponent::RegisterReflection(TClassBuilder<USceneComponent>& B)
     UMBRIX_PROPERTY(B, AttachSocketName, CPF_Transient);
     UMBRIX_PROPERTY(B, AttachChildren, CPF_Transient);
     B.Function<&USceneComponent::K2_SetRelativeLocation>("K2_SetRelativeLocation", FUNC_BlueprintCallable,
-                                                        {"NewLocation"});
+                                                         {"NewLocation"});
     B.Function<&USceneComponent::K2_SetRelativeRotation>("K2_SetRelativeRotation", FUNC_BlueprintCallable,
-                                                        {"NewRotation"});
+                                                         {"NewRotation"});
     B.Function<&USceneComponent::K2_SetWorldLocation>("K2_SetWorldLocation", FUNC_BlueprintCallable,
-                                                     {"NewLocation"});
+                                                      {"NewLocation"});
     B.Function<&USceneComponent::K2_GetComponentLocation>("K2_GetComponentLocation", FUNC_BlueprintPure);
     B.Function<&USceneComponent::K2_GetComponentRotation>("K2_GetComponentRotation", FUNC_BlueprintPure);
     B.Function<&USceneComponent::GetForwardVector>("GetForwardVector", FUNC_BlueprintPure);

@@ -38,7 +38,10 @@ public:
     const FTransform& GetComponentTransform() const { return ComponentToWorld; }
     FVector GetComponentScale() const { return ComponentToWorld.Scale3D; }
     // The unit X axis of the world rotation.
-    FVector GetForwardVector() const { return ComponentToWorld.Rotation.RotateVector(FVector(1.f, 0.f, 0.f)); }
+    FVector GetForwardVector() const
+    {
+        return ComponentToWorld.Rotation.RotateVector(FVector(1.f, 0.f, 0.f));
+    }
 
     // Attaches to Parent's socket SocketName (None: the parent itself), keeping the relative
     // transform, and moves the component there. Attaching to itself or to one of its own

@@ -9,9 +9,7 @@
 IMPLEMENT_UCLASS(UWorld, "/Script/Engine", nullptr, CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UWorld);
 
-UWorld::UWorld(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UWorld::UWorld(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void UWorld::RegisterReflection(TClassBuilder<UWorld>& B)
 {
@@ -186,7 +184,8 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
     Best.Time = 2.f;
     UPrimitiveComponent* BestComponent = nullptr;
     bool bFound = false;
-    auto Consider = [&](const FBox& Box, UPrimitiveComponent* Component) {
+    auto Consider = [&](const FBox& Box, UPrimitiveComponent* Component)
+    {
         if (!Swept.Intersect(Box))
         {
             return;
@@ -249,8 +248,9 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
     return true;
 }
 
-bool UWorld::OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation, ECollisionChannel Channel,
-                                          const FCollisionShape& Shape, const FCollisionQueryParams& Params) const
+bool UWorld::OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation,
+                                          ECollisionChannel Channel, const FCollisionShape& Shape,
+                                          const FCollisionQueryParams& Params) const
 {
     FHitResult Hit;
     return SweepSingleByChannel(Hit, Location, Location, Rotation, Channel, Shape, Params);

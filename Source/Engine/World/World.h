@@ -89,12 +89,12 @@ public:
     // Params.IgnoredActor excepted). A shape the sweep starts inside blocks only a move into it
     // (or a zero move); it is reported with bStartPenetrating. The shape keeps its orientation:
     // Rotation is accepted for the engine's signature and ignored (everything is axis-aligned).
-    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
-                              ECollisionChannel Channel, const FCollisionShape& Shape,
+    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                              const FQuat& Rotation, ECollisionChannel Channel, const FCollisionShape& Shape,
                               const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
     // Whether Shape at Location overlaps a blocking shape.
-    bool OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation, ECollisionChannel Channel,
-                                      const FCollisionShape& Shape,
+    bool OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation,
+                                      ECollisionChannel Channel, const FCollisionShape& Shape,
                                       const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
 
     // The primitive components that block (kept by the primitives themselves as they register,

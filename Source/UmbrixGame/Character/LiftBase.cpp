@@ -30,9 +30,7 @@ void RaiseLiftEvent(ALiftBase& Lift, FName EventName, AUmbrixBaseCharacter* Base
 }
 } // namespace
 
-ALiftBase::ALiftBase(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+ALiftBase::ALiftBase(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void ALiftBase::AddBasedCharacter(AUmbrixBaseCharacter* BasedCharacter)
 {
@@ -71,19 +69,21 @@ void ALiftBase::AddBasedCharacter_Implementation(AUmbrixBaseCharacter* BasedChar
 
 bool ALiftBase::HasBasedCharacters()
 {
-    std::erase_if(BasedCharacters, [this](const AUmbrixBaseCharacter* Character) {
-        return Character == nullptr || IsBeingDestroyed(*Character) || Character->IsDead ||
-               APawn::GetMovementBaseActor(Character) != this;
-    });
+    std::erase_if(BasedCharacters,
+                  [this](const AUmbrixBaseCharacter* Character)
+                  {
+                      return Character == nullptr || IsBeingDestroyed(*Character) || Character->IsDead ||
+                             APawn::GetMovementBaseActor(Character) != this;
+                  });
     return !BasedCharacters.empty();
 }
 
 void ALiftBase::RegisterReflection(TClassBuilder<ALiftBase>& B)
 {
     UMBRIX_PROPERTY(B, BasedCharacters, CPF_None);
-    B.Function<&ALiftBase::AddBasedCharacter_Implementation>("AddBasedCharacter", FUNC_Event | FUNC_BlueprintEvent,
-                                                             {"BasedCharacter"});
+    B.Function<&ALiftBase::AddBasedCharacter_Implementation>(
+        "AddBasedCharacter", FUNC_Event | FUNC_BlueprintEvent, {"BasedCharacter"});
     B.Function<&ALiftBase::HasBasedCharacters>("HasBasedCharacters", FUNC_BlueprintCallable);
-    B.Function<&ALiftBase::RemoveBasedCharacter_Implementation>("RemoveBasedCharacter", FUNC_Event | FUNC_BlueprintEvent,
-                                                                {"BasedCharacter"});
+    B.Function<&ALiftBase::RemoveBasedCharacter_Implementation>(
+        "RemoveBasedCharacter", FUNC_Event | FUNC_BlueprintEvent, {"BasedCharacter"});
 }

@@ -5,16 +5,17 @@
 
 IMPLEMENT_UCLASS(URotatedSpringArmComponent, "/Script/UmbrixGame", nullptr, CLASS_None)
 
-URotatedSpringArmComponent::URotatedSpringArmComponent(const FObjectInitializer& Initializer) : Super(Initializer)
+URotatedSpringArmComponent::URotatedSpringArmComponent(const FObjectInitializer& Initializer)
+    : Super(Initializer)
 {
 }
 
 void URotatedSpringArmComponent::UpdateArmTransform(bool bDoTrace, bool bDoLocationLag, bool, float DeltaTime)
 {
     const FRotator Component = GetComponentRotation();
-    const FRotator ArmDirection = ApplyInheritFlags(FRotator(TargetRotation.Pitch + Component.Pitch,
-                                                             TargetRotation.Yaw + Component.Yaw,
-                                                             TargetRotation.Roll + Component.Roll));
+    const FRotator ArmDirection =
+        ApplyInheritFlags(FRotator(TargetRotation.Pitch + Component.Pitch, TargetRotation.Yaw + Component.Yaw,
+                                   TargetRotation.Roll + Component.Roll));
     const FVector Origin = ComputeArmOrigin();
     const FVector Start = ApplyLocationLag(Origin, bDoLocationLag, DeltaTime);
     const FVector End = ComputeArmEnd(Start, ArmDirection);

@@ -21,5 +21,6 @@ public:
 
 protected:
     // bDoRotationLag is ignored.
-    void UpdateArmTransform(bool bDoTrace, bool bDoLocationLag, bool bDoRotationLag, float DeltaTime) override;
+    void UpdateArmTransform(bool bDoTrace, bool bDoLocationLag, bool bDoRotationLag,
+                            float DeltaTime) override;
 };

@@ -27,11 +27,13 @@ float FrameWeight(float RatePerSecond, float DeltaSeconds)
 } // namespace
 
 AUmbrixBaseCharacter::AUmbrixBaseCharacter(const FObjectInitializer& Initializer)
-    : Super(Initializer.SetDefaultSubobjectClass<UUmbrixCharacterMovement>(ACharacter::CharacterMovementComponentName))
+    : Super(Initializer.SetDefaultSubobjectClass<UUmbrixCharacterMovement>(
+          ACharacter::CharacterMovementComponentName))
 {
     CameraLean = Initializer.CreateDefaultSubobject<URotatedSpringArmComponent>(this, NAME_CameraLean);
     CameraLean->AttachTo(GetCapsuleComponent());
-    CharacterCameraComponent = Initializer.CreateDefaultSubobject<UCameraComponent>(this, NAME_FirstPersonCamera);
+    CharacterCameraComponent =
+        Initializer.CreateDefaultSubobject<UCameraComponent>(this, NAME_FirstPersonCamera);
     CharacterCameraComponent->AttachTo(CameraLean);
     PhysicsHandle = Initializer.CreateDefaultSubobject<UPhysicsHandleComponent>(this, NAME_PhysicsHandle);
     CameraLean->SetRelativeLocation(FVector(0.f, 0.f, BaseEyeHeight - LeanHeightOffset));
@@ -48,7 +50,8 @@ void AUmbrixBaseCharacter::Tick(float DeltaSeconds)
         const FVector& V = Movement->Velocity;
         const float Excess = std::max(std::sqrt(V.X * V.X + V.Y * V.Y) - BaseSpeed, 0.f);
         const float Cap = IsZoomed ? MaxBonusSpeedZoomed : MaxBonusSpeed;
-        const float Steered = FMath::FInterpTo(Excess, Cap + MaxBonusSpeedTargetOffset, DeltaSeconds, BonusInterpSpeed);
+        const float Steered =
+            FMath::FInterpTo(Excess, Cap + MaxBonusSpeedTargetOffset, DeltaSeconds, BonusInterpSpeed);
         BonusSpeed = Steered < Cap ? Steered : Cap;
         Movement->MaxWalkSpeed = BonusSpeed + BaseSpeed;
     }
@@ -70,7 +73,8 @@ void AUmbrixBaseCharacter::Tick(float DeltaSeconds)
     {
         const FVector Forward = CharacterCameraComponent->GetForwardVector();
         const FVector Eyes = GetPawnViewLocation();
-        PhysicsHandle->SetTargetLocationAndRotation(Forward * HoldingItemDistance + Eyes, GetControlRotation());
+        PhysicsHandle->SetTargetLocationAndRotation(Forward * HoldingItemDistance + Eyes,
+                                                    GetControlRotation());
     }
 }
 
@@ -86,7 +90,8 @@ FVector AUmbrixBaseCharacter::GetPawnViewLocation() const
 
 void AUmbrixBaseCharacter::ComputeViewTargetCamera(float DeltaTime, FMinimalViewInfo& OutResult)
 {
-    if (bFindCameraComponentWhenViewTarget && CharacterCameraComponent && CharacterCameraComponent->IsActive())
+    if (bFindCameraComponentWhenViewTarget && CharacterCameraComponent &&
+        CharacterCameraComponent->IsActive())
     {
         CharacterCameraComponent->GetCameraView(DeltaTime, OutResult);
         OutResult.Location.Z += (LeanHeightOffset + EyeOffset) + CrouchEyeOffset;
@@ -142,7 +147,8 @@ void AUmbrixBaseCharacter::NotifyLanded(const FHitResult& Hit)
         // A zero divisor would make the kick infinite: no kick then.
         if (Vz <= EyeOffsetLandBobThreshold && FullEyeOffsetLandBobVelZ != 0.f)
         {
-            const float X = std::min((-Vz - 0.8f * EyeOffsetLandBobThreshold) / FullEyeOffsetLandBobVelZ, 1.f);
+            const float X =
+                std::min((-Vz - 0.8f * EyeOffsetLandBobThreshold) / FullEyeOffsetLandBobVelZ, 1.f);
             if (FMath::IsFinite(X))
             {
                 TargetEyeOffset = EyeOffsetLandBob * X;
@@ -219,8 +225,8 @@ void AUmbrixBaseCharacter::NotifyStartCrouch(float HalfHeightAdjust, float Scale
 void AUmbrixBaseCharacter::RegisterReflection(TClassBuilder<AUmbrixBaseCharacter>& B)
 {
     // Component references: shown read-only in the editor, read-only for scripts.
-    constexpr EPropertyFlags Visible = CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
-                                       CPF_ExportObject | CPF_InstancedReference;
+    constexpr EPropertyFlags Visible = CPF_Edit | CPF_EditConst | CPF_BlueprintVisible |
+                                       CPF_BlueprintReadOnly | CPF_ExportObject | CPF_InstancedReference;
     // Tuning values and state flags: editable anywhere, read and written by scripts.
     constexpr EPropertyFlags EditRW = CPF_Edit | CPF_BlueprintVisible;
     // Read and written by scripts, not shown in the editor.

@@ -37,7 +37,8 @@ public:
     FVector GetPawnViewLocation() const override;
     // Tells the lifts left and entered (RemoveBasedCharacter before AddBasedCharacter) unless
     // the movement is off.
-    void SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName = NAME_None, bool bNotifyActor = true) override;
+    void SetMovementBase(UPrimitiveComponent* NewBase, FName BoneName = NAME_None,
+                         bool bNotifyActor = true) override;
     // Kicks TargetEyeOffset by the landing speed, then raises OnLanded.
     void NotifyLanded(const FHitResult& Hit) override;
     // Crouch at once when the movement can, instead of at its next update.

@@ -32,6 +32,4 @@ FVector UUmbrixCharacterMovement::LimitSlopeBoost(const FVector& SlideResult, co
     return SlideResult;
 }
 
-void UUmbrixCharacterMovement::RegisterReflection(TClassBuilder<UUmbrixCharacterMovement>&)
-{
-}
+void UUmbrixCharacterMovement::RegisterReflection(TClassBuilder<UUmbrixCharacterMovement>&) {}

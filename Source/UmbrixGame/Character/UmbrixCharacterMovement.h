@@ -20,6 +20,6 @@ public:
     // and any other mode byte: 0.
     float GetMaxSpeed() const override;
     // The slide, unchanged.
-    FVector LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta, const float Time, const FVector& Normal,
-                            const FHitResult& Hit) const override;
+    FVector LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta, const float Time,
+                            const FVector& Normal, const FHitResult& Hit) const override;
 };

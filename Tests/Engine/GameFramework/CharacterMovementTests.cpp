@@ -3,8 +3,8 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Object/ScriptClass.h"
 #include "Engine/World/CapsuleComponent.h"
-#include "Support/TestMacros.h"
 #include "Engine/World/WorldTestContext.h"
+#include "Support/TestMacros.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +26,20 @@ struct FEventLog
 
 UClass* RecordingCharacterClass(const char* Name, std::shared_ptr<FEventLog> Log)
 {
-    auto Record = [Log](const char* Event) {
-        return [Log, Event](UObject* Self, UFunction*, void*) {
+    auto Record = [Log](const char* Event)
+    {
+        return [Log, Event](UObject* Self, UFunction*, void*)
+        {
             Log->Events.push_back(Event);
             Log->VelocityZ.push_back(static_cast<ACharacter*>(Self)->GetCharacterMovement()->Velocity.Z);
         };
     };
-    ScriptClass::FResult Result = ScriptClass::CreateScriptClass(
-        ACharacter::StaticClass(), Name,
-        {{"OnLanded", Record("OnLanded")}, {"OnJumped", Record("OnJumped")},
-         {"K2_OnStartCrouch", Record("K2_OnStartCrouch")}, {"K2_OnEndCrouch", Record("K2_OnEndCrouch")}});
+    ScriptClass::FResult Result =
+        ScriptClass::CreateScriptClass(ACharacter::StaticClass(), Name,
+                                       {{"OnLanded", Record("OnLanded")},
+                                        {"OnJumped", Record("OnJumped")},
+                                        {"K2_OnStartCrouch", Record("K2_OnStartCrouch")},
+                                        {"K2_OnEndCrouch", Record("K2_OnEndCrouch")}});
     EXPECT_TRUE(Result.Error.empty()) << Result.Error;
     return Result.Class;
 }
@@ -88,7 +92,8 @@ TEST_F(CharacterMovementTest, FallsAndLandsWithTheLandingSpeedStillInVelocity)
     // Dropped 300 above the floor: it lands at about sqrt(2 * 980 * 300) = 767 downwards.
     ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 300.f), Class);
     EXPECT_EQ(Character->GetCharacterMovement()->MovementMode, MOVE_Falling);
-    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
+    ASSERT_TRUE(
+        Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
     ASSERT_EQ(Log->Events, std::vector<std::string>{"OnLanded"});
     EXPECT_NEAR(Log->VelocityZ[0], -767.f, 20.f);
     EXPECT_EQ(Character->GetCharacterMovement()->Velocity.Z, 0.f) << "walking zeroes it afterwards";
@@ -107,7 +112,8 @@ TEST_F(CharacterMovementTest, JumpsOnlyFromTheGroundAndRaisesOnJumped)
     Character->Jump();
     Ctx.Step();
     EXPECT_FALSE(Character->bPressedJump) << "the request lasts one update";
-    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
+    ASSERT_TRUE(
+        Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
     EXPECT_EQ(Log->Events, (std::vector<std::string>{"OnJumped", "OnLanded"}));
 }
 
@@ -119,14 +125,16 @@ TEST(CharacterMovement, StepsUpAndDownALowStepAndFallsOffALedge)
     Ctx.GetWorld().AddStaticBox(FVector(175.f, 0.f, 15.f), FVector(75.f, 500.f, 15.f));
     ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 1.f));
     ASSERT_TRUE(Ctx.SimulateUntil(
-        [&] {
+        [&]
+        {
             Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
             return Character->GetActorLocation().X > 150.f;
         },
         3.f));
     EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight + 30.f, 0.1f) << "on top of the step";
     ASSERT_TRUE(Ctx.SimulateUntil(
-        [&] {
+        [&]
+        {
             Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
             return Character->GetActorLocation().X > 300.f;
         },
@@ -134,7 +142,8 @@ TEST(CharacterMovement, StepsUpAndDownALowStepAndFallsOffALedge)
     EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f) << "walked down again";
     EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
     ASSERT_TRUE(Ctx.SimulateUntil(
-        [&] {
+        [&]
+        {
             Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
             return Character->GetCharacterMovement()->IsFalling();
         },
@@ -217,11 +226,13 @@ TEST(LimitSlopeBoost, LimitsARisingSlideToTheRiseOfTheMove)
     ASSERT_TRUE(M->IsFalling());
     const FVector Normal(-0.6f, 0.f, 0.8f);
     // The move rose 20 over the whole step, half of it left: a rise of 10 is allowed.
-    const FVector Limited = M->LimitSlopeBoost(FVector(0.f, 0.f, 50.f), FVector(10.f, 0.f, 20.f), 0.5f, Normal, {});
+    const FVector Limited =
+        M->LimitSlopeBoost(FVector(0.f, 0.f, 50.f), FVector(10.f, 0.f, 20.f), 0.5f, Normal, {});
     EXPECT_VECTOR_NEAR(Limited, FVector(0.f, 0.f, 10.f), 1e-4f);
     // A move that did not rise gets no lift; the removed part (horizontal: none here) slides.
-    EXPECT_VECTOR_NEAR(M->LimitSlopeBoost(FVector(5.f, 0.f, 50.f), FVector(10.f, 0.f, -5.f), 0.5f, Normal, {}),
-                       FVector(0.f, 0.f, 0.f), 1e-4f);
+    EXPECT_VECTOR_NEAR(
+        M->LimitSlopeBoost(FVector(5.f, 0.f, 50.f), FVector(10.f, 0.f, -5.f), 0.5f, Normal, {}),
+        FVector(0.f, 0.f, 0.f), 1e-4f);
     EXPECT_VECTOR_NEAR(M->LimitSlopeBoost(FVector(5.f, 0.f, 5.f), FVector(10.f, 0.f, 20.f), 0.5f, Normal, {}),
                        FVector(5.f, 0.f, 5.f), 1e-4f)
         << "within the move's rise";
@@ -230,7 +241,8 @@ TEST(LimitSlopeBoost, LimitsARisingSlideToTheRiseOfTheMove)
 TEST(Possession, ControlRotationAndTheEyes)
 {
     FWorldTestContext Ctx;
-    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, 1000.f), nullptr, FRotator(0.f, 30.f, 0.f));
+    ACharacter* Character =
+        Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, 1000.f), nullptr, FRotator(0.f, 30.f, 0.f));
     EXPECT_EQ(Character->GetControlRotation(), FRotator::ZeroRotator()) << "no controller";
     EXPECT_ROTATOR_NEAR(Character->GetViewRotation(), FRotator(0.f, 30.f, 0.f), 1e-3f);
 

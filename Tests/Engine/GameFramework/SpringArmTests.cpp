@@ -1,7 +1,7 @@
 #include "Engine/GameFramework/CameraComponent.h"
 #include "Engine/GameFramework/SpringArmComponent.h"
-#include "Support/TestMacros.h"
 #include "Engine/World/WorldTestContext.h"
+#include "Support/TestMacros.h"
 
 #include <gtest/gtest.h>
 

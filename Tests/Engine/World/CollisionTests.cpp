@@ -14,7 +14,8 @@ TEST(BoxSweep, HitsTheFaceItMovesInto)
 {
     // The moving box touches the target when its centre is 1 + 0.5 from the target's centre.
     Collision::FBoxSweepResult R;
-    ASSERT_TRUE(Collision::SweepBoxAgainstBox(FVector(-5.f, 0.f, 0.f), FVector(5.f, 0.f, 0.f), Small, UnitBox, R));
+    ASSERT_TRUE(
+        Collision::SweepBoxAgainstBox(FVector(-5.f, 0.f, 0.f), FVector(5.f, 0.f, 0.f), Small, UnitBox, R));
     EXPECT_NEAR(R.Time, 3.5f / 10.f, 1e-6f);
     EXPECT_VECTOR_NEAR(R.Normal, FVector(-1.f, 0.f, 0.f), 1e-6f);
     EXPECT_FALSE(R.bStartPenetrating);
@@ -48,7 +49,8 @@ TEST(BoxSweep, TouchingIsNoContactUnlessMovingInto)
 TEST(BoxSweep, StartingInsideReportsTheShortestWayOut)
 {
     Collision::FBoxSweepResult R;
-    ASSERT_TRUE(Collision::SweepBoxAgainstBox(FVector(0.f, 0.f, 1.2f), FVector(0.f, 0.f, 1.2f), Small, UnitBox, R));
+    ASSERT_TRUE(
+        Collision::SweepBoxAgainstBox(FVector(0.f, 0.f, 1.2f), FVector(0.f, 0.f, 1.2f), Small, UnitBox, R));
     EXPECT_TRUE(R.bStartPenetrating);
     EXPECT_VECTOR_NEAR(R.Normal, FVector(0.f, 0.f, 1.f), 1e-6f);
     EXPECT_NEAR(R.PenetrationDepth, 0.3f, 1e-5f);
@@ -89,7 +91,8 @@ TEST(WorldSweep, PrimitivesLeaveTheCollisionWhenTheirActorIsDestroyed)
     Ctx.Step();
     FHitResult Hit;
     ASSERT_TRUE(Ctx.GetWorld().SweepSingleByChannel(Hit, FVector::ZeroVector(), FVector(200.f, 0.f, 0.f),
-                                                    FQuat::Identity(), ECC_Visibility, FCollisionShape::MakeSphere(1.f)));
+                                                    FQuat::Identity(), ECC_Visibility,
+                                                    FCollisionShape::MakeSphere(1.f)));
     EXPECT_EQ(Hit.GetActor(), Other);
     EXPECT_EQ(Ctx.GetWorld().GetActors().size(), 1u);
 }

@@ -45,7 +45,8 @@ TEST(SceneComponent, AbsoluteRotationIsNotInherited)
     Child->SetRelativeLocation(FVector(10.f, 0.f, 0.f));
     Root->SetWorldRotation(FRotator(0.f, 90.f, 0.f));
     EXPECT_ROTATOR_NEAR(Child->GetComponentRotation(), FRotator::ZeroRotator(), 1e-3f);
-    EXPECT_VECTOR_NEAR(Child->GetComponentLocation(), FVector(0.f, 10.f, 0.f), 1e-3f) << "the location still is";
+    EXPECT_VECTOR_NEAR(Child->GetComponentLocation(), FVector(0.f, 10.f, 0.f), 1e-3f)
+        << "the location still is";
 }
 
 TEST(SceneComponent, AttachingIntoItsOwnSubtreeIsRefused)

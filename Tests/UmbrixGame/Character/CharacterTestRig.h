@@ -22,7 +22,8 @@ protected:
 
     AUmbrixBaseCharacter* SpawnCharacter(const FVector& Feet, UClass* Class = nullptr)
     {
-        auto* Character = Ctx.Spawn<AUmbrixBaseCharacter>(Feet + FVector(0.f, 0.f, StandingHalfHeight + 1.f), Class);
+        auto* Character =
+            Ctx.Spawn<AUmbrixBaseCharacter>(Feet + FVector(0.f, 0.f, StandingHalfHeight + 1.f), Class);
         Character->CameraLean->TargetArmLength = 0.f;
         Character->CameraLean->TickComponent(0.f);
         return Character;

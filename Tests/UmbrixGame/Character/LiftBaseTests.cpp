@@ -15,8 +15,10 @@ using FLiftLog = std::vector<std::string>;
 // A lift class that logs both events and, unless bSwallowAdd, lets the native defaults run.
 UClass* LoggingLiftClass(const char* Name, std::shared_ptr<FLiftLog> Log, bool bSwallowAdd = false)
 {
-    auto Logger = [Log](const char* Event, bool bCallSuper) {
-        return [Log, Event, bCallSuper](UObject* Self, UFunction* Function, void* Parms) {
+    auto Logger = [Log](const char* Event, bool bCallSuper)
+    {
+        return [Log, Event, bCallSuper](UObject* Self, UFunction* Function, void* Parms)
+        {
             Log->push_back(std::string(Event) + " " + Self->GetName());
             if (bCallSuper)
             {
@@ -24,9 +26,10 @@ UClass* LoggingLiftClass(const char* Name, std::shared_ptr<FLiftLog> Log, bool b
             }
         };
     };
-    ScriptClass::FResult Result = ScriptClass::CreateScriptClass(
-        ALiftBase::StaticClass(), Name,
-        {{"AddBasedCharacter", Logger("Add", !bSwallowAdd)}, {"RemoveBasedCharacter", Logger("Remove", true)}});
+    ScriptClass::FResult Result =
+        ScriptClass::CreateScriptClass(ALiftBase::StaticClass(), Name,
+                                       {{"AddBasedCharacter", Logger("Add", !bSwallowAdd)},
+                                        {"RemoveBasedCharacter", Logger("Remove", true)}});
     EXPECT_TRUE(Result.Error.empty()) << Result.Error;
     return Result.Class;
 }
@@ -47,7 +50,8 @@ protected:
     bool WalkUntil(AUmbrixBaseCharacter* Character, F&& Condition)
     {
         return Ctx.SimulateUntil(
-            [&] {
+            [&]
+            {
                 Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
                 return Condition();
             },
@@ -145,7 +149,8 @@ TEST_F(LiftTest, WalkingFromLiftToLiftRemovesBeforeAdding)
     ASSERT_EQ(Character->GetLift(), First);
 
     ASSERT_TRUE(WalkUntil(Character, [&] { return Character->GetLift() == Second; }));
-    EXPECT_EQ(*Log, (FLiftLog{"Add " + First->GetName(), "Remove " + First->GetName(), "Add " + Second->GetName()}));
+    EXPECT_EQ(*Log, (FLiftLog{"Add " + First->GetName(), "Remove " + First->GetName(),
+                              "Add " + Second->GetName()}));
     EXPECT_TRUE(First->BasedCharacters.empty());
     EXPECT_EQ(Second->BasedCharacters, (TArray<AUmbrixBaseCharacter*>{Character}));
 }

@@ -44,8 +44,8 @@ TEST_F(CharacterTest, PropertyExposureFlags)
         EPropertyFlags Flags;
     };
     const FRow Rows[] = {
-        {"CameraLean", CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_ExportObject |
-                           CPF_InstancedReference},
+        {"CameraLean", CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
+                           CPF_ExportObject | CPF_InstancedReference},
         {"EyeOffset", CPF_BlueprintVisible},
         {"IsRunning", CPF_Edit | CPF_BlueprintVisible},
         {"FullEyeOffsetLandBobVelZ", CPF_Edit | CPF_BlueprintVisible},
@@ -76,12 +76,12 @@ TEST_F(CharacterTest, LandingBobFollowsTheVerticalSpeed)
     };
     // x = (-Vz - 0.8 * 300) / 750, at most 1; TargetEyeOffset = -110 * x.
     const FCase Cases[] = {
-        {-750.f, -74.8f},  // x = 0.68
-        {-1500.f, -110.f}, // x = 1.68, limited to 1
-        {-240.f, 0.f},     // x = 0
+        {-750.f, -74.8f},   // x = 0.68
+        {-1500.f, -110.f},  // x = 1.68, limited to 1
+        {-240.f, 0.f},      // x = 0
         {-100.f, 20.5333f}, // x = -0.1867: an upward kick
-        {300.f, 79.2f},    // x = -0.72: the signed speed is compared
-        {301.f, 0.f},      // above the threshold: unchanged
+        {300.f, 79.2f},     // x = -0.72: the signed speed is compared
+        {301.f, 0.f},       // above the threshold: unchanged
     };
     AUmbrixBaseCharacter* Character = SpawnCharacter(FVector::ZeroVector());
     for (const FCase& C : Cases)
@@ -167,8 +167,8 @@ TEST_F(CharacterTest, SpeedBonusWhileRunningOnTheGround)
         {"no excess", 0.1f, 400.f, false, 0.75f, 25.6875f},   // 342.5 * 0.075
         {"slower than the base", 0.1f, 200.f, false, 0.75f, 25.6875f},
         {"at the cap", 1.f / 60.f, 740.f, false, 0.75f, 337.5f}, // 340.03 is not below 337.5
-        {"zoomed", 0.1f, 500.f, true, 0.75f, 0.f},                // cap 0
-        {"no interpolation", 0.1f, 500.f, false, 0.f, 337.5f},    // jumps to 342.5, capped
+        {"zoomed", 0.1f, 500.f, true, 0.75f, 0.f},               // cap 0
+        {"no interpolation", 0.1f, 500.f, false, 0.f, 337.5f},   // jumps to 342.5, capped
     };
     AUmbrixBaseCharacter* Character = SpawnCharacter(FVector::ZeroVector());
     UUmbrixCharacterMovement* Movement = MovementOf(Character);

@@ -17,9 +17,14 @@ TEST_F(CharacterTest, MaxSpeedPerMovementMode)
         float Expected;
     };
     const FCase Cases[] = {
-        {MOVE_Walking, false, 600.f}, {MOVE_Walking, true, 600.f}, // crouched or not
-        {MOVE_Falling, false, 600.f}, {MOVE_Swimming, false, 250.f}, {MOVE_Flying, false, 700.f},
-        {MOVE_Custom, false, 800.f},  {MOVE_None, false, 0.f},     {6, false, 0.f},
+        {MOVE_Walking, false, 600.f},
+        {MOVE_Walking, true, 600.f}, // crouched or not
+        {MOVE_Falling, false, 600.f},
+        {MOVE_Swimming, false, 250.f},
+        {MOVE_Flying, false, 700.f},
+        {MOVE_Custom, false, 800.f},
+        {MOVE_None, false, 0.f},
+        {6, false, 0.f},
         {200, false, 0.f},
     };
     for (const FCase& C : Cases)
