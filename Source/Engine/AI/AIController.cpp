@@ -5,10 +5,6 @@
 IMPLEMENT_UCLASS(AAIController, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(AAIController);
 
-AAIController::AAIController(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+AAIController::AAIController(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
-void AAIController::RegisterReflection(TClassBuilder<AAIController>&)
-{
-}
+void AAIController::RegisterReflection(TClassBuilder<AAIController>&) {}

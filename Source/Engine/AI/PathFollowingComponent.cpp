@@ -9,6 +9,4 @@ UPathFollowingComponent::UPathFollowingComponent(const FObjectInitializer& Initi
 {
 }
 
-void UPathFollowingComponent::RegisterReflection(TClassBuilder<UPathFollowingComponent>&)
-{
-}
+void UPathFollowingComponent::RegisterReflection(TClassBuilder<UPathFollowingComponent>&) {}
