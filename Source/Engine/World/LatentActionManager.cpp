@@ -1,6 +1,8 @@
 #include "Engine/World/LatentActionManager.h"
 
 IMPLEMENT_USTRUCT(FLatentActionInfo, "/Script/Engine")
+UMBRIX_IMPLEMENT_NAMESPACED_ENUM(EMoveComponentAction::Type, "EMoveComponentAction", "/Script/Engine",
+                                 {"Move", "Stop", "Return"})
 
 void FLatentActionInfo::RegisterReflection(TStructBuilder<FLatentActionInfo>& B)
 {
@@ -14,7 +16,12 @@ namespace
 {
 const bool GDeferredLatentInfo =
     (Registry::DeferStructRegistration("FLatentActionInfo", [] { FLatentActionInfo::StaticStruct(); }), true);
-}
+// Enums have no deferred list of their own: the record's queue constructs it at start-up too.
+const bool GDeferredMoveComponentAction =
+    (Registry::DeferStructRegistration("EMoveComponentAction",
+                                       [] { StaticEnum<EMoveComponentAction::Type>(); }),
+     true);
+} // namespace
 
 FLatentResponse& FLatentResponse::FinishAndTriggerIf(bool Condition, FName ExecutionFunction, int32 Linkage,
                                                      const FWeakObjectPtr& CallbackTarget)
@@ -47,11 +54,13 @@ FLatentActionManager::~FLatentActionManager()
     }
 }
 
-FPendingLatentAction* FLatentActionManager::FindExistingActionRaw(const UObject* CallbackTarget, int32 UUID) const
+FPendingLatentAction* FLatentActionManager::FindExistingActionRaw(const UObject* CallbackTarget,
+                                                                  int32 UUID) const
 {
     for (const FEntry& E : Actions)
     {
-        if (E.Action && E.TargetKey == CallbackTarget && E.UUID == UUID && E.CallbackTarget.Get() == CallbackTarget)
+        if (E.Action && E.TargetKey == CallbackTarget && E.UUID == UUID &&
+            E.CallbackTarget.Get() == CallbackTarget)
         {
             return E.Action.get();
         }
@@ -59,7 +68,8 @@ FPendingLatentAction* FLatentActionManager::FindExistingActionRaw(const UObject*
     return nullptr;
 }
 
-void FLatentActionManager::AddNewAction(UObject* CallbackTarget, int32 UUID, std::unique_ptr<FPendingLatentAction> Action)
+void FLatentActionManager::AddNewAction(UObject* CallbackTarget, int32 UUID,
+                                        std::unique_ptr<FPendingLatentAction> Action)
 {
     Actions.push_back({FWeakObjectPtr(CallbackTarget), CallbackTarget, UUID, std::move(Action)});
 }
@@ -96,7 +106,8 @@ void FLatentActionManager::ProcessLatentActions(float DeltaTime)
                         FParamBlock Parms(Function);
                         if (Function->NumParms() >= 1)
                         {
-                            *static_cast<int32*>(Parms.GetValuePtr(*Function->GetParams()[0])) = Response.TriggerLinkage;
+                            *static_cast<int32*>(Parms.GetValuePtr(*Function->GetParams()[0])) =
+                                Response.TriggerLinkage;
                         }
                         Target->ProcessEvent(Function, Parms.GetData());
                     }

@@ -27,6 +27,19 @@ struct FLatentActionInfo
     }
 };
 
+// What a timed component move node does with its running move: start (or restart) it, stop it
+// where it is, or send it back to where it started.
+namespace EMoveComponentAction
+{
+enum Type : uint8
+{
+    Move,
+    Stop,
+    Return,
+};
+} // namespace EMoveComponentAction
+UMBRIX_DECLARE_ENUM(EMoveComponentAction::Type)
+
 // What an action's update reports back.
 class FLatentResponse
 {

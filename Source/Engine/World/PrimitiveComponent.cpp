@@ -5,10 +5,9 @@
 IMPLEMENT_UCLASS(UPrimitiveComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPrimitiveComponent);
 
-UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
-void UPrimitiveComponent::RegisterReflection(TClassBuilder<UPrimitiveComponent>&)
+void UPrimitiveComponent::RegisterReflection(TClassBuilder<UPrimitiveComponent>& B)
 {
+    UMBRIX_PROPERTY(B, BoundsScale, CPF_Edit | CPF_BlueprintVisible);
 }

@@ -10,4 +10,7 @@ class UPrimitiveComponent : public USceneComponent
 
 public:
     explicit UPrimitiveComponent(const FObjectInitializer& Initializer);
+
+    // Factor by which the computed bounds are enlarged, used the next time they are computed.
+    float BoundsScale = 1.f;
 };

@@ -5,8 +5,15 @@
 // variable and passes it by reference. The functions are grouped by subject, each group
 // implemented (and registered) in its own ExtendedBPFunctionLibrary_<Group>.cpp.
 
+#include "Engine/Core/Rotator.h"
+#include "Engine/Core/Text.h"
 #include "Engine/GameFramework/BlueprintFunctionLibrary.h"
+#include "Engine/World/LatentActionManager.h"
 #include "UmbrixGame/General/InputData.h"
+
+class UInterpData;
+class UPrimitiveComponent;
+class USceneComponent;
 
 class UExtendedBPFunctionLibrary : public UBlueprintFunctionLibrary
 {
@@ -21,7 +28,55 @@ public:
 
     // --- Time utilities (ExtendedBPFunctionLibrary_Time.cpp) ------------------------------------
 
+    // Splits TimeSeconds into whole hours (unbounded), minutes and seconds (0..59) and
+    // hundredths (0..99), from the count of hundredths rounded to nearest (halves up: 59.995 s
+    // is 6000 hundredths, so 0:01:00.00). Divisions truncate towards zero, so a negative
+    // duration gives components that are each zero or negative. The count saturates at
+    // +/-2147483647 hundredths (about 248 days) and a NaN counts as 0.
+    static void DurationFromSeconds(float TimeSeconds, int32& Hours, int32& Minutes, int32& Seconds,
+                                    int32& Hundredths);
+
+    // Clock-form text in the current culture: "H:MM:SS.hh" when Hours > 0 (hours grouped by the
+    // culture: "1,000:00:00.00" in "en"), else "M:SS.hh" (minutes are not folded into hours).
+    static FText FormattedDuration(int32 Hours, int32 Minutes, int32 Seconds, int32 Hundredths);
+
+    // Interval timer on the world's game clock (seconds; it stops while the game is paused),
+    // kept in the caller's LastTime. Without a world (a null context object, say) StartTime
+    // leaves LastTime as it is and IsTimeElapsed returns false.
+    static void StartTime(UObject* WorldContextObject, float& LastTime);
+    // Makes the next IsTimeElapsed with the same Interval true at once (LastTime = -Interval).
+    static void ResetTime(float& LastTime, float Interval);
+    // Whether Interval seconds of game time have passed since LastTime (false when either is
+    // NaN).
+    static bool IsTimeElapsed(UObject* WorldContextObject, float LastTime, float Interval);
+
     // --- Component move, loading screen, other helpers (ExtendedBPFunctionLibrary_Flow.cpp) -----
+
+    // Latent: moves Component's relative location and rotation to the targets over OverTime
+    // seconds (no sweep) and fires the node's output when done. The location also follows
+    // MovingComponent: it is shifted by how far MovingComponent has moved in the world since
+    // the move (re)started. MoveAction Stop ends the running move where it is; Return sends it
+    // back to where it started, taking as long as it has run. One move per node
+    // (LatentInfo.CallbackTarget, LatentInfo.UUID); see FMoveComponentToDynamicAction. A null
+    // Component, or one outside any world, is ignored. A NaN OverTime counts as 0.
+    static void MoveComponentToDynamic(USceneComponent* Component, FVector TargetRelativeLocation,
+                                       FRotator TargetRelativeRotation, USceneComponent* MovingComponent,
+                                       bool bEaseOut, bool bEaseIn, bool bInterpLocation,
+                                       bool bInterpRotation, float OverTime,
+                                       TEnumAsByte<EMoveComponentAction::Type> MoveAction,
+                                       FLatentActionInfo LatentInfo);
+
+    // Registers the game's loading screen (a centred throbber that collapses once loading has
+    // finished) with the movie player for the next level load only.
+    static void ShowLevelLoadingScreen();
+
+    // The angle A (degrees) brought into [-180, 180] by whole turns; 180 and -180 stay as they
+    // are. NaN and infinities are not angles and are returned unchanged.
+    static float NormalizeRotation(float A);
+    // The sequence's length (seconds); 0 for null.
+    static float MatineeLength(UInterpData* MatineeData);
+    // Sets the component's BoundsScale to Scale, as given; a null component is left alone.
+    static void UpdateBoundsScale(UPrimitiveComponent* Component, float Scale);
 
     // --- AI (ExtendedBPFunctionLibrary_AI.cpp) --------------------------------------------------
 
