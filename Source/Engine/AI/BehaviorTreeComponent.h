@@ -49,8 +49,10 @@ public:
     // Called through UBTTaskNode::FinishLatentTask.
     void OnTaskFinished(const UBTTaskNode& TaskNode, EBTNodeResult::Type TaskResult);
 
-    // One frame: ticks the task in progress, then carries out a pending request.
-    void TickComponent(float DeltaSeconds);
+    // One frame: ticks the task in progress, then carries out a pending request. Run by the
+    // component's own tick function, registered only while a tree runs, so a component works
+    // whether or not its owner registered it.
+    void TickComponent(float DeltaSeconds) override;
 
 private:
     struct FTickFunction final : ::FTickFunction

@@ -1,14 +1,667 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 
+#include "Engine/GameFramework/Character.h"
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/CoreStructs.h"
+#include "Engine/World/CapsuleComponent.h"
+#include "Engine/World/World.h"
+
+#include <algorithm>
 
 IMPLEMENT_UCLASS(UCharacterMovementComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UCharacterMovementComponent);
+UMBRIX_IMPLEMENT_PLAIN_ENUM(EMovementMode, "EMovementMode", "/Script/Engine",
+                            {{"MOVE_None", 0},
+                             {"MOVE_Walking", 1},
+                             {"MOVE_Falling", 2},
+                             {"MOVE_Swimming", 3},
+                             {"MOVE_Flying", 4},
+                             {"MOVE_Custom", 5},
+                             {"MOVE_MAX", 6}})
+
+namespace
+{
+// How far below the capsule a walking character still counts as standing (engine units).
+constexpr float MaxFloorDist = 2.4f;
+// Moves shorter than this (engine units) are not made.
+constexpr float MinMoveLength = 1.e-4f;
+
+const FName NAME_CharacterMovement("CharacterMovement");
+} // namespace
 
 UCharacterMovementComponent::UCharacterMovementComponent(const FObjectInitializer& Initializer) : Super(Initializer)
 {
 }
 
-void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMovementComponent>&)
+void UCharacterMovementComponent::OnRegister()
 {
+    Super::OnRegister();
+    if (CharacterOwner && MovementMode == MOVE_None)
+    {
+        // Walking when spawned on a floor, falling otherwise.
+        SetMovementMode(MOVE_Walking);
+        if (!CurrentFloor.bWalkableFloor)
+        {
+            SetMovementMode(MOVE_Falling);
+        }
+    }
+}
+
+void UCharacterMovementComponent::TickComponent(float DeltaSeconds)
+{
+    if (DeltaSeconds > 0.f)
+    {
+        PerformMovement(DeltaSeconds);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes and limits
+
+void UCharacterMovementComponent::SetMovementMode(EMovementMode NewMovementMode)
+{
+    if (NewMovementMode == MovementMode)
+    {
+        return;
+    }
+    const EMovementMode Previous = MovementMode;
+    MovementMode = NewMovementMode;
+    OnMovementModeChanged(Previous);
+}
+
+void UCharacterMovementComponent::OnMovementModeChanged(EMovementMode)
+{
+    if (CharacterOwner == nullptr || UpdatedComponent == nullptr)
+    {
+        return;
+    }
+    if (MovementMode == MOVE_Walking)
+    {
+        Velocity.Z = 0.f;
+        FindFloor(MaxStepHeight + MaxFloorDist, CurrentFloor);
+        if (CurrentFloor.bWalkableFloor)
+        {
+            AdoptFloor(CurrentFloor);
+        }
+        return;
+    }
+    // Only a walking character stands on something.
+    CurrentFloor = FFindFloorResult();
+    if (CharacterOwner->GetMovementBase())
+    {
+        CharacterOwner->SetMovementBase(nullptr, NAME_None, true);
+    }
+}
+
+float UCharacterMovementComponent::GetMaxSpeed() const
+{
+    switch (MovementMode)
+    {
+    case MOVE_Walking:
+        return IsCrouching() ? MaxWalkSpeedCrouched : MaxWalkSpeed;
+    case MOVE_Falling:
+        return MaxWalkSpeed;
+    case MOVE_Swimming:
+        return MaxSwimSpeed;
+    case MOVE_Flying:
+        return MaxFlySpeed;
+    case MOVE_Custom:
+        return MaxCustomMovementSpeed;
+    default:
+        return 0.f;
+    }
+}
+
+bool UCharacterMovementComponent::IsCrouching() const
+{
+    return CharacterOwner && CharacterOwner->bIsCrouched;
+}
+
+void UCharacterMovementComponent::RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed)
+{
+    RequestedVelocity = MoveVelocity;
+    if (bForceMaxSpeed)
+    {
+        RequestedVelocity = MoveVelocity.GetSafeNormal() * GetMaxSpeed();
+    }
+    bHasRequestedVelocity = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The update
+
+void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
+{
+    if (CharacterOwner == nullptr || UpdatedComponent == nullptr || GetWorld() == nullptr)
+    {
+        return;
+    }
+    const FVector Input = CharacterOwner->ConsumeMovementInputVector();
+    if (MovementMode == MOVE_None)
+    {
+        bHasRequestedVelocity = false;
+        return;
+    }
+
+    ApplyBaseMovement();
+
+    const bool bAllowedToCrouch = CanCrouchInCurrentState();
+    if ((!bAllowedToCrouch || !bWantsToCrouch) && IsCrouching())
+    {
+        UnCrouch(false);
+    }
+    else if (bWantsToCrouch && bAllowedToCrouch && !IsCrouching())
+    {
+        Crouch(false);
+    }
+
+    if (CharacterOwner->bPressedJump)
+    {
+        CharacterOwner->bPressedJump = false;
+        if (DoJump())
+        {
+            CharacterOwner->NotifyJumped();
+        }
+    }
+
+    Acceleration = Input.GetClampedToMaxSize(1.f) * MaxAcceleration;
+    switch (MovementMode)
+    {
+    case MOVE_Walking:
+        Acceleration.Z = 0.f;
+        PhysWalking(DeltaSeconds);
+        break;
+    case MOVE_Falling:
+        Acceleration.Z = 0.f;
+        PhysFalling(DeltaSeconds);
+        break;
+    case MOVE_Swimming:
+    case MOVE_Flying:
+        PhysFlying(DeltaSeconds);
+        break;
+    case MOVE_Custom:
+        PhysCustom(DeltaSeconds);
+        break;
+    default:
+        break;
+    }
+    bHasRequestedVelocity = false;
+    SaveBaseLocation();
+}
+
+void UCharacterMovementComponent::ApplyBaseMovement()
+{
+    const UPrimitiveComponent* Base = CharacterOwner->GetMovementBase();
+    if (Base == nullptr)
+    {
+        return;
+    }
+    const FVector BaseLocation = Base->GetComponentLocation();
+    const FVector Delta = BaseLocation - SavedBaseLocation;
+    SavedBaseLocation = BaseLocation;
+    if (!Delta.IsNearlyZero(MinMoveLength))
+    {
+        // The base carries the character: no sweep, the base may have moved into it already.
+        UpdatedComponent->SetWorldLocation(UpdatedComponent->GetComponentLocation() + Delta);
+    }
+}
+
+void UCharacterMovementComponent::SaveBaseLocation()
+{
+    const UPrimitiveComponent* Base = CharacterOwner ? CharacterOwner->GetMovementBase() : nullptr;
+    SavedBaseLocation = Base ? Base->GetComponentLocation() : FVector::ZeroVector();
+}
+
+void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
+{
+    if (bHasRequestedVelocity)
+    {
+        Velocity = FVector(RequestedVelocity.X, RequestedVelocity.Y, 0.f).GetClampedToMaxSize(GetMaxSpeed());
+    }
+    else
+    {
+        CalcVelocity(DeltaSeconds, GroundFriction, BrakingDecelerationWalking, Acceleration, false);
+    }
+    Velocity.Z = 0.f;
+
+    const FVector OldLocation = UpdatedComponent->GetComponentLocation();
+    const FVector Delta = Velocity * DeltaSeconds;
+    if (!Delta.IsNearlyZero(MinMoveLength))
+    {
+        FHitResult Hit;
+        SafeMoveUpdatedComponent(Delta, Hit);
+        if (Hit.bBlockingHit && !IsWalkable(Hit))
+        {
+            const FVector Remaining = Delta * (1.f - Hit.Time);
+            if (!StepUp(Remaining, Hit))
+            {
+                SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit);
+            }
+        }
+        // Walls take away what they blocked: the velocity is what was actually walked.
+        const FVector Moved = UpdatedComponent->GetComponentLocation() - OldLocation;
+        if (!bHasRequestedVelocity || !Hit.bBlockingHit)
+        {
+            Velocity = FVector(Moved.X, Moved.Y, 0.f) / DeltaSeconds;
+        }
+    }
+
+    FindFloor(MaxStepHeight + MaxFloorDist, CurrentFloor);
+    if (CurrentFloor.bWalkableFloor)
+    {
+        AdoptFloor(CurrentFloor);
+    }
+    else
+    {
+        // Walked off a ledge.
+        SetMovementMode(MOVE_Falling);
+    }
+}
+
+void UCharacterMovementComponent::PhysFalling(float DeltaSeconds)
+{
+    const FVector OldVelocity = Velocity;
+    FVector FallAcceleration = Acceleration * AirControl;
+    FallAcceleration.Z = 0.f;
+    CalcVelocity(DeltaSeconds, 0.f, 0.f, FallAcceleration, false);
+    Velocity.Z = OldVelocity.Z + GetWorld()->GetGravityZ() * GravityScale * DeltaSeconds;
+
+    // Mid-point of the step's velocities: exact for constant gravity.
+    const FVector Delta = (OldVelocity + Velocity) * (0.5f * DeltaSeconds);
+    FHitResult Hit;
+    SafeMoveUpdatedComponent(Delta, Hit);
+    if (!Hit.bBlockingHit)
+    {
+        return;
+    }
+    if (IsWalkable(Hit))
+    {
+        ProcessLanded(Hit);
+        return;
+    }
+    // A wall or a ceiling: lose the velocity into it and slide along it.
+    const float Into = FVector::DotProduct(Velocity, Hit.Normal);
+    if (Into < 0.f)
+    {
+        Velocity -= Hit.Normal * Into;
+    }
+    SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit);
+    if (IsWalkable(Hit))
+    {
+        ProcessLanded(Hit);
+    }
+}
+
+void UCharacterMovementComponent::PhysFlying(float DeltaSeconds)
+{
+    if (bHasRequestedVelocity)
+    {
+        Velocity = RequestedVelocity.GetClampedToMaxSize(GetMaxSpeed());
+    }
+    else
+    {
+        CalcVelocity(DeltaSeconds, FluidFriction, 0.f, Acceleration, true);
+    }
+    const FVector Delta = Velocity * DeltaSeconds;
+    if (Delta.IsNearlyZero(MinMoveLength))
+    {
+        return;
+    }
+    FHitResult Hit;
+    SafeMoveUpdatedComponent(Delta, Hit);
+    if (Hit.bBlockingHit)
+    {
+        const float Into = FVector::DotProduct(Velocity, Hit.Normal);
+        if (Into < 0.f)
+        {
+            Velocity -= Hit.Normal * Into;
+        }
+        SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit);
+    }
+}
+
+void UCharacterMovementComponent::PhysCustom(float)
+{
+}
+
+void UCharacterMovementComponent::ProcessLanded(const FHitResult& Hit)
+{
+    CharacterOwner->NotifyLanded(Hit);
+    // OnLanded may have chosen another mode already.
+    if (IsFalling())
+    {
+        SetMovementMode(MOVE_Walking);
+    }
+}
+
+bool UCharacterMovementComponent::DoJump()
+{
+    if (CharacterOwner == nullptr || !CharacterOwner->CanJump())
+    {
+        return false;
+    }
+    Velocity.Z = JumpZVelocity;
+    SetMovementMode(MOVE_Falling);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Velocity
+
+void UCharacterMovementComponent::CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration,
+                                               const FVector& InAcceleration, bool bAllAxes)
+{
+    FVector V = Velocity;
+    const float KeptZ = V.Z;
+    if (!bAllAxes)
+    {
+        V.Z = 0.f;
+    }
+    const float MaxSpeed = GetMaxSpeed();
+    const float Speed = V.Size();
+    if (InAcceleration.IsNearlyZero())
+    {
+        // Braking: friction and a constant deceleration, never past standing still.
+        if (Speed > 0.f)
+        {
+            const float NewSpeed = Speed - (Friction * Speed + BrakingDeceleration) * DeltaSeconds;
+            V = NewSpeed > 0.f ? V * (NewSpeed / Speed) : FVector::ZeroVector();
+        }
+    }
+    else
+    {
+        // Friction turns the velocity towards the input direction.
+        const FVector Direction = InAcceleration.GetSafeNormal();
+        V = V - (V - Direction * Speed) * std::min(DeltaSeconds * Friction, 1.f);
+        V += InAcceleration * DeltaSeconds;
+        V = V.GetClampedToMaxSize(MaxSpeed);
+    }
+    if (!bAllAxes)
+    {
+        V.Z = KeptZ;
+    }
+    Velocity = V;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving the capsule
+
+FVector UCharacterMovementComponent::GetCapsuleExtent() const
+{
+    FVector Extent;
+    if (const UCapsuleComponent* Capsule = CharacterOwner->GetCapsuleComponent())
+    {
+        Capsule->GetCollisionExtent(Extent);
+    }
+    return Extent;
+}
+
+FCollisionQueryParams UCharacterMovementComponent::MovementQueryParams() const
+{
+    return FCollisionQueryParams(NAME_CharacterMovement, CharacterOwner);
+}
+
+bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit)
+{
+    const UWorld* World = GetWorld();
+    const FCollisionShape Shape = FCollisionShape::MakeBox(GetCapsuleExtent());
+    const FCollisionQueryParams Params = MovementQueryParams();
+    FVector Start = UpdatedComponent->GetComponentLocation();
+    if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape, Params))
+    {
+        UpdatedComponent->SetWorldLocation(Start + Delta);
+        return true;
+    }
+    if (OutHit.bStartPenetrating)
+    {
+        // Inside something (it moved into us): step out the shortest way, then move.
+        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::PullBackDistance);
+        UpdatedComponent->SetWorldLocation(Start);
+        if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape, Params))
+        {
+            UpdatedComponent->SetWorldLocation(Start + Delta);
+            return true;
+        }
+        if (OutHit.bStartPenetrating)
+        {
+            OutHit.bBlockingHit = true;
+            return false; // wedged: stay
+        }
+    }
+    UpdatedComponent->SetWorldLocation(OutHit.Location);
+    return true;
+}
+
+FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, float Time, const FVector& Normal,
+                                                        const FHitResult& Hit) const
+{
+    const FVector Result = Super::ComputeSlideVector(Delta, Time, Normal, Hit);
+    return IsFalling() ? LimitSlopeBoost(Result, Delta, Time, Normal, Hit) : Result;
+}
+
+FVector UCharacterMovementComponent::LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta, const float Time,
+                                                     const FVector& Normal, const FHitResult& Hit) const
+{
+    FVector Result = SlideResult;
+    if (Result.Z <= 0.f)
+    {
+        return Result;
+    }
+    const float ZLimit = Delta.Z * Time;
+    if (Result.Z - ZLimit <= FMath::KindaSmallNumber)
+    {
+        return Result;
+    }
+    // Keep the direction while scaling down; a move that did not rise gets no lift at all.
+    Result = ZLimit > 0.f ? Result * (ZLimit / Result.Z) : FVector::ZeroVector();
+    // The removed part slides horizontally along the surface instead.
+    const FVector RemainderXY = (SlideResult - Result) * FVector(1.f, 1.f, 0.f);
+    const FVector NormalXY = FVector(Normal.X, Normal.Y, 0.f).GetSafeNormal();
+    return Result + Super::ComputeSlideVector(RemainderXY, 1.f, NormalXY, Hit);
+}
+
+void UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal,
+                                                    FHitResult& Hit)
+{
+    const FVector Slide = ComputeSlideVector(Delta, Time, Normal, Hit);
+    Hit = FHitResult();
+    if (FVector::DotProduct(Slide, Delta) <= 0.f || Slide.IsNearlyZero(MinMoveLength))
+    {
+        return;
+    }
+    SafeMoveUpdatedComponent(Slide, Hit);
+    if (!Hit.bBlockingHit || IsWalkable(Hit))
+    {
+        return;
+    }
+    // A second surface: move along the crease of the two.
+    const FVector Crease = FVector::CrossProduct(Normal, Hit.Normal).GetSafeNormal();
+    const FVector Along = Crease * FVector::DotProduct(Slide * (1.f - Hit.Time), Crease);
+    if (FVector::DotProduct(Along, Delta) > 0.f && !Along.IsNearlyZero(MinMoveLength))
+    {
+        SafeMoveUpdatedComponent(Along, Hit);
+    }
+}
+
+bool UCharacterMovementComponent::StepUp(const FVector& Delta, const FHitResult& Hit)
+{
+    // Only walls are climbed, and only by a horizontal move.
+    if (std::abs(Hit.ImpactNormal.Z) > 0.1f || Delta.IsNearlyZero(MinMoveLength))
+    {
+        return false;
+    }
+    const FVector OldLocation = UpdatedComponent->GetComponentLocation();
+    FHitResult Up;
+    SafeMoveUpdatedComponent(FVector(0.f, 0.f, MaxStepHeight), Up);
+    const float Raised = UpdatedComponent->GetComponentLocation().Z - OldLocation.Z;
+    FHitResult Forward;
+    SafeMoveUpdatedComponent(Delta, Forward);
+    FHitResult Down;
+    SafeMoveUpdatedComponent(FVector(0.f, 0.f, -(Raised + MaxFloorDist)), Down);
+    const FVector NewLocation = UpdatedComponent->GetComponentLocation();
+    const bool bProgressed = (NewLocation - OldLocation).SizeSquared2D() > MinMoveLength * MinMoveLength;
+    if (!bProgressed || !IsWalkable(Down) || NewLocation.Z - OldLocation.Z > MaxStepHeight)
+    {
+        UpdatedComponent->SetWorldLocation(OldLocation);
+        return false;
+    }
+    return true;
+}
+
+void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult& OutFloor) const
+{
+    OutFloor = FFindFloorResult();
+    const FVector Start = UpdatedComponent->GetComponentLocation();
+    const FVector End = Start - FVector(0.f, 0.f, MaxDistance);
+    FHitResult Hit;
+    if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn,
+                                          FCollisionShape::MakeBox(GetCapsuleExtent()), MovementQueryParams()))
+    {
+        return;
+    }
+    if (Hit.bStartPenetrating)
+    {
+        // Sunk into the floor: the floor is where the capsule is pushed out to.
+        Hit.Location = Start + Hit.Normal * (Hit.PenetrationDepth + Collision::PullBackDistance);
+    }
+    OutFloor.bBlockingHit = true;
+    OutFloor.bWalkableFloor = IsWalkable(Hit);
+    OutFloor.FloorDist = Hit.bStartPenetrating ? 0.f : Hit.Time * MaxDistance;
+    OutFloor.HitResult = Hit;
+}
+
+void UCharacterMovementComponent::AdoptFloor(const FFindFloorResult& Floor)
+{
+    UpdatedComponent->SetWorldLocation(Floor.HitResult.Location);
+    UPrimitiveComponent* NewBase = Floor.HitResult.GetComponent();
+    if (NewBase != CharacterOwner->GetMovementBase())
+    {
+        CharacterOwner->SetMovementBase(NewBase, NAME_None, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crouching
+
+bool UCharacterMovementComponent::CanCrouchInCurrentState() const
+{
+    if (!CanEverCrouch() || !(IsFalling() || IsMovingOnGround()) || UpdatedComponent == nullptr)
+    {
+        return false;
+    }
+    const auto* Primitive = Cast<UPrimitiveComponent>(UpdatedComponent);
+    return Primitive == nullptr || !Primitive->IsSimulatingPhysics();
+}
+
+void UCharacterMovementComponent::Crouch(bool bClientSimulation)
+{
+    UCapsuleComponent* Capsule = CharacterOwner ? CharacterOwner->GetCapsuleComponent() : nullptr;
+    if (Capsule == nullptr || (!bClientSimulation && !CanCrouchInCurrentState()))
+    {
+        return;
+    }
+    const float OldHalfHeight = Capsule->GetUnscaledCapsuleHalfHeight();
+    if (OldHalfHeight == CrouchedHalfHeight)
+    {
+        if (!bClientSimulation)
+        {
+            CharacterOwner->bIsCrouched = true;
+        }
+        return;
+    }
+    const float Scale = std::abs(Capsule->GetComponentScale().Z);
+    Capsule->SetCapsuleSize(Capsule->GetUnscaledCapsuleRadius(), CrouchedHalfHeight);
+    const float HalfHeightAdjust = OldHalfHeight - Capsule->GetUnscaledCapsuleHalfHeight();
+    const float ScaledHalfHeightAdjust = HalfHeightAdjust * Scale;
+    if (!bClientSimulation)
+    {
+        if (IsMovingOnGround())
+        {
+            // The feet stay on the floor.
+            UpdatedComponent->SetWorldLocation(UpdatedComponent->GetComponentLocation() -
+                                               FVector(0.f, 0.f, ScaledHalfHeightAdjust));
+        }
+        CharacterOwner->bIsCrouched = true;
+    }
+    CharacterOwner->NotifyStartCrouch(HalfHeightAdjust, ScaledHalfHeightAdjust);
+}
+
+void UCharacterMovementComponent::UnCrouch(bool bClientSimulation)
+{
+    UCapsuleComponent* Capsule = CharacterOwner ? CharacterOwner->GetCapsuleComponent() : nullptr;
+    if (Capsule == nullptr)
+    {
+        return;
+    }
+    const auto* Default = static_cast<const ACharacter*>(CharacterOwner->GetClass()->GetDefaultObject());
+    const float DefaultHalfHeight = Default->GetCapsuleComponent()->GetUnscaledCapsuleHalfHeight();
+    const float OldHalfHeight = Capsule->GetUnscaledCapsuleHalfHeight();
+    if (OldHalfHeight == DefaultHalfHeight)
+    {
+        if (!bClientSimulation)
+        {
+            CharacterOwner->bIsCrouched = false;
+        }
+        return;
+    }
+    const float Scale = std::abs(Capsule->GetComponentScale().Z);
+    const float HalfHeightAdjust = DefaultHalfHeight - OldHalfHeight;
+    const float ScaledHalfHeightAdjust = HalfHeightAdjust * Scale;
+    if (!bClientSimulation)
+    {
+        // Room to stand up: on the ground the capsule grows upwards, in the air around its
+        // centre (upwards when something is just below).
+        const float Radius = Capsule->GetScaledCapsuleRadius();
+        const FCollisionShape Standing = FCollisionShape::MakeCapsule(Radius, DefaultHalfHeight * Scale);
+        const FVector Location = UpdatedComponent->GetComponentLocation();
+        const FVector Raised = Location + FVector(0.f, 0.f, ScaledHalfHeightAdjust);
+        FVector NewLocation = IsMovingOnGround() ? Raised : Location;
+        const UWorld* World = GetWorld();
+        const FCollisionQueryParams Params = MovementQueryParams();
+        if (World->OverlapBlockingTestByChannel(NewLocation, FQuat::Identity(), ECC_Pawn, Standing, Params))
+        {
+            if (NewLocation == Raised ||
+                World->OverlapBlockingTestByChannel(Raised, FQuat::Identity(), ECC_Pawn, Standing, Params))
+            {
+                return; // no room: stay crouched
+            }
+            NewLocation = Raised;
+        }
+        Capsule->SetCapsuleSize(Capsule->GetUnscaledCapsuleRadius(), DefaultHalfHeight);
+        UpdatedComponent->SetWorldLocation(NewLocation);
+        CharacterOwner->bIsCrouched = false;
+    }
+    else
+    {
+        Capsule->SetCapsuleSize(Capsule->GetUnscaledCapsuleRadius(), DefaultHalfHeight);
+    }
+    CharacterOwner->NotifyEndCrouch(HalfHeightAdjust, ScaledHalfHeightAdjust);
+}
+
+void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMovementComponent>& B)
+{
+    constexpr EPropertyFlags Tuning = CPF_Edit | CPF_BlueprintVisible;
+    UMBRIX_PROPERTY(B, CharacterOwner, CPF_Transient);
+    UMBRIX_PROPERTY(B, MovementMode, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+    UMBRIX_PROPERTY(B, MaxWalkSpeed, Tuning);
+    UMBRIX_PROPERTY(B, MaxWalkSpeedCrouched, Tuning);
+    UMBRIX_PROPERTY(B, MaxSwimSpeed, Tuning);
+    UMBRIX_PROPERTY(B, MaxFlySpeed, Tuning);
+    UMBRIX_PROPERTY(B, MaxCustomMovementSpeed, Tuning);
+    UMBRIX_PROPERTY(B, MaxAcceleration, Tuning);
+    UMBRIX_PROPERTY(B, BrakingDecelerationWalking, Tuning);
+    UMBRIX_PROPERTY(B, GroundFriction, Tuning);
+    UMBRIX_PROPERTY(B, AirControl, Tuning);
+    UMBRIX_PROPERTY(B, FluidFriction, Tuning);
+    UMBRIX_PROPERTY(B, GravityScale, Tuning);
+    UMBRIX_PROPERTY(B, JumpZVelocity, Tuning);
+    UMBRIX_PROPERTY(B, MaxStepHeight, Tuning);
+    UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning);
+    UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning);
+    UMBRIX_PROPERTY(B, bCanCrouch, Tuning);
+    UMBRIX_PROPERTY(B, bWantsToCrouch, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+    B.Function<&UCharacterMovementComponent::SetMovementMode>("SetMovementMode", FUNC_BlueprintCallable,
+                                                             {"NewMovementMode"});
+    B.Function<&UCharacterMovementComponent::IsCrouching>("IsCrouching", FUNC_BlueprintPure);
+    B.Function<&UCharacterMovementComponent::GetCurrentAcceleration>("GetCurrentAcceleration", FUNC_BlueprintPure);
 }

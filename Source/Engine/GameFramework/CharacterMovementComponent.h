@@ -1,8 +1,46 @@
 #pragma once
 
-// UCharacterMovementComponent: Walking, falling, jumping and crouching of a character.
+// UCharacterMovementComponent: walking, falling, jumping, crouching, flying and swimming of a
+// character, updated once per frame in ETickStage::Movement. One update:
+//   1. ride the movement base: the character moves by as much as its base moved since the last
+//      update (a lift carries it);
+//   2. crouch or uncrouch when bWantsToCrouch asks for it;
+//   3. jump when the character asked and can;
+//   4. turn the character's movement input into an acceleration and move in the current mode.
+// The capsule collides as a box (Collision.h). Walking keeps the character on walkable floors
+// (steps up to MaxStepHeight, follows floors down as far) under the speed cap of GetMaxSpeed;
+// a walking character that loses its floor falls; a falling character that hits a walkable
+// floor lands (NotifyLanded, with Velocity.Z still the landing speed) and walks.
+// Units: engine units (cm), seconds.
 
 #include "Engine/GameFramework/MovementComponent.h"
+#include "Engine/World/Collision.h"
+
+class ACharacter;
+class UCapsuleComponent;
+class UPrimitiveComponent;
+
+enum EMovementMode : uint8
+{
+    MOVE_None,
+    MOVE_Walking,
+    MOVE_Falling,
+    MOVE_Swimming,
+    MOVE_Flying,
+    MOVE_Custom,
+    MOVE_MAX,
+};
+UMBRIX_DECLARE_ENUM(EMovementMode)
+
+// The floor under a walking character, as the last floor search found it.
+struct FFindFloorResult
+{
+    bool bBlockingHit = false;
+    bool bWalkableFloor = false;
+    // Gap between the capsule's bottom and the floor (engine units).
+    float FloorDist = 0.f;
+    FHitResult HitResult;
+};
 
 class UCharacterMovementComponent : public UMovementComponent
 {
@@ -10,4 +48,119 @@ class UCharacterMovementComponent : public UMovementComponent
 
 public:
     explicit UCharacterMovementComponent(const FObjectInitializer& Initializer);
+
+    void TickComponent(float DeltaSeconds) override;
+    // One movement update (the steps above). DeltaSeconds > 0.
+    void PerformMovement(float DeltaSeconds);
+
+    void SetMovementMode(EMovementMode NewMovementMode);
+    // Walking: MaxWalkSpeedCrouched while crouched, else MaxWalkSpeed; falling: MaxWalkSpeed;
+    // swimming, flying, custom: their own; none: 0.
+    float GetMaxSpeed() const override;
+    bool IsFalling() const override { return MovementMode == MOVE_Falling; }
+    bool IsMovingOnGround() const override { return MovementMode == MOVE_Walking; }
+    bool IsSwimming() const { return MovementMode == MOVE_Swimming; }
+    bool IsFlying() const { return MovementMode == MOVE_Flying; }
+    bool IsCrouching() const;
+
+    bool CanEverCrouch() const { return bCanCrouch; }
+    // May crouch at all, and is falling or on the ground, and the capsule is not simulating.
+    bool CanCrouchInCurrentState() const;
+    // Shrink the capsule to CrouchedHalfHeight now (on the ground its bottom stays where it
+    // was) and call the character's NotifyStartCrouch from inside.
+    virtual void Crouch(bool bClientSimulation);
+    // Grow the capsule back to the class default height now when there is room (on the ground
+    // its bottom stays, in the air its centre), and call NotifyEndCrouch from inside.
+    virtual void UnCrouch(bool bClientSimulation);
+
+    // Jumps when the character can: Velocity.Z = JumpZVelocity, falling; true when it did.
+    bool DoJump();
+
+    // Slides along a surface; while falling the slide is passed through LimitSlopeBoost.
+    FVector ComputeSlideVector(const FVector& Delta, float Time, const FVector& Normal,
+                               const FHitResult& Hit) const override;
+    // While falling, a slide must not lift the character more than the move it replaces did:
+    // when SlideResult rises more than Delta.Z * Time (plus 1e-4), it is scaled down to that
+    // rise (or dropped when the move did not rise) and the removed part slides horizontally
+    // along the surface instead.
+    virtual FVector LimitSlopeBoost(const FVector& SlideResult, const FVector& Delta, const float Time,
+                                    const FVector& Normal, const FHitResult& Hit) const;
+
+    void RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed) override;
+
+    // Remembers where the movement base is now (the next update carries the character by as
+    // much as it moves).
+    void SaveBaseLocation();
+    const FFindFloorResult& GetCurrentFloor() const { return CurrentFloor; }
+    // The current acceleration from input (units per second squared).
+    FVector GetCurrentAcceleration() const { return Acceleration; }
+
+    ACharacter* CharacterOwner = nullptr;
+    TEnumAsByte<EMovementMode> MovementMode = MOVE_None;
+
+    float MaxWalkSpeed = 600.f;
+    float MaxWalkSpeedCrouched = 300.f;
+    float MaxSwimSpeed = 300.f;
+    float MaxFlySpeed = 600.f;
+    float MaxCustomMovementSpeed = 600.f;
+    // Acceleration at full input (units/s²).
+    float MaxAcceleration = 2048.f;
+    // Deceleration without input while walking (units/s²).
+    float BrakingDecelerationWalking = 2048.f;
+    // How quickly walking velocity turns to the input direction and, without input, dies out
+    // (per second).
+    float GroundFriction = 8.f;
+    // Share of the input acceleration that acts while falling.
+    float AirControl = 0.05f;
+    // Friction while flying or swimming (per second).
+    float FluidFriction = 2.f;
+    float GravityScale = 1.f;
+    float JumpZVelocity = 420.f;
+    // Highest ledge a walking character steps onto (engine units).
+    float MaxStepHeight = 45.f;
+    // Smallest Z of a floor's normal that can be walked on (cos 45.57°).
+    float WalkableFloorZ = 0.7f;
+    float CrouchedHalfHeight = 44.f;
+    bool bCanCrouch = true;
+    bool bWantsToCrouch = false;
+
+protected:
+    void OnRegister() override;
+    virtual void OnMovementModeChanged(EMovementMode PreviousMovementMode);
+
+    void PhysWalking(float DeltaSeconds);
+    void PhysFalling(float DeltaSeconds);
+    // Flying and swimming: input in all three axes, fluid friction, no gravity.
+    void PhysFlying(float DeltaSeconds);
+    // MOVE_Custom: nothing here; subclasses move.
+    virtual void PhysCustom(float DeltaSeconds);
+
+    // The velocity after DeltaSeconds of Acceleration under Friction and BrakingDeceleration,
+    // capped at GetMaxSpeed. Horizontal only unless bAllAxes.
+    void CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration, const FVector& InAcceleration,
+                      bool bAllAxes);
+    // Moves the capsule by Delta, stopping at the first blocking shape (OutHit). A capsule that
+    // starts inside a shape is pushed out first.
+    bool SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit);
+    // Moves by Delta and slides along what it hits (two surfaces at most).
+    void SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal, FHitResult& Hit);
+    // Tries to climb onto the ledge that Hit blocked; restores the location and returns false
+    // when there is none within MaxStepHeight.
+    bool StepUp(const FVector& Delta, const FHitResult& Hit);
+    // Searches for a floor at most MaxDistance below the capsule's bottom.
+    void FindFloor(float MaxDistance, FFindFloorResult& OutFloor) const;
+    // Walks onto the floor just found: snaps to it and makes its component the movement base.
+    void AdoptFloor(const FFindFloorResult& Floor);
+    void ProcessLanded(const FHitResult& Hit);
+    bool IsWalkable(const FHitResult& Hit) const { return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ; }
+    void ApplyBaseMovement();
+    FVector GetCapsuleExtent() const;
+    FCollisionQueryParams MovementQueryParams() const;
+
+    FFindFloorResult CurrentFloor;
+    FVector Acceleration;
+    FVector RequestedVelocity;
+    bool bHasRequestedVelocity = false;
+    // Where the movement base was at the last update.
+    FVector SavedBaseLocation;
 };

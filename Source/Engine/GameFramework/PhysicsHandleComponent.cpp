@@ -1,14 +1,89 @@
 #include "Engine/GameFramework/PhysicsHandleComponent.h"
 
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/CoreStructs.h"
+#include "Engine/World/PrimitiveComponent.h"
 
 IMPLEMENT_UCLASS(UPhysicsHandleComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPhysicsHandleComponent);
 
 UPhysicsHandleComponent::UPhysicsHandleComponent(const FObjectInitializer& Initializer) : Super(Initializer)
 {
+    PrimaryComponentTick.bCanEverTick = true;
+    bAutoActivate = true;
 }
 
-void UPhysicsHandleComponent::RegisterReflection(TClassBuilder<UPhysicsHandleComponent>&)
+void UPhysicsHandleComponent::GrabComponent(UPrimitiveComponent* Component, FName, FVector GrabLocation,
+                                            bool bConstrainRotation)
 {
+    if (Component == nullptr || !Component->IsSimulatingPhysics() || Component->IsPendingKill())
+    {
+        return;
+    }
+    GrabbedComponent = Component;
+    GrabOffset = Component->GetComponentLocation() - GrabLocation;
+    bRotationConstrained = bConstrainRotation;
+    TargetLocation = GrabLocation;
+    TargetRotation = Component->GetComponentRotation();
+}
+
+void UPhysicsHandleComponent::ReleaseComponent()
+{
+    GrabbedComponent = nullptr;
+}
+
+void UPhysicsHandleComponent::SetTargetLocationAndRotation(FVector NewLocation, FRotator NewRotation)
+{
+    TargetLocation = NewLocation;
+    TargetRotation = NewRotation;
+}
+
+void UPhysicsHandleComponent::GetTargetLocationAndRotation(FVector& TargetLocationOut,
+                                                           FRotator& TargetRotationOut) const
+{
+    TargetLocationOut = TargetLocation;
+    TargetRotationOut = TargetRotation;
+}
+
+void UPhysicsHandleComponent::TickComponent(float DeltaSeconds)
+{
+    if (GrabbedComponent == nullptr)
+    {
+        return;
+    }
+    if (GrabbedComponent->IsPendingKill() || !GrabbedComponent->IsSimulatingPhysics())
+    {
+        ReleaseComponent();
+        return;
+    }
+    const FVector Goal = TargetLocation + GrabOffset;
+    const float Speed = InterpolationSpeed;
+    const FVector Next =
+        Speed == 0.f ? Goal : FMath::VInterpTo(GrabbedComponent->GetComponentLocation(), Goal, DeltaSeconds, Speed);
+    if (bRotationConstrained)
+    {
+        GrabbedComponent->SetWorldLocationAndRotation(Next, TargetRotation);
+    }
+    else
+    {
+        GrabbedComponent->SetWorldLocation(Next);
+    }
+}
+
+void UPhysicsHandleComponent::RegisterReflection(TClassBuilder<UPhysicsHandleComponent>& B)
+{
+    UMBRIX_PROPERTY(B, InterpolationSpeed, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, GrabbedComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
+    B.Function<&UPhysicsHandleComponent::GrabComponent>("GrabComponent", FUNC_BlueprintCallable,
+                                                        {"Component", "InBoneName", "GrabLocation", "bConstrainRotation"});
+    B.Function<&UPhysicsHandleComponent::ReleaseComponent>("ReleaseComponent", FUNC_BlueprintCallable);
+    B.Function<&UPhysicsHandleComponent::SetTargetLocation>("SetTargetLocation", FUNC_BlueprintCallable,
+                                                            {"NewLocation"});
+    B.Function<&UPhysicsHandleComponent::SetTargetRotation>("SetTargetRotation", FUNC_BlueprintCallable,
+                                                            {"NewRotation"});
+    B.Function<&UPhysicsHandleComponent::SetTargetLocationAndRotation>("SetTargetLocationAndRotation",
+                                                                       FUNC_BlueprintCallable,
+                                                                       {"NewLocation", "NewRotation"});
+    B.Function<&UPhysicsHandleComponent::GetTargetLocationAndRotation>(
+        "GetTargetLocationAndRotation", FUNC_BlueprintPure, {"TargetLocation", "TargetRotation"});
 }

@@ -3,6 +3,8 @@
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 
+#include <algorithm>
+
 IMPLEMENT_UCLASS(USceneComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USceneComponent);
 
@@ -22,9 +24,131 @@ void USceneComponent::SetRelativeRotation(const FRotator& NewRotation)
     UpdateComponentToWorld();
 }
 
+void USceneComponent::SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+{
+    RelativeLocation = NewLocation;
+    RelativeRotation = NewRotation;
+    UpdateComponentToWorld();
+}
+
+void USceneComponent::SetWorldLocation(const FVector& NewLocation)
+{
+    if (AttachParent == nullptr)
+    {
+        SetRelativeLocation(NewLocation);
+        return;
+    }
+    const FTransform Parent = AttachParent->GetSocketTransform(AttachSocketName);
+    SetRelativeLocation(Parent.InverseTransformPosition(NewLocation));
+}
+
+void USceneComponent::SetWorldRotation(const FRotator& NewRotation)
+{
+    if (AttachParent == nullptr || bAbsoluteRotation)
+    {
+        SetRelativeRotation(NewRotation);
+        return;
+    }
+    const FQuat Parent = AttachParent->GetSocketTransform(AttachSocketName).Rotation;
+    SetRelativeRotation((Parent.Inverse() * NewRotation.Quaternion()).Rotator());
+}
+
+void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+{
+    SetWorldRotation(NewRotation);
+    SetWorldLocation(NewLocation);
+}
+
+bool USceneComponent::AttachTo(USceneComponent* Parent, FName SocketName)
+{
+    for (const USceneComponent* P = Parent; P != nullptr; P = P->AttachParent)
+    {
+        if (P == this)
+        {
+            return false;
+        }
+    }
+    DetachFromParent();
+    AttachParent = Parent;
+    AttachSocketName = SocketName;
+    if (Parent)
+    {
+        Parent->AttachChildren.push_back(this);
+    }
+    UpdateComponentToWorld();
+    return true;
+}
+
+void USceneComponent::DetachFromParent()
+{
+    if (AttachParent)
+    {
+        std::erase(AttachParent->AttachChildren, this);
+        AttachParent = nullptr;
+        AttachSocketName = NAME_None;
+    }
+}
+
+FTransform USceneComponent::GetSocketTransform(FName) const
+{
+    return ComponentToWorld;
+}
+
+bool USceneComponent::DoesSocketExist(FName) const
+{
+    return false;
+}
+
 void USceneComponent::UpdateComponentToWorld()
 {
-    ComponentToWorld = FTransform(RelativeRotation, RelativeLocation, RelativeScale3D);
+    const FTransform Relative(RelativeRotation, RelativeLocation, RelativeScale3D);
+    if (AttachParent)
+    {
+        ComponentToWorld = Relative * AttachParent->GetSocketTransform(AttachSocketName);
+        if (bAbsoluteRotation)
+        {
+            ComponentToWorld.Rotation = RelativeRotation.Quaternion();
+        }
+    }
+    else
+    {
+        ComponentToWorld = Relative;
+    }
+    OnUpdateTransform();
+    UpdateChildTransforms();
+}
+
+void USceneComponent::UpdateChildTransforms()
+{
+    for (USceneComponent* Child : AttachChildren)
+    {
+        if (Child)
+        {
+            Child->UpdateComponentToWorld();
+        }
+    }
+}
+
+void USceneComponent::OnRegister()
+{
+    Super::OnRegister();
+    UpdateComponentToWorld();
+}
+
+void USceneComponent::BeginDestroy()
+{
+    // Children outlive a parent only when they belong to another actor: they stay where they are.
+    for (USceneComponent* Child : AttachChildren)
+    {
+        if (Child && Child->AttachParent == this)
+        {
+            Child->AttachParent = nullptr;
+            Child->AttachSocketName = NAME_None;
+        }
+    }
+    AttachChildren.clear();
+    DetachFromParent();
+    Super::BeginDestroy();
 }
 
 void USceneComponent::RegisterReflection(TClassBuilder<USceneComponent>& B)
@@ -33,10 +157,17 @@ void USceneComponent::RegisterReflection(TClassBuilder<USceneComponent>& B)
     UMBRIX_PROPERTY(B, RelativeRotation, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly);
     UMBRIX_PROPERTY(B, RelativeScale3D, CPF_Edit | CPF_BlueprintVisible | CPF_BlueprintReadOnly);
     UMBRIX_PROPERTY(B, bAbsoluteRotation, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, AttachParent, CPF_Transient);
+    UMBRIX_PROPERTY(B, AttachSocketName, CPF_Transient);
+    UMBRIX_PROPERTY(B, AttachChildren, CPF_Transient);
     B.Function<&USceneComponent::K2_SetRelativeLocation>("K2_SetRelativeLocation", FUNC_BlueprintCallable,
                                                         {"NewLocation"});
     B.Function<&USceneComponent::K2_SetRelativeRotation>("K2_SetRelativeRotation", FUNC_BlueprintCallable,
                                                         {"NewRotation"});
+    B.Function<&USceneComponent::K2_SetWorldLocation>("K2_SetWorldLocation", FUNC_BlueprintCallable,
+                                                     {"NewLocation"});
     B.Function<&USceneComponent::K2_GetComponentLocation>("K2_GetComponentLocation", FUNC_BlueprintPure);
+    B.Function<&USceneComponent::K2_GetComponentRotation>("K2_GetComponentRotation", FUNC_BlueprintPure);
     B.Function<&USceneComponent::GetForwardVector>("GetForwardVector", FUNC_BlueprintPure);
+    B.Function<&USceneComponent::GetAttachParent>("GetAttachParent", FUNC_BlueprintPure);
 }

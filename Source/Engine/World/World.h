@@ -3,7 +3,14 @@
 // UWorld: a level being played. It owns its actors, runs the frame at the time step it is given,
 // in fixed stages (see FTickFunction), then updates its latent actions, and keeps the game
 // clock, which stops while the game is paused (real time goes on).
+//
+// Its collision is a set of axis-aligned boxes: the static boxes of the level (floors, walls,
+// ledges) and the registered primitive components with a shape (Collision.h). Sweeps find the
+// first of them a moving shape runs into.
 
+#include "Engine/Core/Box.h"
+#include "Engine/World/Collision.h"
+#include "Engine/World/HitResult.h"
 #include "Engine/World/LatentActionManager.h"
 #include "Engine/World/TickFunction.h"
 
@@ -11,6 +18,7 @@
 #include <vector>
 
 class AActor;
+class UPrimitiveComponent;
 
 class UWorld : public UObject
 {
@@ -47,8 +55,53 @@ public:
     AActor* GetAuthGameMode() const { return AuthorityGameMode; }
     void SetAuthGameMode(AActor* GameMode) { AuthorityGameMode = GameMode; }
 
-    // Actors of this world, in spawn order.
+    // Actors of this world, in spawn order (destroyed actors leave the list at once).
     const TArray<AActor*>& GetActors() const { return Actors; }
+
+    // Constructs an actor of Class (AActor when null) in this world, places its root at Location
+    // and Rotation, registers its tick and components and begins its play. Null when Class is
+    // not an actor class that can be instantiated.
+    AActor* SpawnActor(UClass* InClass, const FVector& Location = {}, const FRotator& Rotation = {},
+                       FName InName = NAME_None);
+    // The same, for a class that must be T or a subclass of it (T itself when Class is null).
+    template <class T>
+    T* SpawnActor(UClass* InClass = nullptr, const FVector& Location = {}, const FRotator& Rotation = {},
+                  FName InName = NAME_None)
+    {
+        UClass* Actual = InClass ? InClass : T::StaticClass();
+        if (!Actual->IsChildOf(T::StaticClass()))
+        {
+            return nullptr;
+        }
+        return static_cast<T*>(SpawnActor(Actual, Location, Rotation, InName));
+    }
+    // Called by AActor::Destroy.
+    void RemoveActor(AActor* Actor);
+
+    // Adds blocking level geometry: a box of half size Extent around Center (engine units).
+    void AddStaticBox(const FVector& Center, const FVector& Extent);
+    const TArray<FBox>& GetStaticBoxes() const { return StaticBoxes; }
+
+    // Gravity along Z (cm/s², negative: down).
+    float GetGravityZ() const { return GravityZ; }
+
+    // Sweeps Shape from Start to End and reports the first blocking shape it runs into (shapes of
+    // Params.IgnoredActor excepted). A shape the sweep starts inside blocks only a move into it
+    // (or a zero move); it is reported with bStartPenetrating. The shape keeps its orientation:
+    // Rotation is accepted for the engine's signature and ignored (everything is axis-aligned).
+    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
+                              ECollisionChannel Channel, const FCollisionShape& Shape,
+                              const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
+    // Whether Shape at Location overlaps a blocking shape.
+    bool OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation, ECollisionChannel Channel,
+                                      const FCollisionShape& Shape,
+                                      const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
+
+    // The primitive components that block (kept by the primitives themselves as they register,
+    // move, resize and unregister).
+    void UpdateBlockingPrimitive(UPrimitiveComponent& Primitive);
+    void RemoveBlockingPrimitive(UPrimitiveComponent& Primitive);
+    int32 GetNumBlockingPrimitives() const { return static_cast<int32>(BlockingPrimitives.size()); }
 
 protected:
     TArray<AActor*> Actors;
@@ -62,6 +115,12 @@ private:
     AActor* AuthorityGameMode = nullptr;
     std::array<std::vector<FTickFunction*>, static_cast<size_t>(ETickStage::Count)> TickFunctions;
     FLatentActionManager LatentActionManager;
+    float GravityZ = -980.f;
+    TArray<FBox> StaticBoxes;
+    // Parallel arrays: each blocking primitive and the world box it collides as; a primitive's
+    // CollisionIndex is its index here.
+    TArray<UPrimitiveComponent*> BlockingPrimitives;
+    TArray<FBox> BlockingBounds;
 };
 
 // The world an object belongs to (through its outers), or null for none.

@@ -2,6 +2,7 @@
 
 #include "Engine/GameFramework/MovementComponent.h"
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/World/SceneComponent.h"
 #include "UmbrixGame/AI/NavArea_Jump.h"
 
 IMPLEMENT_UCLASS(UTestCrouchOnlyArea, "/Script/UmbrixGameTests", nullptr, CLASS_None)
@@ -17,7 +18,10 @@ void UTestRecordTask::RegisterReflection(TClassBuilder<UTestRecordTask>&) {}
 IMPLEMENT_UCLASS(ATestPlainPawn, "/Script/UmbrixGameTests", nullptr, CLASS_None)
 ATestPlainPawn::ATestPlainPawn(const FObjectInitializer& Initializer) : Super(Initializer)
 {
+    auto* Root = Initializer.CreateDefaultSubobject<USceneComponent>(this, "Root");
+    SetRootComponent(Root);
     Movement = Initializer.CreateDefaultSubobject<UMovementComponent>(this, "Movement");
+    Movement->SetUpdatedComponent(Root);
 }
 void ATestPlainPawn::RegisterReflection(TClassBuilder<ATestPlainPawn>& B)
 {

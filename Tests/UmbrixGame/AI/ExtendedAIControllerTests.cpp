@@ -110,8 +110,7 @@ TEST_F(ForceSuccessTreeTest, ReachableGoalStaysInProgressThenCompletes)
     EXPECT_EQ(Follower()->GetStatus(), EPathFollowingStatus::Moving);
     Simulate(1.f);
     EXPECT_EQ(After->Executions, 0);
-    SimulateMove(15.f);
-    Step(); // the task notices the arrival on the tree's next tick
+    SimulateMove(15.f); // trees tick after path followers: the task sees the arrival in its frame
     EXPECT_EQ(Follower()->GetLastMoveResult(), EPathFollowingResult::Success);
     EXPECT_EQ(After->Executions, 1);
 }

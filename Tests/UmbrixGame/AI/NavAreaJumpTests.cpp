@@ -1,3 +1,4 @@
+#include "Engine/AI/NavigationPath.h"
 #include "Engine/Object/Property.h"
 #include "UmbrixGame/AI/NavArea_Jump.h"
 

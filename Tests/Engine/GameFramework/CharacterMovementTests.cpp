@@ -1,0 +1,274 @@
+#include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/CharacterMovementComponent.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Object/ScriptClass.h"
+#include "Engine/World/CapsuleComponent.h"
+#include "Support/TestMacros.h"
+#include "Engine/World/WorldTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Capsule half height of a standing character: its centre rests this far above a floor.
+constexpr float StandingHalfHeight = 88.f;
+
+// Records the character events a script class sees, with the vertical speed at each.
+struct FEventLog
+{
+    std::vector<std::string> Events;
+    std::vector<float> VelocityZ;
+};
+
+UClass* RecordingCharacterClass(const char* Name, std::shared_ptr<FEventLog> Log)
+{
+    auto Record = [Log](const char* Event) {
+        return [Log, Event](UObject* Self, UFunction*, void*) {
+            Log->Events.push_back(Event);
+            Log->VelocityZ.push_back(static_cast<ACharacter*>(Self)->GetCharacterMovement()->Velocity.Z);
+        };
+    };
+    ScriptClass::FResult Result = ScriptClass::CreateScriptClass(
+        ACharacter::StaticClass(), Name,
+        {{"OnLanded", Record("OnLanded")}, {"OnJumped", Record("OnJumped")},
+         {"K2_OnStartCrouch", Record("K2_OnStartCrouch")}, {"K2_OnEndCrouch", Record("K2_OnEndCrouch")}});
+    EXPECT_TRUE(Result.Error.empty()) << Result.Error;
+    return Result.Class;
+}
+
+class CharacterMovementTest : public ::testing::Test
+{
+protected:
+    CharacterMovementTest() { Ctx.AddFloor(0.f); }
+
+    ACharacter* SpawnStanding(const FVector& Feet, UClass* Class = nullptr)
+    {
+        return Ctx.Spawn<ACharacter>(Feet + FVector(0.f, 0.f, StandingHalfHeight + 1.f), Class);
+    }
+
+    FWorldTestContext Ctx;
+};
+} // namespace
+
+TEST_F(CharacterMovementTest, SpawnedAboveAFloorStandsOnIt)
+{
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    EXPECT_EQ(Movement->MovementMode, MOVE_Walking);
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.05f);
+    EXPECT_EQ(Character->GetMovementBase(), nullptr) << "static geometry is no movement base";
+    EXPECT_EQ(Character->GetMovementComponent(), Movement);
+    EXPECT_EQ(Movement->GetFName(), ACharacter::CharacterMovementComponentName);
+}
+
+TEST_F(CharacterMovementTest, WalksUnderTheSpeedCapAndBrakesWithoutInput)
+{
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    Movement->MaxWalkSpeed = 400.f;
+    for (int32 I = 0; I < 120; ++I)
+    {
+        Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
+        Ctx.Step();
+    }
+    EXPECT_NEAR(Movement->Velocity.Size(), 400.f, 0.5f);
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.05f) << "stays on the floor";
+    Ctx.Simulate(1.f);
+    EXPECT_NEAR(Movement->Velocity.Size(), 0.f, 1e-3f);
+}
+
+TEST_F(CharacterMovementTest, FallsAndLandsWithTheLandingSpeedStillInVelocity)
+{
+    auto Log = std::make_shared<FEventLog>();
+    UClass* Class = RecordingCharacterClass("MovementTest_LandingCharacter", Log);
+    // Dropped 300 above the floor: it lands at about sqrt(2 * 980 * 300) = 767 downwards.
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 300.f), Class);
+    EXPECT_EQ(Character->GetCharacterMovement()->MovementMode, MOVE_Falling);
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
+    ASSERT_EQ(Log->Events, std::vector<std::string>{"OnLanded"});
+    EXPECT_NEAR(Log->VelocityZ[0], -767.f, 20.f);
+    EXPECT_EQ(Character->GetCharacterMovement()->Velocity.Z, 0.f) << "walking zeroes it afterwards";
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.05f);
+}
+
+TEST_F(CharacterMovementTest, JumpsOnlyFromTheGroundAndRaisesOnJumped)
+{
+    auto Log = std::make_shared<FEventLog>();
+    ACharacter* Character =
+        SpawnStanding(FVector::ZeroVector(), RecordingCharacterClass("MovementTest_JumpingCharacter", Log));
+    Character->Jump();
+    Ctx.Step();
+    EXPECT_EQ(Character->GetCharacterMovement()->MovementMode, MOVE_Falling);
+    EXPECT_GT(Character->GetActorLocation().Z, StandingHalfHeight);
+    Character->Jump();
+    Ctx.Step();
+    EXPECT_FALSE(Character->bPressedJump) << "the request lasts one update";
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 3.f));
+    EXPECT_EQ(Log->Events, (std::vector<std::string>{"OnJumped", "OnLanded"}));
+}
+
+TEST(CharacterMovement, StepsUpAndDownALowStepAndFallsOffALedge)
+{
+    FWorldTestContext Ctx;
+    // A floor ending at x = 400, with a step 30 high from x = 100 to 250 on it.
+    Ctx.GetWorld().AddStaticBox(FVector(-50.f, 0.f, -50.f), FVector(450.f, 500.f, 50.f));
+    Ctx.GetWorld().AddStaticBox(FVector(175.f, 0.f, 15.f), FVector(75.f, 500.f, 15.f));
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 1.f));
+    ASSERT_TRUE(Ctx.SimulateUntil(
+        [&] {
+            Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
+            return Character->GetActorLocation().X > 150.f;
+        },
+        3.f));
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight + 30.f, 0.1f) << "on top of the step";
+    ASSERT_TRUE(Ctx.SimulateUntil(
+        [&] {
+            Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
+            return Character->GetActorLocation().X > 300.f;
+        },
+        3.f));
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f) << "walked down again";
+    EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
+    ASSERT_TRUE(Ctx.SimulateUntil(
+        [&] {
+            Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
+            return Character->GetCharacterMovement()->IsFalling();
+        },
+        3.f));
+    // The capsule's box (radius 34) loses the floor once its back edge passes the edge.
+    EXPECT_GT(Character->GetActorLocation().X, 400.f + 34.f - 15.f);
+}
+
+TEST_F(CharacterMovementTest, AWallBlocksAndTakesTheVelocityIntoIt)
+{
+    Ctx.GetWorld().AddStaticBox(FVector(200.f, 0.f, 100.f), FVector(10.f, 500.f, 100.f));
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    for (int32 I = 0; I < 60; ++I)
+    {
+        Character->AddMovementInput(FVector(1.f, 1.f, 0.f), 1.f);
+        Ctx.Step();
+    }
+    // The capsule's box (radius 34) stops at the wall's face at x = 190.
+    EXPECT_NEAR(Character->GetActorLocation().X, 190.f - 34.f, 0.1f);
+    EXPECT_GT(Character->GetActorLocation().Y, 100.f) << "slides along it";
+    EXPECT_NEAR(Character->GetCharacterMovement()->Velocity.X, 0.f, 1e-3f);
+}
+
+TEST_F(CharacterMovementTest, CrouchShrinksTheCapsuleAtTheNextUpdateKeepingTheFeet)
+{
+    auto Log = std::make_shared<FEventLog>();
+    ACharacter* Character =
+        SpawnStanding(FVector::ZeroVector(), RecordingCharacterClass("MovementTest_CrouchingCharacter", Log));
+    Character->Crouch();
+    EXPECT_FALSE(Character->bIsCrouched) << "the engine's request waits for the update";
+    Ctx.Step();
+    EXPECT_TRUE(Character->bIsCrouched);
+    EXPECT_EQ(Character->GetCapsuleComponent()->GetUnscaledCapsuleHalfHeight(), 44.f);
+    EXPECT_NEAR(Character->GetActorLocation().Z, 44.f, 0.1f);
+    EXPECT_EQ(Character->BaseEyeHeight, Character->CrouchedEyeHeight);
+    EXPECT_FALSE(Character->CanCrouch());
+
+    Character->UnCrouch();
+    Ctx.Step();
+    EXPECT_FALSE(Character->bIsCrouched);
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f);
+    EXPECT_EQ(Character->BaseEyeHeight, 64.f);
+    EXPECT_EQ(Log->Events, (std::vector<std::string>{"K2_OnStartCrouch", "K2_OnEndCrouch"}));
+}
+
+TEST_F(CharacterMovementTest, StaysCrouchedUnderALowCeiling)
+{
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    Character->Crouch();
+    Ctx.Step();
+    // A ceiling 120 above the floor: room for the crouched capsule (88) but not a standing one.
+    Ctx.GetWorld().AddStaticBox(FVector(0.f, 0.f, 170.f), FVector(200.f, 200.f, 50.f));
+    Character->UnCrouch();
+    Ctx.Step(5);
+    EXPECT_TRUE(Character->bIsCrouched);
+}
+
+TEST_F(CharacterMovementTest, MaxSpeedPerModeAndCrouchedWalking)
+{
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    UCharacterMovementComponent* M = Character->GetCharacterMovement();
+    M->MaxWalkSpeed = 600.f;
+    M->MaxWalkSpeedCrouched = 300.f;
+    EXPECT_EQ(M->GetMaxSpeed(), 600.f);
+    Character->bIsCrouched = true;
+    EXPECT_EQ(M->GetMaxSpeed(), 300.f) << "the engine walks slower crouched";
+    M->SetMovementMode(MOVE_Falling);
+    EXPECT_EQ(M->GetMaxSpeed(), 600.f);
+    M->SetMovementMode(MOVE_Flying);
+    EXPECT_EQ(M->GetMaxSpeed(), M->MaxFlySpeed);
+    M->SetMovementMode(MOVE_None);
+    EXPECT_EQ(M->GetMaxSpeed(), 0.f);
+}
+
+TEST(LimitSlopeBoost, LimitsARisingSlideToTheRiseOfTheMove)
+{
+    FWorldTestContext Ctx;
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, 1000.f));
+    UCharacterMovementComponent* M = Character->GetCharacterMovement();
+    ASSERT_TRUE(M->IsFalling());
+    const FVector Normal(-0.6f, 0.f, 0.8f);
+    // The move rose 20 over the whole step, half of it left: a rise of 10 is allowed.
+    const FVector Limited = M->LimitSlopeBoost(FVector(0.f, 0.f, 50.f), FVector(10.f, 0.f, 20.f), 0.5f, Normal, {});
+    EXPECT_VECTOR_NEAR(Limited, FVector(0.f, 0.f, 10.f), 1e-4f);
+    // A move that did not rise gets no lift; the removed part (horizontal: none here) slides.
+    EXPECT_VECTOR_NEAR(M->LimitSlopeBoost(FVector(5.f, 0.f, 50.f), FVector(10.f, 0.f, -5.f), 0.5f, Normal, {}),
+                       FVector(0.f, 0.f, 0.f), 1e-4f);
+    EXPECT_VECTOR_NEAR(M->LimitSlopeBoost(FVector(5.f, 0.f, 5.f), FVector(10.f, 0.f, 20.f), 0.5f, Normal, {}),
+                       FVector(5.f, 0.f, 5.f), 1e-4f)
+        << "within the move's rise";
+}
+
+TEST(Possession, ControlRotationAndTheEyes)
+{
+    FWorldTestContext Ctx;
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, 1000.f), nullptr, FRotator(0.f, 30.f, 0.f));
+    EXPECT_EQ(Character->GetControlRotation(), FRotator::ZeroRotator()) << "no controller";
+    EXPECT_ROTATOR_NEAR(Character->GetViewRotation(), FRotator(0.f, 30.f, 0.f), 1e-3f);
+
+    APlayerController* First = Ctx.Spawn<APlayerController>(FVector::ZeroVector());
+    APlayerController* Second = Ctx.Spawn<APlayerController>(FVector::ZeroVector());
+    First->Possess(Character);
+    EXPECT_EQ(Character->GetController(), First);
+    EXPECT_EQ(First->GetViewTarget(), Character);
+    First->SetControlRotation(FRotator(-10.f, 45.f, 0.f));
+    EXPECT_EQ(Character->GetControlRotation(), FRotator(-10.f, 45.f, 0.f));
+
+    Second->Possess(Character);
+    EXPECT_EQ(First->GetPawn(), nullptr) << "a pawn has one controller";
+    EXPECT_EQ(Character->GetController(), Second);
+
+    FVector Eyes;
+    FRotator Look;
+    Second->GetPlayerViewPoint(Eyes, Look);
+    EXPECT_VECTOR_NEAR(Eyes, Character->GetActorLocation() + FVector(0.f, 0.f, 64.f), 1e-3f);
+
+    Character->Destroy();
+    EXPECT_EQ(Second->GetPawn(), nullptr);
+}
+
+TEST(MovementBase, AMovingBoxCarriesTheCharacterStandingOnIt)
+{
+    FWorldTestContext Ctx;
+    AActor* Platform = Ctx.SpawnBox<AActor>(FVector(0.f, 0.f, -10.f), FVector(200.f, 200.f, 10.f));
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 1.f));
+    ASSERT_EQ(APawn::GetMovementBaseActor(Character), Platform);
+    for (int32 I = 0; I < 60; ++I)
+    {
+        Platform->SetActorLocation(Platform->GetActorLocation() + FVector(1.f, 0.f, 2.f));
+        Ctx.Step();
+    }
+    EXPECT_VECTOR_NEAR(Character->GetActorLocation(), FVector(60.f, 0.f, StandingHalfHeight + 120.f), 0.1f);
+    EXPECT_EQ(APawn::GetMovementBaseActor(Character), Platform);
+
+    Character->GetCharacterMovement()->SetMovementMode(MOVE_Falling);
+    EXPECT_EQ(Character->GetMovementBase(), nullptr) << "only a walking character stands on something";
+}
