@@ -8,6 +8,7 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Text.h"
 #include "Engine/GameFramework/BlueprintFunctionLibrary.h"
+#include "Engine/Input/InputEvents.h"
 #include "Engine/World/LatentActionManager.h"
 #include "UmbrixGame/General/InputData.h"
 
@@ -15,6 +16,7 @@ class AAIController;
 class UInterpData;
 class UPrimitiveComponent;
 class USceneComponent;
+class UUmbrixGameUserSettings;
 
 class UExtendedBPFunctionLibrary : public UBlueprintFunctionLibrary
 {
@@ -25,7 +27,54 @@ public:
 
     // --- User and video settings (ExtendedBPFunctionLibrary_Settings.cpp) -----------------------
 
+    // The engine's user settings object when it is the game's (UUmbrixGameUserSettings or a
+    // subclass); null when the engine has none or is configured for another class.
+    static UUmbrixGameUserSettings* UserSettings();
+    // The display modes the machine offers, in the rendering layer's order, one entry per width
+    // and height (and refresh rate, with IncludeRefreshRates); the first listed mode of each wins.
+    // The three arrays are emptied first and always have equal lengths. False (and three empty
+    // arrays) when the modes cannot be listed.
+    static bool GetScreenResolutions(TArray<int32>& Widths, TArray<int32>& Heights,
+                                     TArray<int32>& RefreshRates, bool IncludeRefreshRates);
+    // The requested video settings (resolution in pixels, window mode normalised to 0..3, the
+    // stored quality levels). Outputs are left untouched when UserSettings is null.
+    static void GetVideoSettings(int32& width, int32& height, int32& windowMode, bool& bVSync,
+                                 int32& antiAliasingQuality, int32& effectsQuality, int32& postProcessQuality,
+                                 int32& resolutionQuality, int32& shadowQuality, int32& textureQuality,
+                                 int32& viewDistanceQuality);
+    // Stores, confirms, applies and saves new video settings. A switch to full screen at a new
+    // resolution applies twice: windowed at the new size first, then full screen. Does nothing
+    // when UserSettings is null.
+    static void SetVideoSettings(int32 width, int32 height, int32 windowMode, bool bVSync,
+                                 int32 antiAliasingQuality, int32 effectsQuality, int32 postProcessQuality,
+                                 int32 resolutionQuality, int32 shadowQuality, int32 textureQuality,
+                                 int32 viewDistanceQuality);
+
     // --- Input data and key bindings (ExtendedBPFunctionLibrary_Input.cpp) ----------------------
+    // Names compare with a mapping's name as text, ignoring case. Bindings are the input
+    // settings' own lists, edited in place; SaveKeyBindings persists them.
+
+    // The key and held modifiers of a key event; Scale 1.0, not an axis, no action name.
+    static FInputData GetKeyInputData(const FKeyEvent& KeyEvent);
+    // The axis of an analog event (its value is not taken); Scale 1.0, an axis.
+    static FInputData GetAxisInputData(const FAnalogInputEvent& AxisEvent);
+    // The button that caused a pointer event; Scale 1.0, not an axis.
+    static FInputData GetMouseInputData(const FPointerEvent& MouseEvent);
+    // The key's display text ("Space Bar"), or its name for a key the engine does not know.
+    static FText GetKeyName(const FKey& Key);
+    // False for a key the engine does not know.
+    static bool IsGamepadKey(const FKey& Key);
+    // Whether an action mapping named ActionName is on the event's key with exactly the
+    // modifiers held. Axis mappings are never consulted.
+    static bool IsKey(const FKeyEvent& KeyEvent, FString ActionName);
+    // Reads the Index-th mapping (counting only those named Name) of the axis or action list.
+    // Found false, and KeyData untouched, when there is none.
+    static void GetKeyBinding(FString Name, bool IsAxis, int32 Index, bool& Found, FInputData& KeyData);
+    // Overwrites the key (and modifiers, or scale for an axis) of the Index-th mapping named
+    // KeyData.ActionName. Nothing changes when there is none. Neither saves nor tells players.
+    static void RebindKey(FInputData KeyData, int32 Index);
+    // Saves every mapping to the input config and makes every player input restore them.
+    static void SaveKeyBindings();
 
     // --- Time utilities (ExtendedBPFunctionLibrary_Time.cpp) ------------------------------------
 

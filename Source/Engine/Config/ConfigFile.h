@@ -1,0 +1,113 @@
+#pragma once
+
+// FConfigFile: one ini file held line by line, so that writing it back keeps everything the
+// writer does not own: other sections, other keys, comments, blank lines and even lines that
+// could not be read. The format (see README, "Configuration files"):
+//
+//   ; comment                         (also '#')
+//   [/Script/UmbrixGame.UmbrixGameUserSettings]
+//   FieldOfView=105.0                 one value
+//   SoundClassVolumes[0]=1.0          one element of a fixed array
+//   +ActionMappings=(ActionName="Jump",Key=SpaceBar,bShift=False,bCtrl=False,bAlt=False,bCmd=False)
+//   !ActionMappings=ClearArray        the array is empty (written when it has no element)
+//
+// Section names and keys compare ignoring case, as the engine's names do.
+
+#include "Engine/Config/ConfigResult.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+struct FConfigLine
+{
+    enum class EKind : uint8
+    {
+        Verbatim, // blank line, comment, or a line that could not be read: written back as it was
+        Entry,    // [prefix]Key=Value
+    };
+
+    EKind Kind = EKind::Verbatim;
+    // The text as it stands in the file (without the line break), and as it is written back.
+    FString Raw;
+    // Entry: '+' (add an element), '-' (remove an element), '!' (clear the array), or 0.
+    char Prefix = 0;
+    FString Key;
+    FString Value;
+    // 1-based line number in the file it was read from; 0 for a line this process added.
+    int32 LineNumber = 0;
+
+    bool IsEntry() const { return Kind == EKind::Entry; }
+    const FString& ToText() const { return Raw; }
+    // "[prefix]Key=Value", the text of an entry this process writes.
+    static FString ComposeEntry(char Prefix, std::string_view Key, std::string_view Value);
+};
+
+struct FConfigSection
+{
+    FString Name;
+    std::vector<FConfigLine> Lines;
+    int32 LineNumber = 0;
+
+    // The value of the last plain "Key=" entry (the last one wins), or null.
+    const FConfigLine* FindValue(std::string_view Key) const;
+    // Whether any entry (with any prefix) has this key.
+    bool HasKey(std::string_view Key) const;
+    // The elements of an array key, in order: "+Key=" and "Key=" add one, "-Key=V" removes the
+    // elements whose text is V, "!Key=" clears what came before.
+    std::vector<const FConfigLine*> FindArray(std::string_view Key) const;
+
+    // Tells whether a value read from the file can be understood by its owner. Lines of the key
+    // being replaced that it rejects are kept as comments, so a bad entry a person wrote is
+    // never silently lost.
+    using FAccepts = std::function<bool(std::string_view Value)>;
+    // Replaces every entry of Key by one "Key=Value" at the place of the first one (or at the
+    // end of the section).
+    void SetValue(std::string_view Key, std::string_view Value, const FAccepts& Accepts = {});
+    // Replaces every entry of Key by one "+Key=V" line per value, or "!Key=ClearArray" when there
+    // is none, at the place of the first one (or at the end of the section).
+    void SetArray(std::string_view Key, const std::vector<FString>& Values, const FAccepts& Accepts = {});
+
+private:
+    // Removes the entries of Key (rejected ones become comments); returns where they stood.
+    size_t RemoveKey(std::string_view Key, const FAccepts& Accepts);
+};
+
+class FConfigFile
+{
+public:
+    // Files larger than this are not read (a configuration file is a few kilobytes).
+    static constexpr size_t MaxFileSize = size_t{16} << 20;
+
+    // Parses ini text. Unreadable lines are reported against FileName and kept verbatim.
+    static FConfigFile Parse(std::string_view Text, const FString& FileName, FConfigResult& Report);
+    // Reads and parses a file. A missing file gives an empty file and no message. A file that
+    // cannot be read, is too large or is not text gives an empty file marked unusable, and a
+    // message: nothing may be written over it.
+    static FConfigFile Load(const FString& Path, FConfigResult& Report);
+
+    const FConfigSection* FindSection(std::string_view Name) const;
+    FConfigSection* FindSection(std::string_view Name);
+    FConfigSection& FindOrAddSection(std::string_view Name);
+    const std::vector<FConfigSection>& GetSections() const { return Sections; }
+
+    // False when the file exists but could not be read: saving over it would lose it.
+    bool IsUsable() const { return bUsable; }
+    // The file name messages about this file give.
+    const FString& GetFileName() const { return FileName; }
+
+    // The whole file as text, every line followed by a line break.
+    FString ToText() const;
+
+private:
+    // Lines before the first section header.
+    std::vector<FConfigLine> Preamble;
+    std::vector<FConfigSection> Sections;
+    FString FileName;
+    bool bUsable = true;
+};
+
+// Writes Text to Path so that a reader only ever sees the old file or the new one: the text goes
+// to "<Path>.tmp" in the same folder, is flushed to disk, then renamed over Path. On failure the
+// temporary file is removed, Path is left as it was, and the result says why.
+FConfigResult WriteFileAtomically(const FString& Path, std::string_view Text);

@@ -1,0 +1,63 @@
+#include "Engine/Settings/EngineSettings.h"
+
+#include "Engine/Config/ConfigCache.h"
+#include "Engine/Object/Package.h"
+#include "Engine/Object/Registry.h"
+#include "Engine/Object/WeakObjectPtr.h"
+#include "Engine/Settings/GameUserSettings.h"
+
+namespace
+{
+TWeakObjectPtr<UGameUserSettings>& Instance()
+{
+    static TWeakObjectPtr<UGameUserSettings> Settings;
+    return Settings;
+}
+} // namespace
+
+UGameUserSettings* GetGameUserSettings()
+{
+    if (UGameUserSettings* Existing = Instance().Get())
+    {
+        return Existing;
+    }
+    FConfigResult Report;
+    UClass* Class = EngineSettings::FindGameUserSettingsClass(Report);
+    UGameUserSettings* Settings = NewObject<UGameUserSettings>(GetTransientPackage(), Class);
+    Report.Append(Settings->LoadSettings());
+    Report.Report();
+    Instance() = Settings;
+    return Settings;
+}
+
+namespace EngineSettings
+{
+UClass* FindGameUserSettingsClass(FConfigResult& Report)
+{
+    UClass* Base = UGameUserSettings::StaticClass();
+    const FConfigEntryRef Entry =
+        FConfigCache::Get().FindValue("Engine", EngineSection, GameUserSettingsClassKey);
+    if (Entry.Line == nullptr || Entry.Line->Value.empty())
+    {
+        return Base;
+    }
+    UClass* Named = Registry::FindClass(Entry.Line->Value);
+    if (Named == nullptr || !Named->IsChildOf(Base) || Named->GetClassConstructor() == nullptr)
+    {
+        Report.Warn(*Entry.File, Entry.Line->LineNumber,
+                    FString(GameUserSettingsClassKey) + ": '" + Entry.Line->Value +
+                        "' is no user settings class; using " + Base->GetPathName());
+        return Base;
+    }
+    return Named;
+}
+
+void ResetGameUserSettings()
+{
+    if (UGameUserSettings* Existing = Instance().Get())
+    {
+        Existing->MarkPendingKill();
+    }
+    Instance().Reset();
+}
+} // namespace EngineSettings
