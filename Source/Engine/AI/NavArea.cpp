@@ -7,8 +7,14 @@ UMBRIX_DEFER_CLASS_REGISTRATION(UNavArea);
 
 UNavArea::UNavArea(const FObjectInitializer& Initializer) : Super(Initializer)
 {
+    AreaFlags = FlagMask(DefaultFlagBit);
 }
 
-void UNavArea::RegisterReflection(TClassBuilder<UNavArea>&)
+void UNavArea::RegisterReflection(TClassBuilder<UNavArea>& B)
 {
+    constexpr EPropertyFlags Tuning = CPF_Edit | CPF_Config;
+    UMBRIX_PROPERTY(B, DefaultCost, Tuning);
+    UMBRIX_PROPERTY(B, FixedAreaEnteringCost, Tuning | CPF_Protected);
+    UMBRIX_PROPERTY(B, DrawColor, Tuning);
+    UMBRIX_PROPERTY(B, SupportedAgents, Tuning);
 }

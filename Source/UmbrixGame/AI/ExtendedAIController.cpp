@@ -1,13 +1,16 @@
 #include "UmbrixGame/AI/ExtendedAIController.h"
 
 #include "Engine/Object/ClassBuilder.h"
+#include "UmbrixGame/AI/ExtendedPathFollowingComponent.h"
 
 IMPLEMENT_UCLASS(AExtendedAIController, "/Script/UmbrixGame", nullptr, CLASS_None)
 
-AExtendedAIController::AExtendedAIController(const FObjectInitializer& Initializer) : Super(Initializer)
+// The replacement is recorded before the base constructor creates its subobjects; later it
+// would be a fatal error.
+AExtendedAIController::AExtendedAIController(const FObjectInitializer& Initializer)
+    : Super(Initializer.SetDefaultSubobjectClass<UExtendedPathFollowingComponent>(
+          AAIController::PathFollowingComponentName))
 {
 }
 
-void AExtendedAIController::RegisterReflection(TClassBuilder<AExtendedAIController>&)
-{
-}
+void AExtendedAIController::RegisterReflection(TClassBuilder<AExtendedAIController>&) {}

@@ -1,6 +1,9 @@
 #pragma once
 
-// AExtendedAIController: The AI controller whose path following jumps in jump areas.
+// AExtendedAIController: the AI controller for the game's AI characters. It is the engine's AI
+// controller with one difference: its "PathFollowingComponent" is a
+// UExtendedPathFollowingComponent, so every path it follows makes its character jump across
+// jump areas.
 
 #include "Engine/AI/AIController.h"
 

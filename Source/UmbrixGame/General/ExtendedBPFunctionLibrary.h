@@ -12,6 +12,7 @@
 #include "Engine/World/LatentActionManager.h"
 #include "UmbrixGame/General/InputData.h"
 
+class AAIController;
 class UInterpData;
 class UPrimitiveComponent;
 class USceneComponent;
@@ -128,6 +129,12 @@ public:
     static void UpdateBoundsScale(UPrimitiveComponent* Component, float Scale);
 
     // --- AI (ExtendedBPFunctionLibrary_AI.cpp) --------------------------------------------------
+
+    // Stops the behavior tree that AIController's brain runs: every tree instance is cleaned up
+    // and dropped and pending requests are cleared; it stays stopped until something starts it
+    // again. A null controller, a missing brain or a brain that is not a behavior tree
+    // component is left alone.
+    static void StopBehaviorTree(AAIController* AIController);
 
 private:
     static void RegisterSettingsFunctions(TClassBuilder<UExtendedBPFunctionLibrary>& B);

@@ -1,0 +1,35 @@
+#pragma once
+
+// FNavMeshBuildInput: what a navmesh is built from: the level's static blocking boxes (their
+// tops are the floors; their sides block), the boxes that tag regions with an area class, the
+// agent, and the voxel resolution of the build.
+
+#include "Engine/AI/NavAgentProperties.h"
+#include "Engine/Core/Array.h"
+#include "Engine/Core/Box.h"
+
+class UClass;
+
+// A region tagged with an area class (a UNavArea subclass). Floor inside the box takes the
+// class default object's flags and costs. Where boxes overlap, the later one wins.
+struct FNavAreaBox
+{
+    FBox Box;
+    // Classes live as long as the process, so a plain pointer is safe here.
+    UClass* AreaClass = nullptr;
+};
+
+struct FNavMeshBuildInput
+{
+    TArray<FBox> BlockingBoxes;
+    TArray<FNavAreaBox> AreaBoxes;
+    FNavAgentProperties Agent;
+
+    // Horizontal size of a voxel; marked areas come out about one cell wider than their box.
+    float CellSize = 10.f;
+    // Vertical size of a voxel.
+    float CellHeight = 5.f;
+    // Half size of the box searched around a query point for the nearest navmesh floor. Tall
+    // enough to find the floor under a standing character's capsule centre.
+    FVector QueryExtent = FVector(100.f, 100.f, 250.f);
+};

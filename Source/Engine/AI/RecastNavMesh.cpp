@@ -1,0 +1,92 @@
+#include "Engine/AI/RecastNavMesh.h"
+
+#include "Engine/AI/NavModifierVolume.h"
+#include "Engine/Object/ClassBuilder.h"
+#include "Engine/World/World.h"
+
+IMPLEMENT_UCLASS(ARecastNavMesh, "/Script/Engine", nullptr, CLASS_None)
+UMBRIX_DEFER_CLASS_REGISTRATION(ARecastNavMesh);
+
+ARecastNavMesh::ARecastNavMesh(const FObjectInitializer& Initializer) : Super(Initializer) {}
+
+ARecastNavMesh::~ARecastNavMesh() = default;
+
+void ARecastNavMesh::RegisterReflection(TClassBuilder<ARecastNavMesh>& B)
+{
+    UMBRIX_PROPERTY(B, CellSize, CPF_Edit);
+    UMBRIX_PROPERTY(B, CellHeight, CPF_Edit);
+}
+
+ARecastNavMesh* ARecastNavMesh::Get(const UWorld& World)
+{
+    for (AActor* Actor : World.GetActors())
+    {
+        if (auto* NavData = Cast<ARecastNavMesh>(Actor); NavData && !NavData->IsPendingKill())
+        {
+            return NavData;
+        }
+    }
+    return nullptr;
+}
+
+ARecastNavMesh* ARecastNavMesh::GetOrSpawn(UWorld& World)
+{
+    ARecastNavMesh* NavData = Get(World);
+    return NavData ? NavData : World.SpawnActor<ARecastNavMesh>();
+}
+
+FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
+{
+    FNavMeshBuildInput Input;
+    Input.Agent = Agent;
+    Input.CellSize = CellSize;
+    Input.CellHeight = CellHeight;
+    if (const UWorld* World = GetWorld())
+    {
+        Input.BlockingBoxes = World->GetStaticBoxes();
+        for (AActor* Actor : World->GetActors())
+        {
+            const auto* Volume = Cast<ANavModifierVolume>(Actor);
+            if (Volume && !Volume->IsPendingKill() && Volume->AreaClass)
+            {
+                Input.AreaBoxes.push_back({Volume->GetBounds(), Volume->AreaClass});
+            }
+        }
+    }
+    return Input;
+}
+
+TNavResult<bool> ARecastNavMesh::RebuildNavigation()
+{
+    NavMesh.reset();
+    bBuilt = true;
+    auto Built = FNavMesh::Build(GatherBuildInput());
+    if (!Built)
+    {
+        LastBuildError = Built.GetError();
+        return TNavResult<bool>::Error(LastBuildError);
+    }
+    LastBuildError.clear();
+    NavMesh = std::move(Built.GetValue());
+    return true;
+}
+
+FNavMesh* ARecastNavMesh::GetNavMesh()
+{
+    if (!bBuilt)
+    {
+        RebuildNavigation();
+    }
+    return NavMesh.get();
+}
+
+TNavResult<FNavigationPath> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End)
+{
+    FNavMesh* Mesh = GetNavMesh();
+    if (Mesh == nullptr)
+    {
+        return TNavResult<FNavigationPath>::Error("path query: the world has no navmesh (" + LastBuildError +
+                                                  ")");
+    }
+    return Mesh->FindPath(Start, End);
+}
