@@ -170,9 +170,11 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
 }
 
 // Finds the byte and bit that a one-bit field occupies, by setting it in a zeroed buffer.
+// Records only: a class has a vtable, and its storage cannot stand in for an object.
 template <typename S>
 std::pair<int32, uint8> FindBitField(void (*SetBit)(void*))
 {
+    static_assert(!std::is_polymorphic_v<S>, "one-bit fields are reflected on records; use bool members on classes");
     alignas(S) unsigned char Buffer[sizeof(S)] = {};
     SetBit(Buffer);
     for (size_t I = 0; I < sizeof(S); ++I)

@@ -33,7 +33,10 @@ void UWorld::BeginDestroy()
     {
         for (FTickFunction* F : Stage)
         {
-            F->bRegistered = false;
+            if (F)
+            {
+                F->bRegistered = false;
+            }
         }
         Stage.clear();
     }
@@ -49,17 +52,28 @@ void UWorld::Tick(float DeltaSeconds)
     {
         TimeSeconds += static_cast<double>(DeltaSeconds);
     }
+    bTicking = true;
     for (auto& Stage : TickFunctions)
     {
-        // Index loop: a tick may register or unregister others (spawning, destroying).
+        // Index loop: a tick may register others (spawning), which join at the end of their
+        // stage; one unregistered during the frame leaves a null slot, removed after the frame.
         for (size_t I = 0; I < Stage.size(); ++I)
         {
             FTickFunction* F = Stage[I];
-            if (F->bTickEnabled && (!bPaused || F->bTickEvenWhenPaused))
+            if (F && F->bTickEnabled && (!bPaused || F->bTickEvenWhenPaused))
             {
                 F->ExecuteTick(DeltaSeconds);
             }
         }
+    }
+    bTicking = false;
+    if (bTickListsDirty)
+    {
+        for (auto& Stage : TickFunctions)
+        {
+            std::erase(Stage, nullptr);
+        }
+        bTickListsDirty = false;
     }
     if (!bPaused)
     {
@@ -86,7 +100,15 @@ void UWorld::UnregisterTickFunction(FTickFunction& Function)
     if (Function.bRegistered)
     {
         auto& Stage = TickFunctions[static_cast<size_t>(Function.TickStage)];
-        Stage.erase(std::remove(Stage.begin(), Stage.end(), &Function), Stage.end());
+        if (bTicking)
+        {
+            std::replace(Stage.begin(), Stage.end(), &Function, static_cast<FTickFunction*>(nullptr));
+            bTickListsDirty = true;
+        }
+        else
+        {
+            std::erase(Stage, &Function);
+        }
         Function.bRegistered = false;
     }
 }

@@ -114,6 +114,8 @@ private:
     AActor* Pauser = nullptr;
     AActor* AuthorityGameMode = nullptr;
     std::array<std::vector<FTickFunction*>, static_cast<size_t>(ETickStage::Count)> TickFunctions;
+    bool bTicking = false;
+    bool bTickListsDirty = false;
     FLatentActionManager LatentActionManager;
     float GravityZ = -980.f;
     TArray<FBox> StaticBoxes;
