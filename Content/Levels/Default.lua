@@ -1,0 +1,6 @@
+-- The default level's script (Default.json names it). It runs inside the level's world once the
+-- level has been built, and walks through the module's features: pausing and resuming, key
+-- rebinding, video and sound settings, interval timers, the dynamic move of the door onto the
+-- moving platform, and the change of level to Second.json behind the loading screen.
+--
+-- To be written; until then the level plays without a script's part.
