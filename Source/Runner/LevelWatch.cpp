@@ -106,11 +106,12 @@ void FLevelWatch::ReadFile(FFileState& File)
 double FLevelWatch::Now() const
 {
     const UWorld* OwnWorld = World.Get();
-    return OwnWorld ? D(OwnWorld->GetTimeSeconds()) : 0.0;
+    return TimeOffset + (OwnWorld ? D(OwnWorld->GetTimeSeconds()) : 0.0);
 }
 
-void FLevelWatch::Begin(const FPlayedLevel& InLevel)
+void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
 {
+    TimeOffset = InTimeOffset;
     Level = &InLevel;
     World = InLevel.World;
     Characters.clear();
@@ -176,10 +177,19 @@ void FLevelWatch::AfterFrame(float DeltaSeconds)
     if (OwnWorld->IsPaused() != bPaused)
     {
         bPaused = OwnWorld->IsPaused();
-        const AActor* Pauser = OwnWorld->GetPauser();
-        Timeline.Add(Now(), "game", bPaused ? ETimelineEvent::GamePaused : ETimelineEvent::GameResumed,
-                     bPaused ? "pauser " + (Pauser ? Pauser->GetName() : FString("none"))
-                             : FString("game clock runs"));
+        const double RealSeconds = D(OwnWorld->GetRealTimeSeconds());
+        if (bPaused)
+        {
+            const AActor* Pauser = OwnWorld->GetPauser();
+            PausedAtRealSeconds = RealSeconds;
+            Timeline.Add(Now(), "game", ETimelineEvent::GamePaused,
+                         "by " + (Pauser ? Pauser->GetName() : FString("nobody")) + ", the game clock stops");
+        }
+        else
+        {
+            Timeline.Add(Now(), "game", ETimelineEvent::GameResumed,
+                         Format("after %.3f s of real time", RealSeconds - PausedAtRealSeconds));
+        }
     }
     for (FCharacterState& State : Characters)
     {
@@ -302,11 +312,14 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
     if (Umbrix->IsHoldingItem != State.bHolding)
     {
         State.bHolding = Umbrix->IsHoldingItem;
-        const UPrimitiveComponent* Grabbed =
-            Umbrix->PhysicsHandle ? Umbrix->PhysicsHandle->GetGrabbedComponent() : nullptr;
-        const AActor* Item = Grabbed ? Grabbed->GetOwner() : nullptr;
-        const FString ItemName = Item ? Item->GetName() : FString("nothing");
-        const FVector At = Grabbed ? Grabbed->GetComponentLocation() : FVector();
+        if (State.bHolding)
+        {
+            // What the handle holds now; remembered, since releasing it forgets it.
+            State.HeldItem = Umbrix->PhysicsHandle ? Umbrix->PhysicsHandle->GetGrabbedComponent() : nullptr;
+        }
+        const UPrimitiveComponent* Item = State.HeldItem.Get();
+        const FString ItemName = Item && Item->GetOwner() ? Item->GetOwner()->GetName() : FString("nothing");
+        const FVector At = Item ? Item->GetComponentLocation() : FVector();
         if (State.bHolding)
         {
             State.HoldStart = At;
@@ -317,6 +330,7 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
             Timeline.Add(T, State.Label, ETimelineEvent::DropsItem,
                          ItemName + " at " + Vec(At) +
                              Format(", carried %.1f", D((At - State.HoldStart).Size())));
+            State.HeldItem.Reset();
         }
     }
     if (State.Controller.IsValid())
@@ -431,6 +445,11 @@ void FLevelWatch::WatchTree(FCharacterState& State)
     State.bTreeRunning = bRunning;
 }
 
+FString FLevelWatch::RiderName(const UObject* Rider) const
+{
+    return Level != nullptr && Rider == Level->Player.Get() ? FString("Player") : Rider->GetName();
+}
+
 void FLevelWatch::WatchLift(FLiftState& State)
 {
     const ALiftBase* Lift = State.Lift.Get();
@@ -453,7 +472,7 @@ void FLevelWatch::WatchLift(FLiftState& State)
         if (std::find(Now_.begin(), Now_.end(), Old.Get()) == Now_.end())
         {
             Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderRemoved,
-                         (Old.IsValid() ? Old.Get()->GetName() : FString("a destroyed character")) +
+                         (Old.IsValid() ? RiderName(Old.Get()) : FString("a destroyed character")) +
                              Format(", %d aboard", static_cast<int>(Now_.size())));
         }
     }
@@ -464,7 +483,7 @@ void FLevelWatch::WatchLift(FLiftState& State)
         if (!bKnown && Rider != nullptr)
         {
             Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderAdded,
-                         Rider->GetName() + Format(", %d aboard, lift at %s", static_cast<int>(Now_.size()),
+                         RiderName(Rider) + Format(", %d aboard, lift at %s", static_cast<int>(Now_.size()),
                                                    Vec(Lift->GetActorLocation()).c_str()));
         }
     }

@@ -31,6 +31,7 @@ class ALiftBase;
 class FPlayedLevel;
 class FTimeline;
 class UBehaviorTree;
+class UPrimitiveComponent;
 class USoundClass;
 class UWorld;
 
@@ -40,8 +41,10 @@ public:
     // ConfigDir: the folder of the user's ini files.
     FLevelWatch(FTimeline& InTimeline, FString ConfigDir);
 
-    // Starts watching a level that was just built (forgets the previous one).
-    void Begin(const FPlayedLevel& Level);
+    // Starts watching a level that was just built (forgets the previous one). TimeOffset: the
+    // session's game time when the level's world started its clock (seconds), added to event
+    // times so that the timeline runs on across changes of level.
+    void Begin(const FPlayedLevel& Level, double TimeOffset);
     // After each frame.
     void AfterFrame(float DeltaSeconds);
 
@@ -58,6 +61,7 @@ private:
         bool bHolding = false;
         bool bLeaning = false;
         FVector HoldStart;
+        TWeakObjectPtr<UPrimitiveComponent> HeldItem;
         // AI only.
         TWeakObjectPtr<AAIController> Controller;
         int32 PathIndex = -1;
@@ -97,6 +101,8 @@ private:
     void WatchLift(FLiftState& State);
     void WatchActor(FActorState& State);
     void WatchFiles();
+    // The timeline's name for a character on a lift.
+    FString RiderName(const UObject* Rider) const;
     void WatchVolumes();
     static void ReadFile(FFileState& File);
     static float OwnWorldGravity(const ACharacter* Character);
@@ -113,4 +119,6 @@ private:
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     std::vector<float> Volumes;
     bool bPaused = false;
+    double PausedAtRealSeconds = 0.0;
+    double TimeOffset = 0.0;
 };

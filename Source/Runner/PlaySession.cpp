@@ -89,7 +89,7 @@ UWorld* FPlaySession::GetWorld() const
 double FPlaySession::GetGameSeconds() const
 {
     const UWorld* World = GetWorld();
-    return World ? static_cast<double>(World->GetTimeSeconds()) : 0.0;
+    return EarlierLevelsSeconds + (World ? static_cast<double>(World->GetTimeSeconds()) : 0.0);
 }
 
 void FPlaySession::RequestLevelChange(FString Path)
@@ -200,7 +200,7 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         Description.Culture.c_str(), Description.Boxes.size(), Description.Lifts.size(),
                         Description.Actors.size(), Description.AI.size(),
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
-    Watch.Begin(*Level);
+    Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     return Script->Start(*Level, OutError);
 }
@@ -220,16 +220,14 @@ bool FPlaySession::ChangeLevel(FString& OutError)
                 Timeline.Add(GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
                              "while loading " + Path + ": " + FirstLine(Player->GetLastDrawnFrame().Screen));
             }
+            EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
             Level.reset();
             State->NewWorld();
+            Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged,
+                         "from " + From + " to " + Path);
             bOk = EnterLevel(Path, OutError);
         });
-    if (bOk)
-    {
-        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelChanged,
-                     "from " + From + " (" + Path + ")");
-    }
     return bOk;
 }
 

@@ -52,6 +52,8 @@ public:
     // Closes the trace. False with Error when it could not be written.
     bool Finish(FString& OutError);
 
+    // Game time of the session: the game time of the levels played before (each level's world
+    // starts its clock at 0) plus the current world's.
     double GetGameSeconds() const;
     // Frames played, and the seconds they covered (paused ones included).
     uint64 GetFrames() const { return Frames; }
@@ -87,4 +89,5 @@ private:
     std::optional<FString> PendingLevel;
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
+    double EarlierLevelsSeconds = 0.0;
 };
