@@ -1,6 +1,7 @@
 #include "Engine/GameFramework/Controller.h"
 
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerState.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 
@@ -46,6 +47,7 @@ void AController::RegisterReflection(TClassBuilder<AController>& B)
 {
     UMBRIX_PROPERTY(B, Pawn, CPF_Transient);
     UMBRIX_PROPERTY(B, ControlRotation, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+    UMBRIX_PROPERTY(B, PlayerState, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
     B.Function<&AController::Possess>("Possess", FUNC_BlueprintCallable, {"InPawn"});
     B.Function<&AController::UnPossess>("UnPossess", FUNC_BlueprintCallable);
     B.Function<&AController::K2_GetPawn>("K2_GetPawn", FUNC_BlueprintPure);

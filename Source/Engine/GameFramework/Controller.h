@@ -3,11 +3,13 @@
 // AController: possesses a pawn and holds its control rotation (where the player or the AI wants
 // the pawn to look). Possession goes through Possess and UnPossess, which call the OnPossess and
 // OnUnPossess hooks that subclasses extend (an AI controller points its path following at the
-// new pawn there).
+// new pawn there). A controller carries the player state that describes its player (made by the
+// game mode the first time the game needs one, when the player pauses).
 
 #include "Engine/World/Actor.h"
 
 class APawn;
+class APlayerState;
 
 class AController : public AActor
 {
@@ -27,6 +29,9 @@ public:
 
     FRotator GetControlRotation() const { return ControlRotation; }
     void SetControlRotation(FRotator NewRotation) { ControlRotation = NewRotation; }
+
+    // The state of this controller's player; null until the game mode makes it.
+    APlayerState* PlayerState = nullptr;
 
 protected:
     // After InPawn became this controller's pawn.

@@ -85,16 +85,14 @@ APlayerState* AGameMode::FindOrCreatePlayerState(AController* Controller)
     {
         return nullptr;
     }
-    for (APlayerState* State : PlayerStates)
+    if (Controller->PlayerState != nullptr)
     {
-        if (State != nullptr && State->OwningController.Get() == Controller)
-        {
-            return State;
-        }
+        return Controller->PlayerState;
     }
     UObject* StateOuter = GetWorld() ? static_cast<UObject*>(GetWorld()) : static_cast<UObject*>(this);
     auto* State = NewObject<APlayerState>(StateOuter);
     State->OwningController = Controller;
     PlayerStates.push_back(State);
+    Controller->PlayerState = State;
     return State;
 }

@@ -72,8 +72,7 @@ public:
 
     int32 GetNumPendingPauseRequests() const { return static_cast<int32>(PendingPauseRequests.size()); }
 
-    // The player state of Controller, created on first use. Controllers do not carry their
-    // player state yet, so the game mode keeps them.
+    // The player state of Controller (its PlayerState), created and given to it on first use.
     APlayerState* FindOrCreatePlayerState(AController* Controller);
 
     // Anyone may pause this game.

@@ -1,13 +1,54 @@
 #include "Engine/GameFramework/PlayerController.h"
 
 #include "Engine/GameFramework/Pawn.h"
+#include "Engine/Input/PlayerInput.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 
 IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", "Game", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(APlayerController);
+UMBRIX_IMPLEMENT_PLAIN_ENUM(EInputEvent, "EInputEvent", "/Script/Engine",
+                            {{"IE_Pressed", IE_Pressed},
+                             {"IE_Released", IE_Released},
+                             {"IE_Repeat", IE_Repeat},
+                             {"IE_DoubleClick", IE_DoubleClick},
+                             {"IE_Axis", IE_Axis},
+                             {"IE_MAX", IE_MAX}})
+
+namespace
+{
+const TArray<FName> NoActions;
+} // namespace
 
 APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer) {}
+
+void APlayerController::PostInitProperties()
+{
+    Super::PostInitProperties();
+    if (!IsTemplate())
+    {
+        PlayerInput = NewObject<UPlayerInput>(this);
+    }
+}
+
+const TArray<FName>& APlayerController::InputKey(const FKey& Key, EInputEvent Event,
+                                                 const FModifierKeys& Modifiers)
+{
+    if (PlayerInput == nullptr || (Event != IE_Pressed && Event != IE_Released))
+    {
+        return NoActions;
+    }
+    return PlayerInput->InputKey(Key, Modifiers);
+}
+
+void APlayerController::K2_InputKey(FKey Key, EInputEvent Event, bool LeftShift, bool RightShift,
+                                    bool LeftControl, bool RightControl, bool LeftAlt, bool RightAlt,
+                                    bool LeftCommand, bool RightCommand, TArray<FName>& Actions)
+{
+    const FModifierKeys Modifiers{LeftShift || RightShift, LeftControl || RightControl, LeftAlt || RightAlt,
+                                  LeftCommand || RightCommand};
+    Actions = InputKey(Key, Event, Modifiers);
+}
 
 AActor* APlayerController::GetViewTarget() const
 {
@@ -45,6 +86,12 @@ void APlayerController::RegisterReflection(TClassBuilder<APlayerController>& B)
 {
     UMBRIX_PROPERTY(B, ViewTarget, CPF_Transient);
     UMBRIX_PROPERTY(B, CameraView, CPF_Transient);
+    UMBRIX_PROPERTY(B, PlayerInput, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
+    B.Enum(StaticEnum<EInputEvent>());
     B.Function<&APlayerController::GetViewTarget>("GetViewTarget", FUNC_BlueprintPure);
     B.Function<&APlayerController::SetViewTarget>("SetViewTarget", FUNC_BlueprintCallable, {"NewViewTarget"});
+    B.Function<&APlayerController::K2_InputKey>("InputKey", FUNC_BlueprintCallable,
+                                                {"Key", "Event", "LeftShift", "RightShift", "LeftControl",
+                                                 "RightControl", "LeftAlt", "RightAlt", "LeftCommand",
+                                                 "RightCommand", "Actions"});
 }

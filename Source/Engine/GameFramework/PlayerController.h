@@ -2,9 +2,26 @@
 
 // APlayerController: the controller of the local player. Its camera step asks the view target
 // (the possessed pawn unless another actor was set) for its view: the view target's
-// ComputeViewTargetCamera.
+// ComputeViewTargetCamera. Its player's input goes through its own UPlayerInput (PlayerInput,
+// made with every controller that is not a class default object), which turns a key and the
+// modifiers held into the names of the actions they trigger.
 
 #include "Engine/GameFramework/Controller.h"
+#include "Engine/Input/InputEvents.h"
+
+class UPlayerInput;
+
+// What happened to a key ("EInputEvent"). Scripts may leave out the prefix: Event="Pressed".
+enum EInputEvent : uint8
+{
+    IE_Pressed = 0,
+    IE_Released = 1,
+    IE_Repeat = 2,
+    IE_DoubleClick = 3,
+    IE_Axis = 4,
+    IE_MAX = 5,
+};
+UMBRIX_DECLARE_ENUM(EInputEvent)
 
 class APlayerController : public AController
 {
@@ -23,6 +40,22 @@ public:
     const FMinimalViewInfo& GetCameraView() const { return CameraView; }
     // The player's view point: the camera's location and rotation, computed now.
     void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation);
+
+    // Makes PlayerInput (not for the class default object).
+    void PostInitProperties() override;
+
+    // The actions that Key triggers through PlayerInput with these modifiers held (left or
+    // right is the same modifier): for IE_Pressed the actions it starts, for IE_Released the
+    // actions it ends (the same bindings), none for the other events (action mappings react to
+    // presses and releases only). The result is valid until the next call.
+    const TArray<FName>& InputKey(const FKey& Key, EInputEvent Event, const FModifierKeys& Modifiers);
+    // The script form: the same, with the modifier keys one by one and the actions as the output.
+    void K2_InputKey(FKey Key, EInputEvent Event, bool LeftShift, bool RightShift, bool LeftControl,
+                     bool RightControl, bool LeftAlt, bool RightAlt, bool LeftCommand, bool RightCommand,
+                     TArray<FName>& Actions);
+
+    // This player's input state and bindings.
+    UPlayerInput* PlayerInput = nullptr;
 
 protected:
     void OnPossess(APawn* InPawn) override;

@@ -92,16 +92,23 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
     {
         return true;
     }
-    const FString Unknown = ScriptValue::FirstUnknownKey(L, ArgsIndex,
-                                                         [this](FName Key)
-                                                         {
-                                                             const FProperty* Param =
-                                                                 Function->FindParam(Key);
-                                                             return Param != nullptr && Param->IsInputParm();
-                                                         });
-    const FProperty* Output = Function->FindParam(FName::Find(Unknown));
-    Error = Describe(Through) + (Output ? ": parameter '" + Unknown + "' is an output and cannot be passed in"
-                                        : ": unknown parameter '" + Unknown + "'");
+    const FString Unknown = ScriptValue::FirstUnknownKey(
+        L, ArgsIndex,
+        [this](std::string_view Key)
+        {
+            const FProperty* Param = Function->FindParam(FName::Find(Key));
+            return ScriptValue::IsNamedExactly(Param, Key) && Param->IsInputParm();
+        });
+    const FProperty* Named = Function->FindParam(FName::Find(Unknown));
+    if (ScriptValue::IsNamedExactly(Named, Unknown))
+    {
+        Error = Describe(Through) + ": parameter '" + Unknown + "' is an output and cannot be passed in";
+    }
+    else
+    {
+        Error = Describe(Through) + ": unknown parameter '" + Unknown + "'" +
+                (Named ? " (did you mean '" + Named->GetName() + "'?)" : "");
+    }
     return false;
 }
 
@@ -160,13 +167,13 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
     {
         return true;
     }
-    const FString Unknown = ScriptValue::FirstUnknownKey(L, Index,
-                                                         [this](FName Key)
-                                                         {
-                                                             const FProperty* Param =
-                                                                 Function->FindParam(Key);
-                                                             return Param != nullptr && Param->IsOutputParm();
-                                                         });
+    const FString Unknown = ScriptValue::FirstUnknownKey(
+        L, Index,
+        [this](std::string_view Key)
+        {
+            const FProperty* Param = Function->FindParam(FName::Find(Key));
+            return ScriptValue::IsNamedExactly(Param, Key) && Param->IsOutputParm();
+        });
     Error = "returned '" + Unknown + "', which is not an output";
     return false;
 }

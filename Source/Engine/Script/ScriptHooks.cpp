@@ -1,38 +1,66 @@
 #include "Engine/Script/ScriptHooks.h"
 
+#include "Engine/Config/ConfigCache.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Engine/Settings/GameUserSettings.h"
+
 namespace ScriptHooks
 {
 namespace
 {
-FConfigDirProvider& ConfigDirProvider()
+struct FHooks
 {
-    static FConfigDirProvider Provider;
+    FConfigDirProvider ConfigDir;
+    FSettingsProvider Settings;
+    FOpenLevelHandler OpenLevel;
+};
+
+FHooks& Hooks()
+{
+    static FHooks Installed;
+    return Installed;
+}
+
+const FConfigDirProvider& DefaultConfigDirProvider()
+{
+    static const FConfigDirProvider Provider = [] { return FConfigCache::Get().GetConfigDir(); };
     return Provider;
 }
-FSettingsProvider& SettingsProvider()
+
+const FSettingsProvider& DefaultSettingsProvider()
 {
-    static FSettingsProvider Provider;
+    static const FSettingsProvider Provider = []() -> UObject* { return GetGameUserSettings(); };
     return Provider;
 }
 } // namespace
 
 void SetConfigDirProvider(FConfigDirProvider Provider)
 {
-    ConfigDirProvider() = std::move(Provider);
+    Hooks().ConfigDir = std::move(Provider);
 }
 
 void SetSettingsProvider(FSettingsProvider Provider)
 {
-    SettingsProvider() = std::move(Provider);
+    Hooks().Settings = std::move(Provider);
+}
+
+void SetOpenLevelHandler(FOpenLevelHandler Handler)
+{
+    Hooks().OpenLevel = std::move(Handler);
 }
 
 const FConfigDirProvider& GetConfigDirProvider()
 {
-    return ConfigDirProvider();
+    return Hooks().ConfigDir ? Hooks().ConfigDir : DefaultConfigDirProvider();
 }
 
 const FSettingsProvider& GetSettingsProvider()
 {
-    return SettingsProvider();
+    return Hooks().Settings ? Hooks().Settings : DefaultSettingsProvider();
+}
+
+const FOpenLevelHandler& GetOpenLevelHandler()
+{
+    return Hooks().OpenLevel;
 }
 } // namespace ScriptHooks

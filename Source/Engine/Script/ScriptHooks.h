@@ -1,26 +1,39 @@
 #pragma once
 
-// Services that scripts reach through the `umbrix` table but that live outside the scripting
-// library (the settings engine, the runner's config folder). Whoever owns the service installs
-// a provider at start-up; until then the script call reports that it is not available.
+// Services that scripts reach through the `umbrix` table and the world but that the scripting
+// library does not own. Each has a provider: the config folder and the user settings come from
+// the engine by default, and a process may install its own (a test, a runner with its own
+// folder); loading a level belongs to the runner, which installs the handler at start-up, and
+// until then world:openLevel reports that it is not available.
 
 #include "Engine/Core/CoreTypes.h"
 
 #include <functional>
 
 class UObject;
+class UWorld;
 
 namespace ScriptHooks
 {
-// umbrix.configDir(): the folder where this process reads and writes its ini files.
+// umbrix.configDir(): the folder where this process reads and writes its ini files. By default
+// the config cache's folder (FConfigCache::GetConfigDir).
 using FConfigDirProvider = std::function<FString()>;
-// umbrix.settings(): the engine's user settings object (created by the engine's own accessor).
+// umbrix.settings(): the engine's user settings object. By default the engine's accessor
+// (GetGameUserSettings), which creates and loads it on first use.
 using FSettingsProvider = std::function<UObject*()>;
+// world:openLevel(Level): loads the level file Level (as the script wrote it) into World. False
+// with OutError set when it cannot (OutError names the file, and the line when it has one).
+using FOpenLevelHandler = std::function<bool(UWorld& World, const FString& Level, FString& OutError)>;
 
+// An empty provider puts the default back.
 void SetConfigDirProvider(FConfigDirProvider Provider);
 void SetSettingsProvider(FSettingsProvider Provider);
+// An empty handler makes world:openLevel unavailable again.
+void SetOpenLevelHandler(FOpenLevelHandler Handler);
 
-// Empty when no provider is installed.
+// The installed provider, else the default (never empty).
 const FConfigDirProvider& GetConfigDirProvider();
 const FSettingsProvider& GetSettingsProvider();
+// Empty when no handler is installed.
+const FOpenLevelHandler& GetOpenLevelHandler();
 } // namespace ScriptHooks

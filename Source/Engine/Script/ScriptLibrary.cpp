@@ -219,24 +219,19 @@ int SubclassImpl(lua_State* L)
 
 int ConfigDirImpl(lua_State* L)
 {
-    const ScriptHooks::FConfigDirProvider& Provider = ScriptHooks::GetConfigDirProvider();
-    if (!Provider)
-    {
-        return Fail(L, "umbrix.configDir is not available in this process");
-    }
-    const FString Dir = Provider();
+    const FString Dir = ScriptHooks::GetConfigDirProvider()();
     lua_pushlstring(L, Dir.data(), Dir.size());
     return 1;
 }
 
 int SettingsImpl(lua_State* L)
 {
-    const ScriptHooks::FSettingsProvider& Provider = ScriptHooks::GetSettingsProvider();
-    if (!Provider)
+    UObject* Settings = ScriptHooks::GetSettingsProvider()();
+    if (Settings == nullptr)
     {
-        return Fail(L, "umbrix.settings is not available in this process");
+        return Fail(L, "umbrix.settings: this process has no user settings object");
     }
-    ScriptObject::PushObject(L, Provider());
+    ScriptObject::PushObject(L, Settings);
     return 1;
 }
 } // namespace

@@ -341,17 +341,18 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
     lua_pushlstring(L, Message.data(), Message.size());
 }
 
-// Pushes the member entry of Key (at index 2) for the object handle at index 1.
-bool PushObjectMember(lua_State* L, const FObjectHandle& Handle)
+// Pushes the member entry of the key at KeyIndex for the object handle (below it, the per-class
+// table it was found in).
+bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 2)
 {
-    if (lua_type(L, 2) != LUA_TSTRING)
+    if (lua_type(L, KeyIndex) != LUA_TSTRING)
     {
         Fail(L, "object of class '" + Handle.Class->GetName() + "': member names are strings, got " +
-                    ScriptValue::Describe(L, 2));
+                    ScriptValue::Describe(L, KeyIndex));
         return false;
     }
     PushPerClassTable(L, &MembersKey, Handle.Class);
-    PushCachedMember(L, lua_gettop(L), 2, [&] { ResolveObjectMember(L, Handle.Class, 2); });
+    PushCachedMember(L, lua_gettop(L), KeyIndex, [&] { ResolveObjectMember(L, Handle.Class, KeyIndex); });
     return true;
 }
 
@@ -386,43 +387,57 @@ int ObjectIndexImpl(lua_State* L)
     }
 }
 
-int ObjectNewIndexImpl(lua_State* L)
+// obj.Key = value for the key at KeyIndex and the value at ValueIndex (absolute indices); false
+// with Error set, the stored value left as it was. Leaves the stack as it found it.
+bool AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex, int ValueIndex, FString& Error)
 {
-    const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
-    if (!PushObjectMember(L, Handle))
-    {
-        return EntryFailed;
-    }
+    const int Top = lua_gettop(L);
+    bool bOk = false;
     UObject* Object = Handle.Object.Get();
-    if (Object == nullptr)
+    const FString& ClassName = Handle.Class->GetName();
+    if (!PushObjectMember(L, Handle, KeyIndex))
     {
-        return Fail(L, Destroyed(Handle.Class));
+        Error = lua_tostring(L, -1);
     }
-    switch (lua_type(L, -1))
+    else if (Object == nullptr)
     {
-    case LUA_TFUNCTION:
-        return Fail(L, "class '" + Handle.Class->GetName() + "': '" + lua_tostring(L, 2) +
-                           "' is a function and cannot be assigned");
-    case LUA_TLIGHTUSERDATA:
+        Error = Destroyed(Handle.Class);
+    }
+    else if (lua_type(L, -1) == LUA_TFUNCTION)
+    {
+        Error = "class '" + ClassName + "': '" + lua_tostring(L, KeyIndex) +
+                "' is a function and cannot be assigned";
+    }
+    else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
     {
         const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
         if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
         {
-            return Fail(L, "class '" + Handle.Class->GetName() + "', property '" + Property.GetName() +
-                               "' is read-only");
+            Error = "class '" + ClassName + "', property '" + Property.GetName() + "' is read-only";
         }
-        FString Error;
-        if (!ScriptValue::Assign(L, 3, Property, Property.ContainerPtrToValuePtr(static_cast<void*>(Object)),
-                                 Error))
+        else if (!ScriptValue::Assign(L, ValueIndex, Property,
+                                      Property.ContainerPtrToValuePtr(static_cast<void*>(Object)), Error))
         {
-            return Fail(L, "class '" + Handle.Class->GetName() + "', property '" + Property.GetName() +
-                               "': " + Error);
+            Error = "class '" + ClassName + "', property '" + Property.GetName() + "': " + Error;
         }
-        return 0;
+        else
+        {
+            bOk = true;
+        }
     }
-    default:
-        return EntryFailed;
+    else
+    {
+        Error = lua_tostring(L, -1); // the entry is the message
     }
+    lua_settop(L, Top);
+    return bOk;
+}
+
+int ObjectNewIndexImpl(lua_State* L)
+{
+    const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
+    FString Error;
+    return AssignMember(L, Handle, 2, 3, Error) ? 0 : Fail(L, Error);
 }
 
 int ObjectToStringImpl(lua_State* L)
@@ -652,6 +667,17 @@ UClass* ResolveClass(lua_State* L, int Index, FString& Error)
         Error = "no class is registered as '" + FString(Name) + "'";
     }
     return Class;
+}
+
+bool SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex, FString& Error)
+{
+    if (Object == nullptr || Object->IsPendingKill())
+    {
+        Error = "the object was destroyed";
+        return false;
+    }
+    const FObjectHandle Handle{FWeakObjectPtr(Object), Object->GetClass()};
+    return AssignMember(L, Handle, lua_absindex(L, KeyIndex), lua_absindex(L, ValueIndex), Error);
 }
 
 void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Function)

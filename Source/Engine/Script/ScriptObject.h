@@ -42,6 +42,11 @@ UClass* ToClass(lua_State* L, int Index);
 // A class given as a class userdata or a registered name or path; null with Error set.
 UClass* ResolveClass(lua_State* L, int Index, FString& Error);
 
+// obj[key] = value for the key (a string) at KeyIndex and the value at ValueIndex, with the rules
+// and messages of a script's assignment ("class 'Character', property 'bIsCrouched' is
+// read-only"); false with Error set, the stored value left as it was.
+bool SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex, FString& Error);
+
 // Adds a method that objects of Class and its subclasses have besides their reflected members.
 void AddMethod(lua_State* L, UClass* Class, const char* Name, int (*Function)(lua_State*));
 } // namespace ScriptObject

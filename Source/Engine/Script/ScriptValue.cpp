@@ -47,6 +47,44 @@ bool ReadInteger(lua_State* L, int Index, lua_Integer Min, lua_Integer Max, lua_
     return true;
 }
 
+// The prefix that every entry of a plain enum starts with ("MOVE_" of MOVE_Walking, "IE_" of
+// IE_Pressed), or empty when the entries share none.
+std::string_view SharedEntryPrefix(const UEnum& Enum)
+{
+    if (Enum.NumEnums() == 0)
+    {
+        return {};
+    }
+    const FString& First = Enum.GetNameByIndex(0).ToString();
+    const size_t Underscore = First.find('_');
+    if (Underscore == FString::npos || First.find("::") != FString::npos)
+    {
+        return {};
+    }
+    const std::string_view Prefix = std::string_view(First).substr(0, Underscore + 1);
+    for (int32 I = 1; I < Enum.NumEnums(); ++I)
+    {
+        if (!Enum.GetNameByIndex(I).ToString().starts_with(Prefix))
+        {
+            return {};
+        }
+    }
+    return Prefix;
+}
+
+// An entry by its full name, its short name, or its name without the prefix the entries share
+// ("Pressed" for IE_Pressed); INDEX_NONE when none fits.
+int64 FindEnumValue(const UEnum& Enum, std::string_view Text)
+{
+    const int64 Found = Enum.GetValueByNameString(Text);
+    if (Found != INDEX_NONE)
+    {
+        return Found;
+    }
+    const std::string_view Prefix = SharedEntryPrefix(Enum);
+    return Prefix.empty() ? INDEX_NONE : Enum.GetValueByNameString(FString(Prefix) + FString(Text));
+}
+
 bool ReadEnum(lua_State* L, int Index, const UEnum& Enum, uint8& Out, FString& Error)
 {
     lua_Integer Value = 0;
@@ -54,7 +92,7 @@ bool ReadEnum(lua_State* L, int Index, const UEnum& Enum, uint8& Out, FString& E
     {
         size_t Length = 0;
         const char* Text = lua_tolstring(L, Index, &Length);
-        const int64 Found = Enum.GetValueByNameString(std::string_view(Text, Length));
+        const int64 Found = FindEnumValue(Enum, std::string_view(Text, Length));
         if (Found == INDEX_NONE)
         {
             Error = "'" + FString(Text, Length) + "' is not an entry of enum '" + Enum.GetName() + "'";
@@ -200,7 +238,9 @@ bool ReadRecord(lua_State* L, int Index, const UScriptStruct& Struct, void* Valu
         return true;
     }
     const FString Unknown =
-        FirstUnknownKey(L, Index, [&Struct](FName Key) { return Struct.FindPropertyByName(Key) != nullptr; });
+        FirstUnknownKey(L, Index,
+                        [&Struct](std::string_view Key)
+                        { return IsNamedExactly(Struct.FindPropertyByName(FName::Find(Key)), Key); });
     Error = "record '" + Struct.GetName() + "' has no field '" + Unknown + "'";
     return false;
 }
@@ -473,7 +513,7 @@ int32 CountEntries(lua_State* L, int Index)
     return Count;
 }
 
-FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)>& IsKnown)
+FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(std::string_view)>& IsKnown)
 {
     Index = lua_absindex(L, Index);
     FString First;
@@ -485,7 +525,7 @@ FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)
         // lua_tostring only on string keys: converting a number key in place would break lua_next.
         const bool bString = lua_type(L, -1) == LUA_TSTRING;
         FString Key = bString ? FString(lua_tostring(L, -1)) : DescribeKey(L, -1);
-        if ((!bString || !IsKnown(FName::Find(Key))) && (!bFound || Key < First))
+        if ((!bString || !IsKnown(Key)) && (!bFound || Key < First))
         {
             First = std::move(Key);
             bFound = true;

@@ -3,7 +3,9 @@
 // Marshalling between Lua values and reflected property values, driven by the property's kind:
 //
 //   bool (also one-bit fields)        boolean
-//   uint8, int32, enum byte           integer (an enum also accepts an entry's name)
+//   uint8, int32, enum byte           integer (an enum also accepts an entry's name, ignoring
+//                                     case, and the name without the prefix that every entry
+//                                     of a plain enum shares: "Walking" for MOVE_Walking)
 //   float                             number (finite)
 //   name, string, text                string
 //   record                            table by field name; a record with a text form (Key) is
@@ -18,6 +20,7 @@
 #include "Engine/Object/Property.h"
 
 #include <functional>
+#include <string_view>
 
 struct lua_State;
 
@@ -44,8 +47,15 @@ void PushDefault(lua_State* L, const FProperty& Property, const FString& Text);
 // Table helpers (raw access). The number of entries of the table at Index, any keys.
 int32 CountEntries(lua_State* L, int Index);
 // The first key of the table at Index, in name order (so a message does not depend on hash
-// order), that IsKnown refuses; other keys show as "[1]", "[table]".
-FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(FName)>& IsKnown);
+// order), that IsKnown refuses; keys that are not strings are never known and show as "[1]",
+// "[table]".
+FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(std::string_view)>& IsKnown);
+// Whether Field is named exactly Key. Registered names are found ignoring case, but a script's
+// table key must match the name exactly to be read, so "center" is not the option "Center".
+inline bool IsNamedExactly(const FProperty* Field, std::string_view Key)
+{
+    return Field != nullptr && Field->GetName() == Key;
+}
 
 // What the value at Index is, for messages: "nil", "number 1.5", "object of class 'Actor'".
 FString Describe(lua_State* L, int Index);

@@ -1,8 +1,19 @@
 #include "Engine/Script/ScriptWorld.h"
 
+#include "Engine/AI/NavArea.h"
+#include "Engine/AI/NavModifierVolume.h"
+#include "Engine/AI/RecastNavMesh.h"
+#include "Engine/GameFramework/GameMode.h"
+#include "Engine/GameFramework/GameplayStatics.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Object/CoreStructs.h"
 #include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptOptions.h"
 #include "Engine/Script/ScriptValue.h"
+#include "Engine/World/BoxComponent.h"
 #include "Engine/World/World.h"
 
 #include <cmath>
@@ -26,6 +37,58 @@ UWorld* ToWorld(lua_State* L, const char* Usage)
     }
     return World;
 }
+
+// Refuses arguments after the last one a method takes (a second table, a stray value).
+bool CheckArgumentCount(lua_State* L, int Count, const char* Usage)
+{
+    if (lua_gettop(L) <= Count)
+    {
+        return true;
+    }
+    Fail(L, FString("too many arguments: call it as ") + Usage);
+    return false;
+}
+
+// A box's half size: every axis above zero.
+bool CheckExtent(lua_State* L, const FScriptOptions& Options, const FVector& Extent)
+{
+    if (Extent.X > 0.f && Extent.Y > 0.f && Extent.Z > 0.f)
+    {
+        return true;
+    }
+    Fail(L, Options.GetCall() +
+                ": option 'Extent' is a half size and must be above 0 on every axis, got {X=" +
+                std::to_string(Extent.X) + ", Y=" + std::to_string(Extent.Y) +
+                ", Z=" + std::to_string(Extent.Z) + "}");
+    return false;
+}
+
+// A class that a world can spawn, checked before anything is spawned; null with the message
+// pushed.
+UClass* ResolveSpawnableClass(lua_State* L, int Index, const char* Call, UClass* Base)
+{
+    FString Error;
+    UClass* Class = ScriptObject::ResolveClass(L, Index, Error);
+    if (Class == nullptr)
+    {
+        Fail(L, FString(Call) + ": " + Error);
+        return nullptr;
+    }
+    if (!Class->IsChildOf(Base))
+    {
+        Fail(L, FString(Call) + ": class '" + Class->GetName() + "' is not a" +
+                    (Base == AActor::StaticClass() ? "n " : " ") + Base->GetName());
+        return nullptr;
+    }
+    if (Class->HasAnyClassFlags(CLASS_Abstract) || Class->GetClassConstructor() == nullptr)
+    {
+        Fail(L, FString(Call) + ": class '" + Class->GetName() + "' is abstract and cannot be spawned");
+        return nullptr;
+    }
+    return Class;
+}
+
+// --- world:tick, world:time --------------------------------------------------------------------
 
 int TickImpl(lua_State* L)
 {
@@ -84,11 +147,364 @@ int TimeImpl(lua_State* L)
     lua_pushnumber(L, static_cast<lua_Number>(World->GetTimeSeconds()));
     return 1;
 }
+
+// --- Level geometry and navigation --------------------------------------------------------------
+
+struct FBoxOptions
+{
+    FVector Center;
+    std::optional<FVector> Extent;
+};
+
+int AddBoxImpl(lua_State* L)
+{
+    static const auto Options = TScriptOptions<FBoxOptions>("world:addBox")
+                                    .Add<&FBoxOptions::Center>("Center")
+                                    .Add<&FBoxOptions::Extent>("Extent", EScriptOption::Required);
+    UWorld* World = ToWorld(L, "world:addBox{Center=, Extent=}");
+    if (World == nullptr || !CheckArgumentCount(L, 2, "world:addBox{Center=, Extent=}"))
+    {
+        return EntryFailed;
+    }
+    FBoxOptions Box;
+    FString Error;
+    if (!Options.Read(L, 2, Box, Error))
+    {
+        return Fail(L, Error);
+    }
+    if (!CheckExtent(L, Options, *Box.Extent))
+    {
+        return EntryFailed;
+    }
+    World->AddStaticBox(Box.Center, *Box.Extent);
+    return 0;
+}
+
+struct FNavAreaOptions
+{
+    FVector Center;
+    std::optional<FVector> Extent;
+    UClass* Area = nullptr;
+};
+
+int AddNavAreaImpl(lua_State* L)
+{
+    static const auto Options =
+        TScriptOptions<FNavAreaOptions>("world:addNavArea")
+            .Add<&FNavAreaOptions::Center>("Center")
+            .Add<&FNavAreaOptions::Extent>("Extent", EScriptOption::Required)
+            .AddClass<&FNavAreaOptions::Area>("Area", UNavArea::StaticClass(), EScriptOption::Required);
+    constexpr const char* Usage = "world:addNavArea{Center=, Extent=, Area=}";
+    UWorld* World = ToWorld(L, Usage);
+    if (World == nullptr || !CheckArgumentCount(L, 2, Usage))
+    {
+        return EntryFailed;
+    }
+    FNavAreaOptions Area;
+    FString Error;
+    if (!Options.Read(L, 2, Area, Error))
+    {
+        return Fail(L, Error);
+    }
+    if (!CheckExtent(L, Options, *Area.Extent))
+    {
+        return EntryFailed;
+    }
+    auto* Volume = World->SpawnActor<ANavModifierVolume>(nullptr, Area.Center);
+    if (Volume == nullptr)
+    {
+        return Fail(L, "world:addNavArea: the world cannot spawn actors any more");
+    }
+    Volume->BoxExtent = *Area.Extent;
+    Volume->AreaClass = Area.Area;
+    ScriptObject::PushObject(L, Volume);
+    return 1;
+}
+
+int BuildNavigationImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:buildNavigation()");
+    if (World == nullptr || !CheckArgumentCount(L, 1, "world:buildNavigation()"))
+    {
+        return EntryFailed;
+    }
+    ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(*World);
+    if (NavData == nullptr)
+    {
+        return Fail(L, "world:buildNavigation: the world cannot spawn actors any more");
+    }
+    const TNavResult<bool> Built = NavData->RebuildNavigation();
+    if (!Built)
+    {
+        return Fail(L, "world:buildNavigation: " + Built.GetError());
+    }
+    ScriptObject::PushObject(L, NavData);
+    return 1;
+}
+
+// --- Actors --------------------------------------------------------------------------------------
+
+// The world's first player controller, spawned when it has none.
+APlayerController* FindOrSpawnPlayerController(UWorld& World)
+{
+    if (APlayerController* Existing = UGameplayStatics::GetPlayerController(&World, 0))
+    {
+        return Existing;
+    }
+    return World.SpawnActor<APlayerController>();
+}
+
+struct FSpawnOptions
+{
+    FVector Location;
+    FRotator Rotation;
+    std::optional<FVector> Extent;
+    bool Player = false;
+    UClass* Controller = nullptr;
+};
+
+// Gives Actor a blocking box root of half size Extent, placed where the actor was spawned.
+void AddBoxRoot(AActor& Actor, const FVector& Extent, const FSpawnOptions& Spawn)
+{
+    auto* Box = NewObject<UBoxComponent>(&Actor);
+    Box->BoxExtent = Extent;
+    Actor.SetRootComponent(Box);
+    Box->SetWorldLocationAndRotation(Spawn.Location, Spawn.Rotation);
+    Box->RegisterComponent();
+}
+
+int SpawnImpl(lua_State* L)
+{
+    static const auto Options =
+        TScriptOptions<FSpawnOptions>("world:spawn")
+            .Add<&FSpawnOptions::Location>("Location")
+            .Add<&FSpawnOptions::Rotation>("Rotation")
+            .Add<&FSpawnOptions::Extent>("Extent")
+            .Add<&FSpawnOptions::Player>("Player")
+            .AddClass<&FSpawnOptions::Controller>("Controller", AController::StaticClass());
+    constexpr const char* Usage =
+        "world:spawn(class, {Location=, Rotation=, Extent=, Player=, Controller=, ...})";
+    UWorld* World = ToWorld(L, Usage);
+    if (World == nullptr || !CheckArgumentCount(L, 3, Usage))
+    {
+        return EntryFailed;
+    }
+    UClass* Class = ResolveSpawnableClass(L, 2, "world:spawn", AActor::StaticClass());
+    if (Class == nullptr)
+    {
+        return EntryFailed;
+    }
+    const FString ClassName = Class->GetName();
+    FSpawnOptions Spawn;
+    std::vector<FString> Properties;
+    {
+        FString Error;
+        if (!Options.Read(L, 3, Spawn, Error, &Properties))
+        {
+            return Fail(L, Error);
+        }
+    }
+
+    // Everything that can be checked before the actor exists is.
+    if (Spawn.Extent)
+    {
+        if (!CheckExtent(L, Options, *Spawn.Extent))
+        {
+            return EntryFailed;
+        }
+        const auto* Default = static_cast<const AActor*>(Class->GetDefaultObject());
+        if (Default != nullptr && Default->GetRootComponent() != nullptr)
+        {
+            return Fail(L, "world:spawn: option 'Extent': class '" + ClassName +
+                               "' already has a root component (" +
+                               Default->GetRootComponent()->GetClass()->GetName() +
+                               "); Extent gives a box root to actors that have none");
+        }
+    }
+    if (Spawn.Player && Spawn.Controller != nullptr)
+    {
+        return Fail(L, "world:spawn: give Player or Controller, not both");
+    }
+    if ((Spawn.Player || Spawn.Controller != nullptr) && !Class->IsChildOf(APawn::StaticClass()))
+    {
+        return Fail(L, FString("world:spawn: option '") + (Spawn.Player ? "Player" : "Controller") +
+                           "': class '" + ClassName + "' is not a pawn, and only pawns are possessed");
+    }
+    if (Spawn.Controller != nullptr && (Spawn.Controller->HasAnyClassFlags(CLASS_Abstract) ||
+                                        Spawn.Controller->GetClassConstructor() == nullptr))
+    {
+        return Fail(L, "world:spawn: option 'Controller': class '" + Spawn.Controller->GetName() +
+                           "' is abstract and cannot be spawned");
+    }
+
+    AActor* Actor = World->SpawnActor(Class, Spawn.Location, Spawn.Rotation);
+    if (Actor == nullptr)
+    {
+        return Fail(L, "world:spawn: class '" + ClassName + "' cannot be spawned in this world");
+    }
+    const TWeakObjectPtr<AActor> Spawned(Actor);
+    if (Spawn.Extent)
+    {
+        AddBoxRoot(*Actor, *Spawn.Extent, Spawn);
+    }
+    // The other options are properties, set in name order as obj.Name = value sets them. An
+    // actor that cannot take them all is not left in the world half made.
+    for (const FString& Name : Properties)
+    {
+        lua_pushlstring(L, Name.data(), Name.size());
+        lua_pushvalue(L, -1);
+        lua_rawget(L, 3);
+        FString Error;
+        const bool bSet = Spawned.IsValid() && ScriptObject::SetProperty(L, Actor, -2, -1, Error);
+        lua_pop(L, 2);
+        if (!bSet)
+        {
+            if (Spawned.IsValid())
+            {
+                Actor->Destroy();
+            }
+            return Fail(L,
+                        "world:spawn: option '" + Name + "': " +
+                            (Error.empty() ? FString("the actor was destroyed while it was set up") : Error));
+        }
+    }
+    if (!Spawned.IsValid() || Actor->bPendingKillPending)
+    {
+        return Fail(L, "world:spawn: the " + ClassName + " was destroyed while it was set up");
+    }
+    if (auto* Pawn = Cast<APawn>(Actor))
+    {
+        AController* Controller = nullptr;
+        if (Spawn.Player)
+        {
+            Controller = FindOrSpawnPlayerController(*World);
+        }
+        else if (Spawn.Controller != nullptr)
+        {
+            Controller = static_cast<AController*>(
+                World->SpawnActor(Spawn.Controller, Spawn.Location, Spawn.Rotation));
+        }
+        if ((Spawn.Player || Spawn.Controller != nullptr) && Controller == nullptr)
+        {
+            Actor->Destroy();
+            return Fail(L, "world:spawn: the controller of the " + ClassName +
+                               " cannot be spawned in this world");
+        }
+        if (Controller != nullptr)
+        {
+            Controller->Possess(Pawn);
+        }
+    }
+    ScriptObject::PushObject(L, Actor);
+    return 1;
+}
+
+int PlayerControllerImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:playerController()");
+    if (World == nullptr || !CheckArgumentCount(L, 1, "world:playerController()"))
+    {
+        return EntryFailed;
+    }
+    APlayerController* Controller = FindOrSpawnPlayerController(*World);
+    if (Controller == nullptr)
+    {
+        return Fail(L, "world:playerController: the world cannot spawn actors any more");
+    }
+    ScriptObject::PushObject(L, Controller);
+    return 1;
+}
+
+// --- Game mode and levels -----------------------------------------------------------------------
+
+int SetGameModeImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:setGameMode(class)");
+    if (World == nullptr || !CheckArgumentCount(L, 2, "world:setGameMode(class)"))
+    {
+        return EntryFailed;
+    }
+    UClass* Class = ResolveSpawnableClass(L, 2, "world:setGameMode", AGameMode::StaticClass());
+    if (Class == nullptr)
+    {
+        return EntryFailed;
+    }
+    AActor* Previous = World->GetAuthGameMode();
+    AActor* GameMode = World->SpawnActor(Class);
+    if (GameMode == nullptr)
+    {
+        return Fail(L, "world:setGameMode: class '" + Class->GetName() + "' cannot be spawned in this world");
+    }
+    World->SetAuthGameMode(GameMode);
+    // A world has one game mode: the one it replaces leaves the world.
+    if (Previous != nullptr && Previous != GameMode)
+    {
+        Previous->Destroy();
+    }
+    ScriptObject::PushObject(L, GameMode);
+    return 1;
+}
+
+int GameModeImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:gameMode()");
+    if (World == nullptr || !CheckArgumentCount(L, 1, "world:gameMode()"))
+    {
+        return EntryFailed;
+    }
+    ScriptObject::PushObject(L, World->GetAuthGameMode());
+    return 1;
+}
+
+int OpenLevelImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:openLevel(LEVEL)");
+    if (World == nullptr || !CheckArgumentCount(L, 2, "world:openLevel(LEVEL)"))
+    {
+        return EntryFailed;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        return Fail(L,
+                    "world:openLevel: expects the level file (a string), got " + ScriptValue::Describe(L, 2));
+    }
+    if (FScriptState::Get(L).IsRunningBody())
+    {
+        return Fail(L, "world:openLevel cannot be called from a script body (the world may be ticking)");
+    }
+    const ScriptHooks::FOpenLevelHandler& Handler = ScriptHooks::GetOpenLevelHandler();
+    if (!Handler)
+    {
+        return Fail(L,
+                    "world:openLevel is not available in this process (levels are loaded by `umbrix play`)");
+    }
+    const FString Level = lua_tostring(L, 2);
+    FString Error;
+    if (!Handler(*World, Level, Error))
+    {
+        return Fail(L, "world:openLevel: " + (Error.empty() ? "cannot load '" + Level + "'" : Error));
+    }
+    return 0;
+}
 } // namespace
 
 void AddMethods(FScriptState& State)
 {
-    State.AddMethod(UWorld::StaticClass(), "tick", &Script::LuaEntry<TickImpl>);
-    State.AddMethod(UWorld::StaticClass(), "time", &Script::LuaEntry<TimeImpl>);
+    static constexpr std::pair<const char*, lua_CFunction> Methods[] = {
+        {"tick", &Script::LuaEntry<TickImpl>},
+        {"time", &Script::LuaEntry<TimeImpl>},
+        {"addBox", &Script::LuaEntry<AddBoxImpl>},
+        {"addNavArea", &Script::LuaEntry<AddNavAreaImpl>},
+        {"buildNavigation", &Script::LuaEntry<BuildNavigationImpl>},
+        {"spawn", &Script::LuaEntry<SpawnImpl>},
+        {"playerController", &Script::LuaEntry<PlayerControllerImpl>},
+        {"setGameMode", &Script::LuaEntry<SetGameModeImpl>},
+        {"gameMode", &Script::LuaEntry<GameModeImpl>},
+        {"openLevel", &Script::LuaEntry<OpenLevelImpl>},
+    };
+    for (const auto& [Name, Function] : Methods)
+    {
+        State.AddMethod(UWorld::StaticClass(), Name, Function);
+    }
 }
 } // namespace ScriptWorld

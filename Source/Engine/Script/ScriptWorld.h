@@ -1,11 +1,24 @@
 #pragma once
 
-// The methods a world has in scripts besides its reflected members:
+// The methods a world has in scripts besides its reflected members (see README, "Content
+// scripting (Lua)"):
 //
-//   world:tick(dt [, frames])   advances one frame (or `frames` frames) of dt seconds
-//   world:time()                the world's game time in seconds
+//   world:tick(dt [, frames])          advances one frame (or `frames` frames) of dt seconds
+//   world:time()                       the world's game time in seconds
+//   world:addBox{Center=, Extent=}     a static blocking box (Extent: half size, above 0)
+//   world:addNavArea{Center=, Extent=, Area=}
+//                                      a nav modifier volume tagging the navmesh with Area (a
+//                                      NavArea class or its name); returns the volume
+//   world:buildNavigation()            builds (or rebuilds) the navmesh; returns it
+//   world:spawn(class, {Location=, Rotation=, Extent=, Player=, Controller=, ...})
+//                                      spawns an actor; the other keys are its properties
+//   world:playerController()           the first player controller (spawned when none)
+//   world:setGameMode(class)           spawns the world's game mode; world:gameMode() is it
+//   world:openLevel(LEVEL)             loads a level, through the handler the runner installs
 //
-// More are added the same way, with FScriptState::AddMethod on the world class.
+// Options are read through their reflected types (Script/ScriptOptions.h); classes are given as
+// class objects or registered names. More methods are added the same way, with
+// FScriptState::AddMethod on the world class.
 
 class FScriptState;
 

@@ -1,7 +1,10 @@
 // Values, properties and function calls through the registry, as scripts see them.
 
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Script/ScriptHooks.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Engine/Settings/GameUserSettings.h"
 #include "Engine/World/World.h"
 #include "ScriptTestContext.h"
 #include "Support/TestMacros.h"
@@ -355,13 +358,27 @@ TEST_F(ScriptTest, WorldsTickAndAreReplaced)
     }
 }
 
-TEST_F(ScriptTest, ConfigDirAndSettingsComeFromTheirProviders)
+TEST_F(ScriptTest, ConfigDirAndSettingsComeFromTheEngineUnlessOverridden)
 {
-    EXPECT_TRUE(Fails("umbrix.configDir()", {"umbrix.configDir is not available in this process"}));
-    EXPECT_TRUE(Fails("umbrix.settings()", {"umbrix.settings is not available in this process"}));
+    const FString PreviousDir = FConfigCache::Get().GetConfigDir();
+    // A folder that does not exist: the settings object reads nothing and writes nothing here.
+    FConfigCache::Get().SetConfigDir("/nonexistent/umbrix-script-test");
+    Expose("engineSettings", GetGameUserSettings());
+    const char* EngineDefaults = "check(umbrix.configDir(), '/nonexistent/umbrix-script-test'); "
+                                 "check(umbrix.settings(), engineSettings)";
+    EXPECT_TRUE(Ok(EngineDefaults));
+
     ScriptHooks::SetConfigDirProvider([] { return FString("/tmp/umbrix-config"); });
     ScriptHooks::SetSettingsProvider([this]() -> UObject* { return Thing; });
     EXPECT_TRUE(Ok("check(umbrix.configDir(), '/tmp/umbrix-config'); check(umbrix.settings(), thing)"));
+    ScriptHooks::SetSettingsProvider([]() -> UObject* { return nullptr; });
+    EXPECT_TRUE(
+        Fails("umbrix.settings()", {"test:1: umbrix.settings: this process has no user settings object"}));
+
+    // Empty providers put the engine's back.
     ScriptHooks::SetConfigDirProvider(nullptr);
     ScriptHooks::SetSettingsProvider(nullptr);
+    EXPECT_TRUE(Ok(EngineDefaults));
+    FConfigCache::Get().SetConfigDir(PreviousDir);
+    EngineSettings::ResetGameUserSettings();
 }
