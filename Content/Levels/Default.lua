@@ -14,8 +14,8 @@
 -- The AI character's behavior tree is in Default.json: its first goal lies in a closed room
 -- (the force-success move goes on), its second beyond the low wall of the jump area.
 --
--- The chunk runs before the level is built (it defines the game mode class Default.json names);
--- the runner then calls start(level) once and update(dt) every frame, paused frames included.
+-- The runner runs this chunk before it builds the level, then calls start(level) once and
+-- update(dt) every frame, paused frames included.
 
 local Library = umbrix.class("ExtendedBPFunctionLibrary")
 local Statics = umbrix.class("GameplayStatics")
@@ -23,8 +23,8 @@ local Statics = umbrix.class("GameplayStatics")
 local Level = {}
 local note = function(_) end
 
--- The level's game mode: tells the timeline about the pause events and is the target of the
--- door move's latent link.
+-- The game mode start() puts in place of the level's: it tells the timeline about the pause
+-- events and is the target of the door move's latent link.
 umbrix.subclass("BaseUmbrixGameMode", "DefaultLevelGameMode", {
     GamePause = function(self)
         note("GamePause: the game is " .. (Statics.IsGamePaused{WorldContextObject = self}.ReturnValue and "paused" or "running"))
@@ -173,7 +173,9 @@ end
 function Level.start(level)
     Level.objects = level
     note = level.note
-    world, player, gameMode = level.world, level.player, level.gameMode
+    world, player = level.world, level.player
+    world:setGameMode("DefaultLevelGameMode")
+    gameMode = world:gameMode()
     movement = player:GetMovementComponent{}.ReturnValue
     arm = player.CameraLean
     -- First person: the camera sits at the lean arm's pivot; leaning swings it around there.

@@ -49,7 +49,8 @@ struct FLevelClassRef
 {
     // As written ("LiftBase", "/Script/UmbrixGame.LiftBase"), or the default when absent.
     FString Name;
-    // "Default.json: /lifts/0/class", or "Default.json: /lifts/0" when the class is the default.
+    // Where messages about the class point: "Default.json: /lifts/0/class" (the key's place, also
+    // when the key was left out and the class is the default).
     FString Source;
     // Null until ResolveLevelClasses has checked the class.
     UClass* Class = nullptr;

@@ -665,7 +665,7 @@ private:
         return true;
     }
 
-    // A location-like key: optional, the zero vector when absent.
+    // A key read with ReadFn when present; Out keeps its default (zero) when absent.
     template <typename T, typename F>
     bool ReadOptional(const FJson& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
@@ -673,6 +673,7 @@ private:
         return Json == nullptr || (this->*ReadFn)(*Json, Pointer + PointerSegment(Key), Out);
     }
 
+    // A key that has no default.
     template <typename T, typename F>
     bool ReadRequired(const FJson& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
@@ -912,12 +913,12 @@ private:
         {
             const FString MotionPointer = Pointer + "/motion";
             FLevelLiftMotion& M = Out.Motion.emplace();
-            const FJson* Period = Find(*Motion, "period");
             if (!CheckKeys(*Motion, MotionPointer, {"offset", "period"}) ||
                 !ReadRequired(*Motion, "offset", MotionPointer, M.Offset, &FLevelReader::ReadLocation))
             {
                 return false;
             }
+            const FJson* Period = Find(*Motion, "period");
             if (Period == nullptr)
             {
                 return Fail(MotionPointer, "missing key 'period' (seconds for the way there and back)");

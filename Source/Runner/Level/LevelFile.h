@@ -9,7 +9,7 @@
 //   Default.json: /boxes/0/extent: expected a 3-number array (got string)
 //
 // Malformed JSON is located by line and column (counted in characters, from 1); bad content by
-// its JSON pointer (RFC 6901). The first mistake in file order is reported.
+// its JSON pointer (RFC 6901). Reading stops at the first mistake it finds.
 //
 // Reading has two steps. The first checks the shape of the file: JSON syntax, known keys only,
 // value types, finite numbers within sensible limits, unique names. The second, class

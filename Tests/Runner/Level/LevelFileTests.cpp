@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -233,7 +234,7 @@ TEST(SecondLevel, Loads)
 // ---------------------------------------------------------------------------------------------
 // The format
 
-TEST(LevelFormat, TheReadmeExampleReads)
+TEST(LevelFormat, AFullLevelReads)
 {
     const FLevelDescription Level = ParseOk(R"({
       "name": "Default",
@@ -268,6 +269,28 @@ TEST(LevelFormat, TheReadmeExampleReads)
     EXPECT_FLOAT_EQ(Level.Lifts[0].Motion->Period, 6.f);
     ASSERT_EQ(Level.AI[0].BehaviorTree.size(), 1u);
     EXPECT_FLOAT_EQ(Level.AI[0].BehaviorTree[0].AcceptanceRadius, 50.f);
+}
+
+// The example of README.md's "Level files" reads, so the documentation cannot drift from the
+// format. Only its shape is checked: its player's properties belong to the game module.
+TEST(LevelFormat, TheReadmeExampleReads)
+{
+    std::ifstream File(UMBRIX_README_PATH);
+    std::ostringstream Stream;
+    Stream << File.rdbuf();
+    const FString Readme = Stream.str();
+    const size_t Section = Readme.find("## Level files");
+    ASSERT_NE(Section, FString::npos);
+    const size_t Start = Readme.find("```json\n", Section);
+    ASSERT_NE(Start, FString::npos);
+    const size_t End = Readme.find("```", Start + 8);
+    ASSERT_NE(End, FString::npos);
+    const FLevelLoadResult Result = ParseLevel(std::string_view(Readme).substr(Start + 8, End - Start - 8),
+                                               "Yard.json", ELevelClassCheck::Deferred);
+    ASSERT_TRUE(Result) << Result.GetError();
+    EXPECT_EQ(Result.Get().Name, "Yard");
+    EXPECT_EQ(Result.Get().Lifts.size(), 1u);
+    EXPECT_EQ(Result.Get().AI.size(), 1u);
 }
 
 TEST(LevelFormat, EveryKeyIsOptionalWithItsDefault)
@@ -404,7 +427,8 @@ TEST(LevelSyntax, EmptyBinaryAndNonUtf8Files)
         {"{\"name\": \"\xE2\x82\"}",
          "level.json:1:11: not UTF-8 text: byte 0xE2 (a level file is JSON text)"},
     });
-    const std::string Binary("{\"name\":\0\x01\x02}", 14);
+    constexpr char Bytes[] = "{\"name\":\0\x01\x02}";
+    const std::string Binary(Bytes, sizeof(Bytes) - 1);
     EXPECT_EQ(ParseError(Binary),
               "level.json:1:9: not a text file: it holds a NUL byte (a level file is JSON text)");
 }

@@ -10,6 +10,7 @@ void FLevelTestRecord::RegisterReflection(TStructBuilder<FLevelTestRecord>& B)
     UMBRIX_PROPERTY(B, Label, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, Offset, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_BITFIELD(B, bOn, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_BITFIELD(B, bLit, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, Counts, CPF_Edit | CPF_BlueprintVisible);
 }
 
@@ -19,8 +20,6 @@ void ULevelTestProps::RegisterReflection(TClassBuilder<ULevelTestProps>& B)
 {
     constexpr EPropertyFlags RW = CPF_Edit | CPF_BlueprintVisible;
     UMBRIX_PROPERTY(B, bFlag, RW);
-    UMBRIX_BITFIELD(B, bBitA, RW);
-    UMBRIX_BITFIELD(B, bBitB, RW);
     UMBRIX_PROPERTY(B, Small, RW);
     UMBRIX_PROPERTY(B, Color, RW);
     UMBRIX_PROPERTY(B, Count, RW);

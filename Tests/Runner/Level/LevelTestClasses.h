@@ -1,7 +1,8 @@
 #pragma once
 
 // Classes for the level tests: one property of every kind a level file can set (and of the
-// kinds it refuses), an actor with a property, and an abstract actor.
+// kinds it refuses; one-bit fields are in the record), an actor with a property, and an abstract
+// actor.
 
 #include "Engine/Core/Text.h"
 #include "Engine/Input/Key.h"
@@ -27,9 +28,10 @@ struct FLevelTestRecord
     FString Label;
     FVector Offset;
     uint32 bOn : 1;
+    uint32 bLit : 1;
     TArray<int32> Counts;
 
-    FLevelTestRecord() : bOn(0) {}
+    FLevelTestRecord() : bOn(0), bLit(0) {}
 };
 
 class ULevelTestProps : public UObject

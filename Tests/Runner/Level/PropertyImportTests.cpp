@@ -48,15 +48,15 @@ struct FRefusal
 
 TEST_F(PropertyImportTest, BoolsAndOneBitFields)
 {
-    EXPECT_EQ(Apply({Value("bFlag", "true"), Value("bBitB", "true")}), "");
+    EXPECT_EQ(Apply({Value("bFlag", "true"), Value("Record", R"({"bLit": true})")}), "");
     EXPECT_TRUE(Props->bFlag);
-    EXPECT_EQ(Props->bBitB, 1u);
-    EXPECT_EQ(Props->bBitA, 0u) << "the bit beside the one set stays as it was";
+    EXPECT_EQ(Props->Record.bLit, 1u);
+    EXPECT_EQ(Props->Record.bOn, 0u) << "the bit beside the one set stays as it was";
 
-    Props->bBitA = 1;
-    EXPECT_EQ(Apply("bBitB", "false"), "");
-    EXPECT_EQ(Props->bBitB, 0u);
-    EXPECT_EQ(Props->bBitA, 1u);
+    Props->Record.bOn = 1;
+    EXPECT_EQ(Apply("Record", R"({"bLit": false})"), "");
+    EXPECT_EQ(Props->Record.bLit, 0u);
+    EXPECT_EQ(Props->Record.bOn, 1u);
 }
 
 TEST_F(PropertyImportTest, IntegersBytesAndFloats)
@@ -195,12 +195,10 @@ TEST_F(PropertyImportTest, WrongValuesAreRefusedWithTheirPlace)
          "(got number)"},
         {"Record", R"({"Offset": {"X": false}})", "Record/Offset/X: expected a number (got boolean)"},
         {"Record", R"({"Counts": [1, "two"]})",
-         "Record/Counts/1: expected an integer from -2147483648 to 2147483647 "
-         "(got string)"},
+         "Record/Counts/1: expected an integer from -2147483648 to 2147483647 (got string)"},
         {"Record", R"({"Lable": "x"})",
          "Record/Lable: unknown field 'Lable' of LevelTestRecord (did you mean 'Label'?) (fields: Label, "
-         "Offset, bOn, "
-         "Counts)"},
+         "Offset, bOn, bLit, Counts)"},
         {"Key", "32", "Key: expected a Key written as a string (got number)"},
         {"Numbers", R"({"0": 1})", "Numbers: expected an array of int32 (got object)"},
         {"Points", R"([[1, 2, 3], [4]])",
