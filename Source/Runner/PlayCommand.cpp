@@ -1,10 +1,8 @@
 #include "Runner/PlayCommand.h"
 
 #include "Engine/Config/ConfigCache.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
-#include "Engine/Settings/GameUserSettings.h"
 #include "Runner/Interrupt.h"
 #include "Runner/PlaySession.h"
 
@@ -46,8 +44,6 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     FConfigCache::Get().SetConfigDir(Options.ConfigDir ? *Options.ConfigDir
                                                        : FConfigCache::DefaultConfigDir());
     EngineSettings::ResetGameUserSettings();
-    ScriptHooks::SetConfigDirProvider([] { return FConfigCache::Get().GetConfigDir(); });
-    ScriptHooks::SetSettingsProvider([]() -> UObject* { return GetGameUserSettings(); });
 
     FPlaySessionOptions SessionOptions;
     if (Options.LevelFile)

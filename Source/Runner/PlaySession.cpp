@@ -1,8 +1,7 @@
 #include "Runner/PlaySession.h"
 
 #include "Engine/Config/ConfigCache.h"
-#include "Engine/Script/ScriptEntry.h"
-#include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
@@ -14,37 +13,6 @@
 
 namespace
 {
-// The registry key under which a script state keeps its play session.
-char SessionKey;
-
-FPlaySession* SessionOf(lua_State* L)
-{
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &SessionKey);
-    auto* Session = static_cast<FPlaySession*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return Session;
-}
-
-// world:openLevel(LEVEL.json)
-int OpenLevelImpl(lua_State* L)
-{
-    const ScriptObject::FObjectArg Self = ScriptObject::ToObject(L, 1);
-    FPlaySession* Session = SessionOf(L);
-    if (Cast<UWorld>(Self.Object) == nullptr || Session == nullptr || Self.Object != Session->GetWorld())
-    {
-        return Script::Fail(L, "world:openLevel(LEVEL.json) is called on the world being played");
-    }
-    size_t Length = 0;
-    const char* Path = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &Length) : nullptr;
-    if (Path == nullptr || Length == 0)
-    {
-        return Script::Fail(
-            L, "world:openLevel expects the level's file name, as world:openLevel(\"Second.json\")");
-    }
-    Session->RequestLevelChange(FString(Path, Length));
-    return 0;
-}
-
 bool ReadTextFile(const std::filesystem::path& Path, FString& OutText, FString& OutError)
 {
     std::ifstream In(Path, std::ios::binary);
@@ -75,6 +43,7 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 
 FPlaySession::~FPlaySession()
 {
+    ScriptHooks::SetOpenLevelHandler({});
     // The level's objects and script go before the state and its world.
     Script.reset();
     Level.reset();
@@ -104,10 +73,18 @@ bool FPlaySession::Start(FString& OutError)
         return false;
     }
     State = std::make_unique<FScriptState>();
-    lua_State* L = State->GetLuaState();
-    lua_pushlightuserdata(L, this);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &SessionKey);
-    State->AddMethod(UWorld::StaticClass(), "openLevel", &Script::LuaEntry<OpenLevelImpl>);
+    // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
+    ScriptHooks::SetOpenLevelHandler(
+        [this](UWorld& World, const FString& Path, FString& OutHandlerError)
+        {
+            if (&World != GetWorld())
+            {
+                OutHandlerError = "'" + Path + "' can only be opened from the world being played";
+                return false;
+            }
+            RequestLevelChange(Path);
+            return true;
+        });
     if (Options.LevelFile)
     {
         LevelFolder = Options.LevelFile->parent_path();
