@@ -1,6 +1,225 @@
--- The default level's script (Default.json names it). It runs inside the level's world once the
--- level has been built, and walks through the module's features: pausing and resuming, key
--- rebinding, video and sound settings, interval timers, the dynamic move of the door onto the
--- moving platform, and the change of level to Second.json behind the loading screen.
+-- The default level's script (Default.json names it). It walks through the module's features,
+-- one after the other, while the runner prints the timeline of what the engine and the module
+-- did:
 --
--- To be written; until then the level plays without a script's part.
+--   the player runs off the ledge (speed bonus, landing bob), crouches under the beam (crouch
+--   eye offsets), leans (the lean arm's TargetRotation), picks up the crate and carries it (the
+--   physics handle), rides the lift up and down (lift riders added and removed);
+--   meanwhile the script times an interval (StartTime / IsTimeElapsed), rebinds Jump and saves
+--   the bindings, changes the video settings and the sound volumes and saves them, pauses and
+--   resumes the game (the game mode's GamePause / GameResume), moves the door onto the moving
+--   platform (MoveComponentToDynamic, whose latent link calls OnDoorArrived), and finally shows
+--   the loading screen and opens Second.json.
+--
+-- The AI character's behavior tree is in Default.json: its first goal lies in a closed room
+-- (the force-success move goes on), its second beyond the low wall of the jump area.
+--
+-- The runner runs this chunk before it builds the level, then calls start(level) once and
+-- update(dt) every frame, paused frames included.
+
+local Library = umbrix.class("ExtendedBPFunctionLibrary")
+local Statics = umbrix.class("GameplayStatics")
+
+local Level = {}
+local note = function(_) end
+
+-- The game mode start() puts in place of the level's: it tells the timeline about the pause
+-- events and is the target of the door move's latent link.
+umbrix.subclass("BaseUmbrixGameMode", "DefaultLevelGameMode", {
+    GamePause = function(self)
+        note("GamePause: the game is " .. (Statics.IsGamePaused{WorldContextObject = self}.ReturnValue and "paused" or "running"))
+    end,
+    GameResume = function(self)
+        note("GameResume: the game is " .. (Statics.IsGamePaused{WorldContextObject = self}.ReturnValue and "paused" or "running"))
+    end,
+    OnDoorArrived = function(self, params)
+        note("the door's dynamic move finished (latent link " .. params.Linkage .. ")")
+    end,
+})
+
+-- Steering ----------------------------------------------------------------------------------------
+
+local world, player, gameMode
+local movement, arm, handle
+
+local function location(actor)
+    return actor:K2_GetActorLocation{}.ReturnValue
+end
+
+local function distance2D(a, b)
+    local dx, dy = b.X - a.X, b.Y - a.Y
+    return math.sqrt(dx * dx + dy * dy)
+end
+
+-- Walks the player towards a point on the floor; true once within Radius of it.
+local function walkTo(target, radius)
+    local here = location(player)
+    local d = distance2D(here, target)
+    if d <= (radius or 20) then
+        return true
+    end
+    player:AddMovementInput{WorldDirection = {X = (target.X - here.X) / d, Y = (target.Y - here.Y) / d, Z = 0},
+                            ScaleValue = 1.0}
+    return false
+end
+
+-- The player's story: one step after the other; each returns true when it is done.
+local steps = {}
+local step = 1
+
+local function lift() return Level.objects.lifts.Lift end
+local function liftHeight() return location(lift()).Z - 10 end
+
+steps[#steps + 1] = function() -- run off the ledge
+    player.IsRunning = true
+    return walkTo({X = -1500, Y = 0}, 30)
+end
+steps[#steps + 1] = function() -- crouch under the beam
+    player.IsRunning = false
+    player:Crouch{}
+    return walkTo({X = -1050, Y = 0}, 20)
+end
+steps[#steps + 1] = function() -- stand up and lean to the right while walking on
+    player:UnCrouch{}
+    arm.TargetRotation = {Pitch = 0, Yaw = 0, Roll = 15}
+    return walkTo({X = -920, Y = 0}, 20)
+end
+steps[#steps + 1] = function() -- stop leaning; pick up the crate in front
+    arm.TargetRotation = {Pitch = 0, Yaw = 0, Roll = 0}
+    local crate = Level.objects.actors.Crate:K2_GetRootComponent{}.ReturnValue
+    crate:SetSimulatePhysics{bSimulate = true}
+    handle:GrabComponent{Component = crate, GrabLocation = crate:K2_GetComponentLocation{}.ReturnValue}
+    player.IsHoldingItem = true
+    return true
+end
+steps[#steps + 1] = function() -- carry it on (the handle keeps it in front of the eyes), then put it down
+    if walkTo({X = 300, Y = 0}, 30) then
+        handle:ReleaseComponent{}
+        player.IsHoldingItem = false
+        return true
+    end
+    return false
+end
+steps[#steps + 1] = function() -- go beside the lift
+    return walkTo({X = 300, Y = 400}, 30)
+end
+local wasHigh = false
+steps[#steps + 1] = function() -- wait until the lift is down, then step on it
+    return liftHeight() < 5
+end
+steps[#steps + 1] = function()
+    return walkTo({X = 600, Y = 400}, 30)
+end
+steps[#steps + 1] = function() -- ride it up and down
+    if liftHeight() > 150 then
+        wasHigh = true
+    end
+    return wasHigh and liftHeight() < 2
+end
+steps[#steps + 1] = function() -- and walk off
+    return walkTo({X = 600, Y = -300}, 30)
+end
+
+-- The script's own business, by game time ------------------------------------------------------
+
+local timer = {started = false, reported = false, lastTime = 0}
+local pause = {done = false, frames = 0}
+local done = {}
+
+local function once(name, when, action)
+    if not done[name] and world:time() >= when then
+        done[name] = true
+        action()
+    end
+end
+
+local function rebindAndSave()
+    local found = Library.GetKeyBinding{Name = "Jump", IsAxis = false, Index = 0}
+    local binding = found.KeyData
+    binding.Key = "J"
+    Library.RebindKey{KeyData = binding, Index = 0}
+    Library.SaveKeyBindings{}
+    note("rebound Jump from SpaceBar to J and saved the key bindings")
+end
+
+local function videoAndSound()
+    Library.SetVideoSettings{width = 1280, height = 720, windowMode = 2, bVSync = true,
+                             antiAliasingQuality = 2, effectsQuality = 2, postProcessQuality = 2,
+                             resolutionQuality = 100, shadowQuality = 1, textureQuality = 3,
+                             viewDistanceQuality = 2}
+    local settings = Library.UserSettings{}.ReturnValue
+    settings:SetSoundClassVolume{category = "Music", value = 0.4}
+    settings:SetSoundClassVolume{category = "SFX", value = 0.8}
+    settings:ApplyVolumeSettings{}
+    settings:ApplySettings{} -- applies and saves them all
+    note("video settings 1280x720 windowed, music 0.4, effects 0.8, saved")
+end
+
+local function moveDoor()
+    local door = Level.objects.actors.Door:K2_GetRootComponent{}.ReturnValue
+    local platform = Level.objects.lifts.Platform:K2_GetRootComponent{}.ReturnValue
+    local onTop = platform:K2_GetComponentLocation{}.ReturnValue
+    Library.MoveComponentToDynamic{
+        Component = door,
+        TargetRelativeLocation = {X = onTop.X, Y = onTop.Y, Z = onTop.Z + 70},
+        MovingComponent = platform,
+        bEaseOut = true, bEaseIn = true, bInterpLocation = true, bInterpRotation = false,
+        OverTime = 3.0, MoveAction = "Move",
+        LatentInfo = {CallbackTarget = gameMode, UUID = 1, Linkage = 7, ExecutionFunction = "OnDoorArrived"},
+    }
+    note("the door starts its dynamic move onto the moving platform")
+end
+
+function Level.start(level)
+    Level.objects = level
+    note = level.note
+    world, player = level.world, level.player
+    world:setGameMode("DefaultLevelGameMode")
+    gameMode = world:gameMode()
+    movement = player:GetMovementComponent{}.ReturnValue
+    arm = player.CameraLean
+    -- First person: the camera sits at the lean arm's pivot; leaning swings it around there.
+    arm.TargetArmLength = 0
+    handle = player.PhysicsHandle
+    player.BaseSpeed = 400
+    movement.MaxWalkSpeed = 400
+end
+
+function Level.update(dt)
+    -- The pause: counted in frames, since the game clock stops meanwhile.
+    if pause.frames > 0 then
+        pause.frames = pause.frames - 1
+        if pause.frames == 0 then
+            Statics.SetGamePaused{WorldContextObject = world, bPaused = false}
+        end
+        return
+    end
+
+    if steps[step] and steps[step]() then
+        step = step + 1
+    end
+
+    once("timer", 1.0, function()
+        timer.lastTime = Library.StartTime{WorldContextObject = world, LastTime = 0}.LastTime
+        timer.started = true
+        note("interval timer started (3 s)")
+    end)
+    if timer.started and not timer.reported and
+        Library.IsTimeElapsed{WorldContextObject = world, LastTime = timer.lastTime, Interval = 3.0}.ReturnValue then
+        timer.reported = true
+        note(string.format("interval of 3 s elapsed at %.3f s", world:time()))
+    end
+    once("rebind", 4.0, rebindAndSave)
+    once("settings", 5.0, videoAndSound)
+    once("door", 6.0, moveDoor)
+    once("pause", 8.0, function()
+        Statics.SetGamePaused{WorldContextObject = world, bPaused = true}
+        pause.frames = 90
+    end)
+    once("level", 32.0, function()
+        Library.ShowLevelLoadingScreen{}
+        world:openLevel("Second.json")
+    end)
+end
+
+return Level

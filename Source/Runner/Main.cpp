@@ -1,6 +1,7 @@
 // umbrix: plays levels headless, runs content scripts and shows the reflection registry.
 
 #include "Engine/Object/Registry.h"
+#include "Runner/PlayCommand.h"
 #include "Runner/RegistryDump.h"
 #include "Runner/ScriptCommand.h"
 
@@ -10,8 +11,23 @@
 
 int main(int argc, char** argv)
 {
-    CLI::App App{"umbrix: the UmbrixGame module on a headless engine"};
+    CLI::App App{
+        "umbrix: the UmbrixGame module on a headless engine (with no command: play the default level)"};
     App.require_subcommand(0, 1);
+
+    Runner::FPlayCommandOptions Play;
+    FString LevelFile;
+    FString ConfigDir;
+    CLI::App* PlayCmd =
+        App.add_subcommand("play", "Play a level headless and print its timeline (default: the "
+                                   "embedded default level)");
+    PlayCmd->add_option("level", LevelFile, "The level file (LEVEL.json)");
+    PlayCmd->add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
+        ->capture_default_str();
+    PlayCmd->add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
+    PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
+    PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
+    PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
 
     bool bJson = false;
     CLI::App* RegistryCmd =
@@ -31,8 +47,7 @@ int main(int argc, char** argv)
     {
         return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining());
     }
-    // With no command, umbrix runs its default job.
-    if (*RegistryCmd || App.get_subcommands().empty())
+    if (*RegistryCmd)
     {
         if (bJson)
         {
@@ -44,5 +59,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    return 0;
+    // `umbrix play`, and the default job: the default level with the default options.
+    if (!LevelFile.empty())
+    {
+        Play.LevelFile = LevelFile;
+    }
+    if (!ConfigDir.empty())
+    {
+        Play.ConfigDir = ConfigDir;
+    }
+    return Runner::RunPlayCommand(Play);
 }

@@ -22,9 +22,9 @@ json StructToJson(const UScriptStruct& Struct, const void* Value)
         return Struct.ExportText(Value);
     }
     json Out = json::object();
-    Struct.ForEachProperty([&](const FProperty& Field) {
-        Out[Field.GetName()] = ValueToJson(Field, Field.ContainerPtrToValuePtr(Value));
-    });
+    Struct.ForEachProperty(
+        [&](const FProperty& Field)
+        { Out[Field.GetName()] = ValueToJson(Field, Field.ContainerPtrToValuePtr(Value)); });
     return Out;
 }
 
@@ -82,7 +82,8 @@ json ValueToJson(const FProperty& Property, const void* Value)
     json Out = json::array();
     for (int32 I = 0; I < Property.GetArrayDim(); ++I)
     {
-        Out.push_back(ElementToJson(Property, static_cast<const uint8*>(Value) + I * Property.GetElementSize()));
+        Out.push_back(
+            ElementToJson(Property, static_cast<const uint8*>(Value) + I * Property.GetElementSize()));
     }
     return Out;
 }
@@ -152,12 +153,14 @@ json RegistryJson()
         json Entries = json::array();
         for (int32 I = 0; I < Enum->NumEnums(); ++I)
         {
-            Entries.push_back({{"name", Enum->GetNameByIndex(I).ToString()}, {"value", Enum->GetValueByIndex(I)}});
+            Entries.push_back(
+                {{"name", Enum->GetNameByIndex(I).ToString()}, {"value", Enum->GetValueByIndex(I)}});
         }
-        Enums.push_back({{"name", Enum->GetName()},
-                         {"path", Enum->GetPathName()},
-                         {"owner", Enum->GetOwnerClass() ? json(Enum->GetOwnerClass()->GetPathName()) : json(nullptr)},
-                         {"entries", std::move(Entries)}});
+        Enums.push_back(
+            {{"name", Enum->GetName()},
+             {"path", Enum->GetPathName()},
+             {"owner", Enum->GetOwnerClass() ? json(Enum->GetOwnerClass()->GetPathName()) : json(nullptr)},
+             {"entries", std::move(Entries)}});
     }
     json Structs = json::array();
     for (const UScriptStruct* Struct : Registry::GetAllStructs())
@@ -166,7 +169,8 @@ json RegistryJson()
         Struct->ForEachProperty([&](const FProperty& P) { Fields.push_back(PropertyJson(P)); });
         Structs.push_back({{"name", Struct->GetName()},
                            {"path", Struct->GetPathName()},
-                           {"owner", Struct->GetOwnerClass() ? json(Struct->GetOwnerClass()->GetPathName()) : json(nullptr)},
+                           {"owner", Struct->GetOwnerClass() ? json(Struct->GetOwnerClass()->GetPathName())
+                                                             : json(nullptr)},
                            {"fields", std::move(Fields)}});
     }
     return {{"packages", std::move(Packages)},
@@ -210,8 +214,8 @@ void WriteRegistryText(std::ostream& Out)
         Out << "  [config " << C["config"].get<FString>() << "] " << JoinFlags(C["flags"]) << '\n';
         for (const auto& P : C["properties"])
         {
-            Out << "    " << P["type"].get<FString>() << ' ' << P["name"].get<FString>() << " = " << P["default"].dump()
-                << "  " << JoinFlags(P["flags"]) << '\n';
+            Out << "    " << P["type"].get<FString>() << ' ' << P["name"].get<FString>() << " = "
+                << P["default"].dump() << "  " << JoinFlags(P["flags"]) << '\n';
         }
         for (const auto& F : C["functions"])
         {

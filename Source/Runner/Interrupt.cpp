@@ -1,0 +1,28 @@
+#include "Runner/Interrupt.h"
+
+#include "Engine/Script/ScriptState.h"
+
+#include <csignal>
+
+namespace Runner
+{
+namespace
+{
+extern "C" void OnInterrupt(int)
+{
+    // Only async-signal-safe work here. The handler stays installed: a signal can arrive twice
+    // (once for the process, once for its group), and the second must not kill the process
+    // before it has reported the interrupt.
+    FScriptState::RequestInterrupt();
+}
+} // namespace
+
+void InstallInterruptHandler()
+{
+    struct sigaction Action = {};
+    Action.sa_handler = &OnInterrupt;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = 0;
+    sigaction(SIGINT, &Action, nullptr);
+}
+} // namespace Runner

@@ -1,0 +1,342 @@
+#include "Runner/LevelLoader.h"
+
+#include "Engine/AI/AIController.h"
+#include "Engine/AI/BTTask_MoveTo.h"
+#include "Engine/AI/BehaviorTree.h"
+#include "Engine/AI/BehaviorTreeComponent.h"
+#include "Engine/AI/NavModifierVolume.h"
+#include "Engine/AI/RecastNavMesh.h"
+#include "Engine/Core/TextFormatter.h"
+#include "Engine/GameFramework/GameMode.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Object/Package.h"
+#include "Engine/Settings/DisplayModes.h"
+#include "Engine/Settings/SoundClass.h"
+#include "Engine/World/BoxComponent.h"
+#include "Engine/World/World.h"
+#include "Runner/Level/PropertyImport.h"
+
+#include <cmath>
+#include <numbers>
+
+FVector LiftLocationAt(const FVector& Origin, const FLevelLiftMotion& Motion, double Seconds)
+{
+    const double Phase = 2.0 * std::numbers::pi * Seconds / static_cast<double>(Motion.Period);
+    const float Blend = static_cast<float>((1.0 - std::cos(Phase)) * 0.5);
+    return Origin + Motion.Offset * Blend;
+}
+
+void FLiftMotionTick::ExecuteTick(float /*DeltaSeconds*/)
+{
+    const UWorld* OwnWorld = World.Get();
+    if (OwnWorld == nullptr)
+    {
+        return;
+    }
+    // The world's clock has already advanced to this frame's time.
+    const double Seconds = static_cast<double>(OwnWorld->GetTimeSeconds());
+    for (const FLiftMotion& Lift : Lifts)
+    {
+        if (AActor* Actor = Lift.Lift.Get())
+        {
+            Actor->SetActorLocation(LiftLocationAt(Lift.Origin, Lift.Motion, Seconds));
+        }
+    }
+}
+
+FPlayedLevel::~FPlayedLevel()
+{
+    if (UWorld* OwnWorld = World.Get(); OwnWorld != nullptr && LiftMotion.bRegistered)
+    {
+        OwnWorld->UnregisterTickFunction(LiftMotion);
+    }
+    for (const FPlayedAI& Character : AI)
+    {
+        if (UBehaviorTree* Tree = Character.Tree.Get())
+        {
+            Tree->MarkPendingKill();
+        }
+    }
+    for (const TWeakObjectPtr<USoundClass>& SoundClass : SoundClasses)
+    {
+        if (USoundClass* Class = SoundClass.Get())
+        {
+            Class->MarkPendingKill();
+        }
+    }
+}
+
+namespace
+{
+// The sound class at an object path "/Game/Audio/SFX_Explosion": package "/Game/Audio/SFX_Explosion",
+// object "SFX_Explosion", as the editor saves one asset per package.
+USoundClass* CreateSoundClass(const FString& ObjectPath)
+{
+    const size_t Slash = ObjectPath.find_last_of('/');
+    const FString AssetName = Slash == FString::npos ? ObjectPath : ObjectPath.substr(Slash + 1);
+    return NewObject<USoundClass>(CreatePackage(FName(ObjectPath)), nullptr, FName(AssetName));
+}
+
+// Spawns Class at Location and Rotation, with a blocking box root of Extent when given.
+AActor* SpawnPlaced(UWorld& World, UClass* Class, const FString& Name, const FVector& Location,
+                    const FRotator& Rotation, const std::optional<FVector>& Extent)
+{
+    AActor* Actor = World.SpawnActor(Class, Location, Rotation, Name.empty() ? NAME_None : FName(Name));
+    if (Actor == nullptr || !Extent)
+    {
+        return Actor;
+    }
+    auto* Box = NewObject<UBoxComponent>(Actor, nullptr, "Box");
+    Box->BoxExtent = *Extent;
+    Actor->SetRootComponent(Box);
+    Box->SetWorldLocationAndRotation(Location, Rotation);
+    Box->RegisterComponent();
+    return Actor;
+}
+
+FString CannotSpawn(const FLevelClassRef& Class)
+{
+    return Class.Source + ": cannot spawn an actor of class '" + Class.Name + "'";
+}
+
+class FLevelBuilder
+{
+public:
+    FLevelBuilder(UWorld& InWorld, const FLevelDescription& InLevel, FPlayedLevel& InPlayed)
+        : World(InWorld), Level(InLevel), Played(InPlayed)
+    {
+    }
+
+    // Each step returns false with Error set when it fails.
+    bool Build()
+    {
+        return Culture() && Machine() && GameMode() && Geometry() && Lifts() && Actors() && Player() && AI();
+    }
+
+    FString Error;
+
+private:
+    bool Fail(FString Message)
+    {
+        Error = std::move(Message);
+        return false;
+    }
+
+    bool Culture()
+    {
+        if (!FTextFormatter::SetCurrentCulture(Level.Culture))
+        {
+            return Fail(Level.Name + ": unknown culture '" + Level.Culture + "'");
+        }
+        return true;
+    }
+
+    bool Machine()
+    {
+        if (Level.bDisplayModesFail)
+        {
+            DisplayModes::SetListingFails();
+        }
+        else if (!Level.DisplayModes.empty())
+        {
+            FScreenResolutionArray Modes;
+            for (const FLevelDisplayMode& Mode : Level.DisplayModes)
+            {
+                Modes.push_back({Mode.Width, Mode.Height, Mode.RefreshRate});
+            }
+            DisplayModes::SetAvailableModes(std::move(Modes));
+        }
+        else
+        {
+            DisplayModes::SetAvailableModes({{1920, 1080, 60}});
+        }
+        // Sound classes join the main audio device as they are made, in file order.
+        for (const FString& Path : Level.SoundClasses)
+        {
+            Played.SoundClasses.emplace_back(CreateSoundClass(Path));
+        }
+        return true;
+    }
+
+    bool GameMode()
+    {
+        auto* Mode = World.SpawnActor<AGameMode>(Level.GameMode.Class);
+        if (Mode == nullptr)
+        {
+            return Fail(CannotSpawn(Level.GameMode));
+        }
+        World.SetAuthGameMode(Mode);
+        Played.GameMode = Mode;
+        return true;
+    }
+
+    bool Geometry()
+    {
+        for (const FLevelBox& Box : Level.Boxes)
+        {
+            World.AddStaticBox(Box.Center, Box.Extent);
+        }
+        for (const FLevelNavArea& Area : Level.NavAreas)
+        {
+            auto* Volume = World.SpawnActor<ANavModifierVolume>(nullptr, Area.Center);
+            Volume->BoxExtent = Area.Extent;
+            Volume->AreaClass = Area.Area.Class;
+        }
+        ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
+        if (TNavResult<bool> Built = NavData->RebuildNavigation(); !Built)
+        {
+            return Fail(Level.Name + ": cannot build the navigation mesh: " + Built.GetError());
+        }
+        return true;
+    }
+
+    bool Lifts()
+    {
+        for (const FLevelLift& Lift : Level.Lifts)
+        {
+            AActor* Actor =
+                SpawnPlaced(World, Lift.Class.Class, Lift.Name, Lift.Location, Lift.Rotation, Lift.Extent);
+            if (Actor == nullptr)
+            {
+                return Fail(CannotSpawn(Lift.Class));
+            }
+            if (!ApplyProperties(Actor, Lift.Properties, Error))
+            {
+                return false;
+            }
+            Played.Lifts.push_back({Actor->GetName(), Actor});
+            if (Lift.Motion)
+            {
+                Played.LiftMotion.Lifts.push_back({Actor, Lift.Location, *Lift.Motion});
+            }
+        }
+        // Registered before any character's tick, so lifts move first in every frame and the
+        // movement that follows carries their riders.
+        Played.LiftMotion.World = &World;
+        Played.LiftMotion.TickStage = ETickStage::ActorTick;
+        if (!Played.LiftMotion.Lifts.empty())
+        {
+            World.RegisterTickFunction(Played.LiftMotion);
+        }
+        return true;
+    }
+
+    bool Actors()
+    {
+        for (const FLevelActor& Placed : Level.Actors)
+        {
+            AActor* Actor = SpawnPlaced(World, Placed.Class.Class, Placed.Name, Placed.Location,
+                                        Placed.Rotation, Placed.Extent);
+            if (Actor == nullptr)
+            {
+                return Fail(CannotSpawn(Placed.Class));
+            }
+            if (!ApplyProperties(Actor, Placed.Properties, Error))
+            {
+                return false;
+            }
+            Played.Actors.push_back({Actor->GetName(), Actor});
+        }
+        return true;
+    }
+
+    bool Player()
+    {
+        if (!Level.Player)
+        {
+            return true;
+        }
+        const FLevelPlayer& Description = *Level.Player;
+        auto* Pawn =
+            World.SpawnActor<APawn>(Description.Class.Class, Description.Location, Description.Rotation);
+        if (Pawn == nullptr)
+        {
+            return Fail(CannotSpawn(Description.Class));
+        }
+        if (!ApplyProperties(Pawn, Description.Properties, Error))
+        {
+            return false;
+        }
+        auto* Controller =
+            World.SpawnActor<APlayerController>(nullptr, Description.Location, Description.Rotation);
+        Controller->Possess(Pawn);
+        Played.Player = Pawn;
+        Played.PlayerController = Controller;
+        return true;
+    }
+
+    bool AI()
+    {
+        for (const FLevelAICharacter& Description : Level.AI)
+        {
+            auto* Pawn =
+                World.SpawnActor<APawn>(Description.Class.Class, Description.Location, Description.Rotation,
+                                        Description.Name.empty() ? NAME_None : FName(Description.Name));
+            if (Pawn == nullptr)
+            {
+                return Fail(CannotSpawn(Description.Class));
+            }
+            if (!ApplyProperties(Pawn, Description.Properties, Error))
+            {
+                return false;
+            }
+            auto* Controller = World.SpawnActor<AAIController>(Description.Controller.Class,
+                                                               Description.Location, Description.Rotation);
+            if (Controller == nullptr)
+            {
+                return Fail(CannotSpawn(Description.Controller));
+            }
+            Controller->Possess(Pawn);
+            FPlayedAI& Played_ = Played.AI.emplace_back();
+            Played_.Name = Pawn->GetName();
+            Played_.Pawn = Pawn;
+            Played_.Controller = Controller;
+            Played_.Tasks = Description.BehaviorTree;
+            if (Description.BehaviorTree.empty())
+            {
+                continue;
+            }
+            UBehaviorTree* Tree = NewObject<UBehaviorTree>(GetTransientPackage());
+            for (const FLevelMoveTask& Task : Description.BehaviorTree)
+            {
+                auto* Node = Tree->AddTask<UBTTask_MoveTo>(Task.Task.Class);
+                Node->GoalLocation = Task.Goal;
+                Node->AcceptableRadius = Task.AcceptanceRadius;
+            }
+            Played_.Tree = Tree;
+            // The tree runs once: the tasks in order, then it ends.
+            auto* Brain = NewObject<UBehaviorTreeComponent>(Controller, nullptr, "BTComponent");
+            Controller->BrainComponent = Brain;
+            if (!Brain->StartTree(*Tree, EBTExecutionMode::SingleRun))
+            {
+                return Fail(Description.Controller.Source + ": the behavior tree of '" + Played_.Name +
+                            "' cannot start");
+            }
+        }
+        return true;
+    }
+
+    UWorld& World;
+    const FLevelDescription& Level;
+    FPlayedLevel& Played;
+};
+} // namespace
+
+FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level)
+{
+    UMBRIX_CHECK(World != nullptr, "ApplyLevel needs a world");
+    UMBRIX_CHECK(Level.bClassesResolved, "ApplyLevel needs a level whose classes are resolved");
+    FApplyLevelResult Result;
+    auto Played = std::make_unique<FPlayedLevel>();
+    Played->Name = Level.Name;
+    Played->World = World;
+    FLevelBuilder Builder(*World, Level, *Played);
+    if (!Builder.Build())
+    {
+        Result.Error = Builder.Error;
+        return Result;
+    }
+    Result.Level = std::move(Played);
+    return Result;
+}

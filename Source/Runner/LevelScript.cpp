@@ -1,0 +1,198 @@
+#include "Runner/LevelScript.h"
+
+#include "Engine/AI/AIController.h"
+#include "Engine/GameFramework/GameMode.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptState.h"
+#include "Engine/World/World.h"
+#include "Runner/LevelLoader.h"
+
+#include <lua.hpp>
+
+namespace
+{
+// Message handler of every call: the message with the Lua traceback.
+int AddTraceback(lua_State* L)
+{
+    const char* Message = lua_tostring(L, 1);
+    if (Message == nullptr)
+    {
+        Message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, Message, 1);
+    return 1;
+}
+
+void SetField(lua_State* L, const char* Key, UObject* Object)
+{
+    ScriptObject::PushObject(L, Object);
+    lua_setfield(L, -2, Key);
+}
+
+template <typename FEntries, typename FGet>
+void SetTable(lua_State* L, const char* Key, const FEntries& Entries, FGet&& Get)
+{
+    lua_createtable(L, 0, static_cast<int>(Entries.size()));
+    for (const auto& Entry : Entries)
+    {
+        lua_pushlstring(L, Entry.Name.data(), Entry.Name.size());
+        ScriptObject::PushObject(L, Get(Entry));
+        lua_rawset(L, -3);
+    }
+    lua_setfield(L, -2, Key);
+}
+} // namespace
+
+FLevelScript::FLevelScript(FScriptState& InState, FNoteHandler InOnNote)
+    : State(InState), OnNote(std::move(InOnNote))
+{
+}
+
+FLevelScript::~FLevelScript()
+{
+    lua_State* L = State.GetLuaState();
+    luaL_unref(L, LUA_REGISTRYINDEX, StartRef);
+    luaL_unref(L, LUA_REGISTRYINDEX, UpdateRef);
+}
+
+bool FLevelScript::Call(int FunctionRef, int NumArgs, FString& OutError)
+{
+    lua_State* L = State.GetLuaState();
+    // The function goes (or, without a reference, already is) right below the arguments.
+    if (FunctionRef != NoRef)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, FunctionRef);
+        lua_insert(L, lua_gettop(L) - NumArgs);
+    }
+    const int Base = lua_gettop(L) - NumArgs;
+    lua_pushcfunction(L, &AddTraceback);
+    lua_insert(L, Base);
+    const int Status = lua_pcall(L, NumArgs, 1, Base);
+    bool bOk = Status == LUA_OK;
+    if (!bOk)
+    {
+        const char* Message = lua_tostring(L, -1);
+        OutError = Message ? Message : "(error object is not a string)";
+    }
+    else if (State.HasPendingError())
+    {
+        bOk = false;
+        OutError = State.TakePendingError();
+    }
+    if (!bOk && FScriptState::IsInterruptRequested())
+    {
+        OutError = "interrupted";
+    }
+    // Leaves the result (or the error) on top for the caller; the handler sits below it.
+    lua_remove(L, Base);
+    return bOk;
+}
+
+bool FLevelScript::Run(std::string_view Source, const FString& ChunkName, FString& OutError)
+{
+    lua_State* L = State.GetLuaState();
+    const FString LuaChunkName = "@" + ChunkName;
+    if (luaL_loadbuffer(L, Source.data(), Source.size(), LuaChunkName.c_str()) != LUA_OK)
+    {
+        OutError = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    if (!Call(NoRef, 0, OutError))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    const int Type = lua_type(L, -1);
+    if (Type == LUA_TNIL)
+    {
+        lua_pop(L, 1);
+        return true;
+    }
+    if (Type != LUA_TTABLE)
+    {
+        OutError = ChunkName +
+                   ": a level script returns a table of hooks (start, update) or nothing, not a " +
+                   luaL_typename(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    for (auto [Key, Ref] : {std::pair{"start", &StartRef}, std::pair{"update", &UpdateRef}})
+    {
+        lua_getfield(L, -1, Key);
+        if (lua_isfunction(L, -1))
+        {
+            *Ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
+        else if (lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+        }
+        else
+        {
+            OutError =
+                ChunkName + ": the hook '" + Key + "' must be a function, not a " + luaL_typename(L, -1);
+            lua_pop(L, 2);
+            return false;
+        }
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
+int FLevelScript::Note(lua_State* L)
+{
+    auto* Self = static_cast<FLevelScript*>(lua_touserdata(L, lua_upvalueindex(1)));
+    size_t Length = 0;
+    const char* Text = lua_tolstring(L, 1, &Length);
+    if (Text == nullptr)
+    {
+        return luaL_error(L, "note(text) expects a string, got a %s", luaL_typename(L, 1));
+    }
+    if (Self->OnNote)
+    {
+        Self->OnNote(FString(Text, Length));
+    }
+    return 0;
+}
+
+bool FLevelScript::Start(const FPlayedLevel& Level, FString& OutError)
+{
+    if (StartRef == NoRef)
+    {
+        return true;
+    }
+    lua_State* L = State.GetLuaState();
+    lua_createtable(L, 0, 10);
+    SetField(L, "world", Level.World.Get());
+    SetField(L, "player", Level.Player.Get());
+    SetField(L, "playerController", Level.PlayerController.Get());
+    SetField(L, "gameMode", Level.GameMode.Get());
+    SetTable(L, "actors", Level.Actors, [](const FPlayedActor& A) { return A.Actor.Get(); });
+    SetTable(L, "lifts", Level.Lifts, [](const FPlayedActor& A) { return A.Actor.Get(); });
+    SetTable(L, "ai", Level.AI, [](const FPlayedAI& A) -> UObject* { return A.Pawn.Get(); });
+    SetTable(L, "controllers", Level.AI, [](const FPlayedAI& A) -> UObject* { return A.Controller.Get(); });
+    lua_pushstring(L, Level.Name.c_str());
+    lua_setfield(L, -2, "name");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &FLevelScript::Note, 1);
+    lua_setfield(L, -2, "note");
+    const bool bOk = Call(StartRef, 1, OutError);
+    lua_pop(L, 1);
+    return bOk;
+}
+
+bool FLevelScript::Update(float DeltaSeconds, FString& OutError)
+{
+    if (UpdateRef == NoRef)
+    {
+        return true;
+    }
+    lua_State* L = State.GetLuaState();
+    lua_pushnumber(L, static_cast<lua_Number>(DeltaSeconds));
+    const bool bOk = Call(UpdateRef, 1, OutError);
+    lua_pop(L, 1);
+    return bOk;
+}

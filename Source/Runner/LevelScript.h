@@ -1,0 +1,57 @@
+#pragma once
+
+// FLevelScript: a level's Lua script, run in the play session's script state. A level script is
+// an ordinary content script (README, "Content scripting") that may return a table of hooks:
+//
+//   local Level = {}
+//   function Level.start(level) ... end   -- once, after the level is built
+//   function Level.update(dt) ... end     -- every frame, before the world ticks (dt: seconds)
+//   return Level
+//
+// The chunk itself runs before the level is built, so the script classes it defines
+// (umbrix.subclass) can be named by the level file (its game mode, a lift's class). `start`
+// gets a table of what the level made: `world`, `player`, `playerController`, `gameMode`, and
+// `actors`, `lifts`, `ai` (pawns) and `controllers` (the AI controllers), each keyed by the
+// level's name for it, plus `note(text)`, which writes a line of the script's own into the
+// play timeline. A script that returns nothing is run for its side effects only.
+//
+// Errors (a Lua error in the chunk or a hook, or in a script body that native code ran during
+// the frame) come back as "FILE:LINE: message" with the Lua traceback.
+
+#include "Engine/Core/CoreTypes.h"
+
+#include <functional>
+#include <string_view>
+
+class FPlayedLevel;
+class FScriptState;
+
+class FLevelScript
+{
+public:
+    using FNoteHandler = std::function<void(const FString& Text)>;
+
+    FLevelScript(FScriptState& InState, FNoteHandler InOnNote);
+    ~FLevelScript();
+    FLevelScript(const FLevelScript&) = delete;
+    FLevelScript& operator=(const FLevelScript&) = delete;
+
+    // Runs the chunk. ChunkName names it in messages ("Default.lua", "Content/Levels/X.lua").
+    bool Run(std::string_view Source, const FString& ChunkName, FString& OutError);
+    // Calls `start` (when the script has one) with the level's objects.
+    bool Start(const FPlayedLevel& Level, FString& OutError);
+    // Calls `update(dt)` (when the script has one).
+    bool Update(float DeltaSeconds, FString& OutError);
+
+    bool HasUpdate() const { return UpdateRef != NoRef; }
+
+private:
+    static constexpr int NoRef = -2; // LUA_NOREF
+    bool Call(int FunctionRef, int NumArgs, FString& OutError);
+    static int Note(struct lua_State* L);
+
+    FScriptState& State;
+    FNoteHandler OnNote;
+    int StartRef = NoRef;
+    int UpdateRef = NoRef;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+// FLevelWatch: turns what happens in a played level into timeline events by looking at the
+// engine's state once per frame, after the world has ticked, and comparing it with the frame
+// before. It touches nothing: the module and the level's objects behave exactly as without it.
+//
+// What it looks at:
+//   characters (the player and the AI): movement mode (jumps, leaving the ground, landings with
+//     the landing speed and the eye bob target the landing set), crouching, running and the
+//     speed bonus, the lean arm's TargetRotation, holding an item (the physics handle);
+//   AI characters: path segments (and jumps at their start), behavior tree tasks and results;
+//   lifts: riders added to and removed from BasedCharacters;
+//   other actors of the level: starting to move and coming to rest;
+//   the game: pause and resume, the sound classes' volumes, and the user's ini files in the
+//     config folder (a file that a save replaced).
+//
+// Landing speed: the movement integrates gravity before it detects the floor, so the speed at
+// the landing is the last falling frame's vertical speed plus one step of gravity.
+
+#include "Engine/Core/Rotator.h"
+#include "Engine/Core/Vector.h"
+#include "Engine/Object/WeakObjectPtr.h"
+
+#include <array>
+#include <vector>
+
+class ACharacter;
+class AActor;
+class AAIController;
+class ALiftBase;
+class FPlayedLevel;
+class FTimeline;
+class UBehaviorTree;
+class UPrimitiveComponent;
+class USoundClass;
+class UWorld;
+
+class FLevelWatch
+{
+public:
+    // ConfigDir: the folder of the user's ini files.
+    FLevelWatch(FTimeline& InTimeline, FString ConfigDir);
+
+    // Starts watching a level that was just built (forgets the previous one). TimeOffset: the
+    // session's game time when the level's world started its clock (seconds), added to event
+    // times so that the timeline runs on across changes of level.
+    void Begin(const FPlayedLevel& Level, double TimeOffset);
+    // After each frame.
+    void AfterFrame(float DeltaSeconds);
+
+private:
+    struct FCharacterState
+    {
+        TWeakObjectPtr<ACharacter> Character;
+        FString Label;
+        uint8 MovementMode = 0;
+        float VelocityZ = 0.f;
+        bool bCrouched = false;
+        bool bRunning = false;
+        bool bBonusAtCap = false;
+        bool bHolding = false;
+        bool bLeaning = false;
+        FVector HoldStart;
+        TWeakObjectPtr<UPrimitiveComponent> HeldItem;
+        // AI only.
+        TWeakObjectPtr<AAIController> Controller;
+        int32 PathIndex = -1;
+        uint32 RequestId = 0;
+        const void* PathIdentity = nullptr;
+        int32 ActiveTask = -1;
+        int32 NextTask = 0;
+        bool bTreeRunning = false;
+        uint32 LastFinishedRequest = 0;
+        const FPlayedLevel* Level = nullptr;
+        size_t AIIndex = 0;
+    };
+    struct FLiftState
+    {
+        TWeakObjectPtr<ALiftBase> Lift;
+        FString Label;
+        std::vector<FWeakObjectPtr> Riders;
+    };
+    struct FActorState
+    {
+        TWeakObjectPtr<AActor> Actor;
+        FString Label;
+        FVector Location;
+        bool bMoving = false;
+    };
+    struct FFileState
+    {
+        FString Name;
+        FString Path;
+        unsigned long Inode = 0;
+        long long ModifiedNs = -1;
+    };
+
+    void WatchCharacter(FCharacterState& State, float DeltaSeconds);
+    void WatchPath(FCharacterState& State, ACharacter& Character);
+    void WatchTree(FCharacterState& State);
+    void WatchLift(FLiftState& State);
+    void WatchActor(FActorState& State);
+    void WatchFiles();
+    // The timeline's name for a character on a lift.
+    FString RiderName(const UObject* Rider) const;
+    void WatchVolumes();
+    static void ReadFile(FFileState& File);
+    static float OwnWorldGravity(const ACharacter* Character);
+    double Now() const;
+
+    FTimeline& Timeline;
+    FString ConfigDir;
+    TWeakObjectPtr<UWorld> World;
+    const FPlayedLevel* Level = nullptr;
+    std::vector<FCharacterState> Characters;
+    std::vector<FLiftState> Lifts;
+    std::vector<FActorState> Actors;
+    std::vector<FFileState> Files;
+    std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
+    std::vector<float> Volumes;
+    bool bPaused = false;
+    double PausedAtRealSeconds = 0.0;
+    double TimeOffset = 0.0;
+};

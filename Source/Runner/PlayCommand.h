@@ -1,0 +1,29 @@
+#pragma once
+
+// `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
+// [--quiet]`: plays a level (the embedded default level without one) headless and prints its
+// timeline as it happens, then a summary. See README.md, "The umbrix command".
+
+#include "Engine/Core/CoreTypes.h"
+
+#include <optional>
+
+namespace Runner
+{
+struct FPlayCommandOptions
+{
+    std::optional<FString> LevelFile;
+    // Seconds of frames to play (paused ones included).
+    double Seconds = 40.0;
+    float DeltaSeconds = 1.f / 60.f;
+    FString TracePath;
+    // None: the per-user folder (FConfigCache::DefaultConfigDir).
+    std::optional<FString> ConfigDir;
+    // No timeline and no progress, only the summary and errors.
+    bool bQuiet = false;
+};
+
+// 0 when the level played to the end; 1 with a message naming the file on standard error when
+// it could not; 130 when Ctrl-C stopped it.
+int RunPlayCommand(const FPlayCommandOptions& Options);
+} // namespace Runner

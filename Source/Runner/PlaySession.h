@@ -1,0 +1,93 @@
+#pragma once
+
+// FPlaySession: plays a level headless at a fixed time step. It reads the level (a file, or the
+// embedded default level), runs the level's script (which may define the script classes the
+// level names), builds the level into a fresh world (ApplyLevel), then advances it frame by
+// frame: the script's update(dt), the world's tick, then the watchers (the timeline) and the
+// trace. A script's world:openLevel(LEVEL.json) changes level after the frame, the way the
+// engine loads a map: behind the movie player's loading screen, into a fresh world, with the new
+// level's script.
+//
+// Errors (a bad level file, a Lua error, an unknown class...) stop the session with a message
+// naming the file; nothing is saved by the session itself.
+
+#include "Engine/Core/CoreTypes.h"
+#include "Runner/LevelLoader.h"
+#include "Runner/LevelScript.h"
+#include "Runner/LevelWatch.h"
+#include "Runner/Timeline.h"
+#include "Runner/TraceWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class FScriptState;
+class UWorld;
+
+struct FPlaySessionOptions
+{
+    // None: the embedded default level.
+    std::optional<std::filesystem::path> LevelFile;
+    float DeltaSeconds = 1.f / 60.f;
+    // Empty: no trace.
+    FString TracePath;
+    // Where the timeline is printed as it happens (null: not printed).
+    std::FILE* TimelineOut = nullptr;
+};
+
+class FPlaySession
+{
+public:
+    explicit FPlaySession(FPlaySessionOptions InOptions);
+    ~FPlaySession();
+    FPlaySession(const FPlaySession&) = delete;
+    FPlaySession& operator=(const FPlaySession&) = delete;
+
+    // Reads, builds and starts the first level. False with Error.
+    bool Start(FString& OutError);
+    // One frame. False with Error (the session is then over).
+    bool Step(FString& OutError);
+    // Closes the trace. False with Error when it could not be written.
+    bool Finish(FString& OutError);
+
+    // Game time of the session: the game time of the levels played before (each level's world
+    // starts its clock at 0) plus the current world's.
+    double GetGameSeconds() const;
+    // Frames played, and the seconds they covered (paused ones included).
+    uint64 GetFrames() const { return Frames; }
+    double GetPlayedSeconds() const
+    {
+        return static_cast<double>(Frames) * static_cast<double>(Options.DeltaSeconds);
+    }
+    const FTimeline& GetTimeline() const { return Timeline; }
+    const std::vector<FString>& GetLevelNames() const { return LevelNames; }
+    UWorld* GetWorld() const;
+
+    // world:openLevel: asks for a change of level after this frame. Path is relative to the
+    // current level's folder (or names an embedded level file when the level is embedded).
+    void RequestLevelChange(FString Path);
+
+private:
+    // Reads a level (Path empty: the embedded default level) and its script's text.
+    bool ReadLevel(const FString& Path, FLevelDescription& OutLevel, FString& OutScript,
+                   FString& OutChunkName, FString& OutError);
+    // Builds a level into the current world and starts it.
+    bool EnterLevel(const FString& Path, FString& OutError);
+    bool ChangeLevel(FString& OutError);
+
+    FPlaySessionOptions Options;
+    std::unique_ptr<FScriptState> State;
+    FTimeline Timeline;
+    FLevelWatch Watch;
+    FTraceWriter Trace;
+    std::unique_ptr<FLevelScript> Script;
+    std::unique_ptr<FPlayedLevel> Level;
+    // The current level's folder, or empty for the embedded levels.
+    std::optional<std::filesystem::path> LevelFolder;
+    std::optional<FString> PendingLevel;
+    std::vector<FString> LevelNames;
+    uint64 Frames = 0;
+    double EarlierLevelsSeconds = 0.0;
+};

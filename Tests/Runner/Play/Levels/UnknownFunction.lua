@@ -1,0 +1,5 @@
+local Level = {}
+function Level.start(level)
+    level.player:Sprint{}
+end
+return Level
