@@ -26,8 +26,9 @@ struct FUmbrixGameRegistrant
 {
     FUmbrixGameRegistrant()
     {
-        FModuleManager::Get().RegisterStaticModule(
-            UmbrixGame::ModuleName, []() -> std::unique_ptr<IModuleInterface> { return std::make_unique<FDefaultGameModuleImpl>(); });
+        FModuleManager::Get().RegisterStaticModule(UmbrixGame::ModuleName,
+                                                   []() -> std::unique_ptr<IModuleInterface>
+                                                   { return std::make_unique<FDefaultGameModuleImpl>(); });
         FApp::SetGameName(UmbrixGame::ModuleName);
     }
 };
@@ -57,10 +58,10 @@ const FName NAME_RemoveBasedCharacter("RemoveBasedCharacter");
 
 namespace
 {
-const bool GDeferredNames = (Registry::DeferNameRegistration("AddBasedCharacter"),
-                             Registry::DeferNameRegistration("GamePause"),
-                             Registry::DeferNameRegistration("GameResume"),
-                             Registry::DeferNameRegistration("RemoveBasedCharacter"), true);
+const bool GDeferredNames =
+    (Registry::DeferNameRegistration("AddBasedCharacter"), Registry::DeferNameRegistration("GamePause"),
+     Registry::DeferNameRegistration("GameResume"), Registry::DeferNameRegistration("RemoveBasedCharacter"),
+     true);
 const bool GDeferredInputData =
     (Registry::DeferStructRegistration("FInputData", [] { FInputData::StaticStruct(); }), true);
 } // namespace

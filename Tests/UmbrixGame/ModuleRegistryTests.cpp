@@ -61,7 +61,8 @@ TEST(Module, EnumsWithTheirEntriesAndGeneratedLastEntry)
     const UEnum* Sound = Registry::FindEnum("EMySoundClass");
     ASSERT_NE(Sound, nullptr);
     ASSERT_EQ(Sound->NumEnums(), 8) << "the declared MAX (6) and the generated EMySoundClass_MAX (7)";
-    const char* SoundNames[] = {"Master", "Music", "SFX", "SFXForced", "Voice", "UI", "MAX", "EMySoundClass_MAX"};
+    const char* SoundNames[] = {"Master", "Music", "SFX", "SFXForced",
+                                "Voice",  "UI",    "MAX", "EMySoundClass_MAX"};
     for (int32 I = 0; I < 8; ++I)
     {
         EXPECT_EQ(Sound->GetNameByIndex(I).ToString(), FString("EMySoundClass::") + SoundNames[I]);

@@ -16,7 +16,8 @@ FVector SafeDivide(const FVector& V, const FVector& S)
 
 bool FRotator::Equals(const FRotator& R, float Tolerance) const
 {
-    return std::abs(NormalizeAxis(Pitch - R.Pitch)) <= Tolerance && std::abs(NormalizeAxis(Yaw - R.Yaw)) <= Tolerance &&
+    return std::abs(NormalizeAxis(Pitch - R.Pitch)) <= Tolerance &&
+           std::abs(NormalizeAxis(Yaw - R.Yaw)) <= Tolerance &&
            std::abs(NormalizeAxis(Roll - R.Roll)) <= Tolerance;
 }
 
@@ -117,7 +118,8 @@ FRotator FQuat::Rotator() const
         return {90.f, Yaw, FRotator::NormalizeAxis(Yaw - 2.f * FMath::RadiansToDegrees(std::atan2(X, W)))};
     }
     const float Pitch = FMath::RadiansToDegrees(std::asin(2.f * SingularityTest));
-    const float Roll = FMath::RadiansToDegrees(std::atan2(-2.f * (W * X + Y * Z), 1.f - 2.f * (X * X + Y * Y)));
+    const float Roll =
+        FMath::RadiansToDegrees(std::atan2(-2.f * (W * X + Y * Z), 1.f - 2.f * (X * X + Y * Y)));
     return {Pitch, Yaw, Roll};
 }
 
@@ -139,7 +141,8 @@ void FQuat::Normalize()
 bool FQuat::Equals(const FQuat& Q, float Tolerance) const
 {
     // Q and -Q are the same rotation.
-    const auto Close = [Tolerance](const FQuat& A, const FQuat& B) {
+    const auto Close = [Tolerance](const FQuat& A, const FQuat& B)
+    {
         return std::abs(A.X - B.X) <= Tolerance && std::abs(A.Y - B.Y) <= Tolerance &&
                std::abs(A.Z - B.Z) <= Tolerance && std::abs(A.W - B.W) <= Tolerance;
     };

@@ -15,8 +15,14 @@ inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float SmallNumber = 1.e-8f;
 inline constexpr float KindaSmallNumber = 1.e-4f;
 
-constexpr float DegreesToRadians(float Degrees) { return Degrees * (Pi / 180.f); }
-constexpr float RadiansToDegrees(float Radians) { return Radians * (180.f / Pi); }
+constexpr float DegreesToRadians(float Degrees)
+{
+    return Degrees * (Pi / 180.f);
+}
+constexpr float RadiansToDegrees(float Radians)
+{
+    return Radians * (180.f / Pi);
+}
 
 template <typename T>
 constexpr T Clamp(T X, T Lo, T Hi)
@@ -30,8 +36,14 @@ constexpr T Square(T X)
     return X * X;
 }
 
-inline bool IsFinite(float X) { return std::isfinite(X); }
-inline bool IsNaN(float X) { return std::isnan(X); }
+inline bool IsFinite(float X)
+{
+    return std::isfinite(X);
+}
+inline bool IsNaN(float X)
+{
+    return std::isnan(X);
+}
 
 // Moves Current towards Target by DeltaTime * InterpSpeed of the remaining distance.
 // Speed exactly 0 jumps to the target; a negative speed leaves Current unchanged (alpha clamps

@@ -17,8 +17,14 @@ struct FRotator
 
     static constexpr FRotator ZeroRotator() { return {0.f, 0.f, 0.f}; }
 
-    constexpr FRotator operator+(const FRotator& R) const { return {Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll}; }
-    constexpr FRotator operator-(const FRotator& R) const { return {Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll}; }
+    constexpr FRotator operator+(const FRotator& R) const
+    {
+        return {Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll};
+    }
+    constexpr FRotator operator-(const FRotator& R) const
+    {
+        return {Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll};
+    }
     constexpr FRotator operator*(float S) const { return {Pitch * S, Yaw * S, Roll * S}; }
     constexpr bool operator==(const FRotator&) const = default;
 

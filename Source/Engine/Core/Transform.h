@@ -12,11 +12,13 @@ struct FTransform
     FVector Scale3D = FVector::OneVector();
 
     constexpr FTransform() = default;
-    FTransform(const FQuat& InRotation, const FVector& InTranslation, const FVector& InScale = FVector::OneVector())
+    FTransform(const FQuat& InRotation, const FVector& InTranslation,
+               const FVector& InScale = FVector::OneVector())
         : Rotation(InRotation), Translation(InTranslation), Scale3D(InScale)
     {
     }
-    FTransform(const FRotator& InRotation, const FVector& InTranslation, const FVector& InScale = FVector::OneVector())
+    FTransform(const FRotator& InRotation, const FVector& InTranslation,
+               const FVector& InScale = FVector::OneVector())
         : Rotation(InRotation.Quaternion()), Translation(InTranslation), Scale3D(InScale)
     {
     }
@@ -26,7 +28,10 @@ struct FTransform
     FVector GetLocation() const { return Translation; }
     FRotator Rotator() const { return Rotation.Rotator(); }
 
-    FVector TransformPosition(const FVector& V) const { return Rotation.RotateVector(Scale3D * V) + Translation; }
+    FVector TransformPosition(const FVector& V) const
+    {
+        return Rotation.RotateVector(Scale3D * V) + Translation;
+    }
     FVector TransformVector(const FVector& V) const { return Rotation.RotateVector(Scale3D * V); }
     FVector InverseTransformPosition(const FVector& V) const;
 

@@ -29,7 +29,10 @@ struct FVector
     constexpr FVector& operator*=(float S) { return *this = *this * S; }
     constexpr bool operator==(const FVector&) const = default;
 
-    static constexpr float DotProduct(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+    static constexpr float DotProduct(const FVector& A, const FVector& B)
+    {
+        return A.X * B.X + A.Y * B.Y + A.Z * B.Z;
+    }
     static constexpr FVector CrossProduct(const FVector& A, const FVector& B)
     {
         return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
@@ -45,7 +48,8 @@ struct FVector
     }
     bool Equals(const FVector& V, float Tolerance = FMath::KindaSmallNumber) const
     {
-        return std::abs(X - V.X) <= Tolerance && std::abs(Y - V.Y) <= Tolerance && std::abs(Z - V.Z) <= Tolerance;
+        return std::abs(X - V.X) <= Tolerance && std::abs(Y - V.Y) <= Tolerance &&
+               std::abs(Z - V.Z) <= Tolerance;
     }
     bool ContainsNaN() const { return !FMath::IsFinite(X) || !FMath::IsFinite(Y) || !FMath::IsFinite(Z); }
 
@@ -74,7 +78,10 @@ struct FVector
     }
 };
 
-constexpr FVector operator*(float S, const FVector& V) { return V * S; }
+constexpr FVector operator*(float S, const FVector& V)
+{
+    return V * S;
+}
 
 namespace FMath
 {

@@ -5,10 +5,9 @@
 IMPLEMENT_UCLASS(UBlueprintFunctionLibrary, "/Script/Engine", nullptr, CLASS_Abstract)
 UMBRIX_DEFER_CLASS_REGISTRATION(UBlueprintFunctionLibrary);
 
-UBlueprintFunctionLibrary::UBlueprintFunctionLibrary(const FObjectInitializer& Initializer) : Super(Initializer)
+UBlueprintFunctionLibrary::UBlueprintFunctionLibrary(const FObjectInitializer& Initializer)
+    : Super(Initializer)
 {
 }
 
-void UBlueprintFunctionLibrary::RegisterReflection(TClassBuilder<UBlueprintFunctionLibrary>&)
-{
-}
+void UBlueprintFunctionLibrary::RegisterReflection(TClassBuilder<UBlueprintFunctionLibrary>&) {}

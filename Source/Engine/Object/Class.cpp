@@ -60,12 +60,14 @@ UScriptStruct::UScriptStruct(FName InName, UPackage* InPackage, int32 InSize, in
 bool UScriptStruct::CompareScriptStruct(const void* A, const void* B) const
 {
     bool bSame = true;
-    ForEachProperty([&](const FProperty& P) {
-        for (int32 I = 0; bSame && I < P.GetArrayDim(); ++I)
+    ForEachProperty(
+        [&](const FProperty& P)
         {
-            bSame = P.Identical(P.ContainerPtrToValuePtr(A, I), P.ContainerPtrToValuePtr(B, I));
-        }
-    });
+            for (int32 I = 0; bSame && I < P.GetArrayDim(); ++I)
+            {
+                bSame = P.Identical(P.ContainerPtrToValuePtr(A, I), P.ContainerPtrToValuePtr(B, I));
+            }
+        });
     return bSame;
 }
 
@@ -140,8 +142,8 @@ UFunction* UClass::AddFunction(std::unique_ptr<UFunction> Function)
 // ---------------------------------------------------------------------------------------------
 
 UFunction::UFunction(FName InName, UClass* InOwnerClass, uint32 InFunctionFlags)
-    : UStruct(InName, InOwnerClass ? InOwnerClass->GetPackage() : nullptr, nullptr), FunctionFlags(InFunctionFlags),
-      OuterClass(InOwnerClass)
+    : UStruct(InName, InOwnerClass ? InOwnerClass->GetPackage() : nullptr, nullptr),
+      FunctionFlags(InFunctionFlags), OuterClass(InOwnerClass)
 {
 }
 
@@ -216,11 +218,13 @@ const FString* UFunction::FindMetaData(const FString& Key) const
 void* FFrame::StepRaw(size_t ExpectedSize)
 {
     const auto& Params = Node->GetParams();
-    UMBRIX_CHECK(NextParam < static_cast<int32>(Params.size()) && !Params[static_cast<size_t>(NextParam)]->IsReturnParm(),
+    UMBRIX_CHECK(NextParam < static_cast<int32>(Params.size()) &&
+                     !Params[static_cast<size_t>(NextParam)]->IsReturnParm(),
                  "native entry of '" + Node->GetName() + "' reads more parameters than it declares");
     const FProperty& P = *Params[static_cast<size_t>(NextParam++)];
-    UMBRIX_CHECK(static_cast<size_t>(P.GetSize()) == ExpectedSize,
-                 "native entry of '" + Node->GetName() + "': parameter '" + P.GetName() + "' has another size");
+    UMBRIX_CHECK(static_cast<size_t>(P.GetSize()) == ExpectedSize, "native entry of '" + Node->GetName() +
+                                                                       "': parameter '" + P.GetName() +
+                                                                       "' has another size");
     return Locals + P.GetOffset();
 }
 
@@ -265,8 +269,9 @@ FParamBlock::~FParamBlock()
 void* FParamBlock::CheckedPtr(FName ParamName, size_t Size)
 {
     const FProperty* P = Function->FindParam(ParamName);
-    UMBRIX_CHECK(P != nullptr, "function '" + Function->GetName() + "' has no parameter '" + ParamName.ToString() + "'");
-    UMBRIX_CHECK(static_cast<size_t>(P->GetSize()) == Size,
-                 "parameter '" + ParamName.ToString() + "' of '" + Function->GetName() + "' has another type");
+    UMBRIX_CHECK(P != nullptr,
+                 "function '" + Function->GetName() + "' has no parameter '" + ParamName.ToString() + "'");
+    UMBRIX_CHECK(static_cast<size_t>(P->GetSize()) == Size, "parameter '" + ParamName.ToString() + "' of '" +
+                                                                Function->GetName() + "' has another type");
     return P->ContainerPtrToValuePtr(Data);
 }

@@ -38,7 +38,12 @@ template <typename T>
 struct TBaseStructure;
 
 template <typename T>
-concept CHasStaticStruct = requires { { T::StaticStruct() } -> std::same_as<UScriptStruct*>; };
+concept CHasStaticStruct = requires
+{
+    {
+        T::StaticStruct()
+        } -> std::same_as<UScriptStruct*>;
+};
 
 template <typename T>
 UScriptStruct* StructOf()
@@ -90,7 +95,8 @@ const FScriptArrayOps& ArrayOpsFor()
         [](const void* A) { return static_cast<int32>(static_cast<const std::vector<E>*>(A)->size()); },
         [](void* A, int32 N) { static_cast<std::vector<E>*>(A)->resize(static_cast<size_t>(N < 0 ? 0 : N)); },
         [](void* A) -> void* { return static_cast<std::vector<E>*>(A)->data(); },
-        [](void* A, int32 I) {
+        [](void* A, int32 I)
+        {
             auto* V = static_cast<std::vector<E>*>(A);
             V->erase(V->begin() + I);
         },
@@ -131,7 +137,8 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
     }
     else if constexpr (TIsEnumAsByte<T>::value)
     {
-        return std::make_unique<FByteProperty>(Name, Offset, Flags, StaticEnum<typename TIsEnumAsByte<T>::Enum>());
+        return std::make_unique<FByteProperty>(Name, Offset, Flags,
+                                               StaticEnum<typename TIsEnumAsByte<T>::Enum>());
     }
     else if constexpr (std::is_same_v<T, FName>)
     {
@@ -159,9 +166,9 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
     {
         using E = typename TIsArray<T>::Element;
         static_assert(!TIsArray<E>::value, "arrays of arrays are not reflected");
-        return std::make_unique<FArrayProperty>(Name, Offset, Flags, static_cast<int32>(sizeof(T)),
-                                                static_cast<int32>(alignof(T)), &TypeOpsFor<T>(), &ArrayOpsFor<E>(),
-                                                MakeProperty<E>(Name, 0, Flags & ~CPF_ParmFlags));
+        return std::make_unique<FArrayProperty>(
+            Name, Offset, Flags, static_cast<int32>(sizeof(T)), static_cast<int32>(alignof(T)),
+            &TypeOpsFor<T>(), &ArrayOpsFor<E>(), MakeProperty<E>(Name, 0, Flags & ~CPF_ParmFlags));
     }
     else
     {
@@ -174,7 +181,8 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
 template <typename S>
 std::pair<int32, uint8> FindBitField(void (*SetBit)(void*))
 {
-    static_assert(!std::is_polymorphic_v<S>, "one-bit fields are reflected on records; use bool members on classes");
+    static_assert(!std::is_polymorphic_v<S>,
+                  "one-bit fields are reflected on records; use bool members on classes");
     alignas(S) unsigned char Buffer[sizeof(S)] = {};
     SetBit(Buffer);
     for (size_t I = 0; I < sizeof(S); ++I)
@@ -270,7 +278,8 @@ void AddParams(UFunction& Function, std::initializer_list<FParamDecl> Decls, std
 {
     [[maybe_unused]] const FParamDecl* D = Decls.begin();
     (
-        [&] {
+        [&]
+        {
             using A = std::tuple_element_t<I, Tuple>;
             static_assert(!std::is_rvalue_reference_v<A>, "parameters are passed by value or by reference");
             EPropertyFlags Flags = ParamFlagsFor<A>() | D[I].ExtraFlags;
@@ -301,8 +310,10 @@ struct TNativeThunk
     {
         // Braced initialisation evaluates in order: parameters are read in declaration order.
         std::tuple<std::remove_cvref_t<std::tuple_element_t<I, typename Traits::Args>>&...> Refs{
-            Stack.StepCompiledInRef<std::remove_cvref_t<std::tuple_element_t<I, typename Traits::Args>>>()...};
-        auto Invoke = [&]() -> decltype(auto) {
+            Stack
+                .StepCompiledInRef<std::remove_cvref_t<std::tuple_element_t<I, typename Traits::Args>>>()...};
+        auto Invoke = [&]() -> decltype(auto)
+        {
             if constexpr (Traits::IsStatic)
             {
                 return Fn(std::get<I>(Refs)...);
@@ -355,7 +366,9 @@ template <typename T>
 class TClassBuilder : public TStructBuilderBase<T, TClassBuilder<T>>
 {
 public:
-    explicit TClassBuilder(UClass* InClass) : TStructBuilderBase<T, TClassBuilder<T>>(InClass), Class(InClass) {}
+    explicit TClassBuilder(UClass* InClass) : TStructBuilderBase<T, TClassBuilder<T>>(InClass), Class(InClass)
+    {
+    }
     UClass* GetClass() const { return Class; }
 
     // A function with a native body. FUNC_Native, FUNC_Static, FUNC_Const, FUNC_HasOutParms and
@@ -411,7 +424,8 @@ public:
 
 private:
     template <typename Args>
-    std::unique_ptr<UFunction> NewFunction(const char* Name, uint32 Flags, std::initializer_list<FParamDecl> Params)
+    std::unique_ptr<UFunction> NewFunction(const char* Name, uint32 Flags,
+                                           std::initializer_list<FParamDecl> Params)
     {
         constexpr size_t Arity = std::tuple_size_v<Args>;
         UMBRIX_CHECK(Params.size() == Arity, FString("function ") + Name + ": give one name per parameter");
@@ -432,12 +446,14 @@ public:
 #define UMBRIX_OFFSET_OF(Type, Member) offsetof(Type, Member)
 
 // Registers the member `Member` of ThisClass under its own name.
-#define UMBRIX_PROPERTY(Builder, Member, Flags)                                                                      \
-    (Builder).template Property<decltype(ThisClass::Member)>(#Member, UMBRIX_OFFSET_OF(ThisClass, Member), Flags)
+#define UMBRIX_PROPERTY(Builder, Member, Flags)                                                              \
+    (Builder).template Property<decltype(ThisClass::Member)>(#Member, UMBRIX_OFFSET_OF(ThisClass, Member),   \
+                                                             Flags)
 
 // Registers the one-bit field `Member` of ThisClass under its own name.
-#define UMBRIX_BITFIELD(Builder, Member, Flags)                                                                      \
-    (Builder).BitField(#Member, [](void* Storage) { static_cast<ThisClass*>(Storage)->Member = 1; }, Flags)
+#define UMBRIX_BITFIELD(Builder, Member, Flags)                                                              \
+    (Builder).BitField(                                                                                      \
+        #Member, [](void* Storage) { static_cast<ThisClass*>(Storage)->Member = 1; }, Flags)
 
 namespace ObjectRegistration
 {
@@ -479,15 +495,16 @@ void ConstructNativeClass(UClass*& Cache)
     {
         Constructor = &ConstructInstance<T>;
     }
-    UClass* Class = CreateNativeClass(Cache, {T::StaticNativeName(), T::StaticPackagePath(), T::StaticConfigName(),
-                                              T::StaticClassFlags(), SuperClass, Constructor});
+    UClass* Class =
+        CreateNativeClass(Cache, {T::StaticNativeName(), T::StaticPackagePath(), T::StaticConfigName(),
+                                  T::StaticClassFlags(), SuperClass, Constructor});
     TClassBuilder<T> Builder(Class);
     T::RegisterReflection(Builder);
     Class->Link();
 }
 
-UScriptStruct* CreateNativeStruct(UScriptStruct*& Cache, const char* NativeName, const char* PackagePath, int32 Size,
-                                  int32 Alignment, const FPropertyTypeOps* Ops);
+UScriptStruct* CreateNativeStruct(UScriptStruct*& Cache, const char* NativeName, const char* PackagePath,
+                                  int32 Size, int32 Alignment, const FPropertyTypeOps* Ops);
 
 template <typename S, typename Register>
 UScriptStruct* ConstructNativeStruct(UScriptStruct*& Cache, const char* NativeName, const char* PackagePath,
@@ -495,8 +512,9 @@ UScriptStruct* ConstructNativeStruct(UScriptStruct*& Cache, const char* NativeNa
 {
     if (Cache == nullptr)
     {
-        UScriptStruct* Struct = CreateNativeStruct(Cache, NativeName, PackagePath, static_cast<int32>(sizeof(S)),
-                                                   static_cast<int32>(alignof(S)), &TypeOpsFor<S>());
+        UScriptStruct* Struct =
+            CreateNativeStruct(Cache, NativeName, PackagePath, static_cast<int32>(sizeof(S)),
+                               static_cast<int32>(alignof(S)), &TypeOpsFor<S>());
         TStructBuilder<S> Builder(Struct);
         RegisterFn(Builder);
     }
@@ -505,67 +523,78 @@ UScriptStruct* ConstructNativeStruct(UScriptStruct*& Cache, const char* NativeNa
 
 // A namespaced enum ("EName::Entry") with values 0, 1, ... in order and the generated last
 // entry "EName::EName_MAX"; or a plain enum with its entries as given.
-UEnum* CreateNamespacedEnum(const char* EnumName, const char* PackagePath, std::initializer_list<const char*> Entries);
+UEnum* CreateNamespacedEnum(const char* EnumName, const char* PackagePath,
+                            std::initializer_list<const char*> Entries);
 UEnum* CreatePlainEnum(const char* EnumName, const char* PackagePath,
                        std::initializer_list<std::pair<const char*, int64>> Entries);
 } // namespace ObjectRegistration
 
 // In the class body's .cpp: defines StaticClass and the class's registration attributes.
 // ConfigName null takes the parent's config file name.
-#define IMPLEMENT_UCLASS(TClass, PackagePath, ConfigName, Flags)                                                     \
-    const char* TClass::StaticPackagePath() { return PackagePath; }                                                  \
-    const char* TClass::StaticConfigName() { return ConfigName; }                                                    \
-    uint32 TClass::StaticClassFlags() { return Flags; }                                                              \
-    UClass* TClass::StaticClass()                                                                                    \
-    {                                                                                                                \
-        static UClass* Class = nullptr;                                                                              \
-        if (Class == nullptr)                                                                                        \
-        {                                                                                                            \
-            ::ObjectRegistration::ConstructNativeClass<TClass>(Class);                                               \
-        }                                                                                                            \
-        return Class;                                                                                                \
+#define IMPLEMENT_UCLASS(TClass, PackagePath, ConfigName, Flags)                                             \
+    const char* TClass::StaticPackagePath()                                                                  \
+    {                                                                                                        \
+        return PackagePath;                                                                                  \
+    }                                                                                                        \
+    const char* TClass::StaticConfigName()                                                                   \
+    {                                                                                                        \
+        return ConfigName;                                                                                   \
+    }                                                                                                        \
+    uint32 TClass::StaticClassFlags()                                                                        \
+    {                                                                                                        \
+        return Flags;                                                                                        \
+    }                                                                                                        \
+    UClass* TClass::StaticClass()                                                                            \
+    {                                                                                                        \
+        static UClass* Class = nullptr;                                                                      \
+        if (Class == nullptr)                                                                                \
+        {                                                                                                    \
+            ::ObjectRegistration::ConstructNativeClass<TClass>(Class);                                       \
+        }                                                                                                    \
+        return Class;                                                                                        \
     }
 
 // Queues a class's construction for start-up (ProcessNewlyLoadedObjects).
-#define UMBRIX_DEFER_CLASS_REGISTRATION(TClass)                                                                      \
-    static const bool UMBRIX_CONCAT(GDeferred_, TClass) =                                                            \
+#define UMBRIX_DEFER_CLASS_REGISTRATION(TClass)                                                              \
+    static const bool UMBRIX_CONCAT(GDeferred_, TClass) =                                                    \
         (::Registry::DeferClassRegistration(#TClass, [] { TClass::StaticClass(); }), true)
 
 #define UMBRIX_CONCAT_INNER(A, B) A##B
 #define UMBRIX_CONCAT(A, B) UMBRIX_CONCAT_INNER(A, B)
 
 // In a record's body: its registration entry points.
-#define DECLARE_USTRUCT(TStruct)                                                                                     \
-public:                                                                                                              \
-    using ThisClass = TStruct;                                                                                       \
-    static UScriptStruct* StaticStruct();                                                                            \
+#define DECLARE_USTRUCT(TStruct)                                                                             \
+public:                                                                                                      \
+    using ThisClass = TStruct;                                                                               \
+    static UScriptStruct* StaticStruct();                                                                    \
     static void RegisterReflection(TStructBuilder<TStruct>& Builder);
 
-#define IMPLEMENT_USTRUCT(TStruct, PackagePath)                                                                      \
-    UScriptStruct* TStruct::StaticStruct()                                                                           \
-    {                                                                                                                \
-        static UScriptStruct* Struct = nullptr;                                                                      \
-        return ::ObjectRegistration::ConstructNativeStruct<TStruct>(                                                 \
-            Struct, #TStruct, PackagePath, [](TStructBuilder<TStruct>& B) { TStruct::RegisterReflection(B); });      \
+#define IMPLEMENT_USTRUCT(TStruct, PackagePath)                                                              \
+    UScriptStruct* TStruct::StaticStruct()                                                                   \
+    {                                                                                                        \
+        static UScriptStruct* Struct = nullptr;                                                              \
+        return ::ObjectRegistration::ConstructNativeStruct<TStruct>(Struct, #TStruct, PackagePath,           \
+                                                                    [](TStructBuilder<TStruct>& B)           \
+                                                                    { TStruct::RegisterReflection(B); });    \
     }
 
 // Declares the registered UEnum of a C++ enum (put it right after the enum, in the header).
-#define UMBRIX_DECLARE_ENUM(TEnum)                                                                                   \
-    template <>                                                                                                      \
+#define UMBRIX_DECLARE_ENUM(TEnum)                                                                           \
+    template <>                                                                                              \
     UEnum* StaticEnum<TEnum>();
 // Defines it in a .cpp. Entries of a namespaced enum: UMBRIX_IMPLEMENT_NAMESPACED_ENUM(
 //   EMySoundClass::Type, "EMySoundClass", "/Script/UmbrixGame", {"Master", "Music", ...}).
-#define UMBRIX_IMPLEMENT_NAMESPACED_ENUM(TEnum, Name, PackagePath, ...)                                              \
-    template <>                                                                                                      \
-    UEnum* StaticEnum<TEnum>()                                                                                       \
-    {                                                                                                                \
-        static UEnum* Enum = ::ObjectRegistration::CreateNamespacedEnum(Name, PackagePath, __VA_ARGS__);             \
-        return Enum;                                                                                                 \
+#define UMBRIX_IMPLEMENT_NAMESPACED_ENUM(TEnum, Name, PackagePath, ...)                                      \
+    template <>                                                                                              \
+    UEnum* StaticEnum<TEnum>()                                                                               \
+    {                                                                                                        \
+        static UEnum* Enum = ::ObjectRegistration::CreateNamespacedEnum(Name, PackagePath, __VA_ARGS__);     \
+        return Enum;                                                                                         \
     }
-#define UMBRIX_IMPLEMENT_PLAIN_ENUM(TEnum, Name, PackagePath, ...)                                                   \
-    template <>                                                                                                      \
-    UEnum* StaticEnum<TEnum>()                                                                                       \
-    {                                                                                                                \
-        static UEnum* Enum = ::ObjectRegistration::CreatePlainEnum(Name, PackagePath, __VA_ARGS__);                  \
-        return Enum;                                                                                                 \
+#define UMBRIX_IMPLEMENT_PLAIN_ENUM(TEnum, Name, PackagePath, ...)                                           \
+    template <>                                                                                              \
+    UEnum* StaticEnum<TEnum>()                                                                               \
+    {                                                                                                        \
+        static UEnum* Enum = ::ObjectRegistration::CreatePlainEnum(Name, PackagePath, __VA_ARGS__);          \
+        return Enum;                                                                                         \
     }

@@ -9,9 +9,7 @@
 IMPLEMENT_UCLASS(UObject, "/Script/Engine", "Engine", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UObject);
 
-void UObject::RegisterReflection(TClassBuilder<UObject>&)
-{
-}
+void UObject::RegisterReflection(TClassBuilder<UObject>&) {}
 
 namespace
 {
@@ -37,7 +35,8 @@ UPackage* UObject::GetOutermost() const
     {
         Top = Top->Outer;
     }
-    return Top->Class == UPackage::StaticClass() ? const_cast<UPackage*>(static_cast<const UPackage*>(Top)) : nullptr;
+    return Top->Class == UPackage::StaticClass() ? const_cast<UPackage*>(static_cast<const UPackage*>(Top))
+                                                 : nullptr;
 }
 
 FString UObject::GetPathName() const
@@ -85,8 +84,8 @@ UFunction* UObject::FindFunction(FName FunctionName) const
 UFunction* UObject::FindFunctionChecked(FName FunctionName) const
 {
     UFunction* Function = FindFunction(FunctionName);
-    UMBRIX_CHECK(Function != nullptr, "function '" + FunctionName.ToString() + "' is not registered on class '" +
-                                          Class->GetName() + "'");
+    UMBRIX_CHECK(Function != nullptr, "function '" + FunctionName.ToString() +
+                                          "' is not registered on class '" + Class->GetName() + "'");
     return Function;
 }
 
@@ -110,14 +109,16 @@ FObjectInitializer::FObjectInitializer(UClass* InClass, UObject* InOuter, FName 
 {
 }
 
-const FObjectInitializer& FObjectInitializer::SetDefaultSubobjectClass(FName SubobjectName, UClass* NewClass) const
+const FObjectInitializer& FObjectInitializer::SetDefaultSubobjectClass(FName SubobjectName,
+                                                                       UClass* NewClass) const
 {
     if (bBaseConstructed)
     {
-        UMBRIX_FATAL("SetDefaultSubobjectClass('" + SubobjectName.ToString() + "') on class '" +
-                     (Class ? Class->GetName() : FString("?")) +
-                     "' came after the base constructor ran; a default subobject's class can only be replaced "
-                     "in the constructor's initializer list, before Super(...)");
+        UMBRIX_FATAL(
+            "SetDefaultSubobjectClass('" + SubobjectName.ToString() + "') on class '" +
+            (Class ? Class->GetName() : FString("?")) +
+            "' came after the base constructor ran; a default subobject's class can only be replaced "
+            "in the constructor's initializer list, before Super(...)");
     }
     for (auto& [Name_, Override] : SubobjectClassOverrides)
     {
@@ -139,9 +140,9 @@ UObject* FObjectInitializer::CreateDefaultSubobject(UObject* SubobjectOuter, FNa
     {
         if (Name_ == SubobjectName)
         {
-            UMBRIX_CHECK(Override->IsChildOf(BaseClass), "default subobject '" + SubobjectName.ToString() +
-                                                             "': replacement class '" + Override->GetName() +
-                                                             "' is not a subclass of '" + BaseClass->GetName() + "'");
+            UMBRIX_CHECK(Override->IsChildOf(BaseClass),
+                         "default subobject '" + SubobjectName.ToString() + "': replacement class '" +
+                             Override->GetName() + "' is not a subclass of '" + BaseClass->GetName() + "'");
             ActualClass = Override;
         }
     }
@@ -164,7 +165,8 @@ void FObjectInitializer::MarkBaseConstructed(UObject* InObj) const
 UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, uint32 Flags)
 {
     UMBRIX_CHECK(Class != nullptr, "StaticConstructObject: no class");
-    UMBRIX_CHECK(Class->GetClassConstructor() != nullptr, "class '" + Class->GetName() + "' cannot be instantiated");
+    UMBRIX_CHECK(Class->GetClassConstructor() != nullptr,
+                 "class '" + Class->GetName() + "' cannot be instantiated");
     if (Outer == nullptr && !Class->IsChildOf(UPackage::StaticClass()))
     {
         Outer = GetTransientPackage();
@@ -208,12 +210,14 @@ void ClearReferences(const FProperty& Property, void* ValuePtr);
 
 void ClearReferencesInStruct(const UStruct& Struct, void* Container)
 {
-    Struct.ForEachProperty([Container](const FProperty& P) {
-        for (int32 I = 0; I < P.GetArrayDim(); ++I)
+    Struct.ForEachProperty(
+        [Container](const FProperty& P)
         {
-            ClearReferences(P, P.ContainerPtrToValuePtr(Container, I));
-        }
-    });
+            for (int32 I = 0; I < P.GetArrayDim(); ++I)
+            {
+                ClearReferences(P, P.ContainerPtrToValuePtr(Container, I));
+            }
+        });
 }
 
 void ClearReferences(const FProperty& Property, void* ValuePtr)

@@ -27,15 +27,18 @@ struct FNoSuperClass
 {
 };
 
-#define DECLARE_UCLASS(TClass, TSuperClass)                                                                          \
-public:                                                                                                              \
-    using ThisClass = TClass;                                                                                        \
-    using Super = TSuperClass;                                                                                       \
-    static UClass* StaticClass();                                                                                    \
-    static constexpr const char* StaticNativeName() { return #TClass; }                                              \
-    static const char* StaticPackagePath();                                                                          \
-    static const char* StaticConfigName();                                                                           \
-    static uint32 StaticClassFlags();                                                                                \
+#define DECLARE_UCLASS(TClass, TSuperClass)                                                                  \
+public:                                                                                                      \
+    using ThisClass = TClass;                                                                                \
+    using Super = TSuperClass;                                                                               \
+    static UClass* StaticClass();                                                                            \
+    static constexpr const char* StaticNativeName()                                                          \
+    {                                                                                                        \
+        return #TClass;                                                                                      \
+    }                                                                                                        \
+    static const char* StaticPackagePath();                                                                  \
+    static const char* StaticConfigName();                                                                   \
+    static uint32 StaticClassFlags();                                                                        \
     static void RegisterReflection(TClassBuilder<TClass>& Builder);
 
 class UObject
@@ -127,10 +130,12 @@ T* CastChecked(UObject* Object)
 UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, uint32 Flags = RF_NoFlags);
 
 template <typename T>
-T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAME_None, uint32 Flags = RF_NoFlags)
+T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAME_None,
+             uint32 Flags = RF_NoFlags)
 {
     UClass* ActualClass = Class ? Class : T::StaticClass();
-    UMBRIX_CHECK(ActualClass->IsChildOf(T::StaticClass()), "NewObject: class is not a subclass of the requested type");
+    UMBRIX_CHECK(ActualClass->IsChildOf(T::StaticClass()),
+                 "NewObject: class is not a subclass of the requested type");
     return static_cast<T*>(StaticConstructObject(ActualClass, Outer, Name, Flags));
 }
 

@@ -62,9 +62,9 @@ constexpr EClassFlags operator|(EClassFlags A, EClassFlags B)
 }
 // Flags a class takes over from its parent.
 inline constexpr EClassFlags CLASS_Inherit =
-    CLASS_Transient | CLASS_DefaultConfig | CLASS_Config | CLASS_PerObjectConfig | CLASS_ConfigDoNotCheckDefaults |
-    CLASS_NotPlaceable | CLASS_Const | CLASS_HasInstancedReference | CLASS_Deprecated | CLASS_DefaultToInstanced |
-    CLASS_GlobalUserConfig;
+    CLASS_Transient | CLASS_DefaultConfig | CLASS_Config | CLASS_PerObjectConfig |
+    CLASS_ConfigDoNotCheckDefaults | CLASS_NotPlaceable | CLASS_Const | CLASS_HasInstancedReference |
+    CLASS_Deprecated | CLASS_DefaultToInstanced | CLASS_GlobalUserConfig;
 
 // Property flags (64 bits).
 using EPropertyFlags = uint64;

@@ -28,7 +28,8 @@ private:
         for (; Index < Array.Num(); ++Index)
         {
             const UObject* Object = Array.GetObject(Index);
-            if (Object && !Object->IsPendingKill() && Object->IsA(Wanted) && (bTemplates || !Object->IsTemplate()))
+            if (Object && !Object->IsPendingKill() && Object->IsA(Wanted) &&
+                (bTemplates || !Object->IsTemplate()))
             {
                 return;
             }

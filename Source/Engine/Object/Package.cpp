@@ -5,9 +5,7 @@
 IMPLEMENT_UCLASS(UPackage, "/Script/Engine", nullptr, CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPackage);
 
-void UPackage::RegisterReflection(TClassBuilder<UPackage>&)
-{
-}
+void UPackage::RegisterReflection(TClassBuilder<UPackage>&) {}
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include "Engine/Object/Object.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
-FProperty::FProperty(EPropertyKind InKind, FName InName, int32 InOffset, EPropertyFlags InFlags, int32 InElementSize,
-                     int32 InAlignment, const FPropertyTypeOps* InOps)
-    : Ops(InOps), Kind(InKind), Name(InName), Offset(InOffset), ElementSize(InElementSize), Alignment(InAlignment),
-      Flags(InFlags)
+FProperty::FProperty(EPropertyKind InKind, FName InName, int32 InOffset, EPropertyFlags InFlags,
+                     int32 InElementSize, int32 InAlignment, const FPropertyTypeOps* InOps)
+    : Ops(InOps), Kind(InKind), Name(InName), Offset(InOffset), ElementSize(InElementSize),
+      Alignment(InAlignment), Flags(InFlags)
 {
 }
 
@@ -46,7 +46,8 @@ void FProperty::CopyCompleteValue(void* Dest, const void* Src) const
 {
     for (int32 I = 0; I < ArrayDim; ++I)
     {
-        CopySingleValue(static_cast<uint8*>(Dest) + I * ElementSize, static_cast<const uint8*>(Src) + I * ElementSize);
+        CopySingleValue(static_cast<uint8*>(Dest) + I * ElementSize,
+                        static_cast<const uint8*>(Src) + I * ElementSize);
     }
 }
 
@@ -68,8 +69,8 @@ FString FProperty::GetTypeName() const
 // ---------------------------------------------------------------------------------------------
 
 FBoolProperty::FBoolProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, uint8 InFieldMask)
-    : FProperty(EPropertyKind::Bool, InName, InOffset, InFlags | CPF_IsPlainOldData | CPF_ZeroConstructor, 1, 1,
-                nullptr),
+    : FProperty(EPropertyKind::Bool, InName, InOffset, InFlags | CPF_IsPlainOldData | CPF_ZeroConstructor, 1,
+                1, nullptr),
       FieldMask(InFieldMask)
 {
 }
@@ -119,7 +120,8 @@ FString FByteProperty::GetElementTypeName() const
 
 // ---------------------------------------------------------------------------------------------
 
-FStructProperty::FStructProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, UScriptStruct* InStruct)
+FStructProperty::FStructProperty(FName InName, int32 InOffset, EPropertyFlags InFlags,
+                                 UScriptStruct* InStruct)
     : FProperty(EPropertyKind::Struct, InName, InOffset, InFlags, InStruct->GetStructureSize(),
                 InStruct->GetMinAlignment(), InStruct->GetOps()),
       Struct(InStruct)
@@ -148,9 +150,10 @@ FString FObjectProperty::GetElementTypeName() const
     return "object:" + PropertyClass->GetName();
 }
 
-FWeakObjectProperty::FWeakObjectProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, UClass* InClass)
-    : FProperty(EPropertyKind::WeakObject, InName, InOffset, InFlags, sizeof(FWeakObjectPtr), alignof(FWeakObjectPtr),
-                &TypeOpsFor<FWeakObjectPtr>()),
+FWeakObjectProperty::FWeakObjectProperty(FName InName, int32 InOffset, EPropertyFlags InFlags,
+                                         UClass* InClass)
+    : FProperty(EPropertyKind::WeakObject, InName, InOffset, InFlags, sizeof(FWeakObjectPtr),
+                alignof(FWeakObjectPtr), &TypeOpsFor<FWeakObjectPtr>()),
       PropertyClass(InClass)
 {
 }
@@ -175,11 +178,11 @@ FString FWeakObjectProperty::GetElementTypeName() const
     return "weak:" + PropertyClass->GetName();
 }
 
-FArrayProperty::FArrayProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, int32 InSize, int32 InAlignment,
-                               const FPropertyTypeOps* InOps, const FScriptArrayOps* InArrayOps,
-                               std::unique_ptr<FProperty> InInner)
-    : FProperty(EPropertyKind::Array, InName, InOffset, InFlags, InSize, InAlignment, InOps), ArrayOps(InArrayOps),
-      Inner(std::move(InInner))
+FArrayProperty::FArrayProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, int32 InSize,
+                               int32 InAlignment, const FPropertyTypeOps* InOps,
+                               const FScriptArrayOps* InArrayOps, std::unique_ptr<FProperty> InInner)
+    : FProperty(EPropertyKind::Array, InName, InOffset, InFlags, InSize, InAlignment, InOps),
+      ArrayOps(InArrayOps), Inner(std::move(InInner))
 {
 }
 

@@ -153,8 +153,8 @@ class TNumericProperty : public FProperty
 public:
     using ValueType = T;
     TNumericProperty(FName InName, int32 InOffset, EPropertyFlags InFlags)
-        : FProperty(K, InName, InOffset, InFlags | CPF_IsPlainOldData | CPF_ZeroConstructor, sizeof(T), alignof(T),
-                    &TypeOpsFor<T>())
+        : FProperty(K, InName, InOffset, InFlags | CPF_IsPlainOldData | CPF_ZeroConstructor, sizeof(T),
+                    alignof(T), &TypeOpsFor<T>())
     {
     }
     static T GetPropertyValue(const void* ValuePtr) { return *static_cast<const T*>(ValuePtr); }
@@ -255,7 +255,10 @@ public:
     UClass* GetPropertyClass() const { return PropertyClass; }
     static UObject* GetObjectValue(const void* ValuePtr) { return *static_cast<UObject* const*>(ValuePtr); }
     static void SetObjectValue(void* ValuePtr, UObject* Value) { *static_cast<UObject**>(ValuePtr) = Value; }
-    bool Identical(const void* A, const void* B) const override { return GetObjectValue(A) == GetObjectValue(B); }
+    bool Identical(const void* A, const void* B) const override
+    {
+        return GetObjectValue(A) == GetObjectValue(B);
+    }
     FString GetElementTypeName() const override;
 
 private:
@@ -291,7 +294,8 @@ class FArrayProperty final : public FProperty
 {
 public:
     FArrayProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, int32 InSize, int32 InAlignment,
-                   const FPropertyTypeOps* InOps, const FScriptArrayOps* InArrayOps, std::unique_ptr<FProperty> InInner);
+                   const FPropertyTypeOps* InOps, const FScriptArrayOps* InArrayOps,
+                   std::unique_ptr<FProperty> InInner);
     const FProperty* GetInner() const { return Inner.get(); }
     const FScriptArrayOps& GetArrayOps() const { return *ArrayOps; }
     bool Identical(const void* A, const void* B) const override;
@@ -306,7 +310,9 @@ private:
 class FScriptArrayHelper
 {
 public:
-    FScriptArrayHelper(const FArrayProperty& InProperty, void* InArray) : Property(InProperty), Array(InArray) {}
+    FScriptArrayHelper(const FArrayProperty& InProperty, void* InArray) : Property(InProperty), Array(InArray)
+    {
+    }
     int32 Num() const { return Property.GetArrayOps().Num(Array); }
     bool IsValidIndex(int32 Index) const { return Index >= 0 && Index < Num(); }
     void Resize(int32 NewNum) { Property.GetArrayOps().Resize(Array, NewNum); }
@@ -325,11 +331,12 @@ private:
 template <typename T>
 const T* CastField(const FProperty* Property);
 
-#define UMBRIX_PROPERTY_KIND(TClass, KindValue)                                                                      \
-    template <>                                                                                                      \
-    inline const TClass* CastField<TClass>(const FProperty* Property)                                                \
-    {                                                                                                                \
-        return Property && Property->GetKind() == KindValue ? static_cast<const TClass*>(Property) : nullptr;        \
+#define UMBRIX_PROPERTY_KIND(TClass, KindValue)                                                              \
+    template <>                                                                                              \
+    inline const TClass* CastField<TClass>(const FProperty* Property)                                        \
+    {                                                                                                        \
+        return Property && Property->GetKind() == KindValue ? static_cast<const TClass*>(Property)           \
+                                                            : nullptr;                                       \
     }
 UMBRIX_PROPERTY_KIND(FBoolProperty, EPropertyKind::Bool)
 UMBRIX_PROPERTY_KIND(FByteProperty, EPropertyKind::Byte)

@@ -21,8 +21,9 @@ struct TTypeTable
         const FString Short = StringUtil::ToLowerCopy(Type->GetName());
         UMBRIX_CHECK(ByPath.find(Path) == ByPath.end(),
                      FString("the ") + KindName + " '" + Type->GetPathName() + "' is registered twice");
-        UMBRIX_CHECK(ByShortName.find(Short) == ByShortName.end(),
-                     FString("two ") + KindName + "s are registered under the name '" + Type->GetName() + "'");
+        UMBRIX_CHECK(ByShortName.find(Short) == ByShortName.end(), FString("two ") + KindName +
+                                                                       "s are registered under the name '" +
+                                                                       Type->GetName() + "'");
         T* Raw = Type.get();
         ByPath.emplace(Path, Raw);
         ByShortName.emplace(Short, Raw);
@@ -33,7 +34,8 @@ struct TTypeTable
     T* Find(std::string_view NameOrPath) const
     {
         const FString Key = StringUtil::ToLowerCopy(NameOrPath);
-        const auto& Map = Key.find('/') != FString::npos || Key.find('.') != FString::npos ? ByPath : ByShortName;
+        const auto& Map =
+            Key.find('/') != FString::npos || Key.find('.') != FString::npos ? ByPath : ByShortName;
         const auto It = Map.find(Key);
         return It == Map.end() ? nullptr : It->second;
     }
@@ -117,7 +119,8 @@ bool IsNameTaken(std::string_view ShortName)
 {
     const FRegistryState& S = State();
     const FString Key = StringUtil::ToLowerCopy(ShortName);
-    return S.Classes.ByShortName.count(Key) || S.Structs.ByShortName.count(Key) || S.Enums.ByShortName.count(Key);
+    return S.Classes.ByShortName.count(Key) || S.Structs.ByShortName.count(Key) ||
+           S.Enums.ByShortName.count(Key);
 }
 
 void DeferClassRegistration(const char* NativeName, void (*Construct)())
@@ -179,7 +182,8 @@ namespace ObjectRegistration
 FString StripNativePrefix(const char* NativeName)
 {
     const std::string_view N(NativeName);
-    const bool bPrefixed = N.size() > 1 && FString("AUFES").find(N[0]) != FString::npos && N[1] >= 'A' && N[1] <= 'Z';
+    const bool bPrefixed =
+        N.size() > 1 && FString("AUFES").find(N[0]) != FString::npos && N[1] >= 'A' && N[1] <= 'Z';
     return FString(bPrefixed ? N.substr(1) : N);
 }
 
@@ -195,8 +199,8 @@ UClass* CreateNativeClass(UClass*& Cache, const FNativeClassParams& Params)
             ConfigName = Params.SuperClass->GetConfigName();
         }
     }
-    auto Owned = std::make_unique<UClass>(FName(StripNativePrefix(Params.NativeName)), nullptr, Params.SuperClass,
-                                          Flags, ConfigName, Params.Constructor);
+    auto Owned = std::make_unique<UClass>(FName(StripNativePrefix(Params.NativeName)), nullptr,
+                                          Params.SuperClass, Flags, ConfigName, Params.Constructor);
     UClass* Class = Owned.get();
     Class->SetNativeName(Params.NativeName);
     // Cached before the package exists: the package is itself an object whose class needs this
@@ -211,17 +215,19 @@ UClass* CreateNativeClass(UClass*& Cache, const FNativeClassParams& Params)
     return Class;
 }
 
-UScriptStruct* CreateNativeStruct(UScriptStruct*& Cache, const char* NativeName, const char* PackagePath, int32 Size,
-                                  int32 Alignment, const FPropertyTypeOps* Ops)
+UScriptStruct* CreateNativeStruct(UScriptStruct*& Cache, const char* NativeName, const char* PackagePath,
+                                  int32 Size, int32 Alignment, const FPropertyTypeOps* Ops)
 {
-    auto Owned = std::make_unique<UScriptStruct>(FName(StripNativePrefix(NativeName)),
-                                                 FindOrCreateCompiledInPackage(PackagePath), Size, Alignment, Ops);
+    auto Owned =
+        std::make_unique<UScriptStruct>(FName(StripNativePrefix(NativeName)),
+                                        FindOrCreateCompiledInPackage(PackagePath), Size, Alignment, Ops);
     Cache = Owned.get();
     Registry::AddStruct(std::move(Owned));
     return Cache;
 }
 
-UEnum* CreateNamespacedEnum(const char* EnumName, const char* PackagePath, std::initializer_list<const char*> Entries)
+UEnum* CreateNamespacedEnum(const char* EnumName, const char* PackagePath,
+                            std::initializer_list<const char*> Entries)
 {
     std::vector<std::pair<FName, int64>> Pairs;
     int64 Value = 0;
@@ -230,7 +236,8 @@ UEnum* CreateNamespacedEnum(const char* EnumName, const char* PackagePath, std::
         Pairs.emplace_back(FName(FString(EnumName) + "::" + Entry), Value++);
     }
     Pairs.emplace_back(FName(FString(EnumName) + "::" + EnumName + "_MAX"), Value);
-    auto Owned = std::make_unique<UEnum>(FName(EnumName), FindOrCreateCompiledInPackage(PackagePath), std::move(Pairs));
+    auto Owned = std::make_unique<UEnum>(FName(EnumName), FindOrCreateCompiledInPackage(PackagePath),
+                                         std::move(Pairs));
     UEnum* Raw = Owned.get();
     Registry::AddEnum(std::move(Owned));
     return Raw;
@@ -244,7 +251,8 @@ UEnum* CreatePlainEnum(const char* EnumName, const char* PackagePath,
     {
         Pairs.emplace_back(FName(Name), Value);
     }
-    auto Owned = std::make_unique<UEnum>(FName(EnumName), FindOrCreateCompiledInPackage(PackagePath), std::move(Pairs));
+    auto Owned = std::make_unique<UEnum>(FName(EnumName), FindOrCreateCompiledInPackage(PackagePath),
+                                         std::move(Pairs));
     UEnum* Raw = Owned.get();
     Registry::AddEnum(std::move(Owned));
     return Raw;
@@ -277,7 +285,8 @@ FModuleManager& FModuleManager::Get()
 
 void FModuleManager::RegisterStaticModule(FName ModuleName, FFactory Factory)
 {
-    UMBRIX_CHECK(!IsModuleRegistered(ModuleName), "module '" + ModuleName.ToString() + "' is registered twice");
+    UMBRIX_CHECK(!IsModuleRegistered(ModuleName),
+                 "module '" + ModuleName.ToString() + "' is registered twice");
     Modules.push_back({ModuleName, Factory, nullptr});
 }
 

@@ -36,12 +36,14 @@ FResult CreateScriptClass(UClass* Parent, FName Name, std::vector<FBody> Bodies)
         std::unique_ptr<UFunction> F;
         if (Overridden)
         {
-            F = std::make_unique<UFunction>(B.FunctionName, Class, Overridden->GetFunctionFlags() & ~FUNC_Native);
+            F = std::make_unique<UFunction>(B.FunctionName, Class,
+                                            Overridden->GetFunctionFlags() & ~FUNC_Native);
             F->SetSignature(Overridden->GetSignature() ? Overridden->GetSignature() : Overridden);
         }
         else
         {
-            F = std::make_unique<UFunction>(B.FunctionName, Class, FUNC_Public | FUNC_BlueprintCallable | FUNC_Event);
+            F = std::make_unique<UFunction>(B.FunctionName, Class,
+                                            FUNC_Public | FUNC_BlueprintCallable | FUNC_Event);
             F->AddParam(ObjectRegistration::MakeProperty<int32>("Linkage", 0, CPF_Parm));
         }
         F->SetScriptBody(std::move(B.Body));

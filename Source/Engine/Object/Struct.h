@@ -13,7 +13,10 @@
 class UStruct : public UField
 {
 public:
-    UStruct(FName InName, UPackage* InPackage, UStruct* InSuper) : UField(InName, InPackage), SuperStruct(InSuper) {}
+    UStruct(FName InName, UPackage* InPackage, UStruct* InSuper)
+        : UField(InName, InPackage), SuperStruct(InSuper)
+    {
+    }
 
     UStruct* GetSuperStruct() const { return SuperStruct; }
     bool IsChildOf(const UStruct* Other) const;
@@ -48,7 +51,8 @@ private:
 class UScriptStruct final : public UStruct
 {
 public:
-    UScriptStruct(FName InName, UPackage* InPackage, int32 InSize, int32 InAlignment, const FPropertyTypeOps* InOps);
+    UScriptStruct(FName InName, UPackage* InPackage, int32 InSize, int32 InAlignment,
+                  const FPropertyTypeOps* InOps);
 
     int32 GetStructureSize() const { return Size; }
     int32 GetMinAlignment() const { return Alignment; }

@@ -7,9 +7,7 @@
 IMPLEMENT_UCLASS(UPrimitiveComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPrimitiveComponent);
 
-UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 bool UPrimitiveComponent::GetCollisionExtent(FVector&) const
 {

@@ -4,7 +4,8 @@
 
 IMPLEMENT_UCLASS(UExtendedBPFunctionLibrary, "/Script/UmbrixGame", nullptr, CLASS_None)
 
-UExtendedBPFunctionLibrary::UExtendedBPFunctionLibrary(const FObjectInitializer& Initializer) : Super(Initializer)
+UExtendedBPFunctionLibrary::UExtendedBPFunctionLibrary(const FObjectInitializer& Initializer)
+    : Super(Initializer)
 {
 }
 

@@ -21,8 +21,8 @@ TEST(Rotator, AxesAreTheRowsOfTheEngineRotationMatrix)
 TEST(Rotator, RollTurnsAnUpOffsetSideways)
 {
     // (0, 0, 6) rolled by 30 degrees: 6 * (0, sin 30, cos 30).
-    EXPECT_VECTOR_NEAR(FRotator(0.f, 0.f, 30.f).RotateVector(FVector(0.f, 0.f, 6.f)), FVector(0.f, 3.f, 5.196152f),
-                       1e-4f);
+    EXPECT_VECTOR_NEAR(FRotator(0.f, 0.f, 30.f).RotateVector(FVector(0.f, 0.f, 6.f)),
+                       FVector(0.f, 3.f, 5.196152f), 1e-4f);
 }
 
 TEST(Quat, RotatesLikeTheMatrixAndRoundTripsTheRotator)

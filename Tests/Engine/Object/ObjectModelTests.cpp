@@ -69,11 +69,12 @@ TEST(NativeCall, ParameterFlagsFollowTheSignature)
 TEST(Dispatch, ScriptOverrideWinsAndOtherClassesReachTheNativeDefault)
 {
     std::vector<int32> ScriptPokes;
-    auto Result = ScriptClass::CreateScriptClass(
-        UTestThing::StaticClass(), "ScriptPokedThing",
-        {{"Poke", [&ScriptPokes](UObject*, UFunction* F, void* Parms) {
-              ScriptPokes.push_back(*static_cast<int32*>(F->FindParam("Strength")->ContainerPtrToValuePtr(Parms)));
-          }}});
+    auto Result =
+        ScriptClass::CreateScriptClass(UTestThing::StaticClass(), "ScriptPokedThing",
+                                       {{"Poke", [&ScriptPokes](UObject*, UFunction* F, void* Parms) {
+                                             ScriptPokes.push_back(*static_cast<int32*>(
+                                                 F->FindParam("Strength")->ContainerPtrToValuePtr(Parms)));
+                                         }}});
     ASSERT_TRUE(Result.Error.empty()) << Result.Error;
     ASSERT_NE(Result.Class, nullptr);
     EXPECT_TRUE(Result.Class->IsChildOf(UTestThing::StaticClass()));
@@ -110,9 +111,9 @@ TEST(ScriptClasses, RefuseTakenNamesAndMakeNewFunctionsForUnknownNames)
     EXPECT_FALSE(ScriptClass::CreateScriptClass(nullptr, "Orphan", {}).Error.empty());
 
     int32 Resumed = -1;
-    auto Result = ScriptClass::CreateScriptClass(
-        UTestThing::StaticClass(), "ScriptResumingThing",
-        {{"OnMoveDone", [&Resumed](UObject*, UFunction*, void* Parms) { Resumed = *static_cast<int32*>(Parms); }}});
+    auto Result = ScriptClass::CreateScriptClass(UTestThing::StaticClass(), "ScriptResumingThing",
+                                                 {{"OnMoveDone", [&Resumed](UObject*, UFunction*, void* Parms)
+                                                   { Resumed = *static_cast<int32*>(Parms); }}});
     ASSERT_NE(Result.Class, nullptr);
     UFunction* Resume = Result.Class->FindFunctionByName("OnMoveDone");
     ASSERT_NE(Resume, nullptr);

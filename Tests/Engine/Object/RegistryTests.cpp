@@ -67,11 +67,21 @@ TEST(Registry, PropertiesOfEveryKindInDeclarationOrder)
         const char* Type;
     };
     const FExpect Expected[] = {
-        {"bFlag", "bool"},           {"Count", "int32"},          {"Small", "uint8"},
-        {"Mode", "enum:ETestMode"},  {"Weight", "float"},         {"Tag", "name"},
-        {"Label", "string"},         {"Caption", "text"},         {"Where", "struct:Vector"},
-        {"Facing", "struct:Rotator"}, {"Record", "struct:TestRecord"}, {"Part", "object:TestPart"},
-        {"WeakPart", "weak:TestPart"}, {"Parts", "array<object:TestPart>"}, {"Levels", "float[3]"},
+        {"bFlag", "bool"},
+        {"Count", "int32"},
+        {"Small", "uint8"},
+        {"Mode", "enum:ETestMode"},
+        {"Weight", "float"},
+        {"Tag", "name"},
+        {"Label", "string"},
+        {"Caption", "text"},
+        {"Where", "struct:Vector"},
+        {"Facing", "struct:Rotator"},
+        {"Record", "struct:TestRecord"},
+        {"Part", "object:TestPart"},
+        {"WeakPart", "weak:TestPart"},
+        {"Parts", "array<object:TestPart>"},
+        {"Levels", "float[3]"},
     };
     const auto& Props = UTestThing::StaticClass()->GetOwnProperties();
     ASSERT_EQ(Props.size(), std::size(Expected));

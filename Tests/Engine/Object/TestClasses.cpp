@@ -13,20 +13,14 @@ void FTestRecord::RegisterReflection(TStructBuilder<FTestRecord>& B)
 }
 
 IMPLEMENT_UCLASS(UTestPart, "/Script/UmbrixTests", nullptr, CLASS_None)
-void UTestPart::RegisterReflection(TClassBuilder<UTestPart>&)
-{
-}
+void UTestPart::RegisterReflection(TClassBuilder<UTestPart>&) {}
 
 IMPLEMENT_UCLASS(UTestBigPart, "/Script/UmbrixTests", nullptr, CLASS_None)
-void UTestBigPart::RegisterReflection(TClassBuilder<UTestBigPart>&)
-{
-}
+void UTestBigPart::RegisterReflection(TClassBuilder<UTestBigPart>&) {}
 
 IMPLEMENT_UCLASS(UTestThing, "/Script/UmbrixTests", "Game", CLASS_Config)
 
-UTestThing::UTestThing(const FObjectInitializer& Initializer) : Super(Initializer)
-{
-}
+UTestThing::UTestThing(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 void UTestThing::Poke_Implementation(int32 Strength)
 {
@@ -86,8 +80,9 @@ UTestOwner::UTestOwner(const FObjectInitializer& Initializer) : Super(Initialize
 
 void UTestOwner::RegisterReflection(TClassBuilder<UTestOwner>& B)
 {
-    UMBRIX_PROPERTY(B, Part, CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
-                                 CPF_ExportObject | CPF_InstancedReference);
+    UMBRIX_PROPERTY(B, Part,
+                    CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
+                        CPF_ExportObject | CPF_InstancedReference);
 }
 
 IMPLEMENT_UCLASS(UTestBigOwner, "/Script/UmbrixTests", nullptr, CLASS_None)
@@ -97,9 +92,7 @@ UTestBigOwner::UTestBigOwner(const FObjectInitializer& Initializer)
 {
 }
 
-void UTestBigOwner::RegisterReflection(TClassBuilder<UTestBigOwner>&)
-{
-}
+void UTestBigOwner::RegisterReflection(TClassBuilder<UTestBigOwner>&) {}
 
 IMPLEMENT_UCLASS(UTestLateOwner, "/Script/UmbrixTests", nullptr, CLASS_None)
 
@@ -108,6 +101,4 @@ UTestLateOwner::UTestLateOwner(const FObjectInitializer& Initializer) : Super(In
     Initializer.SetDefaultSubobjectClass<UTestBigPart>("Part");
 }
 
-void UTestLateOwner::RegisterReflection(TClassBuilder<UTestLateOwner>&)
-{
-}
+void UTestLateOwner::RegisterReflection(TClassBuilder<UTestLateOwner>&) {}
