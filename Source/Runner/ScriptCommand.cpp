@@ -1,19 +1,64 @@
 #include "Runner/ScriptCommand.h"
 
+#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/UI/MoviePlayer.h"
+#include "Engine/World/World.h"
 #include "Runner/Interrupt.h"
+#include "Runner/Level/LevelFile.h"
+#include "Runner/LevelLoader.h"
 
 #include <iostream>
+#include <memory>
+#include <vector>
 
 namespace Runner
 {
+namespace
+{
+// world:openLevel in a script: the level file (relative to the current folder) is read, its
+// classes checked (script classes the script defined before count), and the level built into
+// the world behind the loading screen, as the engine loads a map. A level loads into an empty
+// world; its own script is not run (`umbrix play` runs level scripts).
+bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
+                        std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
+{
+    if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
+    {
+        OutError = "'" + Path + "': a level loads into an empty world: call umbrix.newWorld() first";
+        return false;
+    }
+    FLevelLoadResult Read = LoadLevelFile(Path, ELevelClassCheck::Now);
+    if (!Read)
+    {
+        OutError = Read.GetError();
+        return false;
+    }
+    FApplyLevelResult Applied;
+    LoadLevelWithLoadingScreen([&] { Applied = ApplyLevel(&World, Read.Get()); });
+    if (!Applied.Level)
+    {
+        OutError = Applied.Error;
+        return false;
+    }
+    OutLevels.push_back(std::move(Applied.Level));
+    return true;
+}
+} // namespace
+
 int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
 {
     InstallInterruptHandler();
     FScriptRunResult Result;
     {
         FScriptState State;
+        // Declared after the state: the levels go before the worlds they were built in.
+        std::vector<std::unique_ptr<FPlayedLevel>> Levels;
+        ScriptHooks::SetOpenLevelHandler([&Levels](UWorld& World, const FString& Path, FString& OutError)
+                                         { return OpenLevelIntoWorld(World, Path, OutError, Levels); });
         Result = State.RunFile(File, Args);
+        ScriptHooks::SetOpenLevelHandler({});
+        Levels.clear();
     }
     std::cout.flush();
     if (Result.bInterrupted)

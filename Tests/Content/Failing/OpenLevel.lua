@@ -1,3 +1,3 @@
--- `umbrix script` loads no levels: line 3 fails, saying so.
+-- A level that cannot be read stops the script at line 3, naming the level file.
 local world = umbrix.world
-world:openLevel("Content/Levels/Default.json")
+world:openLevel("NoSuchLevel.json")
