@@ -119,3 +119,50 @@ TEST(Module, ScriptEventNamesAreInterned)
     EXPECT_EQ(FName::Find("AddBasedCharacter"), UmbrixGame::NAME_AddBasedCharacter);
     EXPECT_EQ(FName::Find("GameResume"), UmbrixGame::NAME_GameResume);
 }
+
+TEST(Module, PropertiesFallInTheExposureRows)
+{
+    // Flags that follow from the type alone (plain old data, zero constructor) carry no design
+    // meaning and are masked out.
+    constexpr EPropertyFlags TypeFlags = CPF_IsPlainOldData | CPF_ZeroConstructor | CPF_NoDestructor;
+    constexpr EPropertyFlags EditRW = CPF_Edit | CPF_BlueprintVisible;
+    constexpr EPropertyFlags Component = CPF_Edit | CPF_EditConst | CPF_BlueprintVisible |
+                                         CPF_BlueprintReadOnly | CPF_ExportObject | CPF_InstancedReference;
+    struct FRow
+    {
+        const char* Class;
+        const char* Property;
+        EPropertyFlags Flags;
+    };
+    const FRow Rows[] = {
+        {"UmbrixBaseCharacter", "IsDead", EditRW},
+        {"UmbrixBaseCharacter", "MaxBonusSpeed", EditRW},
+        {"UmbrixBaseCharacter", "EyeOffset", CPF_BlueprintVisible},
+        {"UmbrixBaseCharacter", "CameraLean", Component},
+        {"UmbrixBaseCharacter", "PhysicsHandle", Component},
+        {"RotatedSpringArmComponent", "TargetRotation", EditRW},
+        {"UmbrixGameUserSettings", "FieldOfView", CPF_Config | CPF_BlueprintVisible},
+        {"UmbrixGameUserSettings", "SoundClassVolumes", CPF_Config},
+        {"LiftBase", "BasedCharacters", CPF_None},
+        {"ExtendedPathFollowingComponent", "CharacterMoveComp",
+         CPF_Transient | CPF_Protected | CPF_ExportObject | CPF_InstancedReference},
+    };
+    for (const FRow& Row : Rows)
+    {
+        SCOPED_TRACE(std::string(Row.Class) + "." + Row.Property);
+        const UClass* Class = Registry::FindClass(Row.Class);
+        ASSERT_NE(Class, nullptr);
+        const FProperty* Property = Class->FindPropertyByName(Row.Property);
+        ASSERT_NE(Property, nullptr);
+        EXPECT_EQ(ObjectFlagNames::PropertyFlags(Property->GetPropertyFlags() & ~TypeFlags),
+                  ObjectFlagNames::PropertyFlags(Row.Flags));
+    }
+    // Every field of InputData is editable and read and written by scripts.
+    Registry::FindStruct("InputData")
+        ->ForEachProperty(
+            [&](const FProperty& Field)
+            {
+                SCOPED_TRACE(Field.GetName());
+                EXPECT_EQ(Field.GetPropertyFlags() & ~TypeFlags, EditRW);
+            });
+}
