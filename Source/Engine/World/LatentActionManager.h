@@ -83,11 +83,12 @@ public:
     FLatentActionManager(const FLatentActionManager&) = delete;
     FLatentActionManager& operator=(const FLatentActionManager&) = delete;
 
-    // The first action registered for (CallbackTarget, UUID) of type T, or null.
+    // The first action registered for (CallbackTarget, UUID), if it is a T; else null (a node
+    // id reused by another kind of latent node never hands out the wrong type).
     template <typename T>
     T* FindExistingAction(const UObject* CallbackTarget, int32 UUID) const
     {
-        return static_cast<T*>(FindExistingActionRaw(CallbackTarget, UUID));
+        return dynamic_cast<T*>(FindExistingActionRaw(CallbackTarget, UUID));
     }
     FPendingLatentAction* FindExistingActionRaw(const UObject* CallbackTarget, int32 UUID) const;
 
