@@ -127,7 +127,7 @@ private:
     {
         if (!FTextFormatter::SetCurrentCulture(Level.Culture))
         {
-            return Fail(Level.Name + ": unknown culture '" + Level.Culture + "'");
+            return Fail(Level.FileName + ": unknown culture '" + Level.Culture + "'");
         }
         return true;
     }
@@ -186,7 +186,7 @@ private:
         ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
         if (TNavResult<bool> Built = NavData->RebuildNavigation(); !Built)
         {
-            return Fail(Level.Name + ": cannot build the navigation mesh: " + Built.GetError());
+            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError());
         }
         return true;
     }

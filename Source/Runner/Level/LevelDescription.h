@@ -154,6 +154,8 @@ struct FLevelDescription
 {
     // Shown in the timeline; default: the file's stem ("Default" for Default.json).
     FString Name;
+    // The level file as it was named when read: errors found while building the level name it.
+    FString FileName;
     // Culture of the text formatter (an ICU locale name such as "en", "de", "fr-CA").
     FString Culture = "en";
     // The level's Lua script as written (relative to the level file), and resolved against the

@@ -427,6 +427,7 @@ public:
         Level = FLevelDescription();
         const FString Stem = std::filesystem::path(FileName).stem().string();
         Level.Name = Stem.empty() ? FString("Level") : Stem;
+        Level.FileName = FileName;
         Level.DisplayModes = {{1920, 1080, 60}};
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
