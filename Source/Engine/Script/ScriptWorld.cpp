@@ -103,10 +103,11 @@ int TickImpl(lua_State* L)
         return Fail(L, "world:tick cannot be called from a script body (the world may be ticking)");
     }
     const lua_Number Seconds = lua_type(L, 2) == LUA_TNUMBER ? lua_tonumber(L, 2) : -1.0;
-    if (!std::isfinite(Seconds) || Seconds <= 0.0 ||
-        Seconds > static_cast<lua_Number>(std::numeric_limits<float>::max()))
+    // A frame is at most one second long, as `umbrix play --dt` allows: longer steps only
+    // throw characters through the floor.
+    if (!std::isfinite(Seconds) || Seconds <= 0.0 || Seconds > 1.0)
     {
-        return Fail(L, "world:tick: dt expects a positive number of seconds, got " +
+        return Fail(L, "world:tick: dt expects a positive number of seconds, at most 1, got " +
                            ScriptValue::Describe(L, 2));
     }
     lua_Integer Frames = 1;

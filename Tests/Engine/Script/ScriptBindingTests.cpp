@@ -343,7 +343,9 @@ TEST_F(ScriptTest, WorldsTickAndAreReplaced)
     EXPECT_NE(State->GetWorld(), nullptr);
     EXPECT_TRUE(Fails("first:tick(1)", {"object of class 'World' was destroyed"}));
     const std::pair<const char*, const char*> Cases[] = {
-        {"umbrix.world:tick(0)", "world:tick: dt expects a positive number of seconds, got number 0"},
+        {"umbrix.world:tick(0)",
+         "world:tick: dt expects a positive number of seconds, at most 1, got number 0"},
+        {"umbrix.world:tick(1e30)", "at most 1"},
         {"umbrix.world:tick(-1)", "expects a positive number"},
         {"umbrix.world:tick(0/0)", "expects a positive number"},
         {"umbrix.world:tick('1')", "got string"},
