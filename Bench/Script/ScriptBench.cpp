@@ -1,15 +1,16 @@
 // The cost of reaching native code from Lua through the registry, against the same work done
-// directly in C++: a call of a reflected static function, and a property read. Each benchmark
+// directly in C++: a call of the module's NormalizeRotation (a reflected static function), and a
+// property read. Each benchmark
 // does BatchSize operations per iteration; the run ends with the Lua / C++ ratios.
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
+#include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <cmath>
 #include <iostream>
 #include <map>
 
@@ -18,28 +19,13 @@ namespace
 constexpr int BatchSize = 1000;
 } // namespace
 
-// A reflected static function and a property for the benchmark to reach.
+// A property for the benchmark to reach.
 class UScriptBenchTarget : public UObject
 {
     DECLARE_UCLASS(UScriptBenchTarget, UObject)
 
 public:
     explicit UScriptBenchTarget(const FObjectInitializer& Initializer) : Super(Initializer) {}
-
-    // An angle in degrees brought into (-180, 180].
-    static float NormalizeAngle(float Angle)
-    {
-        Angle = std::fmod(Angle, 360.f);
-        if (Angle > 180.f)
-        {
-            Angle -= 360.f;
-        }
-        else if (Angle <= -180.f)
-        {
-            Angle += 360.f;
-        }
-        return Angle;
-    }
 
     float Health = 100.f;
 };
@@ -50,7 +36,6 @@ UMBRIX_DEFER_CLASS_REGISTRATION(UScriptBenchTarget);
 void UScriptBenchTarget::RegisterReflection(TClassBuilder<UScriptBenchTarget>& B)
 {
     UMBRIX_PROPERTY(B, Health, CPF_Edit | CPF_BlueprintVisible);
-    B.Function<&UScriptBenchTarget::NormalizeAngle>("NormalizeAngle", FUNC_BlueprintPure, {"Angle"});
 }
 
 namespace
@@ -102,7 +87,7 @@ void BM_StaticCall_Cpp(benchmark::State& Bench)
         {
             float Angle = static_cast<float>(I);
             benchmark::DoNotOptimize(Angle);
-            benchmark::DoNotOptimize(UScriptBenchTarget::NormalizeAngle(Angle));
+            benchmark::DoNotOptimize(UExtendedBPFunctionLibrary::NormalizeRotation(Angle));
         }
     }
     Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
@@ -112,8 +97,8 @@ BENCHMARK(BM_StaticCall_Cpp);
 // For reference: the same call through the registry from C++ (a parameter block, no Lua).
 void BM_StaticCall_Reflected(benchmark::State& Bench)
 {
-    UFunction* Function = UScriptBenchTarget::StaticClass()->FindFunctionByName("NormalizeAngle");
-    const FProperty* Angle = Function->FindParam("Angle");
+    UFunction* Function = UExtendedBPFunctionLibrary::StaticClass()->FindFunctionByName("NormalizeRotation");
+    const FProperty* Angle = Function->FindParam("A");
     const FProperty* Result = Function->GetReturnProperty();
     for (auto _ : Bench)
     {
@@ -132,9 +117,9 @@ BENCHMARK(BM_StaticCall_Reflected);
 void BM_StaticCall_Lua(benchmark::State& Bench)
 {
     FLuaLoop Loop(R"(
-        local Target = umbrix.class("ScriptBenchTarget")
+        local Library = umbrix.class("ExtendedBPFunctionLibrary")
         function run(n)
-          for i = 1, n do local r = Target.NormalizeAngle{Angle = i} end
+          for i = 1, n do local r = Library.NormalizeRotation{A = i} end
         end
     )");
     for (auto _ : Bench)
