@@ -2,10 +2,10 @@
 
 IMPLEMENT_USTRUCT(FColor, "/Script/Engine")
 
-void FColor::RegisterReflection(TStructBuilder<FColor>& B)
+void FColor::RegisterReflection(TStructBuilder<FColor>& Builder)
 {
-    UMBRIX_PROPERTY(B, R, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, G, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, B, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, A, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(Builder, R, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(Builder, G, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(Builder, B, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(Builder, A, CPF_Edit | CPF_BlueprintVisible);
 }

@@ -5,10 +5,10 @@
 
 namespace Umbrix
 {
-void FatalError(std::string_view Message, const std::source_location& Where)
+void FatalError(std::string_view Message, const char* File, unsigned Line)
 {
     std::fprintf(stderr, "Fatal error: %.*s (%s:%u)\n", static_cast<int>(Message.size()), Message.data(),
-                 Where.file_name(), static_cast<unsigned>(Where.line()));
+                 File, Line);
     std::fflush(stderr);
     std::abort();
 }

@@ -573,9 +573,9 @@ public:                                                                         
     UScriptStruct* TStruct::StaticStruct()                                                                   \
     {                                                                                                        \
         static UScriptStruct* Struct = nullptr;                                                              \
-        return ::ObjectRegistration::ConstructNativeStruct<TStruct>(Struct, #TStruct, PackagePath,           \
-                                                                    [](TStructBuilder<TStruct>& B)           \
-                                                                    { TStruct::RegisterReflection(B); });    \
+        return ::ObjectRegistration::ConstructNativeStruct<TStruct>(                                         \
+            Struct, #TStruct, PackagePath,                                                                   \
+            [](TStructBuilder<TStruct>& Builder) { TStruct::RegisterReflection(Builder); });                 \
     }
 
 // Declares the registered UEnum of a C++ enum (put it right after the enum, in the header).

@@ -168,9 +168,10 @@ const std::vector<FRecordField>& FieldsOf(const UScriptStruct& Struct)
     auto [It, bNew] = Cache.try_emplace(&Struct);
     if (bNew)
     {
+        std::vector<FRecordField>& Fields = It->second;
         Struct.ForEachProperty(
             [&](const FProperty& Field) {
-                It->second.push_back({&Field, Field.GetName().c_str()});
+                Fields.push_back({&Field, Field.GetName().c_str()});
             });
     }
     return It->second;

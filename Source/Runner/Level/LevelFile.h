@@ -29,9 +29,9 @@ inline constexpr size_t MaxLevelFileSize = 16u * 1024u * 1024u;
 // Limits on numbers, so that a slip of the keyboard cannot put the world out of range:
 // coordinates, extents, offsets and radii (engine units), angles (degrees), lift periods
 // (seconds) and display mode sizes (pixels) and rates (Hz).
-inline constexpr float MaxLevelCoordinate = 1048576.f;
-inline constexpr float MaxLevelAngle = 360.f;
-inline constexpr float MaxLevelPeriod = 3600.f;
+inline constexpr double MaxLevelCoordinate = 1048576.;
+inline constexpr double MaxLevelAngle = 360.;
+inline constexpr double MaxLevelPeriod = 3600.;
 inline constexpr uint32 MaxDisplayModeSize = 16384;
 inline constexpr uint32 MaxDisplayModeRate = 1000;
 

@@ -130,7 +130,6 @@ void UExtendedBPFunctionLibrary::UpdateBoundsScale(UPrimitiveComponent* Componen
 
 void UExtendedBPFunctionLibrary::RegisterFlowFunctions(TClassBuilder<UExtendedBPFunctionLibrary>& B)
 {
-    using ThisClass = UExtendedBPFunctionLibrary;
     B.Function<&ThisClass::MoveComponentToDynamic>(
         "MoveComponentToDynamic", FUNC_BlueprintCallable,
         {"Component", "TargetRelativeLocation", "TargetRelativeRotation", "MovingComponent",

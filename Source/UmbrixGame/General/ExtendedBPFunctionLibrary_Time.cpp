@@ -95,7 +95,6 @@ bool UExtendedBPFunctionLibrary::IsTimeElapsed(UObject* WorldContextObject, floa
 
 void UExtendedBPFunctionLibrary::RegisterTimeFunctions(TClassBuilder<UExtendedBPFunctionLibrary>& B)
 {
-    using ThisClass = UExtendedBPFunctionLibrary;
     B.Function<&ThisClass::DurationFromSeconds>("DurationFromSeconds", FUNC_BlueprintPure,
                                                 {"TimeSeconds", "Hours", "Minutes", "Seconds", "Hundredths"});
     B.Function<&ThisClass::FormattedDuration>("FormattedDuration", FUNC_BlueprintPure,
