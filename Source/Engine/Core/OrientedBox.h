@@ -1,0 +1,57 @@
+#pragma once
+
+// FOrientedBox: a box turned about its centre, the shape of a level's static geometry (walls,
+// floors, ramps). Extent is the half size along the box's own axes (engine units); Rotation
+// turns those axes as FRotator::RotateVector does. A zero rotation is the axis-aligned box
+// FBox::FromCenterAndExtent(Center, Extent).
+
+#include "Engine/Core/Box.h"
+#include "Engine/Core/Rotator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+struct FOrientedBox
+{
+    FVector Center;
+    FVector Extent;
+    FRotator Rotation;
+
+    static FOrientedBox FromBox(const FBox& Box) { return {Box.GetCenter(), Box.GetExtent(), FRotator()}; }
+
+    bool IsAxisAligned() const { return Rotation == FRotator(); }
+
+    // The eight corners in world space; corner I takes +Extent on axis A where bit A of I is set
+    // (bit 0: X, bit 1: Y, bit 2: Z), -Extent otherwise.
+    std::array<FVector, 8> GetCorners() const
+    {
+        std::array<FVector, 8> Corners;
+        for (int I = 0; I < 8; ++I)
+        {
+            const FVector Local((I & 1) ? Extent.X : -Extent.X, (I & 2) ? Extent.Y : -Extent.Y,
+                                (I & 4) ? Extent.Z : -Extent.Z);
+            Corners[static_cast<std::size_t>(I)] = Center + Rotation.RotateVector(Local);
+        }
+        return Corners;
+    }
+
+    // The smallest axis-aligned box holding every corner.
+    FBox GetBoundingBox() const
+    {
+        if (IsAxisAligned())
+        {
+            return FBox::FromCenterAndExtent(Center, Extent);
+        }
+        const std::array<FVector, 8> Corners = GetCorners();
+        FBox Bounds(Corners[0], Corners[0]);
+        for (const FVector& C : Corners)
+        {
+            Bounds.Min = FVector(std::min(Bounds.Min.X, C.X), std::min(Bounds.Min.Y, C.Y),
+                                 std::min(Bounds.Min.Z, C.Z));
+            Bounds.Max = FVector(std::max(Bounds.Max.X, C.X), std::max(Bounds.Max.Y, C.Y),
+                                 std::max(Bounds.Max.Z, C.Z));
+        }
+        return Bounds;
+    }
+};
