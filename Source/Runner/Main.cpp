@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
     PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
     PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    PlayCmd->add_option("--script", Play.ScriptFile,
+                        "Run this Lua file as the level's script instead of the level's own");
 
     bool bJson = false;
     CLI::App* RegistryCmd =
