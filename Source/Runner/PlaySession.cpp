@@ -192,9 +192,8 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
-    const bool bStarted = Script->Start(*Level, OutError);
-    FlushDiagnostics();
-    return bStarted;
+    // What start() made the engine report waits for the first frame's watchers (a save it did).
+    return Script->Start(*Level, OutError);
 }
 
 void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
