@@ -339,6 +339,12 @@ void FinishFile(FFileRun& Run, int WaitStatus)
     {
         return;
     }
+    const bool bStoppedByCtrlC = WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == InterruptedExitStatus &&
+                                 !Run.Cases.empty() && Run.Cases.back().Error == "interrupted";
+    if (bStoppedByCtrlC)
+    {
+        return;
+    }
     FString Why;
     if (Run.bTimedOut)
     {
@@ -604,11 +610,30 @@ int RunTestCommand(const FTestCommandOptions& Options)
         Runs[I].File = Files[I];
         Runs[I].Folder = Root / std::to_string(I);
     }
+    // Ctrl-C: the running files are told (a terminal tells them too) and waited for, the others
+    // are not started.
+    InstallInterruptHandler();
+    bool bInterrupted = false;
     size_t NextToStart = 0;
     size_t NextToPrint = 0;
     size_t Running = 0;
     while (NextToPrint < Runs.size())
     {
+        if (!bInterrupted && FScriptState::IsInterruptRequested())
+        {
+            bInterrupted = true;
+            for (FFileRun& Run : Runs)
+            {
+                if (Run.Pid > 0 && !Run.bDone)
+                {
+                    kill(Run.Pid, SIGINT);
+                }
+            }
+            for (; NextToStart < Runs.size(); ++NextToStart)
+            {
+                Runs[NextToStart].bDone = true;
+            }
+        }
         while (Running < static_cast<size_t>(Options.Jobs) && NextToStart < Runs.size())
         {
             FFileRun& Run = Runs[NextToStart++];
@@ -656,6 +681,12 @@ int RunTestCommand(const FTestCommandOptions& Options)
     }
     std::error_code Ignored;
     fs::remove_all(Root, Ignored);
+    if (bInterrupted)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "umbrix test: interrupted\n");
+        return InterruptedExitStatus;
+    }
 
     size_t Passed = 0, Failed = 0;
     for (const FFileRun& Run : Runs)

@@ -19,7 +19,8 @@
 // then "N passed, M failed". --junit FILE writes JUnit XML: a testsuite per file, a testcase per
 // case, <failure> for failed checks and <error> for a raised error, the process's output in
 // <system-out>. Exit status 0 when every case passed, 1 when any failed, 2 for a usage error (a
-// path that does not exist, no test file found).
+// path that does not exist, no test file found), 130 when Ctrl-C stopped the run (the files
+// running are stopped too; no JUnit file is written).
 
 #include "Engine/Core/CoreTypes.h"
 

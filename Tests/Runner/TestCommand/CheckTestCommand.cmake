@@ -1,5 +1,5 @@
 # Runs `umbrix test` on the files of Files/ and checks its output, exit status and JUnit file.
-#   cmake -DUMBRIX=<umbrix> -DFILES=<folder> -DWORK=<folder> -P CheckTestCommand.cmake
+#   cmake -DUMBRIX=<umbrix> -DFILES=<folder> -DENDING=<folder> -DWORK=<folder> -P CheckTestCommand.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -52,3 +52,15 @@ execute_process(COMMAND ${UMBRIX} test ${WORK}/Empty RESULT_VARIABLE status ERRO
 if(NOT status EQUAL 2)
     message(FATAL_ERROR "umbrix test on a folder without tests: status ${status}, expected 2\n${err}")
 endif()
+
+# Processes that end early: os.exit, and one stopped by --timeout.
+execute_process(COMMAND ${UMBRIX} test ${ENDING} --timeout 1 -j 2 --junit ${WORK}/ending.xml
+    RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 1)
+    message(FATAL_ERROR "umbrix test on files that end early: status ${status}, expected 1\n${out}")
+endif()
+expect_match("early end" "${out}" "PASS  [^\n]*exiting_test\\.lua: before the exit\nFAIL  [^\n]*exiting_test\\.lua\n *the test process ended with status 3 before its cases finished")
+expect_match("timeout" "${out}" "FAIL  [^\n]*looping_test\\.lua\n *timed out: the test process was stopped")
+expect_match("early end" "${out}" "\n1 passed, 2 failed\n$")
+file(READ ${WORK}/ending.xml xml)
+expect_match("JUnit" "${xml}" "tests=\"3\" failures=\"0\" errors=\"2\"")
