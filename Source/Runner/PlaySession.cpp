@@ -116,11 +116,6 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
             return false;
         }
         OutLevel = std::move(Read.Get());
-        if (Options.ScriptFile && LevelNames.empty())
-        {
-            OutChunkName = Options.ScriptFile->string();
-            return ReadTextFile(*Options.ScriptFile, OutScript, OutError);
-        }
         if (!OutLevel.Script.empty())
         {
             const std::optional<std::string_view> ScriptText = FindEmbeddedLevelFile(OutLevel.Script);
@@ -142,11 +137,6 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         return false;
     }
     OutLevel = std::move(Read.Get());
-    if (Options.ScriptFile && LevelNames.empty())
-    {
-        OutChunkName = Options.ScriptFile->string();
-        return ReadTextFile(*Options.ScriptFile, OutScript, OutError);
-    }
     if (!OutLevel.Script.empty())
     {
         OutChunkName = OutLevel.ScriptPath.string();
@@ -163,6 +153,15 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     if (!ReadLevel(Path, Description, ScriptText, ChunkName, OutError))
     {
         return false;
+    }
+    if (Options.ScriptFile && LevelNames.empty())
+    {
+        // --script: the first level runs another file in place of its own script.
+        ChunkName = Options.ScriptFile->string();
+        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        {
+            return false;
+        }
     }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(
