@@ -40,6 +40,7 @@ expect_match("JUnit" "${xml}" "name=\"failed checks\" time=\"[0-9.]+\">\n      <
 expect_match("JUnit" "${xml}" "name=\"a raised error\" time=\"[0-9.]+\">\n      <error message=\"[^\"]*failing_test\\.lua:13: gave up here\">")
 expect_match("JUnit" "${xml}" "<testcase classname=\"[^\"]*erroring_test\\.lua\" name=\"[^\"]*erroring_test\\.lua\" time=\"[0-9.]+\">\n      <error message=\"[^\"]*erroring_test\\.lua:4: attempt to index a nil value")
 expect_match("JUnit" "${xml}" "name=\"each case gets a fresh world\" time=\"[0-9.]+\"/>")
+expect_match("JUnit" "${xml}" "<system-out>printed &lt;&amp;&gt; \\?\n</system-out>")
 
 # Usage errors: status 2.
 execute_process(COMMAND ${UMBRIX} test ${WORK}/NoSuchFolder RESULT_VARIABLE status ERROR_VARIABLE err)

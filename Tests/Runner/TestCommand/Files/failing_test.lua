@@ -12,3 +12,6 @@ end)
 test("a raised error", function()
   error("gave up here")
 end)
+
+-- Output is kept in the JUnit file, escaped; the byte that is not UTF-8 shows as '?'.
+print("printed <&> \255")
