@@ -8,6 +8,12 @@
 // engine loads a map: behind the movie player's loading screen, into a fresh world, with the new
 // level's script.
 //
+// The session opens the game viewport with its first level (unless one is open already) and
+// closes it at the end: the size of the level's first display mode (the user settings'
+// resolution when the level lists none), the user settings' window mode, the cursor confined in
+// full screen. What is done to the viewport (video modes applied, the cursor confined or
+// released) shows in the timeline under "viewport" after the frame it happened in.
+//
 // Errors (a bad level file, a Lua error, an unknown class...) stop the session with a message
 // naming the file; nothing is saved by the session itself.
 
@@ -76,6 +82,9 @@ private:
     // Builds a level into the current world and starts it.
     bool EnterLevel(const FString& Path, FString& OutError);
     bool ChangeLevel(FString& OutError);
+    void OpenViewport(const FLevelDescription& Description);
+    // Moves the viewport's history into the timeline.
+    void ReportViewport();
 
     FPlaySessionOptions Options;
     std::unique_ptr<FScriptState> State;
@@ -90,4 +99,5 @@ private:
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;
+    bool bOwnsViewport = false;
 };

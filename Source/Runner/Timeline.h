@@ -47,6 +47,10 @@ enum class ETimelineEvent : uint8
     LoadingScreenShown,
     LevelChanged,
     ScriptNote,
+    ViewportOpened,
+    VideoModeApplied,
+    CursorConfined,
+    CursorReleased,
     Count,
 };
 
