@@ -101,6 +101,10 @@ bool FPlaySession::Start(FString& OutError)
         return false;
     }
     State = std::make_unique<FScriptState>();
+    if (Options.bRecordPictures)
+    {
+        Recording = std::make_unique<FPlayRecorder>();
+    }
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
         [this](UWorld& World, const FString& Path, FString& OutHandlerError)
@@ -207,6 +211,10 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
+    if (Recording)
+    {
+        Recording->Begin(*Level);
+    }
     if (GetGameViewport() == nullptr)
     {
         OpenViewport(Description);
@@ -310,6 +318,10 @@ bool FPlaySession::Step(FString& OutError)
     ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
     Trace.WriteFrame(Frames, GetGameSeconds());
+    if (Recording)
+    {
+        Recording->AfterFrame(GetGameSeconds());
+    }
     if (PendingLevel)
     {
         return ChangeLevel(OutError);

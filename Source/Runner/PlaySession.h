@@ -21,6 +21,7 @@
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
 #include "Runner/LevelWatch.h"
+#include "Runner/Pictures/PlayRecording.h"
 #include "Runner/Timeline.h"
 #include "Runner/TraceWriter.h"
 
@@ -41,6 +42,8 @@ struct FPlaySessionOptions
     FString TracePath;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
+    // Keep what the map and the rig plot draw (GetRecording).
+    bool bRecordPictures = false;
 };
 
 class FPlaySession
@@ -69,6 +72,8 @@ public:
     }
     const FTimeline& GetTimeline() const { return Timeline; }
     const std::vector<FString>& GetLevelNames() const { return LevelNames; }
+    // What the pictures draw; null unless bRecordPictures.
+    const FPlayRecorder* GetRecording() const { return Recording.get(); }
     UWorld* GetWorld() const;
 
     // world:openLevel: asks for a change of level after this frame. Path is relative to the
@@ -91,6 +96,7 @@ private:
     FTimeline Timeline;
     FLevelWatch Watch;
     FTraceWriter Trace;
+    std::unique_ptr<FPlayRecorder> Recording;
     std::unique_ptr<FLevelScript> Script;
     std::unique_ptr<FPlayedLevel> Level;
     // The current level's folder, or empty for the embedded levels.
