@@ -113,7 +113,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                                        Session.GetLevelNames());
     if (const FPlayRecorder* Recording = Session.GetRecording())
     {
-        if (!Options.MapPath.empty() && !WritePictureFile(Options.MapPath, DrawLevelMap(*Recording), Error))
+        if (!Options.MapPath.empty() && !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
         {
             return Fail(Error);
         }

@@ -525,12 +525,12 @@ FString ArrowMarker(const char* Id, const char* Colour)
 }
 } // namespace
 
-FString DrawLevelMap(const FPlayRecorder& Recording)
+FString DrawLevelMap(const std::vector<FLevelRecording>& Levels)
 {
     // Measure the panels first: the document's height is their sum.
     FSvgWriter Measure(1.0, 1.0);
     double Height = 0.0;
-    for (const FLevelRecording& Level : Recording.GetLevels())
+    for (const FLevelRecording& Level : Levels)
     {
         Height += FLevelPanel(Measure, Level, Height).GetHeight();
     }
@@ -539,7 +539,7 @@ FString DrawLevelMap(const FPlayRecorder& Recording)
             "</defs>\n");
     Svg.Rect(0.0, 0.0, PanelWidth + 2.0 * Margin, std::max(Height, 100.0), R"(fill="white")");
     double Top = 0.0;
-    for (const FLevelRecording& Level : Recording.GetLevels())
+    for (const FLevelRecording& Level : Levels)
     {
         FLevelPanel Panel(Svg, Level, Top);
         Panel.Draw();

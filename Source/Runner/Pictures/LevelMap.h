@@ -17,6 +17,8 @@
 
 #include "Engine/Core/CoreTypes.h"
 
-class FPlayRecorder;
+#include <vector>
 
-FString DrawLevelMap(const FPlayRecorder& Recording);
+struct FLevelRecording;
+
+FString DrawLevelMap(const std::vector<FLevelRecording>& Levels);

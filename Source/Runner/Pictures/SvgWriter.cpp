@@ -1,5 +1,6 @@
 #include "Runner/Pictures/SvgWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,8 +17,10 @@ FString FSvgWriter::Number(double Value)
     {
         return "0.0";
     }
+    // Far beyond any picture: clamped, so the text stays short.
+    constexpr double Limit = 1e9;
     char Buffer[48];
-    std::snprintf(Buffer, sizeof(Buffer), "%.1f", Value);
+    std::snprintf(Buffer, sizeof(Buffer), "%.1f", std::clamp(Value, -Limit, Limit));
     FString Text(Buffer);
     return Text == "-0.0" ? FString("0.0") : Text;
 }

@@ -50,7 +50,8 @@ public:
 
     // Text and attribute values with &, <, >, " and ' escaped; control characters dropped.
     static FString Escape(std::string_view Content);
-    // A coordinate or length with one decimal ("-0.0" written as "0.0").
+    // A coordinate or length with one decimal ("-0.0" written as "0.0"), within +-1e9; 0.0 for
+    // a value that is not finite.
     static FString Number(double Value);
 
 private:
