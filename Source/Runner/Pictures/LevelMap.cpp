@@ -491,11 +491,11 @@ private:
             const char* Text;
         };
         const FKey Keys[] = {{PlayerColour, "player's track"},
-                             {AIColour, "AI track, dashed: its path"},
-                             {JumpColour, "jump area, jump segment, jump"},
-                             {LiftColour, "lift and its travel"},
-                             {ActorColour, "actor and its move"},
-                             {"#8ecae6", "navmesh polygon"}};
+                             {AIColour, "AI track (dashed: its path)"},
+                             {JumpColour, "jump area, segment, jump"},
+                             {LiftColour, "lift, travel"},
+                             {ActorColour, "actor, move"},
+                             {"#8ecae6", "navmesh"}};
         Svg.BeginGroup("legend");
         double X = Margin + 330.0;
         const double Y = Top + TitleHeight + DrawingHeight + 30.0;
@@ -503,7 +503,7 @@ private:
         {
             Svg.Rect(X, Y - 9.0, 14.0, 10.0, Format(R"(fill="%s")", Key.Colour));
             Svg.Text(X + 18.0, Y, Key.Text, R"(font-size="12" fill="#333")");
-            X += 26.0 + 6.0 * static_cast<double>(std::char_traits<char>::length(Key.Text));
+            X += 28.0 + 6.8 * static_cast<double>(std::char_traits<char>::length(Key.Text));
         }
         Svg.EndGroup();
     }
