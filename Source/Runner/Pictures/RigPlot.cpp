@@ -258,7 +258,11 @@ FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
         {
             Svg.Line(Left, Ty(0.0), Left + PlotWidth, Ty(0.0),
                      R"(class="zero" stroke="#999" stroke-width="0.8")");
-            Svg.Text(Left - 6.0, Ty(0.0) + 4.0, "0", R"(font-size="11" fill="#555" text-anchor="end")");
+            // Labelled unless it would sit on the labels of the ends.
+            if (Ty(0.0) > Top + 16.0 && Ty(0.0) < Top + PanelHeight - 14.0)
+            {
+                Svg.Text(Left - 6.0, Ty(0.0) + 4.0, "0", R"(font-size="11" fill="#555" text-anchor="end")");
+            }
         }
         Svg.Text(Left - 6.0, Top + 10.0, Value(High), R"(font-size="11" fill="#555" text-anchor="end")");
         Svg.Text(Left - 6.0, Top + PanelHeight, Value(Low),
