@@ -9,7 +9,7 @@ fresh config folder, and checks what a user gets:
   player's rows only;
 - every timeline line is a JSON object with time, who, event, numeric values and details.
 
-usage: check_play_outputs.py UMBRIX WORKDIR
+usage: check_play_outputs.py UMBRIX WORKDIR DEFAULT_LEVEL_JSON
 """
 import csv
 import json
@@ -23,6 +23,7 @@ import xml.etree.ElementTree as ET
 SVG = "{http://www.w3.org/2000/svg}"
 OUTPUTS = ("map.svg", "plot.svg", "trace.csv", "timeline.jsonl")
 failures = []
+LEVEL = ""
 
 
 def check(condition, message):
@@ -68,7 +69,21 @@ def check_map(path):
               f"map: level {level}'s scale bar has no length")
     default = groups["level-Default"]
     layers = groups_by_id(default)
-    check(len(list(layers["boxes"].iter(SVG + "polygon"))) == 9, "map: the default level's 9 boxes are not drawn")
+    # Every box of the level file, turned where it is turned.
+    with open(LEVEL) as f:
+        boxes = json.load(f)["boxes"]
+    drawn = list(layers["boxes"].iter(SVG + "polygon"))
+    check(len(drawn) == len(boxes), f"map: {len(drawn)} boxes drawn, the level has {len(boxes)}")
+    for box in boxes:
+        pitch, yaw, roll = box.get("rotation", [0, 0, 0])
+        tip = f"rotation ({pitch:.1f}, {yaw:.1f}, {roll:.1f})"
+        matching = [p for p in drawn if tip in p.get("data-tip", "")]
+        if not check(matching, f"map: no box drawn with {tip}"):
+            continue
+        if yaw % 90 != 0:
+            corners = [tuple(map(float, c.split(","))) for c in matching[0].get("points").split()]
+            xs, ys = {x for x, _ in corners}, {y for _, y in corners}
+            check(len(xs) > 2 or len(ys) > 2, f"map: the box with {tip} is drawn axis-aligned")
     check(len(list(layers["navmesh"].iter(SVG + "polygon"))) > 10, "map: the navmesh has too few polygons")
     check(any(p.get("class") == "navmesh-polygon jump" for p in layers["navmesh"].iter(SVG + "polygon")),
           "map: no navmesh polygon is marked as a jump polygon")
@@ -163,7 +178,8 @@ def check_timeline(path):
 
 
 def main():
-    umbrix, work = sys.argv[1], sys.argv[2]
+    global LEVEL
+    umbrix, work, LEVEL = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = [os.path.join(work, "run1"), os.path.join(work, "run2")]
     for run in runs:
         play(umbrix, run)
