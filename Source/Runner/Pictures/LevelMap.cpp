@@ -116,7 +116,7 @@ public:
         {
             for (const FVector& P : Track.Points)
             {
-                Bounds.Add(P.X, P.Y);
+                Bounds.Add(static_cast<double>(P.X), static_cast<double>(P.Y));
             }
         }
         if (Bounds.IsEmpty())
@@ -155,7 +155,10 @@ public:
 private:
     double Px(double X) const { return Margin + (X - MinX) * Scale; }
     double Py(double Y) const { return Top + TitleHeight + (Y - MinY) * Scale; }
-    FSvgPoint P(const FVector& V) const { return {Px(V.X), Py(V.Y)}; }
+    FSvgPoint P(const FVector& V) const
+    {
+        return {Px(static_cast<double>(V.X)), Py(static_cast<double>(V.Y))};
+    }
     std::vector<FSvgPoint> Screen(const std::vector<FSvgPoint>& World) const
     {
         std::vector<FSvgPoint> Out;
@@ -220,8 +223,8 @@ private:
         for (const FRecordedNavArea& Area : Level.NavAreas)
         {
             const bool bJump = (Area.AreaFlags >> 1) & 1u;
-            const double X = Px(Area.Center.X - Area.Extent.X);
-            const double Y = Py(Area.Center.Y - Area.Extent.Y);
+            const double X = Px(static_cast<double>(Area.Center.X - Area.Extent.X));
+            const double Y = Py(static_cast<double>(Area.Center.Y - Area.Extent.Y));
             const double W = 2.0 * static_cast<double>(Area.Extent.X) * Scale;
             const double H = 2.0 * static_cast<double>(Area.Extent.Y) * Scale;
             if (bJump)
@@ -299,7 +302,7 @@ private:
                         LiftColour)
                         .c_str());
                 Svg.Line(
-                    Px(Start.X), Py(Start.Y), Px(Farthest.X), Py(Farthest.Y),
+                    P(Start).X, P(Start).Y, P(Farthest).X, P(Farthest).Y,
                     Format(
                         R"~(class="lift-travel" stroke="%s" stroke-width="3" marker-end="url(#arrow-lift)")~",
                         LiftColour));
