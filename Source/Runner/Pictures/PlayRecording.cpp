@@ -160,7 +160,7 @@ void FPlayRecorder::RecordRig(double Time)
     {
         return;
     }
-    FRigSample& Sample = Rig.emplace_back();
+    FRigSample Sample;
     Sample.Time = Time;
     Sample.bPaused = World.IsValid() && World->IsPaused();
     Sample.EyeOffset = Character->EyeOffset;
@@ -180,4 +180,33 @@ void FPlayRecorder::RecordRig(double Time)
         Sample.ViewPitch = Controller->GetCameraView().Rotation.Pitch;
         Sample.FieldOfView = Controller->GetCameraView().FOV;
     }
+    if (!Rig.empty() && Sample.SameValues(Rig.back()))
+    {
+        Repeated = Sample;
+        return;
+    }
+    if (Repeated)
+    {
+        Rig.push_back(*Repeated);
+        Repeated.reset();
+    }
+    Rig.push_back(Sample);
+}
+
+std::vector<FRigSample> FPlayRecorder::GetRig() const
+{
+    std::vector<FRigSample> All = Rig;
+    if (Repeated)
+    {
+        All.push_back(*Repeated);
+    }
+    return All;
+}
+
+bool FRigSample::SameValues(const FRigSample& Other) const
+{
+    return bPaused == Other.bPaused && EyeOffset == Other.EyeOffset &&
+           TargetEyeOffset == Other.TargetEyeOffset && CrouchEyeOffset == Other.CrouchEyeOffset &&
+           BonusSpeed == Other.BonusSpeed && MaxWalkSpeed == Other.MaxWalkSpeed &&
+           ArmSocket == Other.ArmSocket && ViewPitch == Other.ViewPitch && FieldOfView == Other.FieldOfView;
 }

@@ -12,6 +12,7 @@
 #include "Engine/Core/OrientedBox.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
+#include <optional>
 #include <vector>
 
 class AActor;
@@ -76,6 +77,9 @@ struct FLevelRecording
 // The player's camera rig after one frame (units as in the trace: cm, cm/s, degrees).
 struct FRigSample
 {
+    // The same values (the time aside).
+    bool SameValues(const FRigSample& Other) const;
+
     double Time = 0.0; // the session's game time (s)
     bool bPaused = false;
     float EyeOffset = 0.f;
@@ -98,7 +102,9 @@ public:
     void AfterFrame(double Time);
 
     const std::vector<FLevelRecording>& GetLevels() const { return Levels; }
-    const std::vector<FRigSample>& GetRig() const { return Rig; }
+    // The rig's samples in time order. A run of frames with the same values keeps only its
+    // first and last frame, so a long still stretch costs two samples.
+    std::vector<FRigSample> GetRig() const;
 
 private:
     struct FLive
@@ -113,6 +119,8 @@ private:
     std::vector<FLevelRecording> Levels;
     std::vector<FLive> Live;
     std::vector<FRigSample> Rig;
+    // The latest sample, when it repeats the last one kept in Rig.
+    std::optional<FRigSample> Repeated;
     TWeakObjectPtr<UWorld> World;
     TWeakObjectPtr<AActor> Player;
     TWeakObjectPtr<APlayerController> PlayerController;

@@ -192,7 +192,7 @@ FString Value(double V)
 
 FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
 {
-    const std::vector<FRigSample>& Rig = Recording.GetRig();
+    const std::vector<FRigSample> Rig = Recording.GetRig();
     const std::vector<FPanel> All = Panels();
     const std::vector<FMark> Events = Marks(Timeline);
     const double EndTime = Rig.empty() ? 1.0 : std::max(Rig.back().Time, 1e-3);
