@@ -83,6 +83,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
+    if (!Options.ScriptFile.empty())
+    {
+        SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
+    }
 
     FPlaySession Session(std::move(SessionOptions));
     FString Error;

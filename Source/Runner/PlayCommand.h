@@ -1,8 +1,8 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet]`: plays a level (the embedded default level without one) headless and prints its
-// timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua]`: plays a level (the embedded default level without one) headless and prints
+// its timeline as it happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 
@@ -31,6 +31,8 @@ struct FPlayCommandOptions
     FString MapPath;
     FString PlotPath;
     FString TimelineJsonPath;
+    // Empty: the level's own script; else this file runs instead (for the first level).
+    FString ScriptFile;
 };
 
 // Adds --map, --plot and --timeline-json to the play command's options, and the trace's and the

@@ -67,6 +67,7 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 
 FPlaySession::~FPlaySession()
 {
+    DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
     if (bOwnsViewport)
     {
@@ -105,9 +106,11 @@ bool FPlaySession::Start(FString& OutError)
     {
         Recording = std::make_unique<FPlayRecorder>();
     }
+    DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, FString& OutHandlerError)
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>&,
+               FString& OutHandlerError)
         {
             if (&World != GetWorld())
             {
@@ -183,6 +186,15 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         return false;
     }
+    if (Options.ScriptFile && LevelNames.empty())
+    {
+        // --script: the first level runs another file in place of its own script.
+        ChunkName = Options.ScriptFile->string();
+        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        {
+            return false;
+        }
+    }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(
         *State, [this](const FString& Text)
@@ -219,6 +231,7 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         OpenViewport(Description);
     }
+    // What start() made the engine report waits for the first frame's watchers (a save it did).
     const bool bStarted = Script->Start(*Level, OutError);
     ReportViewport();
     return bStarted;
@@ -270,6 +283,43 @@ void FPlaySession::ReportViewport()
     Viewport->ClearHistory();
 }
 
+void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
+{
+    // Named as the timeline names the level's objects; the object may be gone by the flush.
+    FString Actor = Diagnostic.Source;
+    if (Level && Diagnostic.Subject != nullptr)
+    {
+        const ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Level);
+        if (Diagnostic.Subject == Objects.Player || Diagnostic.Subject == Objects.PlayerController)
+        {
+            Actor = "Player";
+        }
+        for (const auto* List : {&Objects.Actors, &Objects.Lifts, &Objects.AI, &Objects.Controllers})
+        {
+            for (const auto& [Name, Object] : *List)
+            {
+                if (Diagnostic.Subject == Object)
+                {
+                    Actor = Name;
+                }
+            }
+        }
+    }
+    const ETimelineEvent Kind =
+        Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
+    FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
+    PendingReports.push_back({std::move(Actor), Kind, std::move(Details)});
+}
+
+void FPlaySession::FlushDiagnostics()
+{
+    for (FPendingReport& Report : PendingReports)
+    {
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+    }
+    PendingReports.clear();
+}
+
 bool FPlaySession::ChangeLevel(FString& OutError)
 {
     const FString Path = *PendingLevel;
@@ -317,6 +367,7 @@ bool FPlaySession::Step(FString& OutError)
     ++Frames;
     ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
+    FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (Recording)
     {
@@ -331,5 +382,6 @@ bool FPlaySession::Step(FString& OutError)
 
 bool FPlaySession::Finish(FString& OutError)
 {
+    FlushDiagnostics();
     return Trace.Close(OutError);
 }

@@ -18,6 +18,7 @@
 // naming the file; nothing is saved by the session itself.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
 #include "Runner/LevelWatch.h"
@@ -44,6 +45,9 @@ struct FPlaySessionOptions
     std::FILE* TimelineOut = nullptr;
     // Keep what the map and the rig plot draw (GetRecording).
     bool bRecordPictures = false;
+    // Runs this script file for the first level instead of the level's own script (none: the
+    // level's). Levels it opens run their own scripts.
+    std::optional<std::filesystem::path> ScriptFile;
 };
 
 class FPlaySession
@@ -90,6 +94,11 @@ private:
     void OpenViewport(const FLevelDescription& Description);
     // Moves the viewport's history into the timeline.
     void ReportViewport();
+    // What the engine reported it ignored (Engine/Object/Diagnostics.h): kept during a frame and
+    // added to the timeline after the watchers' lines of that frame, so that a report about a
+    // save follows the save.
+    void OnDiagnostic(const FDiagnostic& Diagnostic);
+    void FlushDiagnostics();
 
     FPlaySessionOptions Options;
     std::unique_ptr<FScriptState> State;
@@ -106,4 +115,12 @@ private:
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;
     bool bOwnsViewport = false;
+    struct FPendingReport
+    {
+        FString Actor;
+        ETimelineEvent Kind;
+        FString Details;
+    };
+    std::vector<FPendingReport> PendingReports;
+    std::optional<Diagnostics::FScopedSink> DiagnosticsSink;
 };

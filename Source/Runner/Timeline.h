@@ -51,6 +51,10 @@ enum class ETimelineEvent : uint8
     VideoModeApplied,
     CursorConfined,
     CursorReleased,
+    // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
+    Ignored,
+    // Two key bindings now collide.
+    KeyConflict,
     Count,
 };
 
