@@ -26,6 +26,18 @@ public:
 
     IValueReader& Reader;
     FValueProblem Problem;
+    int32 Depth = 0;
+
+    // Before entering an element or field: false (a refusal) when that would go too deep.
+    bool Deeper(const FProperty& Property)
+    {
+        if (Depth >= MaxDepth)
+        {
+            return Fail(EProblem::TooDeep, Property);
+        }
+        ++Depth;
+        return true;
+    }
 
     bool Fail(EProblem What, const FProperty& Property)
     {
@@ -123,6 +135,10 @@ bool ReadEnumByte(FReading& R, const FByteProperty& Property, const UEnum& Enum,
 bool ReadElements(FReading& R, const FProperty& Element, uint8* Data, int32 Num, size_t Stride,
                   bool bWholeProperty)
 {
+    if (!R.Deeper(Element))
+    {
+        return false;
+    }
     for (int32 I = 0; I < Num; ++I)
     {
         R.Reader.EnterElement(I);
@@ -135,6 +151,7 @@ bool ReadElements(FReading& R, const FProperty& Element, uint8* Data, int32 Num,
             return false;
         }
     }
+    --R.Depth;
     return true;
 }
 
@@ -150,6 +167,10 @@ bool ReadRecordInOrder(FReading& R, const FStructProperty& Property, const UScri
     if (Num != NumFields)
     {
         return R.FailCount(Property, NumFields, Num, false);
+    }
+    if (!R.Deeper(Property))
+    {
+        return false;
     }
     int32 Index = 0;
     bool bOk = true;
@@ -169,6 +190,7 @@ bool ReadRecordInOrder(FReading& R, const FStructProperty& Property, const UScri
             }
             ++Index;
         });
+    --R.Depth;
     return bOk;
 }
 
@@ -178,6 +200,10 @@ bool ReadRecordByField(FReading& R, const FStructProperty& Property, const UScri
     if (const EReadStatus Status = R.Reader.BeginMap(NumEntries); Status != EReadStatus::Ok)
     {
         return R.FailStatus(Status, Property);
+    }
+    if (!R.Deeper(Property))
+    {
+        return false;
     }
     int64 Matched = 0;
     bool bOk = true;
@@ -208,6 +234,7 @@ bool ReadRecordByField(FReading& R, const FStructProperty& Property, const UScri
                 }
             }
         });
+    --R.Depth;
     if (!bOk || Matched >= NumEntries)
     {
         return bOk;
@@ -458,7 +485,7 @@ void WriteRecord(const UScriptStruct& Struct, const void* Value, IValueWriter& W
 {
     if (Struct.HasTextForm())
     {
-        Writer.WriteString(Struct.ExportText(Value));
+        Writer.WriteWord(Struct.ExportText(Value));
         return;
     }
     const auto Holds = [&Writer](const FProperty& Field)
@@ -505,7 +532,7 @@ void WriteOne(const FProperty& Property, const void* Value, IValueWriter& Writer
         {
             if (const int32 Index = Enum->GetIndexByValue(Byte); Index != INDEX_NONE)
             {
-                Writer.WriteString(Enum->GetNameStringByIndex(Index));
+                Writer.WriteWord(Enum->GetNameStringByIndex(Index));
                 return;
             }
         }
@@ -583,6 +610,7 @@ EErrorKind KindOf(EProblem Problem)
     case EProblem::NotHeld:
         return EErrorKind::Unsupported;
     case EProblem::TooLong:
+    case EProblem::TooDeep:
         return EErrorKind::Limit;
     default:
         return EErrorKind::Invalid;
@@ -701,6 +729,8 @@ FString ExplainProblem(const FValueProblem& P)
         return Out + "object references (" + Property.GetTypeName() + ") cannot be kept here";
     case EProblem::TooLong:
         return Out + "the list is too long";
+    case EProblem::TooDeep:
+        return Out + "values nested deeper than " + std::to_string(MaxDepth) + " are refused";
     case EProblem::Malformed:
         return Out + P.Detail;
     }

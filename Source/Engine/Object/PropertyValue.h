@@ -35,6 +35,9 @@ class UScriptStruct;
 
 namespace PropertyValue
 {
+// Values nested deeper than this are refused rather than read by unbounded recursion.
+inline constexpr int32 MaxDepth = 64;
+
 enum class EProblem : uint8
 {
     WrongType,     // a value of another type
@@ -49,6 +52,7 @@ enum class EProblem : uint8
     Destroyed,     // an object that was destroyed
     NotHeld,       // object references, in a format that holds none
     TooLong,       // a list longer than an array can be
+    TooDeep,       // values nested deeper than MaxDepth (a record holding arrays of itself)
     Malformed,     // the format's own syntax is broken (Detail says how)
 };
 
@@ -177,6 +181,9 @@ public:
     virtual void WriteInteger(int64 Value) = 0;
     virtual void WriteFloat(float Value) = 0;
     virtual void WriteString(std::string_view Value) = 0;
+    // A word of the value's own vocabulary rather than free text: an enum entry's name, a
+    // record's text form ("SpaceBar"). Formats that quote text inside records write it bare.
+    virtual void WriteWord(std::string_view Word) { WriteString(Word); }
     // Objects (null for none); only called when HoldsObjects.
     virtual void WriteObject(const UObject* Object) = 0;
     virtual bool HoldsObjects() const { return true; }
