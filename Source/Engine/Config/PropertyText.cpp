@@ -561,23 +561,32 @@ FString Export(const FProperty& Property, const void* ValuePtr)
     return Writer.Take();
 }
 
-bool Import(const FProperty& Property, void* ValuePtr, std::string_view Text, FString& OutError)
+TResult<void> Read(const FProperty& Property, void* ValuePtr, std::string_view Text)
 {
     if (!IsSupported(Property))
     {
-        OutError = "values of type " + Property.GetTypeName() + " are not kept in configuration files";
-        return false;
+        return TResult<void>::Error(EErrorKind::Unsupported, "values of type " + Property.GetTypeName() +
+                                                                 " are not kept in configuration files");
     }
     FScratchValue Scratch(Property);
     Property.CopySingleValue(Scratch.Get(), ValuePtr);
     FIniReader Reader(Text);
-    if (const TResult<void> Read = PropertyValue::ReadElement(Property, Scratch.Get(), Reader); !Read)
+    TResult<void> Result = PropertyValue::ReadElement(Property, Scratch.Get(), Reader);
+    if (Result)
     {
-        OutError = Read.GetError().Message;
-        return false;
+        Property.CopySingleValue(ValuePtr, Scratch.Get());
     }
-    Property.CopySingleValue(ValuePtr, Scratch.Get());
-    return true;
+    return Result;
+}
+
+bool Import(const FProperty& Property, void* ValuePtr, std::string_view Text, FString& OutError)
+{
+    const TResult<void> Result = Read(Property, ValuePtr, Text);
+    if (!Result)
+    {
+        OutError = Result.GetError().Message;
+    }
+    return Result.IsOk();
 }
 
 bool CanImport(const FProperty& Property, std::string_view Text)

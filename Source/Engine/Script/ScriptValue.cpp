@@ -407,10 +407,15 @@ void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
     PropertyValue::Write(Property, ValuePtr, Writer);
 }
 
-bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
+TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     FLuaReader Reader(L, Index);
-    const TResult<void> Result = PropertyValue::Read(Property, ValuePtr, Reader);
+    return PropertyValue::Read(Property, ValuePtr, Reader);
+}
+
+bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
+{
+    const TResult<void> Result = ReadValue(L, Index, Property, ValuePtr);
     if (!Result)
     {
         Error = Result.GetError().Message;
