@@ -7,13 +7,8 @@
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace ScriptValue
 {
@@ -213,7 +208,7 @@ private:
     int Root;
     int Current;
     int32 Depth = 0;
-    const FString* FieldNames[MaxNamedDepth] = {};
+    const FString* FieldNames[MaxNamedDepth]; // written on entering, read only inside
 };
 
 FString LuaExpected(const FValueProblem& P)

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // One pointer segment for an object key: '~' is written "~0", '/' is written "~1".
-inline FString JsonPointerSegment(std::string_view Key)
+inline FString PointerSegment(std::string_view Key)
 {
     FString Segment = "/";
     for (const char C : Key)

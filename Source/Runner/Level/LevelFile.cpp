@@ -4,6 +4,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
+#include "Runner/Level/JsonPointer.h"
 #include "Runner/Level/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
@@ -194,17 +195,6 @@ FString SyntaxErrorText(std::string_view What)
     }
     const size_t Bracket = What.find("] ");
     return CleanParserMessage(Bracket == std::string_view::npos ? What : What.substr(Bracket + 2));
-}
-
-// One JSON pointer segment (RFC 6901: '~' is written "~0", '/' is written "~1").
-FString PointerSegment(std::string_view Key)
-{
-    FString Segment = "/";
-    for (const char C : Key)
-    {
-        Segment += C == '~' ? "~0" : C == '/' ? "~1" : FString(1, C);
-    }
-    return Segment;
 }
 
 FString IndexSegment(size_t Index)

@@ -192,7 +192,7 @@ FString FJsonReader::Explain(const FValueProblem& P)
     FString Path;
     for (const FPathSegment& Step : P.Path)
     {
-        Path += Step.Index != INDEX_NONE ? "/" + std::to_string(Step.Index) : JsonPointerSegment(Step.Key);
+        Path += Step.Index != INDEX_NONE ? "/" + std::to_string(Step.Index) : PointerSegment(Step.Key);
     }
     FString Message;
     switch (P.Problem)
@@ -216,7 +216,7 @@ FString FJsonReader::Explain(const FValueProblem& P)
         Message = "'" + P.Text + "' is not a valid " + P.GetStruct()->GetName();
         break;
     case EProblem::UnknownField:
-        Path += JsonPointerSegment(P.Text);
+        Path += PointerSegment(P.Text);
         Message = "unknown field '" + P.Text + "' of " + P.GetStruct()->GetName() +
                   FieldNameSuggestion(*P.GetStruct(), P.Text) + ListFields(*P.GetStruct());
         break;
