@@ -73,6 +73,11 @@ int NewWorldImpl(lua_State* L)
     {
         return Fail(L, "umbrix.newWorld cannot be called from a script body (the world may be ticking)");
     }
+    if (!State.GetOptions().bMayReplaceWorld)
+    {
+        return Fail(L, "umbrix.newWorld: a level script plays in its level's world and cannot replace it "
+                       "(world:openLevel changes level)");
+    }
     ScriptObject::PushObject(L, State.NewWorld());
     return 1;
 }

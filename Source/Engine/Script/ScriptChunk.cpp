@@ -1,0 +1,131 @@
+#include "Engine/Script/ScriptChunk.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Hands the parser one line at a time, so that the line it is at when it fails is known.
+struct FLineReader
+{
+    std::string_view Rest;
+    int Line = 0;
+};
+
+const char* ReadLine(lua_State*, void* Data, size_t* Size)
+{
+    auto& Reader = *static_cast<FLineReader*>(Data);
+    if (Reader.Rest.empty())
+    {
+        *Size = 0;
+        return nullptr;
+    }
+    const size_t End = Reader.Rest.find('\n');
+    const size_t Length = End == std::string_view::npos ? Reader.Rest.size() : End + 1;
+    const char* Piece = Reader.Rest.data();
+    Reader.Rest.remove_prefix(Length);
+    ++Reader.Line;
+    *Size = Length;
+    return Piece;
+}
+
+// The chunk's name as Lua shows it in messages (short: "file", "name", [string "..."]).
+FString ShownName(const char* ChunkName)
+{
+    if (*ChunkName == '@' || *ChunkName == '=')
+    {
+        return ChunkName + 1;
+    }
+    std::string_view Text(ChunkName);
+    Text = Text.substr(0, std::min(Text.find('\n'), size_t{40}));
+    return "[string \"" + FString(Text) + "\"]";
+}
+} // namespace
+
+namespace Script
+{
+int LoadText(lua_State* L, std::string_view Source, const char* ChunkName)
+{
+    FLineReader Reader{Source};
+    const int Status = lua_load(L, &ReadLine, &Reader, ChunkName, "t");
+    if (Status == LUA_ERRSYNTAX || Status == LUA_ERRRUN)
+    {
+        const char* Message = lua_tostring(L, -1);
+        if (Message != nullptr && std::strstr(Message, "C stack overflow") != nullptr &&
+            std::strchr(Message, ':') == nullptr)
+        {
+            lua_pop(L, 1);
+            lua_pushfstring(L, "%s:%d: the code is nested too deeply (C stack overflow)",
+                            ShownName(ChunkName).c_str(), Reader.Line);
+            return LUA_ERRSYNTAX;
+        }
+    }
+    return Status;
+}
+
+bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError)
+{
+    // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
+    const int File = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (File < 0)
+    {
+        OutError = "cannot open " + Path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat Info = {};
+    if (::fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode))
+    {
+        ::close(File);
+        OutError = Path + ": not a regular file (a script is a text file)";
+        return false;
+    }
+    FString Text;
+    char Chunk[64 * 1024];
+    for (;;)
+    {
+        const ssize_t Read = ::read(File, Chunk, sizeof(Chunk));
+        if (Read < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Read < 0)
+        {
+            OutError = "cannot read " + Path + ": " + std::strerror(errno);
+            ::close(File);
+            return false;
+        }
+        if (Read == 0)
+        {
+            break;
+        }
+        Text.append(Chunk, static_cast<size_t>(Read));
+    }
+    ::close(File);
+    if (Text.starts_with("\xEF\xBB\xBF"))
+    {
+        Text.erase(0, 3);
+    }
+    if (Text.starts_with('#'))
+    {
+        Text.erase(0, std::min(Text.find('\n'), Text.size()));
+    }
+    OutText = std::move(Text);
+    return true;
+}
+
+FString LimitErrorLength(std::string_view Message)
+{
+    if (Message.size() <= MaxErrorLength)
+    {
+        return FString(Message);
+    }
+    return FString(Message.substr(0, MaxErrorLength)) + "... (" +
+           std::to_string(Message.size() - MaxErrorLength) + " more bytes of the message cut)";
+}
+} // namespace Script
