@@ -72,11 +72,22 @@ void DisarmIfIdle(lua_State* L)
     pthread_sigmask(SIG_SETMASK, &Old, nullptr);
 }
 
+// Raises the message at the running Lua function's line (in a hook that is level 0, not 1 as
+// luaL_error assumes).
+void RaiseHere(lua_State* L)
+{
+    luaL_where(L, 0);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
 void Hook(lua_State* L, lua_Debug* Event)
 {
     if (GInterruptRequested)
     {
-        luaL_error(L, "interrupted");
+        lua_pushliteral(L, "interrupted");
+        RaiseHere(L);
         return;
     }
     if (GBudgetArmed.load(std::memory_order_relaxed))
@@ -88,10 +99,11 @@ void Hook(lua_State* L, lua_Debug* Event)
         if (GBudgetCounted > GBudgetLimit)
         {
             GBudgetExhausted = true;
-            luaL_error(L,
-                       "instruction budget exhausted: one call into the script ran more than %I Lua "
-                       "instructions (the script budget; umbrix --script-budget changes it)",
-                       static_cast<lua_Integer>(GBudgetLimit));
+            lua_pushfstring(L,
+                            "instruction budget exhausted: one call into the script ran more than %I Lua "
+                            "instructions (the script budget; umbrix --script-budget changes it)",
+                            static_cast<lua_Integer>(GBudgetLimit));
+            RaiseHere(L);
         }
         return;
     }
