@@ -3,6 +3,7 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/PlaySession.h"
 
@@ -53,6 +54,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.ScriptLimits = Options.ScriptLimits;
 
     FPlaySession Session(std::move(SessionOptions));
     FString Error;
@@ -81,6 +83,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     Session.GetTimeline().WriteSummary(stdout, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
+    if (const int32 Failed = Session.GetFailedSaves(); Failed > 0)
+    {
+        std::fprintf(stderr, "umbrix play: %d save%s of the user's settings failed (see the timeline)\n",
+                     Failed, Failed == 1 ? "" : "s");
+        return SaveFailedExitStatus;
+    }
     return 0;
 }
 } // namespace Runner

@@ -1,32 +1,17 @@
 #include "Runner/PlaySession.h"
 
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
+#include "Runner/ConfinedPath.h"
 #include "Runner/Level/EmbeddedLevel.h"
 #include "Runner/Level/LevelFile.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-bool ReadTextFile(const std::filesystem::path& Path, FString& OutText, FString& OutError)
-{
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-    {
-        OutError = Path.string() + ": cannot read the file";
-        return false;
-    }
-    std::ostringstream Buffer;
-    Buffer << In.rdbuf();
-    OutText = Buffer.str();
-    return true;
-}
-
 // The first line of a drawn loading screen frame.
 FString FirstLine(const FString& Text)
 {
@@ -44,6 +29,7 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 FPlaySession::~FPlaySession()
 {
     ScriptHooks::SetOpenLevelHandler({});
+    FConfigCache::Get().SetSaveObserver({});
     // The level's objects and script go before the state and its world.
     Script.reset();
     Level.reset();
@@ -72,7 +58,22 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
-    State = std::make_unique<FScriptState>();
+    FScriptStateOptions StateOptions;
+    StateOptions.bSandbox = true;
+    StateOptions.bMayReplaceWorld = false;
+    StateOptions.Limits = Options.ScriptLimits;
+    State = std::make_unique<FScriptState>(StateOptions);
+    FConfigCache::Get().SetSaveObserver(
+        [this](const FString& Path, const FConfigResult& Result)
+        {
+            if (!Result.Succeeded())
+            {
+                const FString Why =
+                    Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed,
+                             std::filesystem::path(Path).filename().string() + ": " + Why);
+            }
+        });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
         [this](UWorld& World, const FString& Path, FString& OutHandlerError)
@@ -126,7 +127,14 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         }
         return true;
     }
-    const std::filesystem::path File = *LevelFolder / Path;
+    // The level played first is the one the player chose; what content names from there stays
+    // inside its folder.
+    std::filesystem::path File = *LevelFolder / Path;
+    if (!LevelNames.empty() && !Runner::ResolveInsideFolder(*LevelFolder, File, Path, File, OutError))
+    {
+        OutError = "world:openLevel: " + OutError;
+        return false;
+    }
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Deferred);
     if (!Read)
     {
@@ -136,8 +144,15 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
     OutLevel = std::move(Read.Get());
     if (!OutLevel.Script.empty())
     {
+        std::filesystem::path ScriptFile;
+        if (!Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script, ScriptFile,
+                                         OutError))
+        {
+            OutError = File.string() + ": /script: " + OutError;
+            return false;
+        }
         OutChunkName = OutLevel.ScriptPath.string();
-        return ReadTextFile(OutLevel.ScriptPath, OutScript, OutError);
+        return Script::ReadScriptFile(ScriptFile.string(), OutScript, OutError);
     }
     return true;
 }

@@ -1,9 +1,12 @@
 #include "Runner/ScriptCommand.h"
 
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
+#include "Runner/ConfinedPath.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
 #include "Runner/LevelLoader.h"
@@ -20,7 +23,9 @@ namespace
 // classes checked (script classes the script defined before count), and the level built into
 // the world behind the loading screen, as the engine loads a map. A level loads into an empty
 // world; its own script is not run (`umbrix play` runs level scripts).
-bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
+// Confined to Folder when given (a sandboxed script).
+bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
+                        const std::optional<std::filesystem::path>& Folder, FString& OutError,
                         std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
 {
     if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
@@ -28,7 +33,12 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
         OutError = "'" + Path + "': a level loads into an empty world: call umbrix.newWorld() first";
         return false;
     }
-    FLevelLoadResult Read = LoadLevelFile(Path, ELevelClassCheck::Now);
+    std::filesystem::path File(Path);
+    if (Folder && !ResolveInsideFolder(*Folder, *Folder / Path, Path, File, OutError))
+    {
+        return false;
+    }
+    FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Now);
     if (!Read)
     {
         OutError = Read.GetError();
@@ -46,16 +56,37 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
 }
 } // namespace
 
-int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
+int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
+                     const FScriptCommandOptions& Options)
 {
     InstallInterruptHandler();
+    FScriptStateOptions StateOptions;
+    StateOptions.bSandbox = Options.bSandbox;
+    if (Options.bSandbox)
+    {
+        StateOptions.Limits = FScriptLimits::LevelDefaults();
+    }
+    if (Options.InstructionBudget)
+    {
+        StateOptions.Limits.InstructionBudget = *Options.InstructionBudget;
+    }
+    if (Options.MemoryMiB)
+    {
+        StateOptions.Limits.MemoryLimit = static_cast<size_t>(*Options.MemoryMiB) << 20;
+    }
+    std::optional<std::filesystem::path> Folder;
+    if (Options.bSandbox)
+    {
+        Folder = std::filesystem::path(File).parent_path();
+    }
     FScriptRunResult Result;
     {
-        FScriptState State;
+        FScriptState State(StateOptions);
         // Declared after the state: the levels go before the worlds they were built in.
         std::vector<std::unique_ptr<FPlayedLevel>> Levels;
-        ScriptHooks::SetOpenLevelHandler([&Levels](UWorld& World, const FString& Path, FString& OutError)
-                                         { return OpenLevelIntoWorld(World, Path, OutError, Levels); });
+        ScriptHooks::SetOpenLevelHandler(
+            [&Levels, &Folder](UWorld& World, const FString& Path, FString& OutError)
+            { return OpenLevelIntoWorld(World, Path, Folder, OutError, Levels); });
         Result = State.RunFile(File, Args);
         ScriptHooks::SetOpenLevelHandler({});
         Levels.clear();
@@ -70,6 +101,12 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
     {
         std::cerr << Result.Error << '\n';
         return 1;
+    }
+    if (const int32 Failed = FConfigCache::Get().GetFailedSaveCount(); Failed > 0)
+    {
+        std::cerr << "umbrix script: " << File << ": " << Failed << " save" << (Failed == 1 ? "" : "s")
+                  << " of the user's settings failed\n";
+        return SaveFailedExitStatus;
     }
     return 0;
 }

@@ -1,13 +1,11 @@
 #include "Engine/Script/ScriptChunk.h"
 
+#include "Engine/Core/RegularFile.h"
+
 #include <lua.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -71,42 +69,24 @@ int LoadText(lua_State* L, std::string_view Source, const char* ChunkName)
 
 bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError)
 {
-    // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
-    const int File = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (File < 0)
+    FRegularFileRead Read = ReadRegularFile(Path);
+    switch (Read.Error)
     {
-        OutError = "cannot open " + Path + ": " + std::strerror(errno);
+    case ERegularFileError::None:
+        break;
+    case ERegularFileError::Missing:
+        OutError = "cannot open " + Path + ": no such file";
+        return false;
+    case ERegularFileError::IsFolder:
+    case ERegularFileError::NotRegular:
+        OutError = "cannot open " + Path + ": not a regular file (a script is a text file)";
+        return false;
+    case ERegularFileError::TooLarge:
+    case ERegularFileError::CannotRead:
+        OutError = "cannot read " + Path + ": " + Read.Why;
         return false;
     }
-    struct stat Info = {};
-    if (::fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode))
-    {
-        ::close(File);
-        OutError = Path + ": not a regular file (a script is a text file)";
-        return false;
-    }
-    FString Text;
-    char Chunk[64 * 1024];
-    for (;;)
-    {
-        const ssize_t Read = ::read(File, Chunk, sizeof(Chunk));
-        if (Read < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Read < 0)
-        {
-            OutError = "cannot read " + Path + ": " + std::strerror(errno);
-            ::close(File);
-            return false;
-        }
-        if (Read == 0)
-        {
-            break;
-        }
-        Text.append(Chunk, static_cast<size_t>(Read));
-    }
-    ::close(File);
+    FString Text = std::move(Read.Text);
     if (Text.starts_with("\xEF\xBB\xBF"))
     {
         Text.erase(0, 3);

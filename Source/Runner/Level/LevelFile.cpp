@@ -1,6 +1,7 @@
 #include "Runner/Level/LevelFile.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/RegularFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
@@ -1155,48 +1156,31 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
 FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path, ELevelClassCheck ClassCheck)
 {
     const FString Name = Path.string();
-    std::error_code Code;
-    const auto Status = std::filesystem::status(Path, Code);
-    if (Code || !std::filesystem::exists(Status))
+    FRegularFileRead Read = ReadRegularFile(Path, MaxLevelFileSize);
+    switch (Read.Error)
     {
+    case ERegularFileError::None:
+        break;
+    case ERegularFileError::Missing:
         return FLevelLoadResult::Failure(Name + ": no such level file");
-    }
-    if (std::filesystem::is_directory(Status))
-    {
+    case ERegularFileError::IsFolder:
         return FLevelLoadResult::Failure(Name + ": is a folder, not a level file");
+    case ERegularFileError::NotRegular:
+        return FLevelLoadResult::Failure(Name + ": not a regular file (a FIFO or a device); not read");
+    case ERegularFileError::TooLarge:
+        return FLevelLoadResult::Failure(Name + ": the file is larger than the " +
+                                         std::to_string(MaxLevelFileSize) +
+                                         " bytes (16 MiB) a level file may have");
+    case ERegularFileError::CannotRead:
+        return FLevelLoadResult::Failure(Name + ": cannot be read (" + Read.Why + ")");
     }
-    std::ifstream File(Path, std::ios::binary);
-    if (!File)
-    {
-        return FLevelLoadResult::Failure(Name + ": cannot be opened for reading");
-    }
-    const FString TooLarge = Name + ": the file is larger than the " + std::to_string(MaxLevelFileSize) +
-                             " bytes (16 MiB) a level file may have";
-    if (const auto Size = std::filesystem::file_size(Path, Code); !Code && Size > MaxLevelFileSize)
-    {
-        return FLevelLoadResult::Failure(TooLarge);
-    }
-    // Read in chunks whatever the size said: the file may grow meanwhile, and a special file may
-    // report no size at all.
-    FString Text;
-    std::vector<char> Chunk(64 * 1024);
-    while (File.read(Chunk.data(), static_cast<std::streamsize>(Chunk.size())) || File.gcount() > 0)
-    {
-        Text.append(Chunk.data(), static_cast<size_t>(File.gcount()));
-        if (Text.size() > MaxLevelFileSize)
-        {
-            return FLevelLoadResult::Failure(TooLarge);
-        }
-    }
-    if (File.bad())
-    {
-        return FLevelLoadResult::Failure(Name + ": could not be read");
-    }
+    const FString& Text = Read.Text;
 
     FLevelLoadResult Result = ParseLevel(Text, Name, ClassCheck);
     if (Result && !Result.Get().ScriptPath.empty())
     {
         const std::filesystem::path& Script = Result.Get().ScriptPath;
+        std::error_code Code;
         if (!std::filesystem::is_regular_file(Script, Code))
         {
             return FLevelLoadResult::Failure(Name + ": /script: no such script file '" + Script.string() +
