@@ -81,6 +81,6 @@ int main(int argc, char** argv)
     {
         Play.ConfigDir = ConfigDir;
     }
-    Play.ScriptLimits.MemoryLimit = static_cast<size_t>(PlayMemoryMiB) << 20;
+    Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(PlayMemoryMiB);
     return Runner::RunPlayCommand(Play);
 }

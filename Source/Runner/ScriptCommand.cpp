@@ -72,7 +72,7 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
     }
     if (Options.MemoryMiB)
     {
-        StateOptions.Limits.MemoryLimit = static_cast<size_t>(*Options.MemoryMiB) << 20;
+        StateOptions.Limits.MemoryLimit = FScriptLimits::MiB(*Options.MemoryMiB);
     }
     std::optional<std::filesystem::path> Folder;
     if (Options.bSandbox)

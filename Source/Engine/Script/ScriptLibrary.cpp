@@ -1,5 +1,6 @@
 #include "Engine/Script/ScriptLibrary.h"
 
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Object/Registry.h"
@@ -229,6 +230,12 @@ int ConfigDirImpl(lua_State* L)
     return 1;
 }
 
+int FailedSavesImpl(lua_State* L)
+{
+    lua_pushinteger(L, FConfigCache::Get().GetFailedSaveCount());
+    return 1;
+}
+
 int SettingsImpl(lua_State* L)
 {
     UObject* Settings = ScriptHooks::GetSettingsProvider()();
@@ -252,6 +259,7 @@ void Install(lua_State* L, UWorld* World)
         {"subclass", &LuaEntry<SubclassImpl>},
         {"configDir", &LuaEntry<ConfigDirImpl>},
         {"settings", &LuaEntry<SettingsImpl>},
+        {"failedSaves", &LuaEntry<FailedSavesImpl>},
         {nullptr, nullptr},
     };
     luaL_newlib(L, Functions);

@@ -39,12 +39,18 @@ struct FScriptLimits
     // Frames one world:tick may advance. 0: no limit.
     int64 MaxTickFrames = 0;
 
-    // The defaults for level scripts: generous for real content (200 million instructions take
-    // 0.3 to 1 s; a level script's update runs thousands), small enough that a runaway script
-    // ends in seconds.
-    static constexpr uint64 DefaultInstructionBudget = 200'000'000;
+    // The defaults for level scripts: generous for real content (a billion instructions take
+    // 2 to 5 s; a level's update runs thousands per frame), small enough that a runaway script
+    // ends by itself in seconds.
+    static constexpr uint64 DefaultInstructionBudget = 1'000'000'000;
     static constexpr size_t DefaultMemoryLimit = size_t{512} << 20;
+    // A hundred thousand frames: 28 minutes of game time at 60 frames a second.
     static constexpr int64 DefaultMaxTickFrames = 100'000;
+    // MiB to bytes, saturating (a huge --script-memory means no practical limit).
+    static constexpr size_t MiB(uint64 Count)
+    {
+        return Count > (SIZE_MAX >> 20) ? SIZE_MAX : static_cast<size_t>(Count) << 20;
+    }
     static FScriptLimits LevelDefaults()
     {
         return {DefaultInstructionBudget, DefaultMemoryLimit, DefaultMaxTickFrames};
