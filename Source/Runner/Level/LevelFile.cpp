@@ -1181,7 +1181,13 @@ FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path, ELevelClassChe
     {
         const std::filesystem::path& Script = Result.Get().ScriptPath;
         std::error_code Code;
-        if (!std::filesystem::is_regular_file(Script, Code))
+        const auto Status = std::filesystem::status(Script, Code);
+        if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
+        {
+            return FLevelLoadResult::Failure(Name + ": /script: '" + Script.string() +
+                                             "' is not a regular file (a FIFO, a device or a folder); not read");
+        }
+        if (!std::filesystem::is_regular_file(Status))
         {
             return FLevelLoadResult::Failure(Name + ": /script: no such script file '" + Script.string() +
                                              "'");

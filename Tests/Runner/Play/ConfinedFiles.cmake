@@ -19,7 +19,7 @@ set(cases
     "SymlinkOut.json|'Link\\.lua' is outside the level's folder .* \\(it resolves to .*outside/Secret\\.lua\\); not read"
     "Absolute.json|/script: '.*Secret\\.lua' must be a path relative to the level file"
     "Fifo.json|Fifo\\.json: not a regular file"
-    "FifoScript.json|FifoScript\\.json: /script: no such script file .*Fifo\\.lua"
+    "FifoScript.json|FifoScript\\.json: /script: .*Fifo\\.lua' is not a regular file"
 )
 foreach(entry IN LISTS cases)
     string(FIND "${entry}" "|" bar)
