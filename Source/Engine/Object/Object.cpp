@@ -4,7 +4,10 @@
 #include "Engine/Object/ObjectArray.h"
 #include "Engine/Object/Package.h"
 
+#include <functional>
+#include <queue>
 #include <unordered_map>
+#include <vector>
 
 IMPLEMENT_UCLASS(UObject, "/Script/Engine", "Engine", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UObject);
@@ -14,7 +17,42 @@ void UObject::RegisterReflection(TClassBuilder<UObject>&) {}
 namespace
 {
 int32 GPendingKillCount = 0;
+
+// Automatic names ("Character_12") take the lowest number a class has free: a destroyed object
+// gives its number back. Names are never freed (Core/Name.h), so a loop that makes and destroys
+// objects would otherwise grow the name table for good.
+struct FAutoNames
+{
+    struct FPool
+    {
+        int32 Next = 0;
+        // Numbers given back, taken lowest first.
+        std::priority_queue<int32, std::vector<int32>, std::greater<>> Free;
+    };
+    std::unordered_map<const UClass*, FPool> Pools;
+    // The objects that carry an automatic name, and its number.
+    std::unordered_map<const UObject*, int32> Numbers;
+};
+
+FAutoNames& AutoNames()
+{
+    // Never destroyed: objects are destroyed until the process ends.
+    static FAutoNames* Instance = new FAutoNames;
+    return *Instance;
 }
+
+int32 TakeAutoNumber(const UClass* Class)
+{
+    FAutoNames::FPool& Pool = AutoNames().Pools[Class];
+    if (Pool.Free.empty())
+    {
+        return Pool.Next++;
+    }
+    const int32 Number = Pool.Free.top();
+    Pool.Free.pop();
+    return Number;
+}
+} // namespace
 
 UObject::UObject(const FObjectInitializer& Initializer)
     : Class(Initializer.GetClass()), Name(Initializer.GetName()), Outer(Initializer.GetOuter()),
@@ -26,6 +64,12 @@ UObject::UObject(const FObjectInitializer& Initializer)
 UObject::~UObject()
 {
     FUObjectArray::Get().Remove(InternalIndex);
+    FAutoNames& Names = AutoNames();
+    if (const auto It = Names.Numbers.find(this); It != Names.Numbers.end())
+    {
+        Names.Pools[Class].Free.push(It->second);
+        Names.Numbers.erase(It);
+    }
 }
 
 UPackage* UObject::GetOutermost() const
@@ -177,13 +221,18 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, uint32
                                                               "' must live in a '" +
                                                               Class->GetClassWithin()->GetName() + "'");
     }
+    int32 AutoNumber = -1;
     if (Name.IsNone())
     {
-        static std::unordered_map<const UClass*, int32> Counters;
-        Name = FName(Class->GetName() + "_" + std::to_string(Counters[Class]++));
+        AutoNumber = TakeAutoNumber(Class);
+        Name = FName(Class->GetName() + "_" + std::to_string(AutoNumber));
     }
     FObjectInitializer Initializer(Class, Outer, Name, Flags);
     UObject* Object = Class->GetClassConstructor()(Initializer);
+    if (AutoNumber >= 0)
+    {
+        AutoNames().Numbers[Object] = AutoNumber;
+    }
     Object->PostInitProperties();
     return Object;
 }
