@@ -255,32 +255,34 @@ bool IsDoomed(const UObject* Object)
     return Object != nullptr && Object->IsPendingKill();
 }
 
-void ClearReferences(const FProperty& Property, void* ValuePtr);
+// Calls Visit(ValuePtr) for every object reference that the property's value holds (in records
+// and arrays too). The one walk over references, for clearing them and for finding them.
+template <typename FVisit>
+void VisitReferences(const FProperty& Property, void* ValuePtr, FVisit& Visit);
 
-void ClearReferencesInStruct(const UStruct& Struct, void* Container)
+template <typename FVisit>
+void VisitReferencesInStruct(const UStruct& Struct, void* Container, FVisit& Visit)
 {
     Struct.ForEachProperty(
-        [Container](const FProperty& P)
+        [Container, &Visit](const FProperty& P)
         {
             for (int32 I = 0; I < P.GetArrayDim(); ++I)
             {
-                ClearReferences(P, P.ContainerPtrToValuePtr(Container, I));
+                VisitReferences(P, P.ContainerPtrToValuePtr(Container, I), Visit);
             }
         });
 }
 
-void ClearReferences(const FProperty& Property, void* ValuePtr)
+template <typename FVisit>
+void VisitReferences(const FProperty& Property, void* ValuePtr, FVisit& Visit)
 {
     switch (Property.GetKind())
     {
     case EPropertyKind::Object:
-        if (IsDoomed(FObjectProperty::GetObjectValue(ValuePtr)))
-        {
-            FObjectProperty::SetObjectValue(ValuePtr, nullptr);
-        }
+        Visit(ValuePtr);
         break;
     case EPropertyKind::Struct:
-        ClearReferencesInStruct(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr);
+        VisitReferencesInStruct(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr, Visit);
         break;
     case EPropertyKind::Array:
     {
@@ -291,7 +293,7 @@ void ClearReferences(const FProperty& Property, void* ValuePtr)
             FScriptArrayHelper Helper(ArrayProp, ValuePtr);
             for (int32 I = 0; I < Helper.Num(); ++I)
             {
-                ClearReferences(*ArrayProp.GetInner(), Helper.GetRawPtr(I));
+                VisitReferences(*ArrayProp.GetInner(), Helper.GetRawPtr(I), Visit);
             }
         }
         break;
@@ -299,6 +301,18 @@ void ClearReferences(const FProperty& Property, void* ValuePtr)
     default:
         break;
     }
+}
+
+void ClearReferencesInStruct(const UStruct& Struct, void* Container)
+{
+    auto Clear = [](void* ValuePtr)
+    {
+        if (IsDoomed(FObjectProperty::GetObjectValue(ValuePtr)))
+        {
+            FObjectProperty::SetObjectValue(ValuePtr, nullptr);
+        }
+    };
+    VisitReferencesInStruct(Struct, Container, Clear);
 }
 } // namespace
 
@@ -357,4 +371,51 @@ int32 CollectGarbage()
     }
     GPendingKillCount = 0;
     return static_cast<int32>(Doomed.size());
+}
+
+std::vector<UObject*> FindUnreferenced(const std::vector<UObject*>& Candidates)
+{
+    std::unordered_map<const UObject*, bool> Reached; // candidate -> referenced
+    for (UObject* Candidate : Candidates)
+    {
+        Reached.emplace(Candidate, false);
+    }
+    // Candidates referenced by any other live object, then those they reference in turn.
+    std::vector<UObject*> Work;
+    auto Mark = [&](void* ValuePtr)
+    {
+        UObject* Target = FObjectProperty::GetObjectValue(ValuePtr);
+        const auto It = Reached.find(Target);
+        if (It != Reached.end() && !It->second)
+        {
+            It->second = true;
+            Work.push_back(Target);
+        }
+    };
+    FUObjectArray& Array = FUObjectArray::Get();
+    for (int32 I = 0; I < Array.Num(); ++I)
+    {
+        UObject* Object = Array.GetObject(I);
+        // A candidate's own subobjects (its components) refer to it, and go with it.
+        if (Object != nullptr && !Object->IsPendingKill() && !Reached.contains(Object) &&
+            !Reached.contains(Object->GetOuter()))
+        {
+            VisitReferencesInStruct(*Object->GetClass(), Object, Mark);
+        }
+    }
+    while (!Work.empty())
+    {
+        UObject* Object = Work.back();
+        Work.pop_back();
+        VisitReferencesInStruct(*Object->GetClass(), Object, Mark);
+    }
+    std::vector<UObject*> Unreferenced;
+    for (UObject* Candidate : Candidates)
+    {
+        if (!Reached[Candidate])
+        {
+            Unreferenced.push_back(Candidate);
+        }
+    }
+    return Unreferenced;
 }

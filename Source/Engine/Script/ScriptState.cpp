@@ -342,6 +342,7 @@ bool FScriptState::Call(int NumArgs, int NumResults, FString& OutError)
         FScriptCallScope Scope(*this, L);
         Status = lua_pcall(L, NumArgs, NumResults, Base);
     }
+    ReleaseDroppedObjects(false);
     bool bOk = Status == LUA_OK;
     if (!bOk)
     {
@@ -512,6 +513,57 @@ UFunction* FScriptState::FindRunningBody(const UObject* Self, FName Name) const
         }
     }
     return nullptr;
+}
+
+void FScriptState::AddOwnedObject(UObject* Object)
+{
+    OwnedObjects[Object] = FWeakObjectPtr(Object);
+}
+
+bool FScriptState::IsOwnedObject(const UObject* Object) const
+{
+    const auto It = OwnedObjects.find(Object);
+    return It != OwnedObjects.end() && It->second == FWeakObjectPtr(Object);
+}
+
+void FScriptState::OnOwnedObjectDropped(const FWeakObjectPtr& Object)
+{
+    DroppedObjects.push_back(Object);
+}
+
+void FScriptState::ReleaseDroppedObjects(bool bForce)
+{
+    // A batch at a time: finding references looks at every object.
+    constexpr size_t BatchSize = 256;
+    if (DroppedObjects.empty() || (!bForce && DroppedObjects.size() < BatchSize) || IsRunningBody())
+    {
+        return;
+    }
+    std::vector<UObject*> Candidates;
+    for (const FWeakObjectPtr& Weak : DroppedObjects)
+    {
+        UObject* Object = Weak.Get();
+        if (Object != nullptr && !Object->IsPendingKill() && IsOwnedObject(Object) &&
+            !ScriptObject::IsHeld(L, Object))
+        {
+            Candidates.push_back(Object);
+        }
+    }
+    DroppedObjects.clear();
+    std::sort(Candidates.begin(), Candidates.end());
+    Candidates.erase(std::unique(Candidates.begin(), Candidates.end()), Candidates.end());
+    const std::vector<UObject*> Unreferenced = FindUnreferenced(Candidates);
+    for (UObject* Object : Unreferenced)
+    {
+        OwnedObjects.erase(Object);
+        Object->MarkPendingKill();
+    }
+    if (!Unreferenced.empty())
+    {
+        CollectGarbage();
+    }
+    // Forget owned objects destroyed by other means.
+    std::erase_if(OwnedObjects, [](const auto& Entry) { return !Entry.second.IsValid(); });
 }
 
 lua_State* FScriptState::ExchangeRunningThread(lua_State* Thread)

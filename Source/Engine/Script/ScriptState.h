@@ -129,6 +129,16 @@ public:
     // The innermost running body of Name on Self (for obj:Super), or null.
     UFunction* FindRunningBody(const UObject* Self, FName Name) const;
 
+    // Objects the script owns (umbrix.new made them; Script/ScriptObject.h PushOwnedObject).
+    void AddOwnedObject(UObject* Object);
+    bool IsOwnedObject(const UObject* Object) const;
+    // The script no longer holds an owned object (its userdata was collected).
+    void OnOwnedObjectDropped(const FWeakObjectPtr& Object);
+    // Destroys the owned objects that were dropped and that no other object references (the
+    // rest stay owned, and are looked at again when dropped again). Only where no world ticks:
+    // it collects garbage. Force: whatever the number dropped, else only once enough were.
+    void ReleaseDroppedObjects(bool bForce);
+
     // The thread that is running Lua now (a coroutine or the main thread); returns the old one.
     lua_State* ExchangeRunningThread(lua_State* Thread);
     void SetPendingError(FString Error);
@@ -159,6 +169,8 @@ private:
     std::vector<std::shared_ptr<FScriptBodyHandle>> Bodies;
     std::vector<FRunningBody> RunningBodies;
     FString PendingError;
+    std::unordered_map<const UObject*, FWeakObjectPtr> OwnedObjects;
+    std::vector<FWeakObjectPtr> DroppedObjects;
 };
 
 // Brackets a call from native code into the script on Thread: the outermost one starts the
