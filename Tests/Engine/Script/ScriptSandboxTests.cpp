@@ -2,6 +2,7 @@
 // reach, each refused with FILE:LINE; the instruction budget and the memory cap, which pcall
 // and coroutines cannot get around; and the plain script state that keeps the whole library.
 
+#include "Engine/Object/ObjectIterator.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "ScriptTestContext.h"
 
@@ -181,4 +182,24 @@ TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
     EXPECT_FALSE(Result.bSucceeded);
     EXPECT_LT(Result.Error.size(), Script::MaxErrorLength + 1000);
     EXPECT_NE(Result.Error.find("more bytes of the message cut"), FString::npos);
+}
+
+TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
+{
+    // 300 dropped objects (more than one batch) and one kept through the test thing's property.
+    ASSERT_TRUE(Ok(R"(
+        for i = 1, 300 do umbrix.new("ScriptTestPart") end
+        thing.Part = umbrix.new("ScriptTestPart")
+        kept = umbrix.new("ScriptTestPart")
+        collectgarbage()
+    )"));
+    State->ReleaseDroppedObjects(true);
+    int32 Parts = 0;
+    for (TObjectIterator<UScriptTestPart> It; It; ++It)
+    {
+        Parts += It->IsPendingKill() ? 0 : 1;
+    }
+    // The one the property references and the one a global holds.
+    EXPECT_EQ(Parts, 2);
+    EXPECT_TRUE(Ok("assert(thing.Part:IsValid() and kept:IsValid())"));
 }
