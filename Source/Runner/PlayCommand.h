@@ -1,8 +1,9 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--script-budget N] [--script-memory MIB]`: plays a level (the embedded default level without
-// one) headless and prints its timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB]`: plays a level (the
+// embedded default level without one) headless and prints its timeline as it happens, then a
+// summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Script/ScriptLimits.h"
@@ -24,6 +25,8 @@ struct FPlayCommandOptions
     bool bQuiet = false;
     // The limits of level scripts (--script-budget, --script-memory).
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
+    // Empty: the level's own script; else this file runs instead (for the first level).
+    FString ScriptFile;
 };
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when

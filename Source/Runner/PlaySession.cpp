@@ -28,6 +28,7 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 
 FPlaySession::~FPlaySession()
 {
+    DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
     FConfigCache::Get().SetSaveObserver({});
     // The level's objects and script go before the state and its world.
@@ -74,9 +75,11 @@ bool FPlaySession::Start(FString& OutError)
                              std::filesystem::path(Path).filename().string() + ": " + Why);
             }
         });
+    DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, FString& OutHandlerError)
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>&,
+               FString& OutHandlerError)
         {
             if (&World != GetWorld())
             {
@@ -166,6 +169,17 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         return false;
     }
+    if (Options.ScriptFile && LevelNames.empty())
+    {
+        // --script: the first level runs another file in place of its own script.
+        ChunkName = Options.ScriptFile->string();
+        FString Why;
+        if (!Script::ReadScriptFile(ChunkName, ScriptText, Why))
+        {
+            OutError = ChunkName + ": cannot read the file (" + Why + ")";
+            return false;
+        }
+    }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(
         *State, [this](const FString& Text)
@@ -194,7 +208,45 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
+    // What start() made the engine report waits for the first frame's watchers (a save it did).
     return Script->Start(*Level, OutError);
+}
+
+void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
+{
+    // Named as the timeline names the level's objects; the object may be gone by the flush.
+    FString Actor = Diagnostic.Source;
+    if (Level && Diagnostic.Subject != nullptr)
+    {
+        const ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Level);
+        if (Diagnostic.Subject == Objects.Player || Diagnostic.Subject == Objects.PlayerController)
+        {
+            Actor = "Player";
+        }
+        for (const auto* List : {&Objects.Actors, &Objects.Lifts, &Objects.AI, &Objects.Controllers})
+        {
+            for (const auto& [Name, Object] : *List)
+            {
+                if (Diagnostic.Subject == Object)
+                {
+                    Actor = Name;
+                }
+            }
+        }
+    }
+    const ETimelineEvent Kind =
+        Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
+    FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
+    PendingReports.push_back({std::move(Actor), Kind, std::move(Details)});
+}
+
+void FPlaySession::FlushDiagnostics()
+{
+    for (FPendingReport& Report : PendingReports)
+    {
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+    }
+    PendingReports.clear();
 }
 
 bool FPlaySession::ChangeLevel(FString& OutError)
@@ -243,6 +295,7 @@ bool FPlaySession::Step(FString& OutError)
     }
     ++Frames;
     Watch.AfterFrame(Options.DeltaSeconds);
+    FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (PendingLevel)
     {
@@ -253,5 +306,6 @@ bool FPlaySession::Step(FString& OutError)
 
 bool FPlaySession::Finish(FString& OutError)
 {
+    FlushDiagnostics();
     return Trace.Close(OutError);
 }

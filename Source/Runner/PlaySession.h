@@ -17,6 +17,7 @@
 // settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/Script/ScriptLimits.h"
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
@@ -43,6 +44,9 @@ struct FPlaySessionOptions
     std::FILE* TimelineOut = nullptr;
     // The limits of the level scripts, which run sandboxed (Script/ScriptSandbox.h).
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
+    // Runs this script file for the first level instead of the level's own script (none: the
+    // level's). Levels it opens run their own scripts.
+    std::optional<std::filesystem::path> ScriptFile;
 };
 
 class FPlaySession
@@ -85,6 +89,11 @@ private:
     // Builds a level into the current world and starts it.
     bool EnterLevel(const FString& Path, FString& OutError);
     bool ChangeLevel(FString& OutError);
+    // What the engine reported it ignored (Engine/Object/Diagnostics.h): kept during a frame and
+    // added to the timeline after the watchers' lines of that frame, so that a report about a
+    // save follows the save.
+    void OnDiagnostic(const FDiagnostic& Diagnostic);
+    void FlushDiagnostics();
 
     FPlaySessionOptions Options;
     std::unique_ptr<FScriptState> State;
@@ -99,4 +108,12 @@ private:
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;
+    struct FPendingReport
+    {
+        FString Actor;
+        ETimelineEvent Kind;
+        FString Details;
+    };
+    std::vector<FPendingReport> PendingReports;
+    std::optional<Diagnostics::FScopedSink> DiagnosticsSink;
 };

@@ -10,6 +10,8 @@
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
 #include "Runner/LevelLoader.h"
+#include "Runner/LevelScript.h"
+#include "Runner/ScriptWarnings.h"
 
 #include <iostream>
 #include <memory>
@@ -25,7 +27,8 @@ namespace
 // world; its own script is not run (`umbrix play` runs level scripts).
 // Confined to Folder when given (a sandboxed script).
 bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
-                        const std::optional<std::filesystem::path>& Folder, FString& OutError,
+                        const std::optional<std::filesystem::path>& Folder,
+                        std::optional<ScriptHooks::FLevelObjects>& OutLevel, FString& OutError,
                         std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
 {
     if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
@@ -51,10 +54,25 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
         OutError = Applied.Error;
         return false;
     }
+    OutLevel = DescribeLevelObjects(*Applied.Level);
     OutLevels.push_back(std::move(Applied.Level));
     return true;
 }
 } // namespace
+
+FScopedScriptLevels::FScopedScriptLevels(std::optional<std::filesystem::path> InFolder)
+    : Folder(std::move(InFolder))
+{
+    ScriptHooks::SetOpenLevelHandler(
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>& OutLevel,
+               FString& OutError)
+        { return OpenLevelIntoWorld(World, Path, Folder, OutLevel, OutError, Levels); });
+}
+
+FScopedScriptLevels::~FScopedScriptLevels()
+{
+    ScriptHooks::SetOpenLevelHandler({});
+}
 
 int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
                      const FScriptCommandOptions& Options)
@@ -82,14 +100,10 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
     FScriptRunResult Result;
     {
         FScriptState State(StateOptions);
+        const Diagnostics::FScopedSink Warnings(MakeScriptWarningSink(State, "umbrix script"));
         // Declared after the state: the levels go before the worlds they were built in.
-        std::vector<std::unique_ptr<FPlayedLevel>> Levels;
-        ScriptHooks::SetOpenLevelHandler(
-            [&Levels, &Folder](UWorld& World, const FString& Path, FString& OutError)
-            { return OpenLevelIntoWorld(World, Path, Folder, OutError, Levels); });
+        const FScopedScriptLevels Levels(Folder);
         Result = State.RunFile(File, Args);
-        ScriptHooks::SetOpenLevelHandler({});
-        Levels.clear();
     }
     std::cout.flush();
     if (Result.bInterrupted)

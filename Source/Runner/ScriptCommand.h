@@ -8,11 +8,33 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class FPlayedLevel;
+
 namespace Runner
 {
+// world:openLevel outside a play session, for as long as this lives: the level file (relative to
+// the current folder) is read and built at once into the script's world, which must be empty,
+// and world:openLevel returns its level table. The levels built are kept until the end of the
+// scope, so declare it after the script state (levels go before the worlds they were built in).
+class FScopedScriptLevels
+{
+public:
+    // Folder: levels are read only from inside it (a sandboxed script); none: from anywhere.
+    explicit FScopedScriptLevels(std::optional<std::filesystem::path> InFolder = {});
+    ~FScopedScriptLevels();
+    FScopedScriptLevels(const FScopedScriptLevels&) = delete;
+    FScopedScriptLevels& operator=(const FScopedScriptLevels&) = delete;
+
+private:
+    std::optional<std::filesystem::path> Folder;
+    std::vector<std::unique_ptr<FPlayedLevel>> Levels;
+};
+
 struct FScriptCommandOptions
 {
     bool bSandbox = false;
