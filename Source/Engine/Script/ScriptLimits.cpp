@@ -239,6 +239,10 @@ void EndCall(const FCallMark& Mark)
 int EnterThread(lua_State* Thread)
 {
     const int Before = GThreadCount;
+    if (Thread == nullptr)
+    {
+        return Before;
+    }
     if (Before < MaxRunningThreads)
     {
         GThreads[Before] = Thread;
