@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
         ->capture_default_str();
     PlayCmd->add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
-    PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
+    PlayCmd->add_option("--trace", Play.TracePath,
+                        "Write the per-frame state of every actor as CSV (units below)");
     PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
     PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
     PlayCmd
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     uint64 PlayMemoryMiB = Play.ScriptLimits.MemoryLimit >> 20;
     PlayCmd->add_option("--script-memory", PlayMemoryMiB, "MiB a level's script state may hold (0: no limit)")
         ->capture_default_str();
+    Runner::AddPictureOptions(*PlayCmd, Play);
     PlayCmd->add_option("--script", Play.ScriptFile,
                         "Run this Lua file as the level's script instead of the level's own");
 
