@@ -224,8 +224,10 @@ std::string_view NumberText(std::string_view Text)
     {
         Text.remove_prefix(1);
     }
+    // After a digit or point only, so that "inf" stays itself.
+    const auto IsDigitOrPoint = [](char C) { return (C >= '0' && C <= '9') || C == '.'; };
     if (Text.size() > 1 && (Text.back() == 'f' || Text.back() == 'F') &&
-        Text.find_first_of("xX") == Text.npos)
+        IsDigitOrPoint(Text[Text.size() - 2]))
     {
         Text.remove_suffix(1);
     }
@@ -478,6 +480,15 @@ public:
     FString Describe() override { return "'" + FString(Current().Text) + "'"; }
     FString ValueText() override { return FString(Current().Text); }
     FString GetSyntaxError() override { return SyntaxError; }
+    FString Explain(const FValueProblem& Problem) override
+    {
+        if (Problem.Problem == EProblem::NotFinite)
+        {
+            // Named as written: "'inf' is not a finite number".
+            return DescribePath(Problem) + "'" + Problem.ValueText + "' is not a finite number";
+        }
+        return ExplainProblem(Problem);
+    }
 
 private:
     struct FFrame

@@ -689,7 +689,7 @@ FString DescribeExpected(const FProperty& Property, bool bWholeArray)
     return "a value of type " + Property.GetTypeName();
 }
 
-FString ExplainProblem(const FValueProblem& P)
+FString DescribePath(const FValueProblem& P)
 {
     FString Out;
     for (const FPathSegment& Step : P.Path)
@@ -697,6 +697,12 @@ FString ExplainProblem(const FValueProblem& P)
         Out +=
             Step.Key.empty() ? "element " + std::to_string(Step.Index) + ": " : "field '" + Step.Key + "': ";
     }
+    return Out;
+}
+
+FString ExplainProblem(const FValueProblem& P)
+{
+    const FString Out = DescribePath(P);
     const FProperty& Property = *P.Property;
     switch (P.Problem)
     {

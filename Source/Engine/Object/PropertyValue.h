@@ -89,8 +89,9 @@ struct FValueProblem
 // What kind of error a problem is, for TResult.
 EErrorKind KindOf(EProblem Problem);
 
-// The common wording: "<path>: <reason>", the path as "field 'X': element 2: ".
+// The common wording: "<path><reason>", the path as "field 'X': element 2: ".
 FString ExplainProblem(const FValueProblem& Problem);
+FString DescribePath(const FValueProblem& Problem);
 // What the value should have been, for a wrong type: "an integer from 0 to 255", "a Vector
 // record: its fields by name or all 3 in order".
 FString DescribeExpected(const FProperty& Property, bool bWholeArray);

@@ -213,7 +213,8 @@ TEST_F(PropertyValueTest, EveryKindInEveryFormat)
         {"Points", Json, R"([[1, 2, 3], {"Y": 5}])", Reads,
          R"([{"X":1.0,"Y":2.0,"Z":3.0},{"X":0.0,"Y":5.0,"Z":0.0}])"},
         {"Points", Ini, "((1,2,3),(Y=5))", Reads, R"([{"X":1.0,"Y":2.0,"Z":3.0},{"X":0.0,"Y":5.0,"Z":0.0}])"},
-        {"Points", Lua, "{{1, 2, 3}, {Y = 5}}", Reads, R"([{"X":1.0,"Y":2.0,"Z":3.0},{"X":0.0,"Y":5.0,"Z":0.0}])"},
+        {"Points", Lua, "{{1, 2, 3}, {Y = 5}}", Reads,
+         R"([{"X":1.0,"Y":2.0,"Z":3.0},{"X":0.0,"Y":5.0,"Z":0.0}])"},
         // fixed arrays (ini keeps each element on a line of its own: one element is read)
         {"Levels", Json, "[0.5, 0.25, 2]", Reads, "[0.5,0.25,2.0]"},
         {"Levels", Json, "[1, 2]", Invalid},
@@ -259,7 +260,10 @@ TEST_F(PropertyValueTest, RefusalsNameThePlaceInsideTheValueInEachFormatsWords)
         {"Points", Json, R"([[1, 2, 3], [1, "x", 3]])", "/1/1: expected a number (got string)"},
         {"Points", Ini, "((1,2,3),(1,x,3))", "element 1: field 'Y': expected a number, got 'x'"},
         {"Points", Lua, "{{1, 2, 3}, {1, 'x', 3}}", "element 2: field 'Y': expects a number, got string"},
-        {"Speed", Ini, "nan", "expected a finite number in the range of a float, got nan"},
+        {"Speed", Ini, "nan", "'nan' is not a finite number"},
+        {"Record", Ini, "(Offset=(1,1e39,0))", "field 'Offset': field 'Y': '1e39' is not a finite number"},
+        {"Record", Lua, "{Offset = {1, 1e39, 0}}",
+         "field 'Offset': field 'Y': expects a finite number in the range of a float, got number 1e+39"},
         {"Color", Ini, "Purple", "'Purple' is not an entry of enum 'ELevelTestColor'"},
     };
     for (const auto& [Name, Format, Input, Message] : Cases)
