@@ -230,15 +230,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
     if (!Delta.IsNearlyZero(MinMoveLength))
     {
         FHitResult Hit;
-        SafeMoveUpdatedComponent(Delta, Hit);
-        if (Hit.bBlockingHit && !IsWalkable(Hit))
-        {
-            const FVector Remaining = Delta * (1.f - Hit.Time);
-            if (!StepUp(Remaining, Hit))
-            {
-                SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit);
-            }
-        }
+        MoveAlongFloor(Delta, Hit);
         // Walls take away what they blocked: the velocity is what was actually walked.
         const FVector Moved = UpdatedComponent->GetComponentLocation() - OldLocation;
         if (!bHasRequestedVelocity || !Hit.bBlockingHit)
@@ -254,8 +246,50 @@ void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
     }
     else
     {
-        // Walked off a ledge.
+        // Walked off a ledge, or onto a slope too steep to stand on.
         SetMovementMode(MOVE_Falling);
+    }
+}
+
+FVector UCharacterMovementComponent::ComputeGroundMovementDelta(const FVector& Delta,
+                                                                const FHitResult& Floor) const
+{
+    const FVector& Normal = Floor.ImpactNormal;
+    if (!IsWalkable(Floor) || Normal.Z >= 1.f - FMath::KindaSmallNumber)
+    {
+        return Delta;
+    }
+    // Up or down the slope, keeping the horizontal part of the move: the speed on a ramp is
+    // the speed over the ground's plan, as on the flat.
+    return FVector(Delta.X, Delta.Y, -(Delta.X * Normal.X + Delta.Y * Normal.Y) / Normal.Z);
+}
+
+void UCharacterMovementComponent::MoveAlongFloor(const FVector& Delta, FHitResult& OutHit)
+{
+    SafeMoveUpdatedComponent(ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult), OutHit);
+    if (!OutHit.bBlockingHit)
+    {
+        return;
+    }
+    float Remaining = 1.f - OutHit.Time;
+    if (IsWalkable(OutHit) && OutHit.Time > 0.f && Remaining > 0.f)
+    {
+        // Ran onto a walkable slope (the foot of a ramp): the rest of the move follows it.
+        const FHitResult Ramp = OutHit;
+        SafeMoveUpdatedComponent(ComputeGroundMovementDelta(Delta * Remaining, Ramp), OutHit);
+        if (!OutHit.bBlockingHit)
+        {
+            return;
+        }
+        Remaining *= 1.f - OutHit.Time;
+    }
+    if (!IsWalkable(OutHit))
+    {
+        const FVector Left = Delta * Remaining;
+        if (!StepUp(Left, OutHit))
+        {
+            SlideAlongSurface(Delta, Remaining, OutHit.Normal, OutHit);
+        }
     }
 }
 
@@ -385,14 +419,14 @@ void UCharacterMovementComponent::CalcVelocity(float DeltaSeconds, float Frictio
 // ---------------------------------------------------------------------------------------------
 // Moving the capsule
 
-FVector UCharacterMovementComponent::GetCapsuleExtent() const
+FCollisionShape UCharacterMovementComponent::GetCapsuleShape() const
 {
-    FVector Extent;
+    FCollisionShape Shape;
     if (const UCapsuleComponent* Capsule = CharacterOwner->GetCapsuleComponent())
     {
-        Capsule->GetCollisionExtent(Extent);
+        Capsule->GetCollisionShape(Shape);
     }
-    return Extent;
+    return Shape;
 }
 
 FCollisionQueryParams UCharacterMovementComponent::MovementQueryParams() const
@@ -403,7 +437,7 @@ FCollisionQueryParams UCharacterMovementComponent::MovementQueryParams() const
 bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit)
 {
     const UWorld* World = GetWorld();
-    const FCollisionShape Shape = FCollisionShape::MakeBox(GetCapsuleExtent());
+    const FCollisionShape Shape = GetCapsuleShape();
     const FCollisionQueryParams Params = MovementQueryParams();
     FVector Start = UpdatedComponent->GetComponentLocation();
     if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
@@ -414,8 +448,9 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     }
     if (OutHit.bStartPenetrating)
     {
-        // Inside something (it moved into us): step out the shortest way, then move.
-        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::PullBackDistance);
+        // Inside something (it moved into us): step out the shortest way, keeping the skin
+        // distance, then move.
+        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
         UpdatedComponent->SetWorldLocation(Start);
         if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
                                          Params))
@@ -462,9 +497,16 @@ FVector UCharacterMovementComponent::LimitSlopeBoost(const FVector& SlideResult,
     return Result + Super::ComputeSlideVector(RemainderXY, 1.f, NormalXY, Hit);
 }
 
-void UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal,
+void UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& InNormal,
                                                     FHitResult& Hit)
 {
+    FVector Normal = InNormal;
+    if (IsMovingOnGround() && Normal.Z > 0.f && !IsWalkable(Hit))
+    {
+        // A slope too steep to walk is a wall to a walking character: sliding along it must
+        // not carry the character up.
+        Normal = FVector(Normal.X, Normal.Y, 0.f).GetSafeNormal();
+    }
     const FVector Slide = ComputeSlideVector(Delta, Time, Normal, Hit);
     Hit = FHitResult();
     if (FVector::DotProduct(Slide, Delta) <= 0.f || Slide.IsNearlyZero(MinMoveLength))
@@ -516,8 +558,7 @@ void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult&
     const FVector Start = UpdatedComponent->GetComponentLocation();
     const FVector End = Start - FVector(0.f, 0.f, MaxDistance);
     FHitResult Hit;
-    if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn,
-                                          FCollisionShape::MakeBox(GetCapsuleExtent()),
+    if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn, GetCapsuleShape(),
                                           MovementQueryParams()))
     {
         return;
@@ -525,7 +566,7 @@ void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult&
     if (Hit.bStartPenetrating)
     {
         // Sunk into the floor: the floor is where the capsule is pushed out to.
-        Hit.Location = Start + Hit.Normal * (Hit.PenetrationDepth + Collision::PullBackDistance);
+        Hit.Location = Start + Hit.Normal * (Hit.PenetrationDepth + Collision::SkinDistance);
     }
     OutFloor.bBlockingHit = true;
     OutFloor.bWalkableFloor = IsWalkable(Hit);

@@ -66,10 +66,10 @@ TEST_F(ScriptWorldTest, AddBoxAddsStaticGeometry)
     EXPECT_TRUE(Ok("world:addBox{Center = {X = 100, Y = 0, Z = -50}, Extent = {X = 500, Y = 200, Z = 50}}\n"
                    "world:addBox{Extent = {X = 1, Y = 1, Z = 1}}"));
     ASSERT_EQ(World()->GetStaticBoxes().size(), 2u);
-    const FBox& Floor = World()->GetStaticBoxes()[0];
+    const FBox Floor = World()->GetStaticBoxes()[0].GetBoundingBox();
     EXPECT_VECTOR_NEAR(Floor.Min, FVector(-400.f, -200.f, -100.f), 1e-4f);
     EXPECT_VECTOR_NEAR(Floor.Max, FVector(600.f, 200.f, 0.f), 1e-4f);
-    EXPECT_VECTOR_NEAR(World()->GetStaticBoxes()[1].Min, FVector(-1.f, -1.f, -1.f), 1e-4f)
+    EXPECT_VECTOR_NEAR(World()->GetStaticBoxes()[1].GetBoundingBox().Min, FVector(-1.f, -1.f, -1.f), 1e-4f)
         << "the centre defaults to the origin";
 }
 
