@@ -172,33 +172,39 @@ struct FCollisionBody
     size_t Index = 0;
 };
 
-struct FCollisionScene::FImpl
+// A broad phase and the collision world over it. Static geometry and moving bodies live in
+// separate layers: the static tree is built balanced once, the moving one is kept balanced as
+// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree.
+struct FCollisionLayer
 {
-    FImpl()
-        : Dispatcher(&Configuration), Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
+    FCollisionLayer(btCollisionDispatcher& Dispatcher, btCollisionConfiguration& Configuration)
+        : Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
     {
         // Nothing here asks for overlapping pairs: moving a body must not search for them.
         Broadphase.m_deferedcollide = true;
+    }
+
+    btNullPairCache PairCache;
+    btDbvtBroadphase Broadphase;
+    btCollisionWorld World;
+};
+
+struct FCollisionScene::FImpl
+{
+    FImpl() : Dispatcher(&Configuration), Static(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
+    {
     }
     ~FImpl()
     {
         for (FCollisionBody* Body : Bodies)
         {
-            World.removeCollisionObject(&Body->Object);
+            Moving.World.removeCollisionObject(&Body->Object);
             delete Body;
         }
         for (auto& Body : StaticBodies)
         {
-            World.removeCollisionObject(&Body->Object);
+            Static.World.removeCollisionObject(&Body->Object);
         }
-    }
-
-    void Add(FCollisionBody& Body, const btTransform& Transform, bool bStatic)
-    {
-        Body.Object.setWorldTransform(Transform);
-        Body.Object.setCollisionFlags(bStatic ? btCollisionObject::CF_STATIC_OBJECT : 0);
-        World.addCollisionObject(&Body.Object);
-        Refile(Body);
     }
 
     void Refile(FCollisionBody& Body)
@@ -208,14 +214,28 @@ struct FCollisionScene::FImpl
         const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
         Body.FiledMin = Min - Slack;
         Body.FiledMax = Max + Slack;
-        Broadphase.setAabb(Body.Object.getBroadphaseHandle(), Body.FiledMin, Body.FiledMax, &Dispatcher);
+        Moving.Broadphase.setAabb(Body.Object.getBroadphaseHandle(), Body.FiledMin, Body.FiledMax,
+                                  &Dispatcher);
+    }
+
+    // Rebuilds the static tree balanced after boxes were added (not per frame: once after
+    // loading, and after a script adds geometry).
+    void BalanceStatic()
+    {
+        if (bStaticDirty)
+        {
+            Static.Broadphase.m_sets[0].optimizeTopDown();
+            bStaticDirty = false;
+        }
     }
 
     btDefaultCollisionConfiguration Configuration;
     btCollisionDispatcher Dispatcher;
-    btNullPairCache PairCache;
-    btDbvtBroadphase Broadphase;
-    btCollisionWorld World;
+    FCollisionLayer Static;
+    FCollisionLayer Moving;
+    bool bStaticDirty = false;
+    // Leaves of the moving tree when it was last rebuilt.
+    int MovingLeavesBalanced = 0;
     std::vector<std::unique_ptr<FCollisionBody>> StaticBodies;
     std::vector<FCollisionBody*> Bodies;
 };
@@ -234,8 +254,11 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
         return false;
     }
     auto Body = std::make_unique<FCollisionBody>(Shape);
-    Impl->Add(*Body, ToBullet(R.Quaternion(), Box.Center), true);
+    Body->Object.setWorldTransform(ToBullet(R.Quaternion(), Box.Center));
+    Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    Impl->Static.World.addCollisionObject(&Body->Object);
     Impl->StaticBodies.push_back(std::move(Body));
+    Impl->bStaticDirty = true;
     return true;
 }
 
@@ -249,7 +272,9 @@ FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveCompone
         Body->Owner = Primitive.GetOwner();
         Body->Index = Impl->Bodies.size();
         Impl->Bodies.push_back(Body);
-        Impl->Add(*Body, ToBullet(Transform.Rotation, Transform.Translation), false);
+        Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+        Impl->Moving.World.addCollisionObject(&Body->Object);
+        Impl->Refile(*Body);
         return Body;
     }
     Body->Shape.Rebuild(Shape);
@@ -283,7 +308,7 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
     {
         return;
     }
-    Impl->World.removeCollisionObject(&Body->Object);
+    Impl->Moving.World.removeCollisionObject(&Body->Object);
     // Swap with the last body so removal is O(1).
     std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
     FCollisionBody* Last = Bodies.back();
@@ -296,6 +321,22 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
 int32 FCollisionScene::GetNumBodies() const
 {
     return static_cast<int32>(Impl->Bodies.size());
+}
+
+void FCollisionScene::EndFrame()
+{
+    Impl->BalanceStatic();
+    btDbvt& Tree = Impl->Moving.Broadphase.m_sets[0];
+    if (Tree.m_leaves > Impl->MovingLeavesBalanced + Impl->MovingLeavesBalanced / 2 + 16)
+    {
+        // Many bodies joined (a level was spawned): rebuild the tree once, balanced.
+        Tree.optimizeTopDown();
+        Impl->MovingLeavesBalanced = Tree.m_leaves;
+    }
+    else
+    {
+        Tree.optimizeIncremental(1 + Tree.m_leaves / 64);
+    }
 }
 
 void FCollisionScene::ReleasePrimitives()
@@ -421,7 +462,10 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     const btTransform From = ToBullet(Rotation, Start);
     const btTransform To = ToBullet(Rotation, End);
     FClosestSweep Closest(IgnoredActor);
-    Impl->World.convexSweepTest(Cast.Get(), From, To, Closest);
+    Impl->BalanceStatic();
+    // The same callback through both layers: the second keeps only hits closer than the first's.
+    Impl->Static.World.convexSweepTest(Cast.Get(), From, To, Closest);
+    Impl->Moving.World.convexSweepTest(Cast.Get(), From, To, Closest);
     if (Closest.Object == nullptr || !(Closest.Normal.length2() > 1.e-12f))
     {
         return false;
@@ -488,7 +532,9 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Locatio
         }
     };
     FOverlapCandidates<decltype(Visit)> Candidates(IgnoredActor, Visit);
-    Impl->Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->BalanceStatic();
+    Impl->Static.Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->Moving.Broadphase.aabbTest(Min, Max, Candidates);
     if (Deepest == nullptr)
     {
         return false;

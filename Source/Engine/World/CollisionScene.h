@@ -54,6 +54,9 @@ public:
     void MoveBody(FCollisionBody& Body, const FTransform& Transform);
     void DestroyBody(FCollisionBody* Body);
     int32 GetNumBodies() const;
+    // Once per frame: keeps the broad phase's tree balanced as bodies move (a small share of its
+    // leaves is refiled each call).
+    void EndFrame();
     // Clears every primitive's pointer to its body (the world is going away first).
     void ReleasePrimitives();
 

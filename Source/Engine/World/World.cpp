@@ -97,6 +97,10 @@ void UWorld::Tick(float DeltaSeconds)
     {
         LatentActionManager.ProcessLatentActions(DeltaSeconds);
     }
+    if (Collision)
+    {
+        Collision->EndFrame();
+    }
     ++FrameNumber;
     if (IsGarbagePending())
     {
