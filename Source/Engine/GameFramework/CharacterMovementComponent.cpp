@@ -544,7 +544,11 @@ bool UCharacterMovementComponent::StepUp(const FVector& Delta, const FHitResult&
     SafeMoveUpdatedComponent(FVector(0.f, 0.f, -(Raised + MaxFloorDist)), Down);
     const FVector NewLocation = UpdatedComponent->GetComponentLocation();
     const bool bProgressed = (NewLocation - OldLocation).SizeSquared2D() > MinMoveLength * MinMoveLength;
-    if (!bProgressed || !IsWalkable(Down) || NewLocation.Z - OldLocation.Z > MaxStepHeight)
+    // The round bottom of the capsule can settle on the edge of a ledge higher than a step: what
+    // counts is the height of the contact above the feet, not how far the capsule rose.
+    const float Feet = OldLocation.Z - GetCapsuleShape().GetCapsuleHalfHeight();
+    const bool bTooHigh = Down.ImpactPoint.Z - Feet > MaxStepHeight + Collision::SkinDistance;
+    if (!bProgressed || !IsWalkable(Down) || bTooHigh || NewLocation.Z - OldLocation.Z > MaxStepHeight)
     {
         UpdatedComponent->SetWorldLocation(OldLocation);
         return false;
