@@ -23,6 +23,8 @@ namespace
 {
 // How far below the capsule a walking character still counts as standing (engine units).
 constexpr float MaxFloorDist = 2.4f;
+// A step up must lift the character at least this much (engine units).
+constexpr float MinStepRise = 0.1f;
 // Moves shorter than this (engine units) are not made.
 constexpr float MinMoveLength = 1.e-4f;
 
@@ -548,7 +550,10 @@ bool UCharacterMovementComponent::StepUp(const FVector& Delta, const FHitResult&
     // counts is the height of the contact above the feet, not how far the capsule rose.
     const float Feet = OldLocation.Z - GetCapsuleShape().GetCapsuleHalfHeight();
     const bool bTooHigh = Down.ImpactPoint.Z - Feet > MaxStepHeight + Collision::SkinDistance;
-    if (!bProgressed || !IsWalkable(Down) || bTooHigh || NewLocation.Z - OldLocation.Z > MaxStepHeight)
+    // Ending no higher than it started is no step (a tall wall's rounded edge let the raised
+    // capsule creep by): the wall is slid along instead.
+    const float Rise = NewLocation.Z - OldLocation.Z;
+    if (!bProgressed || !IsWalkable(Down) || bTooHigh || Rise < MinStepRise || Rise > MaxStepHeight)
     {
         UpdatedComponent->SetWorldLocation(OldLocation);
         return false;

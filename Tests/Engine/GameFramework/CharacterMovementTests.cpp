@@ -398,7 +398,7 @@ TEST_F(CharacterMovementTest, FallingOntoASteepSlopeSlidesDownIt)
 TEST_F(CharacterMovementTest, SlidesAlongAWallTurnedBy45Degrees)
 {
     // The wall's face towards the character has the normal (-1, -1, 0) / sqrt 2.
-    Ctx.GetWorld().AddStaticBox(FVector(200.f, 0.f, 100.f), FVector(10.f, 500.f, 100.f),
+    Ctx.GetWorld().AddStaticBox(FVector(200.f, 0.f, 100.f), FVector(10.f, 2000.f, 100.f),
                                 FRotator(0.f, 45.f, 0.f));
     ACharacter* Character = SpawnStanding(FVector::ZeroVector());
     UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
