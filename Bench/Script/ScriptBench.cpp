@@ -51,9 +51,9 @@ public:
         ScriptObject::PushObject(L, Target);
         lua_setglobal(L, "target");
         const FScriptRunResult Result = State.RunString(Loop, "=bench");
-        if (!Result.bSucceeded)
+        if (!Result.IsOk())
         {
-            std::cerr << Result.Error << '\n';
+            std::cerr << Result.GetError().Message << '\n';
             std::abort();
         }
         lua_getglobal(L, "run");

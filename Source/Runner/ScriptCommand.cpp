@@ -106,14 +106,14 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
         Result = State.RunFile(File, Args);
     }
     std::cout.flush();
-    if (Result.bInterrupted)
+    if (FScriptState::IsInterruptRequested())
     {
         std::cerr << "umbrix script: " << File << ": interrupted\n";
         return InterruptedExitStatus;
     }
-    if (!Result.bSucceeded)
+    if (!Result)
     {
-        std::cerr << Result.Error << '\n';
+        std::cerr << Result.GetError().Message << '\n';
         return 1;
     }
     if (const int32 Failed = FConfigCache::Get().GetFailedSaveCount(); Failed > 0)
