@@ -1,6 +1,7 @@
 #include "Engine/Script/ScriptFunction.h"
 
 #include "Engine/Object/Class.h"
+#include "Engine/Object/Struct.h"
 #include "Engine/Script/ScriptValue.h"
 
 #include <lua.hpp>
@@ -13,6 +14,12 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
                  LUA_NOREF};
         if (P.bInput)
         {
+            if (NumInputs == 0)
+            {
+                const auto* Struct = CastField<FStructProperty>(Param.get());
+                bFirstInputIsTable = Param->GetArrayDim() > 1 || CastField<FArrayProperty>(Param.get()) ||
+                                     (Struct && !Struct->GetStruct()->HasTextForm());
+            }
             ++NumInputs;
             if (const FString* Default = Function->FindMetaData("CPP_Default_" + Param->GetName()))
             {
@@ -176,4 +183,94 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
         });
     Error = "returned '" + Unknown + "', which is not an output";
     return false;
+}
+
+bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
+{
+    if (Count != 1 || lua_type(L, First) != LUA_TTABLE)
+    {
+        return false;
+    }
+    if (!bFirstInputIsTable)
+    {
+        return true;
+    }
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        lua_pushstring(L, Param.Name);
+        const bool bNamed = lua_rawget(L, First) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (bNamed)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
+                                     FString& Error) const
+{
+    if (Count > NumInputs)
+    {
+        Error = Describe(Through) + ": takes " + std::to_string(NumInputs) +
+                (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
+        return false;
+    }
+    int Position = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        const int Index = First + Position++;
+        bool bFromDefault = false;
+        int ValueIndex = Index;
+        if (Position > Count || lua_isnil(L, Index))
+        {
+            if (Param.DefaultRef == LUA_NOREF)
+            {
+                continue; // the zero value the block holds
+            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+            ValueIndex = lua_gettop(L);
+            bFromDefault = true;
+        }
+        const bool bOk = ScriptValue::Read(L, ValueIndex, *Param.Property,
+                                           Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        if (bFromDefault)
+        {
+            lua_pop(L, 1);
+        }
+        if (!bOk)
+        {
+            Error = Describe(Through) + ", parameter " + std::to_string(Position) + " '" +
+                    Param.Property->GetName() + "'" + (bFromDefault ? " (declared default)" : "") + ": " +
+                    Error;
+            return false;
+        }
+    }
+    return true;
+}
+
+int FScriptFunction::PushResults(lua_State* L, const void* Parms, FString& Error) const
+{
+    if (!lua_checkstack(L, NumOutputs))
+    {
+        Error = Describe(nullptr) + ": too many results for the Lua stack";
+        return 0;
+    }
+    for (const FParam& Param : Params)
+    {
+        if (Param.bOutput)
+        {
+            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+        }
+    }
+    return NumOutputs;
 }

@@ -6,6 +6,7 @@
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptValue.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace ScriptObject
@@ -196,22 +197,31 @@ int RaiseImpl(lua_State* L)
     return 1;
 }
 
-// obj:Fn{...} and Class.Fn{...}. Upvalues: the FScriptFunction and the class it was found on.
+// A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
+// table of named parameters. Upvalues: the FScriptFunction, the class it was found on, and
+// whether it was found on an object (then argument 1 is always the object it is called on).
+// The closure is made once per class and name and cached, so `local f = Class.Fn` is a resolved
+// handle: calling it looks up nothing by name.
 int CallImpl(lua_State* L)
 {
     auto* Function = static_cast<FScriptFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* Through = static_cast<const UClass*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const bool bThroughObject = lua_toboolean(L, lua_upvalueindex(3)) != 0;
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
-    int ArgsIndex = 1;
-    const FObjectArg Self = ToObject(L, 1);
+    int First = 1;
     if (Native->HasAnyFunctionFlags(FUNC_Static))
     {
-        // Class.Fn{...}, Class:Fn{...} and obj:Fn{...} all reach a static function.
-        ArgsIndex = Self.bIsObject || ToClass(L, 1) != nullptr ? 2 : 1;
+        // Class.Fn(...), Class:Fn(...) and obj:Fn(...) all reach a static function; an object
+        // given to Class.Fn is an argument.
+        if (lua_type(L, 1) == LUA_TUSERDATA)
+        {
+            First = ToClass(L, 1) != nullptr || (bThroughObject && ToObject(L, 1).bIsObject) ? 2 : 1;
+        }
     }
     else
     {
+        const FObjectArg Self = ToObject(L, 1);
         if (!Self.bIsObject)
         {
             return Fail(L, Function->Describe(Through) +
@@ -227,16 +237,18 @@ int CallImpl(lua_State* L)
                                Self.Class->GetName() + "', which does not have it");
         }
         Target = Self.Object;
-        ArgsIndex = 2;
+        First = 2;
     }
-    if (lua_gettop(L) > ArgsIndex)
-    {
-        return Fail(L, Function->Describe(Through) + ": takes one table of named parameters");
-    }
+    const int Count = std::max(0, lua_gettop(L) - First + 1);
+    const bool bNamed = Function->IsNamedCall(L, First, Count);
+    int Results = 1;
     {
         FString Error;
         FParamBlock Parms(Native);
-        if (!Function->ReadArguments(L, ArgsIndex, Parms.GetData(), Through, Error))
+        const bool bRead = bNamed
+                               ? Function->ReadArguments(L, First, Parms.GetData(), Through, Error)
+                               : Function->ReadPositional(L, First, Count, Parms.GetData(), Through, Error);
+        if (!bRead)
         {
             return Fail(L, Error);
         }
@@ -248,16 +260,28 @@ int CallImpl(lua_State* L)
         {
             Native->Invoke(nullptr, Parms.GetData());
         }
-        Function->PushOutputs(L, Parms.GetData());
+        if (bNamed)
+        {
+            Function->PushOutputs(L, Parms.GetData());
+        }
+        else
+        {
+            Results = Function->PushResults(L, Parms.GetData(), Error);
+            if (!Error.empty())
+            {
+                return Fail(L, Error);
+            }
+        }
     }
-    return 1;
+    return Results;
 }
 
-void PushCall(lua_State* L, UFunction* Native, UClass* Through)
+void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObject)
 {
     lua_pushlightuserdata(L, &FScriptState::Get(L).GetScriptFunction(Native));
     lua_pushlightuserdata(L, Through);
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 2);
+    lua_pushboolean(L, bThroughObject);
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 3);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
@@ -313,7 +337,7 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
     {
         if (Native->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
         {
-            PushCall(L, Native, Class);
+            PushCall(L, Native, Class, true);
         }
         else
         {
@@ -487,7 +511,7 @@ void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
         }
         else
         {
-            PushCall(L, Native, Class);
+            PushCall(L, Native, Class, false);
             return;
         }
     }
