@@ -169,7 +169,15 @@ public:
         {
             AllocateOnHeap(Layout);
         }
-        std::memset(Data, 0, static_cast<size_t>(Layout.Size));
+        // A fixed-size clear of a small block is a few stores, not a call.
+        if (Layout.Size <= SmallSize) [[likely]]
+        {
+            std::memset(Data, 0, SmallSize);
+        }
+        else
+        {
+            std::memset(Data, 0, static_cast<size_t>(Layout.Size));
+        }
         for (const FProperty* P : Layout.Constructed)
         {
             P->InitializeValue(P->ContainerPtrToValuePtr(Data));
@@ -205,6 +213,7 @@ private:
     void AllocateOnHeap(const FParmsLayout& Layout);
     void* CheckedPtr(FName ParamName, size_t Size);
     static constexpr size_t InlineSize = 256;
+    static constexpr int32 SmallSize = 32;
     const UFunction* Function;
     alignas(16) uint8 Inline[InlineSize];
     uint8* Heap = nullptr;
