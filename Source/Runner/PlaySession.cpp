@@ -152,9 +152,12 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         return false;
     }
     // The script runs first: the level may name the classes it defines.
-    Script = std::make_unique<FLevelScript>(
-        *State, [this](const FString& Text)
-        { Timeline.Add(GetGameSeconds(), "script", ETimelineEvent::ScriptNote, Text); });
+    Script = std::make_unique<FLevelScript>(*State,
+                                            [this](const FString& Text) {
+                                                Timeline.Add(GetGameSeconds(), "script",
+                                                             ETimelineEvent::ScriptNote, "%s",
+                                                             {Timeline.Intern(Text)});
+                                            });
     if (!ChunkName.empty() && !Script->Run(ScriptText, ChunkName, OutError))
     {
         return false;
@@ -173,10 +176,10 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     Level = std::move(Applied.Level);
     LevelNames.push_back(Level->Name);
     Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
-                 Format("culture %s, %zu boxes, %zu lifts, %zu actors, %zu AI, script %s",
-                        Description.Culture.c_str(), Description.Boxes.size(), Description.Lifts.size(),
-                        Description.Actors.size(), Description.AI.size(),
-                        ChunkName.empty() ? "none" : ChunkName.c_str()));
+                 "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
+                 {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
+                  Description.Actors.size(), Description.AI.size(),
+                  ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     return Script->Start(*Level, OutError);
@@ -194,15 +197,17 @@ bool FPlaySession::ChangeLevel(FString& OutError)
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
             if (Player->IsMovieCurrentlyPlaying())
             {
-                Timeline.Add(GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
-                             "while loading " + Path + ": " + FirstLine(Player->GetLastDrawnFrame().Screen));
+                Timeline.Add(
+                    GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
+                    "while loading %s: %s",
+                    {Timeline.Intern(Path), Timeline.Intern(FirstLine(Player->GetLastDrawnFrame().Screen))});
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
             Level.reset();
             State->NewWorld();
-            Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged,
-                         "from " + From + " to " + Path);
+            Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
+                         {Timeline.Intern(From), Timeline.Intern(Path)});
             bOk = EnterLevel(Path, OutError);
         });
     return bOk;
