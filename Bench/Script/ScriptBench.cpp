@@ -11,7 +11,7 @@
 // Every Lua benchmark runs in one FScriptState, the state content runs in (its hooks and
 // metatables installed). Each benchmark does BatchSize operations per iteration and counts the
 // heap allocations of its timed loop at the level of malloc ("allocs_per_op"). The run ends
-// with the ratios of the medians (of the single runs without repetitions); run with
+// with the ratios of the medians of CPU time (of the single runs without repetitions); run with
 //   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 //   --benchmark_report_aggregates_only=true
 
@@ -265,11 +265,11 @@ public:
             }
             if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
             {
-                Medians[R.run_name.function_name] = R.GetAdjustedRealTime();
+                Medians[R.run_name.function_name] = R.GetAdjustedCPUTime();
             }
             else if (R.run_type == Run::RT_Iteration)
             {
-                Singles[R.run_name.function_name] = R.GetAdjustedRealTime();
+                Singles[R.run_name.function_name] = R.GetAdjustedCPUTime();
             }
         }
     }

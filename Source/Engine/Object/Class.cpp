@@ -195,6 +195,7 @@ FProperty* UFunction::AddParam(std::unique_ptr<FProperty> Param)
     {
         Layout.Destroyed.push_back(Param.get());
     }
+    Layout.bPlainData = Layout.Constructed.empty() && Layout.Destroyed.empty();
     if (Param->HasAnyPropertyFlags(CPF_OutParm))
     {
         FunctionFlags |= FUNC_HasOutParms;
@@ -254,10 +255,10 @@ void FFrame::CheckReturn(size_t ExpectedSize) const
 
 // ---------------------------------------------------------------------------------------------
 
-void FParamBlock::AllocateOnHeap(const FParmsLayout& Layout)
+void FParamBlock::AllocateOnHeap()
 {
-    const auto Size = static_cast<size_t>(Layout.Size);
-    const auto Align = std::max<size_t>(static_cast<size_t>(Layout.Alignment), 16);
+    const auto Size = static_cast<size_t>(Layout->Size);
+    const auto Align = std::max<size_t>(static_cast<size_t>(Layout->Alignment), 16);
     Heap = static_cast<uint8*>(
         std::aligned_alloc(Align, std::max<size_t>((Size + Align - 1) / Align * Align, Align)));
     UMBRIX_CHECK(Heap != nullptr, "out of memory for the parameters of '" + Function->GetName() + "'");

@@ -35,6 +35,8 @@ struct FParmsLayout
     int32 ReturnOffset = INDEX_NONE;
     std::vector<const FProperty*> Constructed;
     std::vector<const FProperty*> Destroyed;
+    // Neither list has an entry: the block is zeroed memory and nothing else.
+    bool bPlainData = true;
 };
 
 class UFunction final : public UStruct
@@ -161,33 +163,39 @@ inline void UFunction::Invoke(UObject* Object, void* Parms)
 class FParamBlock
 {
 public:
-    explicit FParamBlock(const UFunction* InFunction) : Function(InFunction)
+    explicit FParamBlock(const UFunction* InFunction)
+        : Function(InFunction), Layout(&InFunction->GetParmsLayout())
     {
-        const FParmsLayout& Layout = Function->GetParmsLayout();
         Data = Inline;
-        if (static_cast<size_t>(Layout.Size) > InlineSize || Layout.Alignment > 16) [[unlikely]]
+        if (static_cast<size_t>(Layout->Size) > InlineSize || Layout->Alignment > 16) [[unlikely]]
         {
-            AllocateOnHeap(Layout);
+            AllocateOnHeap();
         }
         // A fixed-size clear of a small block is a few stores, not a call.
-        if (Layout.Size <= SmallSize) [[likely]]
+        if (Layout->Size <= SmallSize) [[likely]]
         {
             std::memset(Data, 0, SmallSize);
         }
         else
         {
-            std::memset(Data, 0, static_cast<size_t>(Layout.Size));
+            std::memset(Data, 0, static_cast<size_t>(Layout->Size));
         }
-        for (const FProperty* P : Layout.Constructed)
+        if (!Layout->bPlainData) [[unlikely]]
         {
-            P->InitializeValue(P->ContainerPtrToValuePtr(Data));
+            for (const FProperty* P : Layout->Constructed)
+            {
+                P->InitializeValue(P->ContainerPtrToValuePtr(Data));
+            }
         }
     }
     ~FParamBlock()
     {
-        for (const FProperty* P : Function->GetParmsLayout().Destroyed)
+        if (!Layout->bPlainData) [[unlikely]]
         {
-            P->DestroyValue(P->ContainerPtrToValuePtr(Data));
+            for (const FProperty* P : Layout->Destroyed)
+            {
+                P->DestroyValue(P->ContainerPtrToValuePtr(Data));
+            }
         }
         if (Heap != nullptr) [[unlikely]]
         {
@@ -210,11 +218,12 @@ public:
     }
 
 private:
-    void AllocateOnHeap(const FParmsLayout& Layout);
+    void AllocateOnHeap();
     void* CheckedPtr(FName ParamName, size_t Size);
     static constexpr size_t InlineSize = 256;
     static constexpr int32 SmallSize = 32;
     const UFunction* Function;
+    const FParmsLayout* Layout;
     alignas(16) uint8 Inline[InlineSize];
     uint8* Heap = nullptr;
     uint8* Data;
