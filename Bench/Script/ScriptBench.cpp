@@ -16,6 +16,7 @@
 //   --benchmark_report_aggregates_only=true
 
 #include "AllocationCounter.h"
+#include "Engine/AI/BehaviorTreeTypes.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
@@ -41,6 +42,15 @@ class UScriptBenchTarget : public UObject
 public:
     explicit UScriptBenchTarget(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
+    // A function over the other kinds the positional path carries without allocating: an object,
+    // a boolean, an enum, a name, an integer output.
+    FName Relay(UScriptBenchTarget* Other, bool bFlag, TEnumAsByte<EBTNodeResult::Type> Result, FName Tag,
+                int32& Seen) const
+    {
+        Seen = (Other == this ? 1 : 0) + (bFlag ? 1 : 0) + static_cast<int32>(Result.GetValue());
+        return Tag;
+    }
+
     float Health = 100.f;
 };
 
@@ -50,6 +60,8 @@ UMBRIX_DEFER_CLASS_REGISTRATION(UScriptBenchTarget);
 void UScriptBenchTarget::RegisterReflection(TClassBuilder<UScriptBenchTarget>& B)
 {
     UMBRIX_PROPERTY(B, Health, CPF_Edit | CPF_BlueprintVisible);
+    B.Function<&UScriptBenchTarget::Relay>("Relay", FUNC_BlueprintCallable,
+                                           {"Other", "bFlag", "Result", "Tag", "Seen"});
 }
 
 namespace
@@ -96,6 +108,11 @@ constexpr const char* Chunk = R"(
       named = function(n) local r for i = 1, n do r = normalize{A = i} end return r end,
       namedByName = function(n) local r for i = 1, n do r = Library.NormalizeRotation{A = i} end return r end,
       pure = function(n) local r for i = 1, n do r = pureNormalize(i) end return r end,
+      mixed = function(n)
+        local t, seen, tag = target
+        for i = 1, n do seen, tag = t:Relay(t, true, "Failed", "RelayTagLongerThanSixteen") end
+        return tag
+      end,
       handGetter = function(n) local t, h = handTarget for i = 1, n do h = t.Health end return h end,
       property = function(n) local t, h = target for i = 1, n do h = t.Health end return h end,
     }
@@ -231,6 +248,14 @@ void BM_Lua_NamedByName(benchmark::State& Bench)
     Measure(Bench, [&] { FBenchState::Get().Run(Bench, "namedByName"); });
 }
 BENCHMARK(BM_Lua_NamedByName);
+
+// A member call with an object, a boolean, an enum by name and a name in, an integer and a name
+// out (allocations per call should read 0).
+void BM_Lua_PositionalMixed(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "mixed"); });
+}
+BENCHMARK(BM_Lua_PositionalMixed);
 
 void BM_Lua_Pure(benchmark::State& Bench)
 {

@@ -21,11 +21,28 @@ constexpr const char* ObjectMetatable = "umbrix.Object";
 constexpr const char* ClassMetatable = "umbrix.Class";
 
 // Registry keys (their addresses) of the binding's tables.
-char ObjectsKey; // object address -> userdata (weak values): one userdata per live object
-char ClassesKey; // class -> userdata
-char MembersKey; // class -> {name -> member of its objects}
-char StaticsKey; // class -> {name -> static function}
-char MethodsKey; // class -> {name -> method added by the state}
+char ObjectsKey;         // object address -> userdata (weak values): one userdata per live object
+char ClassesKey;         // class -> userdata
+char MembersKey;         // class -> {name -> member of its objects}
+char StaticsKey;         // class -> {name -> static function}
+char MethodsKey;         // class -> {name -> method added by the state}
+char ObjectMetatableKey; // the object and class metatables, found without a lookup by string
+char ClassMetatableKey;
+
+// luaL_testudata with the metatable under a light userdata key: the userdata at Index if its
+// metatable is that one, else null.
+void* TestUserdata(lua_State* L, int Index, const void* MetatableKey)
+{
+    void* Block = lua_touserdata(L, Index);
+    if (Block == nullptr || !lua_getmetatable(L, Index))
+    {
+        return nullptr;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, MetatableKey);
+    const bool bSame = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return bSame ? Block : nullptr;
+}
 
 // An object as a script holds it. The class is kept for messages once the object is gone.
 struct FObjectHandle
@@ -571,10 +588,12 @@ int ClassToStringImpl(lua_State* L)
     return 1;
 }
 
-void NewMetatable(lua_State* L, const char* Name, lua_CFunction Index, lua_CFunction NewIndex,
-                  lua_CFunction ToString)
+void NewMetatable(lua_State* L, const char* Name, const void* Key, lua_CFunction Index,
+                  lua_CFunction NewIndex, lua_CFunction ToString)
 {
     luaL_newmetatable(L, Name);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
     lua_pushcfunction(L, Index);
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, NewIndex);
@@ -596,10 +615,10 @@ void NewRegistryTable(lua_State* L, const void* Key)
 
 void Install(lua_State* L)
 {
-    NewMetatable(L, ObjectMetatable, &LuaEntry<ObjectIndexImpl>, &LuaEntry<ObjectNewIndexImpl>,
-                 &LuaEntry<ObjectToStringImpl>);
-    NewMetatable(L, ClassMetatable, &LuaEntry<ClassIndexImpl>, &LuaEntry<ClassNewIndexImpl>,
-                 &LuaEntry<ClassToStringImpl>);
+    NewMetatable(L, ObjectMetatable, &ObjectMetatableKey, &LuaEntry<ObjectIndexImpl>,
+                 &LuaEntry<ObjectNewIndexImpl>, &LuaEntry<ObjectToStringImpl>);
+    NewMetatable(L, ClassMetatable, &ClassMetatableKey, &LuaEntry<ClassIndexImpl>,
+                 &LuaEntry<ClassNewIndexImpl>, &LuaEntry<ClassToStringImpl>);
     // Weak values: a userdata the script no longer holds can be collected; the next push of the
     // object makes a new one.
     lua_newtable(L);
@@ -659,7 +678,7 @@ void PushClass(lua_State* L, UClass* Class)
 
 FObjectArg ToObject(lua_State* L, int Index)
 {
-    const auto* Handle = static_cast<const FObjectHandle*>(luaL_testudata(L, Index, ObjectMetatable));
+    const auto* Handle = static_cast<const FObjectHandle*>(TestUserdata(L, Index, &ObjectMetatableKey));
     if (Handle == nullptr)
     {
         return {};
@@ -669,7 +688,7 @@ FObjectArg ToObject(lua_State* L, int Index)
 
 UClass* ToClass(lua_State* L, int Index)
 {
-    const auto* Handle = static_cast<const FClassHandle*>(luaL_testudata(L, Index, ClassMetatable));
+    const auto* Handle = static_cast<const FClassHandle*>(TestUserdata(L, Index, &ClassMetatableKey));
     return Handle ? Handle->Class : nullptr;
 }
 
