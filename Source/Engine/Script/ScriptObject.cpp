@@ -383,8 +383,9 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
 }
 
 // Pushes the member entry of the key at KeyIndex for the object handle (below it, the per-class
-// table it was found in).
-bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 2)
+// table it was found in). SelfIndex: the object's userdata, whose user value is that table (one
+// lookup instead of two), or 0.
+bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 2, int SelfIndex = 0)
 {
     if (lua_type(L, KeyIndex) != LUA_TSTRING)
     {
@@ -392,7 +393,12 @@ bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 
                     ScriptValue::Describe(L, KeyIndex));
         return false;
     }
-    PushPerClassTable(L, &MembersKey, Handle.Class);
+    const bool bFromSelf = SelfIndex != 0 && lua_getiuservalue(L, SelfIndex, 1) == LUA_TTABLE;
+    if (!bFromSelf)
+    {
+        lua_pop(L, SelfIndex != 0 ? 1 : 0);
+        PushPerClassTable(L, &MembersKey, Handle.Class);
+    }
     PushCachedMember(L, lua_gettop(L), KeyIndex, [&] { ResolveObjectMember(L, Handle.Class, KeyIndex); });
     return true;
 }
@@ -400,7 +406,7 @@ bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 
 int ObjectIndexImpl(lua_State* L)
 {
     const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
-    if (!PushObjectMember(L, Handle))
+    if (!PushObjectMember(L, Handle, 2, 1))
     {
         return EntryFailed;
     }
@@ -650,8 +656,11 @@ void PushObject(lua_State* L, UObject* Object)
     }
     // None yet, or the userdata of a destroyed object that had the same address.
     lua_pop(L, 1);
-    new (lua_newuserdatauv(L, sizeof(FObjectHandle), 0)) FObjectHandle{Weak, Object->GetClass()};
+    new (lua_newuserdatauv(L, sizeof(FObjectHandle), 1)) FObjectHandle{Weak, Object->GetClass()};
     luaL_setmetatable(L, ObjectMetatable);
+    // The class's member table rides along, so obj.Name finds it in one step.
+    PushPerClassTable(L, &MembersKey, Object->GetClass());
+    lua_setiuservalue(L, -2, 1);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, Object);
     lua_remove(L, -2);
@@ -729,7 +738,22 @@ void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Func
     lua_pushcfunction(L, Function);
     lua_setfield(L, -2, Name);
     lua_pop(L, 1);
-    // Members resolved before may now be shadowed by the method.
-    NewRegistryTable(L, &MembersKey);
+    // Members resolved before may now be shadowed by the method. The per-class tables are
+    // emptied in place: objects hold them as their user value.
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MembersKey);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 } // namespace ScriptObject
