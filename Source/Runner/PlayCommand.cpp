@@ -53,6 +53,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    if (!Options.ScriptFile.empty())
+    {
+        SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
+    }
 
     FPlaySession Session(std::move(SessionOptions));
     FString Error;

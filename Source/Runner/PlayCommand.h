@@ -1,8 +1,8 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet]`: plays a level (the embedded default level without one) headless and prints its
-// timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua]`: plays a level (the embedded default level without one) headless and prints
+// its timeline as it happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 
@@ -21,6 +21,8 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
+    // Empty: the level's own script; else this file runs instead (for the first level).
+    FString ScriptFile;
 };
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when
