@@ -230,7 +230,7 @@ void FPlaySession::FlushDiagnostics()
 {
     for (FPendingReport& Report : PendingReports)
     {
-        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s", {Timeline.Intern(Report.Details)});
     }
     PendingReports.clear();
 }
