@@ -1,5 +1,7 @@
 #include "Runner/Timeline.h"
 
+#include "Engine/Core/Assert.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -102,12 +104,11 @@ void FTimeline::Add(double Time, FTimelineLabel Actor, ETimelineEvent Kind, cons
     Entry.Actor = Actor;
     Entry.Kind = Kind;
     Entry.Pattern = Pattern;
+    UMBRIX_CHECK(Args.size() <= FTimelineEntry::MaxArgs,
+                 FString("timeline pattern '") + Pattern + "' has too many arguments");
     for (const FTimelineArg& Arg : Args)
     {
-        if (Entry.NumArgs < FTimelineEntry::MaxArgs)
-        {
-            Entry.Args[Entry.NumArgs++] = Arg;
-        }
+        Entry.Args[Entry.NumArgs++] = Arg;
     }
     if (Out != nullptr)
     {
