@@ -10,8 +10,11 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
 {
     for (const auto& Param : Function->GetParams())
     {
-        FParam P{Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(),
-                 LUA_NOREF};
+        FParam P{
+            Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(), LUA_NOREF,
+            LUA_NOREF};
+        lua_pushlstring(L, Param->GetName().data(), Param->GetName().size());
+        P.NameRef = luaL_ref(L, LUA_REGISTRYINDEX);
         if (P.bInput)
         {
             if (NumInputs == 0)
@@ -30,6 +33,11 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         NumOutputs += P.bOutput ? 1 : 0;
         Params.push_back(P);
     }
+}
+
+void FScriptFunction::PushName(lua_State* L, const FParam& Param)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
 }
 
 bool FScriptFunction::IsCallable() const
@@ -66,7 +74,7 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
         int Type = LUA_TNIL;
         if (bHasTable)
         {
-            lua_pushstring(L, Param.Name);
+            PushName(L, Param);
             Type = lua_rawget(L, ArgsIndex);
             Given += Type != LUA_TNIL ? 1 : 0;
         }
@@ -126,8 +134,9 @@ void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
     {
         if (Param.bOutput)
         {
+            PushName(L, Param);
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Name);
+            lua_rawset(L, -3);
         }
     }
 }
@@ -139,8 +148,9 @@ void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
     {
         if (Param.bInput)
         {
+            PushName(L, Param);
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Name);
+            lua_rawset(L, -3);
         }
     }
 }
@@ -155,7 +165,7 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
         {
             continue;
         }
-        lua_pushstring(L, Param.Name);
+        PushName(L, Param);
         bool bOk = true;
         if (lua_rawget(L, Index) != LUA_TNIL)
         {
@@ -201,7 +211,7 @@ bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
         {
             continue;
         }
-        lua_pushstring(L, Param.Name);
+        PushName(L, Param);
         const bool bNamed = lua_rawget(L, First) != LUA_TNIL;
         lua_pop(L, 1);
         if (bNamed)

@@ -66,7 +66,10 @@ private:
         bool bInput;
         bool bOutput;
         int DefaultRef; // Lua registry reference of the declared default, or LUA_NOREF
+        int NameRef;    // Lua registry reference of the name as a Lua string
     };
+    // The parameter's name as a Lua string, without hashing or comparing text.
+    static void PushName(lua_State* L, const FParam& Param);
     UFunction* Function;
     std::vector<FParam> Params;
     int32 NumInputs = 0;
