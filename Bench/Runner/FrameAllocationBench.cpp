@@ -4,12 +4,15 @@
 //   BM_DefaultLevelFrames  the embedded default level, 60 s at 60 Hz after 2 s of warm-up;
 //   BM_BusyLevelFrames     a busy level: 200 AI characters on behavior trees, 30 moving lifts,
 //                          and a level script that runs 50 interval timers and keeps 60 latent
-//                          moves going, through positional calls (10 s after 2 s of warm-up).
+//                          moves going (each move's link, a script body of the game mode, starts
+//                          its next leg), through positional calls (10 s after 2 s of warm-up).
 //
 // Counters: allocs_per_frame (the mean), median_allocs_per_frame, max_allocs_per_frame and
 // zero_alloc_frames (the share of frames that allocated nothing). The busy script builds no Lua
 // value after start: its timers and moves keep their tables, and a restarted move's target is
-// the move's own table, rewritten.
+// the move's own table, rewritten. What it costs besides: the parameter table the binding hands
+// each link's script body ({Linkage = n}, 40 a second), and the engine's own latent action per
+// leg.
 
 #include "AllocationCounter.h"
 #include "Engine/Config/ConfigCache.h"
@@ -44,36 +47,51 @@ local world
 local timers, moves = {}, {}
 local NumTimers, NumMoves = 50, 60
 
+-- One leg of a move: up or down over 1.5 s; its link starts the next leg.
+local function startLeg(m)
+    m.up = not m.up
+    m.target.Z = m.up and 100 or 0
+    MoveComponentToDynamic(m.component, m.target, nil, nil, false, false, true, false, 1.5, "Move", m.info)
+end
+
+umbrix.subclass("BaseUmbrixGameMode", "BusyLevelGameMode", {
+    OnMoved = function(self, params)
+        local m = moves[params.Linkage]
+        m.legs = m.legs + 1
+        startLeg(m)
+    end,
+})
+
 function Level.start(level)
     world = level.world
+    local gameMode = world:gameMode()
     for i = 1, NumTimers do
         timers[i] = {last = StartTime(world, 0), interval = 0.25 + i * 0.05, fired = 0}
     end
     for i = 1, NumMoves do
-        moves[i] = {component = level.actors["Mover" .. i]:K2_GetRootComponent(), up = false, endsAt = 0,
-                    target = {X = 0, Y = 0, Z = 0},
-                    info = {CallbackTarget = nil, UUID = i, Linkage = i, ExecutionFunction = ""}}
+        local m = {component = level.actors["Mover" .. i]:K2_GetRootComponent(), up = false, legs = 0,
+                   target = {X = 0, Y = 0, Z = 0},
+                   info = {CallbackTarget = gameMode, UUID = i, Linkage = i, ExecutionFunction = "OnMoved"}}
+        moves[i] = m
+        startLeg(m)
     end
 end
 
+local checked = false
+
 function Level.update(dt)
+    -- The moves really run: after 6 s each has finished its first legs.
+    if not checked and world:time() > 6 then
+        checked = true
+        for i = 1, NumMoves do
+            assert(moves[i].legs >= 3, "move " .. i .. " finished only " .. moves[i].legs .. " legs")
+        end
+    end
     for i = 1, NumTimers do
         local t = timers[i]
         if IsTimeElapsed(world, t.last, t.interval) then
             t.last = StartTime(world, t.last)
             t.fired = t.fired + 1
-        end
-    end
-    local now = world:time()
-    for i = 1, NumMoves do
-        local m = moves[i]
-        if now >= m.endsAt then
-            -- Up and down again every 1.5 s; the target table is the move's own, rewritten.
-            m.up = not m.up
-            m.endsAt = now + 1.5
-            m.target.Z = m.up and 100 or 0
-            MoveComponentToDynamic(m.component, m.target, nil, nil, false, false, true, false, 1.5, "Move",
-                                   m.info)
         end
     end
 end
@@ -87,7 +105,7 @@ std::filesystem::path WriteBusyLevel(const std::filesystem::path& Folder)
     std::filesystem::create_directories(Folder);
     std::ofstream(Folder / "Busy.lua") << BusyScript;
     std::ostringstream Json;
-    Json << R"({"name": "Busy", "culture": "en", "script": "Busy.lua", "gameMode": "BaseUmbrixGameMode",
+    Json << R"({"name": "Busy", "culture": "en", "script": "Busy.lua", "gameMode": "BusyLevelGameMode",
   "boxes": [{"center": [0, 0, -50], "extent": [20000, 20000, 50]}],
   "player": {"class": "UmbrixBaseCharacter", "location": [0, 0, 100]},
   "actors": [)";
