@@ -26,9 +26,11 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
         ->capture_default_str();
     PlayCmd->add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
-    PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
+    PlayCmd->add_option("--trace", Play.TracePath,
+                        "Write the per-frame state of every actor as CSV (units below)");
     PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
     PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    Runner::AddPictureOptions(*PlayCmd, Play);
     PlayCmd->add_option("--script", Play.ScriptFile,
                         "Run this Lua file as the level's script instead of the level's own");
 

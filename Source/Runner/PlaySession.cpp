@@ -3,6 +3,9 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Engine/Settings/GameUserSettings.h"
+#include "Engine/Settings/GameViewport.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
 #include "Runner/Level/EmbeddedLevel.h"
@@ -33,6 +36,27 @@ FString FirstLine(const FString& Text)
     const size_t End = Text.find('\n');
     return End == FString::npos ? Text : Text.substr(0, End);
 }
+
+const char* WindowModeName(EWindowMode::Type Mode)
+{
+    switch (Mode)
+    {
+    case EWindowMode::Fullscreen:
+        return "full screen";
+    case EWindowMode::WindowedFullscreen:
+        return "windowed full screen";
+    case EWindowMode::WindowedMirror:
+        return "windowed mirror";
+    default:
+        return "windowed";
+    }
+}
+
+FString ViewportState(int32 SizeX, int32 SizeY, EWindowMode::Type Mode, bool bCursorConfined)
+{
+    return Format("%dx%d %s, cursor %s", SizeX, SizeY, WindowModeName(Mode),
+                  bCursorConfined ? "confined" : "free");
+}
 } // namespace
 
 FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
@@ -45,6 +69,10 @@ FPlaySession::~FPlaySession()
 {
     DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
+    if (bOwnsViewport)
+    {
+        DestroyGameViewport();
+    }
     // The level's objects and script go before the state and its world.
     Script.reset();
     Level.reset();
@@ -74,6 +102,10 @@ bool FPlaySession::Start(FString& OutError)
         return false;
     }
     State = std::make_unique<FScriptState>();
+    if (Options.bRecordPictures)
+    {
+        Recording = std::make_unique<FPlayRecorder>();
+    }
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
@@ -194,8 +226,64 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
+    if (Recording)
+    {
+        Recording->Begin(*Level);
+    }
+    if (GetGameViewport() == nullptr)
+    {
+        OpenViewport(Description);
+    }
     // What start() made the engine report waits for the first frame's watchers (a save it did).
-    return Script->Start(*Level, OutError);
+    const bool bStarted = Script->Start(*Level, OutError);
+    ReportViewport();
+    return bStarted;
+}
+
+void FPlaySession::OpenViewport(const FLevelDescription& Description)
+{
+    const UGameUserSettings* Settings = GetGameUserSettings();
+    int32 SizeX = Settings ? Settings->ResolutionSizeX : UGameUserSettings::DefaultResolutionX;
+    int32 SizeY = Settings ? Settings->ResolutionSizeY : UGameUserSettings::DefaultResolutionY;
+    if (!Description.bDisplayModesFail && !Description.DisplayModes.empty())
+    {
+        SizeX = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Width, INT32_MAX));
+        SizeY = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Height, INT32_MAX));
+    }
+    const EWindowMode::Type Mode =
+        Settings ? Settings->GetFullscreenMode() : UGameUserSettings::DefaultWindowMode;
+    const FGameViewport& Viewport = CreateGameViewport(SizeX, SizeY, Mode);
+    bOwnsViewport = true;
+    Timeline.Add(GetGameSeconds(), "viewport", ETimelineEvent::ViewportOpened,
+                 ViewportState(Viewport.GetSizeX(), Viewport.GetSizeY(), Viewport.GetWindowMode(),
+                               Viewport.IsCursorConfined()));
+}
+
+void FPlaySession::ReportViewport()
+{
+    FGameViewport* Viewport = GetGameViewport();
+    if (Viewport == nullptr || Viewport->GetHistory().empty())
+    {
+        return;
+    }
+    for (const FGameViewport::FEvent& Event : Viewport->GetHistory())
+    {
+        ETimelineEvent Kind = ETimelineEvent::VideoModeApplied;
+        bool bConfined = Event.WindowMode == EWindowMode::Fullscreen;
+        if (Event.Kind == FGameViewport::EEventKind::CursorConfined)
+        {
+            Kind = ETimelineEvent::CursorConfined;
+            bConfined = true;
+        }
+        else if (Event.Kind == FGameViewport::EEventKind::CursorReleased)
+        {
+            Kind = ETimelineEvent::CursorReleased;
+            bConfined = false;
+        }
+        Timeline.Add(GetGameSeconds(), "viewport", Kind,
+                     ViewportState(Event.SizeX, Event.SizeY, Event.WindowMode, bConfined));
+    }
+    Viewport->ClearHistory();
 }
 
 void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
@@ -282,9 +370,14 @@ bool FPlaySession::Step(FString& OutError)
         return false;
     }
     ++Frames;
+    ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
     FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
+    if (Recording)
+    {
+        Recording->AfterFrame(GetGameSeconds());
+    }
     if (PendingLevel)
     {
         return ChangeLevel(OutError);

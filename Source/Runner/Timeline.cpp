@@ -71,6 +71,14 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "level changed";
     case ETimelineEvent::ScriptNote:
         return "note";
+    case ETimelineEvent::ViewportOpened:
+        return "viewport opened";
+    case ETimelineEvent::VideoModeApplied:
+        return "video mode applied";
+    case ETimelineEvent::CursorConfined:
+        return "cursor confined";
+    case ETimelineEvent::CursorReleased:
+        return "cursor released";
     case ETimelineEvent::Count:
         break;
     }
