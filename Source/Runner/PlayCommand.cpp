@@ -117,7 +117,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                                        Session.GetLevelNames());
     if (const FPlayRecorder* Recording = Session.GetRecording())
     {
-        if (!Options.MapPath.empty() && !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
+        if (!Options.MapPath.empty() &&
+            !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
         {
             return Fail(Error);
         }

@@ -52,10 +52,12 @@ const char* WindowModeName(EWindowMode::Type Mode)
     }
 }
 
-FString ViewportState(int32 SizeX, int32 SizeY, EWindowMode::Type Mode, bool bCursorConfined)
+// A viewport event: its size, window mode and cursor.
+void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int32 SizeX, int32 SizeY,
+                      EWindowMode::Type Mode, bool bCursorConfined)
 {
-    return Format("%dx%d %s, cursor %s", SizeX, SizeY, WindowModeName(Mode),
-                  bCursorConfined ? "confined" : "free");
+    Timeline.Add(Time, "viewport", Kind, "%dx%d %s, cursor %s",
+                 {SizeX, SizeY, WindowModeName(Mode), bCursorConfined ? "confined" : "free"});
 }
 } // namespace
 
@@ -254,9 +256,8 @@ void FPlaySession::OpenViewport(const FLevelDescription& Description)
         Settings ? Settings->GetFullscreenMode() : UGameUserSettings::DefaultWindowMode;
     const FGameViewport& Viewport = CreateGameViewport(SizeX, SizeY, Mode);
     bOwnsViewport = true;
-    Timeline.Add(GetGameSeconds(), "viewport", ETimelineEvent::ViewportOpened,
-                 ViewportState(Viewport.GetSizeX(), Viewport.GetSizeY(), Viewport.GetWindowMode(),
-                               Viewport.IsCursorConfined()));
+    AddViewportEvent(Timeline, GetGameSeconds(), ETimelineEvent::ViewportOpened, Viewport.GetSizeX(),
+                     Viewport.GetSizeY(), Viewport.GetWindowMode(), Viewport.IsCursorConfined());
 }
 
 void FPlaySession::ReportViewport()
@@ -280,8 +281,8 @@ void FPlaySession::ReportViewport()
             Kind = ETimelineEvent::CursorReleased;
             bConfined = false;
         }
-        Timeline.Add(GetGameSeconds(), "viewport", Kind,
-                     ViewportState(Event.SizeX, Event.SizeY, Event.WindowMode, bConfined));
+        AddViewportEvent(Timeline, GetGameSeconds(), Kind, Event.SizeX, Event.SizeY, Event.WindowMode,
+                         bConfined);
     }
     Viewport->ClearHistory();
 }

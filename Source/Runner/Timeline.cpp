@@ -3,6 +3,7 @@
 #include "Engine/Core/Assert.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 
 const char* TimelineEventName(ETimelineEvent Kind)
@@ -83,6 +84,20 @@ const char* TimelineEventName(ETimelineEvent Kind)
         break;
     }
     return "?";
+}
+
+FString Format(const char* Pattern, ...)
+{
+    char Buffer[512];
+    va_list Args;
+    va_start(Args, Pattern);
+    const int Length = std::vsnprintf(Buffer, sizeof(Buffer), Pattern, Args);
+    va_end(Args);
+    if (Length < 0)
+    {
+        return {};
+    }
+    return FString(Buffer, static_cast<size_t>(std::min<int>(Length, static_cast<int>(sizeof(Buffer)) - 1)));
 }
 
 FTimeline::FTimeline(std::FILE* InOut) : Out(InOut)

@@ -163,3 +163,7 @@ private:
     std::unordered_map<std::string_view, uint32> LabelIndex;
     std::array<int32, static_cast<size_t>(ETimelineEvent::Count)> Counts{};
 };
+
+// Fixed formatting for the timeline's readers (the JSON lines, the pictures) and the trace:
+// printf-style into an FString.
+FString Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
