@@ -44,6 +44,7 @@ enum class ETimelineEvent : uint8
     GamePaused,
     GameResumed,
     FileSaved,
+    SaveFailed,
     VolumeChanged,
     StartsMoving,
     ComesToRest,
