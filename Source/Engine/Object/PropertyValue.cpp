@@ -104,13 +104,13 @@ bool ReadEnumByte(FReading& R, const FByteProperty& Property, const UEnum& Enum,
         {
             return R.FailStatus(Status, Property);
         }
-        const int32 Index = Enum.FindIndexByAnyName(Name);
-        if (Index == INDEX_NONE)
+        const std::optional<int64> Found = R.Reader.FindEnumEntry(Enum, Name);
+        if (!Found)
         {
             R.Problem.Text = FString(Name);
             return R.Fail(EProblem::UnknownEntry, Property);
         }
-        const int64 Value = Enum.GetValueByIndex(Index);
+        const int64 Value = *Found;
         if (Value < 0 || Value > ByteMax)
         {
             R.Problem.Text = FString(Name);
@@ -379,6 +379,15 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
         return true;
     }
     case EPropertyKind::Name:
+    {
+        FName Name;
+        if (const EReadStatus Status = Reader.ReadName(Name); Status != EReadStatus::Ok)
+        {
+            return R.FailStatus(Status, Property);
+        }
+        FNameProperty::SetPropertyValue(Value, Name);
+        return true;
+    }
     case EPropertyKind::Str:
     case EPropertyKind::Text:
     {
@@ -387,11 +396,7 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
         {
             return R.FailStatus(Status, Property);
         }
-        if (Property.GetKind() == EPropertyKind::Name)
-        {
-            FNameProperty::SetPropertyValue(Value, FName(Text));
-        }
-        else if (Property.GetKind() == EPropertyKind::Str)
+        if (Property.GetKind() == EPropertyKind::Str)
         {
             FStrProperty::SetPropertyValue(Value, FString(Text));
         }
@@ -546,7 +551,7 @@ void WriteOne(const FProperty& Property, const void* Value, IValueWriter& Writer
         Writer.WriteFloat(FFloatProperty::GetPropertyValue(Value));
         return;
     case EPropertyKind::Name:
-        Writer.WriteString(FNameProperty::GetPropertyValue(Value).ToString());
+        Writer.WriteName(FNameProperty::GetPropertyValue(Value));
         return;
     case EPropertyKind::Str:
         Writer.WriteString(FStrProperty::GetPropertyValue(Value));
@@ -741,6 +746,23 @@ FString ExplainProblem(const FValueProblem& P)
         return Out + P.Detail;
     }
     return Out + "the value was refused";
+}
+
+EReadStatus IValueReader::ReadName(FName& Out)
+{
+    std::string_view Text;
+    const EReadStatus Status = ReadString(Text);
+    if (Status == EReadStatus::Ok)
+    {
+        Out = FName(Text);
+    }
+    return Status;
+}
+
+std::optional<int64> IValueReader::FindEnumEntry(const UEnum& Enum, std::string_view Name)
+{
+    const int32 Index = Enum.FindIndexByAnyName(Name);
+    return Index == INDEX_NONE ? std::nullopt : std::optional<int64>(Enum.GetValueByIndex(Index));
 }
 
 EReadStatus IValueReader::ReadObject(UObject*& Out, bool& bDestroyed)

@@ -27,6 +27,7 @@
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Property.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -139,6 +140,11 @@ public:
     virtual float NarrowToFloat(double Value) { return static_cast<float>(Value); }
     // Text, valid until the next read.
     virtual EReadStatus ReadString(std::string_view& Out) = 0;
+    // A name: ReadString's text as an FName. A format that reads many names can cache them.
+    virtual EReadStatus ReadName(FName& Out);
+    // The value of Enum's entry named Name (UEnum::FindIndexByAnyName), or none. Called just
+    // after ReadString read Name; a format can cache what it found per string.
+    virtual std::optional<int64> FindEnumEntry(const UEnum& Enum, std::string_view Name);
 
     // Whether the format can hold object references at all.
     virtual bool HoldsObjects() const { return false; }
@@ -182,6 +188,7 @@ public:
     virtual void WriteInteger(int64 Value) = 0;
     virtual void WriteFloat(float Value) = 0;
     virtual void WriteString(std::string_view Value) = 0;
+    virtual void WriteName(FName Value) { WriteString(Value.ToString()); }
     // A word of the value's own vocabulary rather than free text: an enum entry's name, a
     // record's text form ("SpaceBar"). Formats that quote text inside records write it bare.
     virtual void WriteWord(std::string_view Word) { WriteString(Word); }

@@ -14,6 +14,64 @@ namespace ScriptValue
 {
 namespace
 {
+// Entries found by name, per state: registry[EnumNamesKey][enum][string] = value. A name a
+// script passes once is found again without comparing names.
+char EnumNamesKey;
+
+// Names and their Lua strings, both ways, in one registry table per state: [string] = name
+// index and [name index] = string. A name read or pushed once costs no name-table lookup (and
+// no allocation) again, and a pushed name's string stays interned while the state lives.
+char NamesKey;
+
+// Pushes the registry table at Key, made on first use.
+void PushCache(lua_State* L, const void* Key)
+{
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, Key) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
+    }
+}
+
+// The name of the string at Index (made, and cached, on first use).
+FName ToName(lua_State* L, int Index)
+{
+    PushCache(L, &NamesKey);
+    lua_pushvalue(L, Index);
+    if (lua_rawget(L, -2) == LUA_TNUMBER)
+    {
+        const auto Found = FName::FromIndex(static_cast<uint32>(lua_tointeger(L, -1)));
+        lua_pop(L, 2);
+        return Found;
+    }
+    lua_pop(L, 1);
+    size_t Length = 0;
+    const char* Text = lua_tolstring(L, Index, &Length);
+    const FName Name(std::string_view(Text, Length));
+    lua_pushvalue(L, Index);
+    lua_pushinteger(L, static_cast<lua_Integer>(Name.GetIndex()));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return Name;
+}
+
+void PushName(lua_State* L, FName Name)
+{
+    PushCache(L, &NamesKey);
+    const auto Key = static_cast<lua_Integer>(Name.GetIndex());
+    if (lua_rawgeti(L, -1, Key) != LUA_TSTRING)
+    {
+        lua_pop(L, 1);
+        const FString& Text = Name.ToString();
+        lua_pushlstring(L, Text.data(), Text.size());
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, Key);
+    }
+    lua_remove(L, -2);
+}
+
 using namespace PropertyValue;
 
 // A Lua value on the stack and the values inside it: entering an element or field pushes it,
@@ -91,6 +149,44 @@ public:
         const char* Text = lua_tolstring(L, Current, &Length);
         Out = std::string_view(Text, Length);
         return EReadStatus::Ok;
+    }
+    EReadStatus ReadName(FName& Out) override
+    {
+        if (lua_type(L, Current) != LUA_TSTRING)
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = ToName(L, Current);
+        return EReadStatus::Ok;
+    }
+    std::optional<int64> FindEnumEntry(const UEnum& Enum, std::string_view Name) override
+    {
+        // registry[EnumNamesKey][Enum][string], the string at Current; the stack is left as it was.
+        PushCache(L, &EnumNamesKey);
+        if (lua_rawgetp(L, -1, &Enum) != LUA_TTABLE)
+        {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_rawsetp(L, -3, &Enum);
+        }
+        lua_pushvalue(L, Current);
+        if (lua_rawget(L, -2) == LUA_TNUMBER)
+        {
+            const int64 Found = lua_tointeger(L, -1);
+            lua_pop(L, 3);
+            return Found;
+        }
+        lua_pop(L, 1);
+        const std::optional<int64> Found = IValueReader::FindEnumEntry(Enum, Name);
+        if (Found)
+        {
+            lua_pushvalue(L, Current);
+            lua_pushinteger(L, static_cast<lua_Integer>(*Found));
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 2);
+        return Found;
     }
     bool HoldsObjects() const override { return true; }
     EReadStatus ReadObject(UObject*& Out, bool& bDestroyed) override
@@ -294,6 +390,7 @@ public:
     void WriteInteger(int64 Value) override { lua_pushinteger(L, static_cast<lua_Integer>(Value)); }
     void WriteFloat(float Value) override { lua_pushnumber(L, static_cast<lua_Number>(Value)); }
     void WriteString(std::string_view Value) override { lua_pushlstring(L, Value.data(), Value.size()); }
+    void WriteName(FName Value) override { PushName(L, Value); }
     void WriteObject(const UObject* Object) override
     {
         ScriptObject::PushObject(L, const_cast<UObject*>(Object));
