@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace PropertyValue
@@ -25,8 +26,18 @@ public:
     explicit FReading(IValueReader& InReader) : Reader(InReader) {}
 
     IValueReader& Reader;
-    FValueProblem Problem;
     int32 Depth = 0;
+
+    // The problem, made on the first refusal: a value read allocates and builds nothing else.
+    FValueProblem& Problem()
+    {
+        if (!Found)
+        {
+            Found = std::make_unique<FValueProblem>();
+        }
+        return *Found;
+    }
+    FValueProblem& GetProblem() const { return *Found; }
 
     // Before entering an element or field: false (a refusal) when that would go too deep.
     bool Deeper(const FProperty& Property)
@@ -41,40 +52,43 @@ public:
 
     bool Fail(EProblem What, const FProperty& Property)
     {
-        Problem.Problem = What;
-        Problem.Property = &Property;
-        Problem.Got = Reader.Describe();
+        Problem().Problem = What;
+        Problem().Property = &Property;
+        Problem().Got = Reader.Describe();
         return false;
     }
     bool FailStatus(EReadStatus Status, const FProperty& Property, bool bWholeArray = false)
     {
         if (Status == EReadStatus::Malformed)
         {
-            Problem.Detail = Reader.GetSyntaxError();
+            Problem().Detail = Reader.GetSyntaxError();
             return Fail(EProblem::Malformed, Property);
         }
-        Problem.bWholeArray = bWholeArray;
+        Problem().bWholeArray = bWholeArray;
         return Fail(EProblem::WrongType, Property);
     }
     bool FailRange(const FProperty& Property, int64 Min, int64 Max)
     {
-        Problem.Min = Min;
-        Problem.Max = Max;
-        Problem.ValueText = Reader.ValueText();
+        Problem().Min = Min;
+        Problem().Max = Max;
+        Problem().ValueText = Reader.ValueText();
         return Fail(EProblem::OutOfRange, Property);
     }
     bool FailCount(const FProperty& Property, int64 Expected, int64 Actual, bool bWholeArray)
     {
-        Problem.Expected = Expected;
-        Problem.Actual = Actual;
-        Problem.bWholeArray = bWholeArray;
+        Problem().Expected = Expected;
+        Problem().Actual = Actual;
+        Problem().bWholeArray = bWholeArray;
         return Fail(EProblem::WrongCount, Property);
     }
     // Called while unwinding out of a list element or record field.
     void AddStep(FString Key, int32 Index)
     {
-        Problem.Path.insert(Problem.Path.begin(), FPathSegment{std::move(Key), Index});
+        Problem().Path.insert(Problem().Path.begin(), FPathSegment{std::move(Key), Index});
     }
+
+private:
+    std::unique_ptr<FValueProblem> Found;
 };
 
 bool ReadValue(FReading& R, const FProperty& Property, void* Value);
@@ -107,15 +121,15 @@ bool ReadEnumByte(FReading& R, const FByteProperty& Property, const UEnum& Enum,
         const std::optional<int64> Found = R.Reader.FindEnumEntry(Enum, Name);
         if (!Found)
         {
-            R.Problem.Text = FString(Name);
+            R.Problem().Text = FString(Name);
             return R.Fail(EProblem::UnknownEntry, Property);
         }
         const int64 Value = *Found;
         if (Value < 0 || Value > ByteMax)
         {
-            R.Problem.Text = FString(Name);
-            R.Problem.Max = ByteMax;
-            R.Problem.ValueText = std::to_string(Value);
+            R.Problem().Text = FString(Name);
+            R.Problem().Max = ByteMax;
+            R.Problem().ValueText = std::to_string(Value);
             return R.Fail(EProblem::OutOfRange, Property);
         }
         Out = static_cast<uint8>(Value);
@@ -239,8 +253,8 @@ bool ReadRecordByField(FReading& R, const FStructProperty& Property, const UScri
     {
         return bOk;
     }
-    R.Problem.Text = R.Reader.FirstUnknownKey(Struct);
-    return R.Fail(R.Problem.Text.empty() ? EProblem::RepeatedField : EProblem::UnknownField, Property);
+    R.Problem().Text = R.Reader.FirstUnknownKey(Struct);
+    return R.Fail(R.Problem().Text.empty() ? EProblem::RepeatedField : EProblem::UnknownField, Property);
 }
 
 bool ReadRecord(FReading& R, const FStructProperty& Property, void* Value)
@@ -255,7 +269,7 @@ bool ReadRecord(FReading& R, const FStructProperty& Property, void* Value)
         }
         if (!Struct.ImportText(Value, Text))
         {
-            R.Problem.Text = FString(Text);
+            R.Problem().Text = FString(Text);
             return R.Fail(EProblem::BadText, Property);
         }
         return true;
@@ -372,7 +386,7 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
         if (!std::isfinite(Number) ||
             std::fabs(Number) > static_cast<double>(std::numeric_limits<float>::max()))
         {
-            R.Problem.ValueText = Reader.ValueText();
+            R.Problem().ValueText = Reader.ValueText();
             return R.Fail(EProblem::NotFinite, Property);
         }
         FFloatProperty::SetPropertyValue(Value, Reader.NarrowToFloat(Number));
@@ -462,7 +476,8 @@ TResult<void> Finish(FReading& R, bool bOk)
     {
         return TResult<void>::Ok();
     }
-    return TResult<void>::Error(KindOf(R.Problem.Problem), R.Reader.Explain(R.Problem));
+    const FValueProblem& Problem = R.GetProblem();
+    return TResult<void>::Error(KindOf(Problem.Problem), R.Reader.Explain(Problem));
 }
 
 void WriteOne(const FProperty& Property, const void* Value, IValueWriter& Writer);

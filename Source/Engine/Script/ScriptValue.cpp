@@ -507,7 +507,8 @@ TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void
 
 bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
 {
-    const TResult<void> Result = ReadValue(L, Index, Property, ValuePtr);
+    FLuaReader Reader(L, Index);
+    const TResult<void> Result = PropertyValue::Read(Property, ValuePtr, Reader);
     if (!Result)
     {
         Error = Result.GetError().Message;
