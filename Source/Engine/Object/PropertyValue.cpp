@@ -383,8 +383,7 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
         }
         // One rule for every format: NaN, infinities and numbers a float cannot hold are refused
         // rather than stored as something else.
-        if (!std::isfinite(Number) ||
-            std::fabs(Number) > static_cast<double>(std::numeric_limits<float>::max()))
+        if (!IsFloatValue(Number))
         {
             R.Problem().ValueText = Reader.ValueText();
             return R.Fail(EProblem::NotFinite, Property);

@@ -27,6 +27,8 @@
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Property.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,23 @@ namespace PropertyValue
 {
 // Values nested deeper than this are refused rather than read by unbounded recursion.
 inline constexpr int32 MaxDepth = 64;
+
+// The accepting half of the number rules. Read applies them; a format's fast path for values of
+// the exact type may test them too, leaving everything else (and every refusal) to Read.
+inline bool IsFloatValue(double Number)
+{
+    return std::isfinite(Number) &&
+           std::fabs(Number) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+inline bool IsInt32Value(int64 Value)
+{
+    return Value >= std::numeric_limits<int32>::min() && Value <= std::numeric_limits<int32>::max();
+}
+// uint8 and enum bytes alike: any byte.
+inline bool IsByteValue(int64 Value)
+{
+    return Value >= 0 && Value <= 255;
+}
 
 enum class EProblem : uint8
 {
