@@ -72,6 +72,8 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
+    // Where this session reads and writes the user's ini files (the settings it saves go there).
+    Timeline.Add(0.0, "config", ETimelineEvent::ConfigFolder, FConfigCache::Get().GetConfigDir());
     State = std::make_unique<FScriptState>();
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(

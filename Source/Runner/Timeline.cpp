@@ -8,6 +8,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
     {
     case ETimelineEvent::LevelStarted:
         return "level started";
+    case ETimelineEvent::ConfigFolder:
+        return "config folder";
     case ETimelineEvent::StartsRunning:
         return "starts running";
     case ETimelineEvent::StopsRunning:

@@ -19,6 +19,7 @@
 enum class ETimelineEvent : uint8
 {
     LevelStarted,
+    ConfigFolder,
     StartsRunning,
     StopsRunning,
     SpeedBonusAtCap,

@@ -1,10 +1,8 @@
 #include "Engine/Config/ConfigCache.h"
 
 #include <cstdlib>
-
-#ifndef UMBRIX_CONTENT_DIR
-#define UMBRIX_CONTENT_DIR "Content"
-#endif
+#include <filesystem>
+#include <system_error>
 
 FConfigCache& FConfigCache::Get()
 {
@@ -29,7 +27,18 @@ FString FConfigCache::DefaultConfigDir()
 
 FString FConfigCache::DefaultContentDir()
 {
-    return UMBRIX_CONTENT_DIR;
+    if (const char* Env = std::getenv("UMBRIX_CONTENT_DIR"); Env != nullptr && Env[0] != '\0')
+    {
+        return Env;
+    }
+    // Installed and build trees alike: <prefix>/bin/<program>, <prefix>/share/umbrix/Content.
+    std::error_code Error;
+    const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
+    if (Error)
+    {
+        return "share/umbrix/Content";
+    }
+    return (Program.parent_path().parent_path() / "share" / "umbrix" / "Content").string();
 }
 
 void FConfigCache::SetConfigDir(FString Dir)

@@ -52,7 +52,8 @@ public:
     // The content folder holding Config/Default<Name>.ini. Changing it drops every file read.
     void SetContentDir(FString Dir);
     const FString& GetContentDir() const { return ContentDir; }
-    // The source tree's Content folder, fixed when the engine was built.
+    // $UMBRIX_CONTENT_DIR when set, else share/umbrix/Content beside the program's bin folder
+    // (an installed tree, and the build tree, which has the same layout).
     static FString DefaultContentDir();
 
     FString GetUserFilePath(FName ConfigName) const;
