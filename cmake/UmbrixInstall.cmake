@@ -12,10 +12,11 @@
 
 include(CMakePackageConfigHelpers)
 
-install(TARGETS umbrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Content/ DESTINATION ${UMBRIX_CONTENT_INSTALL_DIR})
+# Two components: Runtime (the program and its content) and Development (the rest).
+install(TARGETS umbrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Content/ DESTINATION ${UMBRIX_CONTENT_INSTALL_DIR} COMPONENT Runtime)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/umbrix
-        FILES_MATCHING PATTERN "*.h")
+        COMPONENT Development FILES_MATCHING PATTERN "*.h")
 
 # Umbrix::Engine: every library under Source/Engine, for a consumer that wants the engine whole.
 get_property(UMBRIX_ENGINE_LIBRARIES GLOBAL PROPERTY UMBRIX_ENGINE_LIBRARIES)
@@ -23,10 +24,10 @@ add_library(UmbrixEngine INTERFACE)
 add_library(Umbrix::Engine ALIAS UmbrixEngine)
 target_link_libraries(UmbrixEngine INTERFACE ${UMBRIX_ENGINE_LIBRARIES})
 set_target_properties(UmbrixEngine PROPERTIES EXPORT_NAME Engine)
-install(TARGETS UmbrixEngine EXPORT UmbrixTargets)
+install(TARGETS UmbrixEngine EXPORT UmbrixTargets COMPONENT Development)
 
 set(UMBRIX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Umbrix)
-install(EXPORT UmbrixTargets NAMESPACE Umbrix:: DESTINATION ${UMBRIX_PACKAGE_DIR})
+install(EXPORT UmbrixTargets NAMESPACE Umbrix:: DESTINATION ${UMBRIX_PACKAGE_DIR} COMPONENT Development)
 # The archives to link whole, by their exported names.
 get_property(whole GLOBAL PROPERTY UMBRIX_WHOLE_ARCHIVE_LIBRARIES)
 set(UMBRIX_EXPORTED_ARCHIVES)
@@ -42,7 +43,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/UmbrixConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/UmbrixConfig.cmake ${PROJECT_BINARY_DIR}/UmbrixConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/UmbrixDependencies.cmake
               ${CMAKE_CURRENT_LIST_DIR}/UmbrixWholeArchive.cmake
-        DESTINATION ${UMBRIX_PACKAGE_DIR})
+        DESTINATION ${UMBRIX_PACKAGE_DIR} COMPONENT Development)
 
 # The benchmark programs, one a line, for `./dev.sh bench`.
 get_property(UMBRIX_BENCHMARKS GLOBAL PROPERTY UMBRIX_BENCHMARKS)

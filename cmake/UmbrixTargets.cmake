@@ -68,7 +68,7 @@ function(umbrix_add_library name)
     if(in_engine)
         set_property(GLOBAL APPEND PROPERTY UMBRIX_ENGINE_LIBRARIES ${name})
     endif()
-    install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 endfunction()
 
 # umbrix_add_executable(<name> SOURCES ... DEPS ...): a program of ours (not installed).

@@ -27,13 +27,12 @@ constexpr const char* ExitStatusHelp =
     "a file that could not be read or written (the message says which)\n"
     "  2    usage error: an unknown command or option, a bad option value\n"
     "  130  stopped by Ctrl-C\n"
-    "  N    umbrix script: the script called os.exit(N)";
+    "  N    umbrix script: the script called os.exit(N)\n";
 
 // An option value that names a folder or file may not be empty: "" would silently mean a default.
-const CLI::Validator
-    NotEmpty([](std::string& Value)
-             { return Value.empty() ? std::string("expects a name, not an empty text") : std::string(); },
-             "");
+const CLI::Validator NotEmpty([](std::string& Value)
+                              { return Value.empty() ? std::string("must not be empty") : std::string(); },
+                              "");
 
 // Options of every command that reads content.
 void AddContentOptions(CLI::App& Command, std::optional<FString>& ContentDir)

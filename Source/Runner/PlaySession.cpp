@@ -72,8 +72,10 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
-    // Where this session reads and writes the user's ini files (the settings it saves go there).
+    // Where this session reads and writes the user's ini files (the settings it saves go there),
+    // and where the shipped defaults under them come from.
     Timeline.Add(0.0, "config", ETimelineEvent::ConfigFolder, FConfigCache::Get().GetConfigDir());
+    Timeline.Add(0.0, "config", ETimelineEvent::ContentFolder, FConfigCache::Get().GetContentDir());
     State = std::make_unique<FScriptState>();
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(

@@ -10,6 +10,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "level started";
     case ETimelineEvent::ConfigFolder:
         return "config folder";
+    case ETimelineEvent::ContentFolder:
+        return "content folder";
     case ETimelineEvent::StartsRunning:
         return "starts running";
     case ETimelineEvent::StopsRunning:
@@ -110,7 +112,10 @@ void FTimeline::WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,
                  static_cast<unsigned long long>(Frames), LevelList.c_str());
     for (size_t Kind = 0; Kind < Counts.size(); ++Kind)
     {
-        if (Counts[Kind] > 0)
+        // The folder lines say where the session runs, not something that happened.
+        const auto Event = static_cast<ETimelineEvent>(Kind);
+        if (Counts[Kind] > 0 && Event != ETimelineEvent::ConfigFolder &&
+            Event != ETimelineEvent::ContentFolder)
         {
             std::fprintf(To, "  %-24s %d\n", TimelineEventName(static_cast<ETimelineEvent>(Kind)),
                          Counts[Kind]);

@@ -20,6 +20,7 @@ enum class ETimelineEvent : uint8
 {
     LevelStarted,
     ConfigFolder,
+    ContentFolder,
     StartsRunning,
     StopsRunning,
     SpeedBonusAtCap,
