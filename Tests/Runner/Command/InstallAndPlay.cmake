@@ -20,9 +20,17 @@ foreach(file Config/DefaultInput.ini Config/DefaultEngine.ini Levels/Default.jso
     endif()
 endforeach()
 
+function(literal_pattern text out)
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" pattern "${text}")
+    set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+literal_pattern("${BUILD_DIR}" build_pattern)
+literal_pattern("${SOURCE_DIR}" source_pattern)
+literal_pattern("${content}" content_pattern)
+
 # No shared library of the build tree is loaded.
 execute_process(COMMAND ldd ${umbrix} OUTPUT_VARIABLE libraries)
-if(libraries MATCHES "${BUILD_DIR}|${SOURCE_DIR}|not found")
+if(libraries MATCHES "${build_pattern}|${source_pattern}|not found")
     message(FATAL_ERROR "the installed umbrix loads libraries from the build:\n${libraries}")
 endif()
 
@@ -35,7 +43,7 @@ if(NOT status EQUAL 0)
 endif()
 # The content folder in use is the installed one; the key bindings work (the player runs,
 # crouches and leans on bound keys) and are saved.
-foreach(expected "config +content folder +${content}\n" "Player +starts running" "Player +crouches"
+foreach(expected "config +content folder +${content_pattern}\n" "Player +starts running" "Player +crouches"
                  "Player +leans" "config +saved +Input\\.ini")
     if(NOT stdout MATCHES "${expected}")
         message(FATAL_ERROR "the installed umbrix's timeline lacks '${expected}':\n${stdout}")
