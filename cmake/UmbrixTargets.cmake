@@ -4,7 +4,7 @@
 #
 # Libraries are static. Types register themselves from static initialisers in their own object
 # files, which nothing else may reference, so every program links each of our libraries whole
-# (see UmbrixWholeArchive.cmake): one executable, no dynamic loader work at start-up.
+# (see UmbrixWholeArchive.cmake): no library of ours for the dynamic loader to map at start-up.
 
 include(UmbrixWholeArchive)
 set_property(GLOBAL PROPERTY UMBRIX_WHOLE_ARCHIVE_ALL_STATIC ON)
@@ -23,7 +23,7 @@ endif()
 
 # Known false positives of one compiler version, each kept to the builds where it fires.
 # GCC 12 at -O3 (Release) reports overlapping copies inside libstdc++'s own std::string
-# concatenation once it is inlined (GCC bug 105329, fixed in GCC 13). Every other build, GCC 12
+# concatenation once it is inlined (GCC bug 105329). Every other build, GCC 12
 # at -O2 included, keeps -Wrestrict for our code.
 set(UMBRIX_GCC12_RELEASE
     "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>")
