@@ -87,9 +87,9 @@ function(umbrix_add_test name)
                           DEPS ${ARG_DEPS} Umbrix::TestSupport GTest::gtest GTest::gmock)
     # Tests never read or write the user's own config folder: the per-user default points into
     # the build tree (tests that save use temporary folders of their own). The shipped defaults
-    # are the source tree's.
+    # are found beside the program, as umbrix finds them (the build tree's share/umbrix/Content).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "${UMBRIX_TEST_ENVIRONMENT}")
+        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "${UMBRIX_TEST_ENVIRONMENT}")
 endfunction()
 
 # umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable, listed in

@@ -10,10 +10,12 @@
 #include "Runner/PlayCommand.h"
 #include "Runner/RegistryDump.h"
 #include "Runner/ScriptCommand.h"
+#include "Runner/TestCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -52,7 +54,9 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
     Command.add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
         ->capture_default_str();
     Command.add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
-    Command.add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV")
+    Command
+        .add_option("--trace", Play.TracePath,
+                    "Write the per-frame state of every actor as CSV (units below)")
         ->check(NotEmpty);
     Command
         .add_option_function<FString>(
@@ -61,7 +65,14 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
             "~/.config/umbrix)")
         ->check(NotEmpty);
     Command.add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    Runner::AddPictureOptions(Command, Play);
+    Command
+        .add_option("--script", Play.ScriptFile,
+                    "Run this Lua file as the level's script instead of the level's own")
+        ->check(NotEmpty);
     AddContentOptions(Command, ContentDir);
+    // The exit statuses under what the play options added (the units of the trace and pictures).
+    Command.footer(Command.get_footer() + "\n\n" + ExitStatusHelp);
 }
 
 int UsageError(const CLI::Error& Error)
@@ -89,7 +100,6 @@ int main(int argc, char** argv)
                  "level; the play options work without the command too)"};
     App.require_subcommand(0, 1);
     App.set_version_flag("--version", "umbrix " UMBRIX_VERSION);
-    App.footer(ExitStatusHelp);
 
     Runner::FPlayCommandOptions Play;
     std::optional<FString> ContentDir;
@@ -112,6 +122,23 @@ int main(int argc, char** argv)
     ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
     // Everything after the file belongs to the script (its `arg` table), options included.
     ScriptCmd->prefix_command();
+
+    Runner::FTestCommandOptions Test;
+    CLI::App* TestCmd = App.add_subcommand(
+        "test", "Run Lua content tests (FILE_test.lua, or every *_test.lua in a folder), each file in a "
+                "fresh process");
+    TestCmd->add_option("paths", Test.Paths, "Test files and folders")->required();
+    TestCmd->add_option("--junit", Test.JUnitPath, "Write the results as JUnit XML to FILE");
+    TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
+    TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
+        ->capture_default_str();
+    AddContentOptions(*TestCmd, ContentDir);
+    // The process `umbrix test` starts for each file.
+    FString WorkerFile;
+    FString WorkerResults;
+    CLI::App* WorkerCmd = App.add_subcommand("test-worker", "")->group("");
+    WorkerCmd->add_option("file", WorkerFile)->required();
+    WorkerCmd->add_option("results", WorkerResults)->required();
 
     try
     {
@@ -154,6 +181,19 @@ int main(int argc, char** argv)
     if (*ScriptCmd)
     {
         return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining());
+    }
+    if (*TestCmd)
+    {
+        // The processes it starts for the files find the same content folder.
+        if (ContentDir)
+        {
+            setenv("UMBRIX_CONTENT_DIR", ContentDir->c_str(), 1);
+        }
+        return Runner::RunTestCommand(Test);
+    }
+    if (*WorkerCmd)
+    {
+        return Runner::RunTestWorker(WorkerFile, WorkerResults);
     }
     // `umbrix play`, and the default job: the default level with the given options.
     if (!LevelFile.empty())

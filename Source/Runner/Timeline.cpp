@@ -62,12 +62,24 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "task finished";
     case ETimelineEvent::TreeFinished:
         return "behavior tree finished";
+    case ETimelineEvent::Ignored:
+        return "ignored";
+    case ETimelineEvent::KeyConflict:
+        return "key conflict";
     case ETimelineEvent::LoadingScreenShown:
         return "loading screen shown";
     case ETimelineEvent::LevelChanged:
         return "level changed";
     case ETimelineEvent::ScriptNote:
         return "note";
+    case ETimelineEvent::ViewportOpened:
+        return "viewport opened";
+    case ETimelineEvent::VideoModeApplied:
+        return "video mode applied";
+    case ETimelineEvent::CursorConfined:
+        return "cursor confined";
+    case ETimelineEvent::CursorReleased:
+        return "cursor released";
     case ETimelineEvent::Count:
         break;
     }
@@ -91,13 +103,23 @@ FString Format(const char* Pattern, ...)
 void FTimeline::Add(double Time, const FString& Actor, ETimelineEvent Kind, FString Details)
 {
     ++Counts[static_cast<size_t>(Kind)];
+    Print(Time, Actor, Kind, Details);
+    Entries.push_back({Time, Actor, Kind, std::move(Details)});
+}
+
+void FTimeline::PrintSetting(const FString& Actor, ETimelineEvent Kind, const FString& Details) const
+{
+    Print(0.0, Actor, Kind, Details);
+}
+
+void FTimeline::Print(double Time, const FString& Actor, ETimelineEvent Kind, const FString& Details) const
+{
     if (Out != nullptr)
     {
         std::fprintf(Out, "%9.3f  %-20s  %-22s %s\n", Time, Actor.c_str(), TimelineEventName(Kind),
                      Details.c_str());
         std::fflush(Out);
     }
-    Entries.push_back({Time, Actor, Kind, std::move(Details)});
 }
 
 void FTimeline::WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,
@@ -112,10 +134,7 @@ void FTimeline::WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,
                  static_cast<unsigned long long>(Frames), LevelList.c_str());
     for (size_t Kind = 0; Kind < Counts.size(); ++Kind)
     {
-        // The folder lines say where the session runs, not something that happened.
-        const auto Event = static_cast<ETimelineEvent>(Kind);
-        if (Counts[Kind] > 0 && Event != ETimelineEvent::ConfigFolder &&
-            Event != ETimelineEvent::ContentFolder)
+        if (Counts[Kind] > 0)
         {
             std::fprintf(To, "  %-24s %d\n", TimelineEventName(static_cast<ETimelineEvent>(Kind)),
                          Counts[Kind]);

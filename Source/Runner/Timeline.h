@@ -49,6 +49,14 @@ enum class ETimelineEvent : uint8
     LoadingScreenShown,
     LevelChanged,
     ScriptNote,
+    ViewportOpened,
+    VideoModeApplied,
+    CursorConfined,
+    CursorReleased,
+    // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
+    Ignored,
+    // Two key bindings now collide.
+    KeyConflict,
     Count,
 };
 
@@ -70,6 +78,10 @@ public:
     explicit FTimeline(std::FILE* InOut) : Out(InOut) {}
 
     void Add(double Time, const FString& Actor, ETimelineEvent Kind, FString Details = {});
+    // A line about where the session runs (its config and content folders), printed like an event
+    // at time 0 but neither kept nor counted: it differs between machines and runs, and the kept
+    // timeline (and its JSON lines) stays comparable between them.
+    void PrintSetting(const FString& Actor, ETimelineEvent Kind, const FString& Details) const;
 
     const std::vector<FTimelineEntry>& GetEntries() const { return Entries; }
     int32 Count(ETimelineEvent Kind) const { return Counts[static_cast<size_t>(Kind)]; }
@@ -84,6 +96,8 @@ public:
                       const std::vector<FString>& Levels) const;
 
 private:
+    void Print(double Time, const FString& Actor, ETimelineEvent Kind, const FString& Details) const;
+
     std::FILE* Out;
     std::vector<FTimelineEntry> Entries;
     std::array<int32, static_cast<size_t>(ETimelineEvent::Count)> Counts{};
