@@ -7,6 +7,7 @@
 
 #include "Engine/Object/Registry.h"
 #include "Runner/ContentFolder.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/PlayCommand.h"
 #include "Runner/RegistryDump.h"
 #include "Runner/ScriptCommand.h"
@@ -20,14 +21,14 @@
 
 namespace
 {
-constexpr int UsageErrorExitStatus = 2;
-
 constexpr const char* ExitStatusHelp =
     "Exit status:\n"
     "  0    the command did its job\n"
     "  1    it failed: a bad level or script, missing shipped defaults, "
     "a file that could not be read or written (the message says which)\n"
     "  2    usage error: an unknown command or option, a bad option value\n"
+    "  4    it ran to its end, but a save of the user's settings failed (the timeline and standard "
+    "error say which)\n"
     "  130  stopped by Ctrl-C\n"
     "  N    umbrix script: the script called os.exit(N)\n";
 
@@ -65,6 +66,16 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
             "~/.config/umbrix)")
         ->check(NotEmpty);
     Command.add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    Command
+        .add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
+                    "Lua instructions one call into a level script may run (0: no limit)")
+        ->capture_default_str();
+    Command
+        .add_option_function<uint64>(
+            "--script-memory",
+            [&Play](const uint64& MiB) { Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(MiB); },
+            "MiB a level's script state may hold (0: no limit)")
+        ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20));
     Runner::AddPictureOptions(Command, Play);
     Command
         .add_option("--script", Play.ScriptFile,
@@ -78,7 +89,7 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
 int UsageError(const CLI::Error& Error)
 {
     std::fprintf(stderr, "umbrix: %s\nTry 'umbrix --help' for more information.\n", Error.what());
-    return UsageErrorExitStatus;
+    return Runner::UsageErrorExitStatus;
 }
 
 // Points the engine at the content folder; on failure the message and exit status 1.
@@ -118,6 +129,12 @@ int main(int argc, char** argv)
 
     FString ScriptFile;
     CLI::App* ScriptCmd = App.add_subcommand("script", "Run a Lua content script in a fresh world");
+    Runner::FScriptCommandOptions Script;
+    ScriptCmd->add_flag("--sandbox", Script.bSandbox,
+                        "Run the script as a level script runs (sandbox, limits)");
+    ScriptCmd->add_option("--script-budget", Script.InstructionBudget,
+                          "Lua instructions one call into the script may run (0: no limit)");
+    ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)");
     AddContentOptions(*ScriptCmd, ContentDir);
     ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
     // Everything after the file belongs to the script (its `arg` table), options included.
@@ -180,7 +197,7 @@ int main(int argc, char** argv)
     }
     if (*ScriptCmd)
     {
-        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining());
+        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining(), Script);
     }
     if (*TestCmd)
     {

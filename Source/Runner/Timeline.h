@@ -38,6 +38,7 @@ enum class ETimelineEvent : uint8
     GamePaused,
     GameResumed,
     FileSaved,
+    SaveFailed,
     VolumeChanged,
     StartsMoving,
     ComesToRest,
