@@ -25,6 +25,8 @@ if(UMBRIX_LUA_ARCHIVE)
     set_target_properties(PkgConfig::LUA PROPERTIES
         INTERFACE_LINK_LIBRARIES "${UMBRIX_LUA_ARCHIVE};m;${CMAKE_DL_LIBS}")
 endif()
+# Bullet's collision module (the world's collision queries; no rigid-body dynamics).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
 

@@ -4,7 +4,9 @@
 --
 --   the player runs off the ledge (speed bonus, landing bob), crouches under the beam (crouch
 --   eye offsets), leans (the lean arm's TargetRotation), picks up the crate and carries it (the
---   physics handle), rides the lift up and down (lift riders added and removed);
+--   physics handle), rides the lift up and down (lift riders added and removed), walks west,
+--   slides along a wall turned by 45 degrees and walks up the ramp (a slab tilted by 26.6
+--   degrees, within the walkable angle) back onto the ledge it started from;
 --   meanwhile the script times an interval (StartTime / IsTimeElapsed), rebinds Jump and saves
 --   the bindings, changes the video settings and the sound volumes and saves them, pauses and
 --   resumes the game (the game mode's GamePause / GameResume), moves the door onto the moving
@@ -118,6 +120,21 @@ steps[#steps + 1] = function() -- ride it up and down
 end
 steps[#steps + 1] = function() -- and walk off
     return walkTo({X = 600, Y = -300}, 30)
+end
+steps[#steps + 1] = function() -- west, past the crate and the beam
+    return walkTo({X = -1400, Y = -900}, 30)
+end
+steps[#steps + 1] = function() -- on west: the turned wall is in the way, the player slides along it
+    return walkTo({X = -2500, Y = -900}, 30)
+end
+steps[#steps + 1] = function() -- north, up the ramp onto the ledge
+    if walkTo({X = -2500, Y = -100}, 30) then
+        local feet = location(player).Z - 88
+        note(string.format("walked up the ramp onto the ledge, feet at %.1f, %s", feet,
+                           movement:IsMovingOnGround{}.ReturnValue and "walking" or "not walking"))
+        return true
+    end
+    return false
 end
 
 -- The script's own business, by game time ------------------------------------------------------
