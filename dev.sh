@@ -4,6 +4,8 @@
 #   ./dev.sh run [umbrix arguments]   install what is missing, build, run umbrix (default job)
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan
+#   ./dev.sh fuzz [SECONDS]           build the fuzz targets (Clang, ASan, UBSan) and run each for
+#                                     SECONDS (default 60) on its corpus; fails on the first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
 # recommended extras.
@@ -11,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev)
+          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev
+          clang-14 libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -49,8 +52,23 @@ case "$mode" in
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
         ;;
+    fuzz)
+        seconds=${1:-60}
+        CXX=clang++-14 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRIX_BUILD_FUZZ=ON \
+            -DUMBRIX_SANITIZE=ON -DUMBRIX_BUILD_TESTS=OFF -DUMBRIX_BUILD_BENCH=OFF
+        # New inputs go to build-fuzz/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
+        # a crashing input is written to build-fuzz/Crashes/ and stops the run.
+        for target in FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue; do
+            mkdir -p "build-fuzz/Corpus/$target" build-fuzz/Crashes
+            echo "== $target: ${seconds} s"
+            ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+                "./build-fuzz/Fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/Crashes/$target-" \
+                "build-fuzz/Corpus/$target" "Fuzz/Corpus/$target"
+        done
+        ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize" >&2
+        echo "usage: $0 run [umbrix arguments] | test | sanitize | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac
