@@ -43,7 +43,7 @@ function(umbrix_add_test name)
     # Tests never read or write the user's own config folder: the per-user default points into
     # the build tree (tests that save use temporary folders of their own).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig")
+        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig")
 endfunction()
 
 # umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable.

@@ -138,18 +138,16 @@ private:
         {
             DisplayModes::SetListingFails();
         }
-        else if (!Level.DisplayModes.empty())
+        else
         {
+            // An empty list is a machine that lists no modes (and says so); a level without the
+            // key was given the default mode when it was read.
             FScreenResolutionArray Modes;
             for (const FLevelDisplayMode& Mode : Level.DisplayModes)
             {
                 Modes.push_back({Mode.Width, Mode.Height, Mode.RefreshRate});
             }
             DisplayModes::SetAvailableModes(std::move(Modes));
-        }
-        else
-        {
-            DisplayModes::SetAvailableModes({{1920, 1080, 60}});
         }
         // Sound classes join the main audio device as they are made, in file order.
         for (const FString& Path : Level.SoundClasses)

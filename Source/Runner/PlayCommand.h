@@ -1,12 +1,17 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet]`: plays a level (the embedded default level without one) headless and prints its
-// timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua]`: plays a level (the embedded default level without one) headless and prints
+// its timeline as it happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 
 #include <optional>
+
+namespace CLI
+{
+class App;
+}
 
 namespace Runner
 {
@@ -21,7 +26,18 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
+    // Written after a play that ended well; empty: not written. The map and the rig plot are SVG
+    // (Runner/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/TimelineJson.h).
+    FString MapPath;
+    FString PlotPath;
+    FString TimelineJsonPath;
+    // Empty: the level's own script; else this file runs instead (for the first level).
+    FString ScriptFile;
 };
+
+// Adds --map, --plot and --timeline-json to the play command's options, and the trace's and the
+// pictures' units to its help.
+void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when
 // it could not; 130 when Ctrl-C stopped it.

@@ -3,6 +3,9 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Engine/Settings/GameUserSettings.h"
+#include "Engine/Settings/GameViewport.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
 #include "Runner/Level/EmbeddedLevel.h"
@@ -33,6 +36,27 @@ FString FirstLine(const FString& Text)
     const size_t End = Text.find('\n');
     return End == FString::npos ? Text : Text.substr(0, End);
 }
+
+const char* WindowModeName(EWindowMode::Type Mode)
+{
+    switch (Mode)
+    {
+    case EWindowMode::Fullscreen:
+        return "full screen";
+    case EWindowMode::WindowedFullscreen:
+        return "windowed full screen";
+    case EWindowMode::WindowedMirror:
+        return "windowed mirror";
+    default:
+        return "windowed";
+    }
+}
+
+FString ViewportState(int32 SizeX, int32 SizeY, EWindowMode::Type Mode, bool bCursorConfined)
+{
+    return Format("%dx%d %s, cursor %s", SizeX, SizeY, WindowModeName(Mode),
+                  bCursorConfined ? "confined" : "free");
+}
 } // namespace
 
 FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
@@ -43,7 +67,12 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 
 FPlaySession::~FPlaySession()
 {
+    DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
+    if (bOwnsViewport)
+    {
+        DestroyGameViewport();
+    }
     // The level's objects and script go before the state and its world.
     Script.reset();
     Level.reset();
@@ -73,9 +102,15 @@ bool FPlaySession::Start(FString& OutError)
         return false;
     }
     State = std::make_unique<FScriptState>();
+    if (Options.bRecordPictures)
+    {
+        Recording = std::make_unique<FPlayRecorder>();
+    }
+    DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, FString& OutHandlerError)
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>&,
+               FString& OutHandlerError)
         {
             if (&World != GetWorld())
             {
@@ -151,6 +186,15 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         return false;
     }
+    if (Options.ScriptFile && LevelNames.empty())
+    {
+        // --script: the first level runs another file in place of its own script.
+        ChunkName = Options.ScriptFile->string();
+        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        {
+            return false;
+        }
+    }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(
         *State, [this](const FString& Text)
@@ -179,7 +223,101 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
-    return Script->Start(*Level, OutError);
+    if (Recording)
+    {
+        Recording->Begin(*Level);
+    }
+    if (GetGameViewport() == nullptr)
+    {
+        OpenViewport(Description);
+    }
+    // What start() made the engine report waits for the first frame's watchers (a save it did).
+    const bool bStarted = Script->Start(*Level, OutError);
+    ReportViewport();
+    return bStarted;
+}
+
+void FPlaySession::OpenViewport(const FLevelDescription& Description)
+{
+    const UGameUserSettings* Settings = GetGameUserSettings();
+    int32 SizeX = Settings ? Settings->ResolutionSizeX : UGameUserSettings::DefaultResolutionX;
+    int32 SizeY = Settings ? Settings->ResolutionSizeY : UGameUserSettings::DefaultResolutionY;
+    if (!Description.bDisplayModesFail && !Description.DisplayModes.empty())
+    {
+        SizeX = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Width, INT32_MAX));
+        SizeY = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Height, INT32_MAX));
+    }
+    const EWindowMode::Type Mode =
+        Settings ? Settings->GetFullscreenMode() : UGameUserSettings::DefaultWindowMode;
+    const FGameViewport& Viewport = CreateGameViewport(SizeX, SizeY, Mode);
+    bOwnsViewport = true;
+    Timeline.Add(GetGameSeconds(), "viewport", ETimelineEvent::ViewportOpened,
+                 ViewportState(Viewport.GetSizeX(), Viewport.GetSizeY(), Viewport.GetWindowMode(),
+                               Viewport.IsCursorConfined()));
+}
+
+void FPlaySession::ReportViewport()
+{
+    FGameViewport* Viewport = GetGameViewport();
+    if (Viewport == nullptr || Viewport->GetHistory().empty())
+    {
+        return;
+    }
+    for (const FGameViewport::FEvent& Event : Viewport->GetHistory())
+    {
+        ETimelineEvent Kind = ETimelineEvent::VideoModeApplied;
+        bool bConfined = Event.WindowMode == EWindowMode::Fullscreen;
+        if (Event.Kind == FGameViewport::EEventKind::CursorConfined)
+        {
+            Kind = ETimelineEvent::CursorConfined;
+            bConfined = true;
+        }
+        else if (Event.Kind == FGameViewport::EEventKind::CursorReleased)
+        {
+            Kind = ETimelineEvent::CursorReleased;
+            bConfined = false;
+        }
+        Timeline.Add(GetGameSeconds(), "viewport", Kind,
+                     ViewportState(Event.SizeX, Event.SizeY, Event.WindowMode, bConfined));
+    }
+    Viewport->ClearHistory();
+}
+
+void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
+{
+    // Named as the timeline names the level's objects; the object may be gone by the flush.
+    FString Actor = Diagnostic.Source;
+    if (Level && Diagnostic.Subject != nullptr)
+    {
+        const ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Level);
+        if (Diagnostic.Subject == Objects.Player || Diagnostic.Subject == Objects.PlayerController)
+        {
+            Actor = "Player";
+        }
+        for (const auto* List : {&Objects.Actors, &Objects.Lifts, &Objects.AI, &Objects.Controllers})
+        {
+            for (const auto& [Name, Object] : *List)
+            {
+                if (Diagnostic.Subject == Object)
+                {
+                    Actor = Name;
+                }
+            }
+        }
+    }
+    const ETimelineEvent Kind =
+        Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
+    FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
+    PendingReports.push_back({std::move(Actor), Kind, std::move(Details)});
+}
+
+void FPlaySession::FlushDiagnostics()
+{
+    for (FPendingReport& Report : PendingReports)
+    {
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+    }
+    PendingReports.clear();
 }
 
 bool FPlaySession::ChangeLevel(FString& OutError)
@@ -227,8 +365,14 @@ bool FPlaySession::Step(FString& OutError)
         return false;
     }
     ++Frames;
+    ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
+    FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
+    if (Recording)
+    {
+        Recording->AfterFrame(GetGameSeconds());
+    }
     if (PendingLevel)
     {
         return ChangeLevel(OutError);
@@ -238,5 +382,6 @@ bool FPlaySession::Step(FString& OutError)
 
 bool FPlaySession::Finish(FString& OutError)
 {
+    FlushDiagnostics();
     return Trace.Close(OutError);
 }

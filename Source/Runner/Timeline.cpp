@@ -58,12 +58,24 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "task finished";
     case ETimelineEvent::TreeFinished:
         return "behavior tree finished";
+    case ETimelineEvent::Ignored:
+        return "ignored";
+    case ETimelineEvent::KeyConflict:
+        return "key conflict";
     case ETimelineEvent::LoadingScreenShown:
         return "loading screen shown";
     case ETimelineEvent::LevelChanged:
         return "level changed";
     case ETimelineEvent::ScriptNote:
         return "note";
+    case ETimelineEvent::ViewportOpened:
+        return "viewport opened";
+    case ETimelineEvent::VideoModeApplied:
+        return "video mode applied";
+    case ETimelineEvent::CursorConfined:
+        return "cursor confined";
+    case ETimelineEvent::CursorReleased:
+        return "cursor released";
     case ETimelineEvent::Count:
         break;
     }

@@ -47,6 +47,14 @@ enum class ETimelineEvent : uint8
     LoadingScreenShown,
     LevelChanged,
     ScriptNote,
+    ViewportOpened,
+    VideoModeApplied,
+    CursorConfined,
+    CursorReleased,
+    // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
+    Ignored,
+    // Two key bindings now collide.
+    KeyConflict,
     Count,
 };
 

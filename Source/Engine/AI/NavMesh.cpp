@@ -431,6 +431,33 @@ const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
     return Areas[Area];
 }
 
+void FNavMesh::ForEachPolygon(const FPolygonVisitor& Visit) const
+{
+    const dtNavMesh& Const = *Mesh;
+    std::array<FVector, DT_VERTS_PER_POLYGON> Corners;
+    for (int TileIndex = 0; TileIndex < Const.getMaxTiles(); ++TileIndex)
+    {
+        const dtMeshTile* Tile = Const.getTile(TileIndex);
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        for (int PolyIndex = 0; PolyIndex < Tile->header->polyCount; ++PolyIndex)
+        {
+            const dtPoly& Poly = Tile->polys[PolyIndex];
+            if (Poly.getType() != DT_POLYTYPE_GROUND)
+            {
+                continue;
+            }
+            for (int Corner = 0; Corner < Poly.vertCount; ++Corner)
+            {
+                Corners[static_cast<size_t>(Corner)] = FromRecast(&Tile->verts[Poly.verts[Corner] * 3]);
+            }
+            Visit(Corners.data(), Poly.vertCount, Areas[Poly.getArea()].AreaFlags);
+        }
+    }
+}
+
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
 {
     if (Point.ContainsNaN())

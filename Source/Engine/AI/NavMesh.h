@@ -21,6 +21,7 @@
 #include "Engine/AI/NavigationPath.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class dtNavMesh;
@@ -62,6 +63,11 @@ public:
     const FNavAgentProperties& GetAgent() const { return Agent; }
     // The area of a polygon (the base area for an unknown one).
     const FArea& GetAreaOfPoly(uint32 PolyRef) const;
+
+    // Every ground polygon of every tile, for pictures and tools (not per frame): its corners in
+    // engine coordinates, in Detour's winding, and its area's flags word.
+    using FPolygonVisitor = std::function<void(const FVector* Corners, int32 NumCorners, uint16 AreaFlags)>;
+    void ForEachPolygon(const FPolygonVisitor& Visit) const;
 
 private:
     FNavMesh();

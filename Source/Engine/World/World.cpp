@@ -53,10 +53,15 @@ void UWorld::Tick(float DeltaSeconds)
         TimeSeconds += static_cast<double>(DeltaSeconds);
     }
     bTicking = true;
-    for (auto& Stage : TickFunctions)
+    for (size_t StageIndex = 0; StageIndex < TickFunctions.size(); ++StageIndex)
     {
+        if (StageIndex == static_cast<size_t>(ETickStage::Camera) && !bPaused)
+        {
+            LatentActionManager.ProcessLatentActions(DeltaSeconds);
+        }
         // Index loop: a tick may register others (spawning), which join at the end of their
         // stage; one unregistered during the frame leaves a null slot, removed after the frame.
+        auto& Stage = TickFunctions[StageIndex];
         for (size_t I = 0; I < Stage.size(); ++I)
         {
             FTickFunction* F = Stage[I];
@@ -74,10 +79,6 @@ void UWorld::Tick(float DeltaSeconds)
             std::erase(Stage, nullptr);
         }
         bTickListsDirty = false;
-    }
-    if (!bPaused)
-    {
-        LatentActionManager.ProcessLatentActions(DeltaSeconds);
     }
     ++FrameNumber;
     if (IsGarbagePending())

@@ -1,7 +1,7 @@
 #pragma once
 
 // UWorld: a level being played. It owns its actors, runs the frame at the time step it is given,
-// in fixed stages (see FTickFunction), then updates its latent actions, and keeps the game
+// in fixed stages (see FTickFunction), updating its latent actions before the cameras, and keeps the game
 // clock, which stops while the game is paused (real time goes on).
 //
 // Its collision is a set of axis-aligned boxes: the static boxes of the level (floors, walls,
@@ -29,8 +29,8 @@ public:
     void BeginDestroy() override;
     UWorld* GetWorld() const override { return const_cast<UWorld*>(this); }
 
-    // One frame of DeltaSeconds (seconds): every stage in order, then the latent actions, then
-    // the garbage collector when something was destroyed.
+    // One frame of DeltaSeconds (seconds): every stage in order, the latent actions before the
+    // camera stage, then the garbage collector when something was destroyed.
     void Tick(float DeltaSeconds);
 
     // Game time in seconds since the world began, not advancing while paused.

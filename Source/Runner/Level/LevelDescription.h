@@ -164,7 +164,9 @@ struct FLevelDescription
     std::filesystem::path ScriptPath;
     FLevelClassRef GameMode; // derives from GameMode; default "BaseUmbrixGameMode"
 
-    // What the machine running the level offers. Default: one mode, 1920 x 1080 at 60 Hz.
+    // What the machine running the level offers. Default (no "displayModes" key): one mode,
+    // 1920 x 1080 at 60 Hz; an empty list is a machine that offers none. The first mode is the
+    // size the game viewport opens at (Runner/PlaySession.h).
     std::vector<FLevelDisplayMode> DisplayModes;
     // The rendering layer reports failure when asked for its display modes.
     bool bDisplayModesFail = false;
