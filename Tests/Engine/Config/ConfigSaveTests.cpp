@@ -72,17 +72,16 @@ int WaitFor(pid_t Pid)
 
 TEST_F(ConfigSaveTest, KeysNextToABrokenHeaderReadBackAndTheFileDoesNotGrow)
 {
-    const std::string S = Section;
-    const char* Files[] = {
+    const std::string Files[] = {
         // The section is followed by a broken header.
         "[/Script/ConfigTests.ConfigTestObject]\nCount=1\n[Broken\nOther=1\n",
         // The same section again after the broken header.
-        "[/Script/ConfigTests.ConfigTestObject]\nCount=1\n[Broken\nOther=1\n"
-        "[/Script/ConfigTests.ConfigTestObject]\nRatio=3.0\n",
+        std::string("[/Script/ConfigTests.ConfigTestObject]\nCount=1\n[Broken\nOther=1\n") +
+            "[/Script/ConfigTests.ConfigTestObject]\nRatio=3.0\n",
         // A broken header before the first section.
         "[Broken\n[/Script/ConfigTests.ConfigTestObject]\nCount=1\n",
     };
-    for (const char* Text : Files)
+    for (const std::string& Text : Files)
     {
         SCOPED_TRACE(Text);
         Folder.WriteUser("ConfigTest", Text);
