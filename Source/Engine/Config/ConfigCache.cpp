@@ -203,13 +203,20 @@ FString DescribeLongestValue(const FSaves& Saves)
 
 FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPendingSave*>& Saves)
 {
+    // The observer hears of the write after the folder lock is released, so it may save too.
     const FString Path = GetUserFilePath(ConfigName);
+    return NoteSave(Path, WriteLocked(ConfigName, Path, Saves));
+}
+
+FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
+                                        const std::vector<const FPendingSave*>& Saves)
+{
     FConfigResult Result;
     TResult<AtomicFile::FFolderLock> Lock = AtomicFile::FFolderLock::Acquire(ConfigDir);
     if (!Lock.IsOk())
     {
         Result.Fail(Path, "not saved (" + Lock.GetError().Message + "); the previous file is unchanged");
-        return NoteSave(Path, std::move(Result));
+        return Result;
     }
     FConfigResult ReadReport;
     FConfigFile File = FConfigFile::Load(Path, ReadReport);
@@ -218,7 +225,7 @@ FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPen
         Result.Append(ReadReport);
         Result.Fail(Path,
                     "not saved: the existing file could not be read, and writing over it would lose it");
-        return NoteSave(Path, std::move(Result));
+        return Result;
     }
     for (const FPendingSave* Save : Saves)
     {
@@ -244,7 +251,7 @@ FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPen
                               " bytes, more than the " + std::to_string(FConfigFile::MaxFileSize >> 20) +
                               " MiB a configuration file may hold, because of " +
                               DescribeLongestValue(Saves) + "; the previous file is unchanged");
-        return NoteSave(Path, std::move(Result));
+        return Result;
     }
     ++Writes;
     Result = WriteFileAtomically(Path, Text);
@@ -254,7 +261,7 @@ FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPen
         // file was first read.
         Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
     }
-    return NoteSave(Path, std::move(Result));
+    return Result;
 }
 
 FConfigResult FConfigCache::NoteSave(const FString& Path, FConfigResult Result)

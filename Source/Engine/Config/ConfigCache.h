@@ -116,6 +116,8 @@ private:
     // Reads the user's file of ConfigName under the folder lock, applies Saves in order and
     // writes it once.
     FConfigResult Write(FName ConfigName, const std::vector<const FPendingSave*>& Saves);
+    FConfigResult WriteLocked(FName ConfigName, const FString& Path,
+                              const std::vector<const FPendingSave*>& Saves);
     FConfigResult NoteSave(const FString& Path, FConfigResult Result);
 
     friend class FConfigSaveBatch;
