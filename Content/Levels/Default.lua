@@ -133,16 +133,28 @@ local function once(name, when, action)
     end
 end
 
+-- Whether the saves since a count of failed saves all succeeded (the config folder may be
+-- read-only or full: the level plays on, and says so).
+local function savedSince(failedBefore)
+    return umbrix.failedSaves() == failedBefore
+end
+
 local function rebindAndSave()
+    local failedBefore = umbrix.failedSaves()
     local found = Library.GetKeyBinding{Name = "Jump", IsAxis = false, Index = 0}
     local binding = found.KeyData
     binding.Key = "J"
     Library.RebindKey{KeyData = binding, Index = 0}
     Library.SaveKeyBindings{}
-    note("rebound Jump from SpaceBar to J and saved the key bindings")
+    if savedSince(failedBefore) then
+        note("rebound Jump from SpaceBar to J and saved the key bindings")
+    else
+        note("rebound Jump from SpaceBar to J; the key bindings were NOT saved")
+    end
 end
 
 local function videoAndSound()
+    local failedBefore = umbrix.failedSaves()
     Library.SetVideoSettings{width = 1280, height = 720, windowMode = 2, bVSync = true,
                              antiAliasingQuality = 2, effectsQuality = 2, postProcessQuality = 2,
                              resolutionQuality = 100, shadowQuality = 1, textureQuality = 3,
@@ -152,7 +164,8 @@ local function videoAndSound()
     settings:SetSoundClassVolume{category = "SFX", value = 0.8}
     settings:ApplyVolumeSettings{}
     settings:ApplySettings{} -- applies and saves them all
-    note("video settings 1280x720 windowed, music 0.4, effects 0.8, saved")
+    note("video settings 1280x720 windowed, music 0.4, effects 0.8, " ..
+         (savedSince(failedBefore) and "saved" or "NOT saved"))
 end
 
 local function moveDoor()

@@ -3,6 +3,7 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Pictures/LevelMap.h"
 #include "Runner/Pictures/PictureFile.h"
@@ -82,6 +83,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
     if (!Options.ScriptFile.empty())
     {
@@ -117,7 +119,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                                        Session.GetLevelNames());
     if (const FPlayRecorder* Recording = Session.GetRecording())
     {
-        if (!Options.MapPath.empty() && !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
+        if (!Options.MapPath.empty() &&
+            !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
         {
             return Fail(Error);
         }
@@ -131,6 +134,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         !WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()), Error))
     {
         return Fail(Error);
+    }
+    if (const int32 Failed = Session.GetFailedSaves(); Failed > 0)
+    {
+        std::fprintf(stderr, "umbrix play: %d save%s of the user's settings failed (see the timeline)\n",
+                     Failed, Failed == 1 ? "" : "s");
+        return SaveFailedExitStatus;
     }
     return 0;
 }

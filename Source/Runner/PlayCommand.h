@@ -1,10 +1,12 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--script FILE.lua]`: plays a level (the embedded default level without one) headless and prints
-// its timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB]`: plays a level (the
+// embedded default level without one) headless and prints its timeline as it happens, then a
+// summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Script/ScriptLimits.h"
 
 #include <optional>
 
@@ -26,6 +28,8 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
+    // The limits of level scripts (--script-budget, --script-memory).
+    FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Written after a play that ended well; empty: not written. The map and the rig plot are SVG
     // (Runner/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/TimelineJson.h).
     FString MapPath;
@@ -40,6 +44,7 @@ struct FPlayCommandOptions
 void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when
-// it could not; 130 when Ctrl-C stopped it.
+// it could not; 130 when Ctrl-C stopped it; 4 (SaveFailedExitStatus) when it played to the end
+// but a save failed.
 int RunPlayCommand(const FPlayCommandOptions& Options);
 } // namespace Runner

@@ -1,6 +1,7 @@
 #include "Runner/PlaySession.h"
 
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
@@ -8,28 +9,12 @@
 #include "Engine/Settings/GameViewport.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
+#include "Runner/ConfinedPath.h"
 #include "Runner/Level/EmbeddedLevel.h"
 #include "Runner/Level/LevelFile.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-bool ReadTextFile(const std::filesystem::path& Path, FString& OutText, FString& OutError)
-{
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-    {
-        OutError = Path.string() + ": cannot read the file";
-        return false;
-    }
-    std::ostringstream Buffer;
-    Buffer << In.rdbuf();
-    OutText = Buffer.str();
-    return true;
-}
-
 // The first line of a drawn loading screen frame.
 FString FirstLine(const FString& Text)
 {
@@ -69,6 +54,7 @@ FPlaySession::~FPlaySession()
 {
     DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
+    FConfigCache::Get().SetSaveObserver({});
     if (bOwnsViewport)
     {
         DestroyGameViewport();
@@ -101,7 +87,22 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
-    State = std::make_unique<FScriptState>();
+    FScriptStateOptions StateOptions;
+    StateOptions.bSandbox = true;
+    StateOptions.bMayReplaceWorld = false;
+    StateOptions.Limits = Options.ScriptLimits;
+    State = std::make_unique<FScriptState>(StateOptions);
+    FConfigCache::Get().SetSaveObserver(
+        [this](const FString& Path, const FConfigResult& Result)
+        {
+            if (!Result.Succeeded())
+            {
+                const FString Why =
+                    Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed,
+                             std::filesystem::path(Path).filename().string() + ": " + Why);
+            }
+        });
     if (Options.bRecordPictures)
     {
         Recording = std::make_unique<FPlayRecorder>();
@@ -161,7 +162,14 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         }
         return true;
     }
-    const std::filesystem::path File = *LevelFolder / Path;
+    // The level played first is the one the player chose; what content names from there stays
+    // inside its folder.
+    std::filesystem::path File = *LevelFolder / Path;
+    if (!LevelNames.empty() && !Runner::ResolveInsideFolder(*LevelFolder, File, Path, File, OutError))
+    {
+        OutError = "world:openLevel: " + OutError;
+        return false;
+    }
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Deferred);
     if (!Read)
     {
@@ -171,8 +179,15 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
     OutLevel = std::move(Read.Get());
     if (!OutLevel.Script.empty())
     {
+        std::filesystem::path ScriptFile;
+        if (!Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script, ScriptFile,
+                                         OutError))
+        {
+            OutError = File.string() + ": /script: " + OutError;
+            return false;
+        }
         OutChunkName = OutLevel.ScriptPath.string();
-        return ReadTextFile(OutLevel.ScriptPath, OutScript, OutError);
+        return Script::ReadScriptFile(ScriptFile.string(), OutScript, OutError);
     }
     return true;
 }
@@ -190,8 +205,10 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         // --script: the first level runs another file in place of its own script.
         ChunkName = Options.ScriptFile->string();
-        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        FString Why;
+        if (!Script::ReadScriptFile(ChunkName, ScriptText, Why))
         {
+            OutError = ChunkName + ": cannot read the file (" + Why + ")";
             return false;
         }
     }

@@ -8,6 +8,9 @@
 // engine loads a map: behind the movie player's loading screen, into a fresh world, with the new
 // level's script.
 //
+// Level scripts run in the sandbox, with the limits of the options. The files content names (a
+// level's script, the levels it opens) are read from inside the first level's folder only
+// (Runner/ConfinedPath.h).
 // The session opens the game viewport with its first level (unless one is open already) and
 // closes it at the end: the size of the level's first display mode (the user settings'
 // resolution when the level lists none), the user settings' window mode, the cursor confined in
@@ -15,10 +18,12 @@
 // released) shows in the timeline under "viewport" after the frame it happened in.
 //
 // Errors (a bad level file, a Lua error, an unknown class...) stop the session with a message
-// naming the file; nothing is saved by the session itself.
+// naming the file; nothing is saved by the session itself. A save that fails (the game saves
+// settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Object/Diagnostics.h"
+#include "Engine/Script/ScriptLimits.h"
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
 #include "Runner/LevelWatch.h"
@@ -43,6 +48,8 @@ struct FPlaySessionOptions
     FString TracePath;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
+    // The limits of the level scripts, which run sandboxed (Script/ScriptSandbox.h).
+    FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Keep what the map and the rig plot draw (GetRecording).
     bool bRecordPictures = false;
     // Runs this script file for the first level instead of the level's own script (none: the
@@ -75,6 +82,7 @@ public:
         return static_cast<double>(Frames) * static_cast<double>(Options.DeltaSeconds);
     }
     const FTimeline& GetTimeline() const { return Timeline; }
+    int32 GetFailedSaves() const { return Timeline.Count(ETimelineEvent::SaveFailed); }
     const std::vector<FString>& GetLevelNames() const { return LevelNames; }
     // What the pictures draw; null unless bRecordPictures.
     const FPlayRecorder* GetRecording() const { return Recording.get(); }

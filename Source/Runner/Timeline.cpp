@@ -42,6 +42,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "game resumed";
     case ETimelineEvent::FileSaved:
         return "saved";
+    case ETimelineEvent::SaveFailed:
+        return "save failed";
     case ETimelineEvent::VolumeChanged:
         return "volume changed";
     case ETimelineEvent::StartsMoving:

@@ -36,6 +36,7 @@ enum class ETimelineEvent : uint8
     GamePaused,
     GameResumed,
     FileSaved,
+    SaveFailed,
     VolumeChanged,
     StartsMoving,
     ComesToRest,

@@ -275,13 +275,19 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         return FResult::Error(FString("navmesh build: ") + Step + " failed" +
                               (Context.LastError.empty() ? FString() : ": " + Context.LastError));
     };
+    const auto Cancelled = [&Input] { return Input.ShouldCancel && Input.ShouldCancel(); };
+    const auto CancelledResult = [] { return FResult::Error("navmesh build: cancelled"); };
     TArray<float> Verts;
     TArray<int> Tris;
     Verts.reserve(Input.BlockingBoxes.size() * 24);
     Tris.reserve(Input.BlockingBoxes.size() * 36);
-    for (const FBox& Box : Input.BlockingBoxes)
+    for (size_t I = 0; I < Input.BlockingBoxes.size(); ++I)
     {
-        AppendBoxTriangles(Box, Verts, Tris);
+        if (I % 4096 == 0 && Cancelled())
+        {
+            return CancelledResult();
+        }
+        AppendBoxTriangles(Input.BlockingBoxes[I], Verts, Tris);
     }
     const int VertCount = static_cast<int>(Verts.size() / 3);
     const int TriCount = static_cast<int>(Tris.size() / 3);
@@ -289,6 +295,10 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     rcMarkWalkableTriangles(&Context, Config.walkableSlopeAngle, Verts.data(), VertCount, Tris.data(),
                             TriCount, TriAreas.data());
 
+    if (Cancelled())
+    {
+        return CancelledResult();
+    }
     TRecastPtr<rcHeightfield, rcFreeHeightField> Solid(rcAllocHeightfield());
     if (!Solid || !rcCreateHeightfield(&Context, *Solid, Config.width, Config.height, Config.bmin,
                                        Config.bmax, Config.cs, Config.ch))
@@ -299,6 +309,10 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
                               *Solid, Config.walkableClimb))
     {
         return Failed("rasterizing the blocking boxes");
+    }
+    if (Cancelled())
+    {
+        return CancelledResult();
     }
     rcFilterLowHangingWalkableObstacles(&Context, Config.walkableClimb, *Solid);
     rcFilterLedgeSpans(&Context, Config.walkableHeight, Config.walkableClimb, *Solid);
@@ -311,6 +325,10 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         return Failed("compacting the height field");
     }
     Solid.reset();
+    if (Cancelled())
+    {
+        return CancelledResult();
+    }
     if (!rcErodeWalkableArea(&Context, Config.walkableRadius, *Compact))
     {
         return Failed("eroding the floor by the agent radius");
@@ -322,9 +340,17 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         ToRecast(Input.AreaBoxes[I].Box.Max, Max);
         rcMarkBoxArea(&Context, Min, Max, AreaIds[I], *Compact);
     }
+    if (Cancelled())
+    {
+        return CancelledResult();
+    }
     if (!rcBuildDistanceField(&Context, *Compact))
     {
         return Failed("building the distance field");
+    }
+    if (Cancelled())
+    {
+        return CancelledResult();
     }
     if (!rcBuildRegions(&Context, *Compact, 0, Config.minRegionArea, Config.mergeRegionArea))
     {

@@ -35,9 +35,24 @@ ARecastNavMesh* ARecastNavMesh::GetOrSpawn(UWorld& World)
     return NavData ? NavData : World.SpawnActor<ARecastNavMesh>();
 }
 
+namespace
+{
+std::function<bool()>& BuildCancelCheck()
+{
+    static std::function<bool()> Check;
+    return Check;
+}
+} // namespace
+
+void ARecastNavMesh::SetBuildCancelCheck(std::function<bool()> Check)
+{
+    BuildCancelCheck() = std::move(Check);
+}
+
 FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
 {
     FNavMeshBuildInput Input;
+    Input.ShouldCancel = BuildCancelCheck();
     Input.Agent = Agent;
     Input.CellSize = CellSize;
     Input.CellHeight = CellHeight;

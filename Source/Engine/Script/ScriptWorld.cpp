@@ -121,6 +121,12 @@ int TickImpl(lua_State* L)
             return Fail(L, "world:tick: frames expects a whole number of frames (0 or more), got " +
                                ScriptValue::Describe(L, 3));
         }
+        const int64 MaxFrames = State.GetOptions().Limits.MaxTickFrames;
+        if (MaxFrames != 0 && Frames > MaxFrames)
+        {
+            return Fail(L, "world:tick: at most " + std::to_string(MaxFrames) + " frames per call, got " +
+                               std::to_string(Frames));
+        }
     }
     const float DeltaSeconds = static_cast<float>(Seconds);
     const TWeakObjectPtr<UWorld> Ticked(World);
