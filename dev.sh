@@ -61,6 +61,8 @@ case "$mode" in
         for target in FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue; do
             mkdir -p "build-fuzz/Corpus/$target" build-fuzz/Crashes
             echo "== $target: ${seconds} s"
+            # No leak check: the targets keep process-wide state on purpose (the name table, one Lua
+            # state), which the next input reuses.
             ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                 "./build-fuzz/Fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
                 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/Crashes/$target-" \
