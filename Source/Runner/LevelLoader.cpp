@@ -171,9 +171,14 @@ private:
 
     bool Geometry()
     {
-        for (const FLevelBox& Box : Level.Boxes)
+        for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
-            World.AddStaticBox(Box.Center, Box.Extent);
+            const FLevelBox& Box = Level.Boxes[I];
+            // The reader checked every box; the world refuses only what it cannot hold.
+            if (!World.AddStaticBox(Box.Center, Box.Extent, Box.Rotation))
+            {
+                return Fail(Level.FileName + ": /boxes/" + std::to_string(I) + ": the box cannot be added");
+            }
         }
         for (const FLevelNavArea& Area : Level.NavAreas)
         {

@@ -58,7 +58,11 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     Input.CellHeight = CellHeight;
     if (const UWorld* World = GetWorld())
     {
-        Input.BlockingBoxes = World->GetStaticBoxes();
+        // Turned boxes enter as the boxes around them until the build rasterises them as turned.
+        for (const FOrientedBox& Box : World->GetStaticBoxes())
+        {
+            Input.BlockingBoxes.push_back(Box.GetBoundingBox());
+        }
         for (AActor* Actor : World->GetActors())
         {
             const auto* Volume = Cast<ANavModifierVolume>(Actor);

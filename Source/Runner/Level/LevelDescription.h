@@ -69,11 +69,12 @@ struct FPropertyValue
 // In file order.
 using FPropertyValues = std::vector<FPropertyValue>;
 
-// A static blocking box (floors, walls, ledges, beams).
+// A static blocking box (floors, walls, ledges, beams, ramps).
 struct FLevelBox
 {
     FVector Center;
-    FVector Extent; // half size, every component greater than 0
+    FVector Extent;    // half size, every component at least Collision::MinHalfSize
+    FRotator Rotation; // turns the box about its centre; default none
 };
 
 // A region of the navigation mesh tagged with a navigation area class ("NavArea_Jump").

@@ -5,6 +5,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
+#include "Engine/World/Collision.h"
 #include "Runner/Level/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
@@ -761,6 +762,11 @@ private:
             {
                 return Fail(Pointer + IndexSegment(I), "an extent is a half size: it must be greater than 0");
             }
+            if (V[I] < Collision::MinHalfSize)
+            {
+                return Fail(Pointer + IndexSegment(I),
+                            "an extent is a half size: it must be at least 0.01 (a thinner box is flat)");
+            }
         }
         Out = {V[0], V[1], V[2]};
         return true;
@@ -1044,9 +1050,10 @@ private:
 
     bool ReadBox(const FJson& Json, const FString& Pointer, FLevelBox& Out)
     {
-        return CheckKeys(Json, Pointer, {"center", "extent"}) &&
+        return CheckKeys(Json, Pointer, {"center", "extent", "rotation"}) &&
                ReadOptional(Json, "center", Pointer, Out.Center, &FLevelReader::ReadLocation) &&
-               ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent);
+               ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent) &&
+               ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation);
     }
 
     bool ReadNavArea(const FJson& Json, const FString& Pointer, FLevelNavArea& Out)

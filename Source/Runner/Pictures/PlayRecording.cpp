@@ -16,16 +16,6 @@
 
 namespace
 {
-// The world's static boxes as oriented boxes, whichever shape the world keeps them in.
-FOrientedBox AsOrientedBox(const FBox& Box)
-{
-    return FOrientedBox::FromBox(Box);
-}
-[[maybe_unused]] FOrientedBox AsOrientedBox(const FOrientedBox& Box)
-{
-    return Box;
-}
-
 FRecordedTrack MakeTrack(const AActor& Actor, FString Label, ERecordedKind Kind)
 {
     FRecordedTrack Track;
@@ -55,9 +45,9 @@ void FPlayRecorder::Begin(const FPlayedLevel& Level)
     {
         return;
     }
-    for (const auto& Box : OwnWorld->GetStaticBoxes())
+    for (const FOrientedBox& Box : OwnWorld->GetStaticBoxes())
     {
-        Recording.Boxes.push_back(AsOrientedBox(Box));
+        Recording.Boxes.push_back(Box);
     }
     for (AActor* Actor : OwnWorld->GetActors())
     {
