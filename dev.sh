@@ -8,10 +8,12 @@
 #   ./dev.sh bench [--smoke] [ARGS]   build and run every benchmark, print their figures
 #                                     (--smoke: each once, briefly; ARGS go to every benchmark)
 #
-# Builds use the presets of CMakePresets.json (dev, asan, release-clang), in build-<preset>/.
+# Builds use the presets of CMakePresets.json (dev, asan, release-clang, fuzz), in build-<preset>/.
 # Everything the build prints goes to standard error, so standard output is the program's own
 # (`./dev.sh run registry --json > reg.json`). Jobs: $UMBRIX_JOBS, else
 # $CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
+#   ./dev.sh fuzz [SECONDS]           build the fuzz targets (preset fuzz: Clang, ASan, UBSan) and run
+#                                     each for SECONDS (default 60) on its corpus; fails on the first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
 # recommended extras.
@@ -19,9 +21,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3)
-# Only for the builds made with Clang.
-CLANG_PACKAGES=(clang-14 libclang-rt-14-dev)
+          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
+          clang-14 libclang-rt-14-dev)
 
 JOBS=${UMBRIX_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
@@ -85,7 +86,6 @@ case "$mode" in
         run_tests asan
         ;;
     release)
-        install_missing "${CLANG_PACKAGES[@]}"
         build release-clang
         run_tests release-clang
         ;;
@@ -93,8 +93,24 @@ case "$mode" in
         build dev
         run_benchmarks build-dev "$@"
         ;;
+    fuzz)
+        seconds=${1:-60}
+        build fuzz
+        # New inputs go to build-fuzz/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
+        # a crashing input is written to build-fuzz/Crashes/ and stops the run.
+        for target in FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue; do
+            mkdir -p "build-fuzz/Corpus/$target" build-fuzz/Crashes
+            echo "== $target: ${seconds} s"
+            # No leak check: the targets keep process-wide state on purpose (the name table, one Lua
+            # state), which the next input reuses.
+            ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+                "./build-fuzz/bin/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/Crashes/$target-" \
+                "build-fuzz/Corpus/$target" "Fuzz/Corpus/$target"
+        done
+        ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS]" >&2
+        echo "usage: $0 run [umbrix arguments] | test | sanitize | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -38,10 +38,6 @@ function(umbrix_configure_target target)
         target_compile_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
     endif()
-    if(UMBRIX_FUZZ)
-        # Coverage for libFuzzer in every object; only the fuzz targets link its main.
-        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
-    endif()
 endfunction()
 
 # umbrix_add_library(<name> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
@@ -98,13 +94,4 @@ function(umbrix_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     umbrix_add_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
     set_property(GLOBAL APPEND PROPERTY UMBRIX_BENCHMARKS ${name})
-endfunction()
-
-# umbrix_add_fuzz_target(<name> SOURCES ... DEPS ...): one libFuzzer program (UMBRIX_BUILD_FUZZ,
-# Clang), with AddressSanitizer and UBSan when UMBRIX_SANITIZE is on (the fuzz preset).
-function(umbrix_add_fuzz_target name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    umbrix_add_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY UMBRIX_FUZZ_TARGETS ${name})
 endfunction()
