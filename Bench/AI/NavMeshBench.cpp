@@ -29,23 +29,27 @@ FBox Box(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ)
 {
     return FBox(FVector(MinX, MinY, MinZ), FVector(MaxX, MaxY, MaxZ));
 }
+FOrientedBox Solid(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ)
+{
+    return FOrientedBox::FromBox(Box(MinX, MinY, MinZ, MaxX, MaxY, MaxZ));
+}
 
 FNavMeshBuildInput DefaultSizedLevel()
 {
     FNavMeshBuildInput Input;
     Input.BlockingBoxes = {
-        Box(0, 0, -50, 6000, 4000, 0),       // floor, 60 m x 40 m
-        Box(0, -20, 0, 6000, 0, 300),        // outer walls
-        Box(0, 4000, 0, 6000, 4020, 300),    //
-        Box(-20, 0, 0, 0, 4000, 300),        //
-        Box(6000, 0, 0, 6020, 4000, 300),    //
-        Box(1500, 0, 0, 1600, 2800, 300),    // inner wall with a gap at the far end
-        Box(3000, 1200, 0, 3100, 4000, 300), // inner wall with a gap at the near end
-        Box(800, 3000, 0, 1000, 3200, 400),  // pillars
-        Box(2200, 600, 0, 2400, 800, 400),   //
-        Box(4200, 2000, 0, 4400, 2200, 400), //
-        Box(4500, 200, 0, 5800, 1200, 120),  // raised platform
-        Box(4300, 200, 0, 4500, 1200, 40),   // step up to it
+        Solid(0, 0, -50, 6000, 4000, 0),       // floor, 60 m x 40 m
+        Solid(0, -20, 0, 6000, 0, 300),        // outer walls
+        Solid(0, 4000, 0, 6000, 4020, 300),    //
+        Solid(-20, 0, 0, 0, 4000, 300),        //
+        Solid(6000, 0, 0, 6020, 4000, 300),    //
+        Solid(1500, 0, 0, 1600, 2800, 300),    // inner wall with a gap at the far end
+        Solid(3000, 1200, 0, 3100, 4000, 300), // inner wall with a gap at the near end
+        Solid(800, 3000, 0, 1000, 3200, 400),  // pillars
+        Solid(2200, 600, 0, 2400, 800, 400),   //
+        Solid(4200, 2000, 0, 4400, 2200, 400), //
+        Solid(4500, 200, 0, 5800, 1200, 120),  // raised platform
+        Solid(4300, 200, 0, 4500, 1200, 40),   // step up to it
     };
     Input.AreaBoxes = {{Box(3600, 0, -20, 3800, 4000, 20), UBenchJumpArea::StaticClass()}};
     return Input;

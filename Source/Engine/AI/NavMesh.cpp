@@ -37,6 +37,14 @@ FString Describe(const FVector& V)
     return Buffer;
 }
 
+bool IsValidBox(const FOrientedBox& Box)
+{
+    const FRotator& R = Box.Rotation;
+    return !Box.Center.ContainsNaN() && !Box.Extent.ContainsNaN() && std::isfinite(R.Pitch) &&
+           std::isfinite(R.Yaw) && std::isfinite(R.Roll) && Box.Extent.X >= 0.f && Box.Extent.Y >= 0.f &&
+           Box.Extent.Z >= 0.f;
+}
+
 bool IsValidBox(const FBox& Box)
 {
     return !Box.Min.ContainsNaN() && !Box.Max.ContainsNaN() && Box.Min.X <= Box.Max.X &&
@@ -70,22 +78,20 @@ using TRecastPtr = std::unique_ptr<T, TRecastDeleter<T, Free>>;
 
 // The 8 corners and 12 triangles of each box, in Recast space, wound so that every triangle's
 // normal points out of its box (Recast finds walkable floors by the normal).
-void AppendBoxTriangles(const FBox& Box, TArray<float>& Verts, TArray<int>& Tris)
+void AppendBoxTriangles(const FOrientedBox& Box, TArray<float>& Verts, TArray<int>& Tris)
 {
     const int Base = static_cast<int>(Verts.size() / 3);
-    for (int Corner = 0; Corner < 8; ++Corner)
+    for (const FVector& Corner : Box.GetCorners())
     {
-        const FVector P((Corner & 1) ? Box.Max.X : Box.Min.X, (Corner & 2) ? Box.Max.Y : Box.Min.Y,
-                        (Corner & 4) ? Box.Max.Z : Box.Min.Z);
         float R[3];
-        ToRecast(P, R);
+        ToRecast(Corner, R);
         Verts.insert(Verts.end(), R, R + 3);
     }
     // Faces as corner quads (corner bit 0 = X, bit 1 = Y, bit 2 = Z).
     static constexpr int Faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     float Center[3];
-    ToRecast(Box.GetCenter(), Center);
+    ToRecast(Box.Center, Center);
     for (const auto& Face : Faces)
     {
         const float* V[4];
@@ -162,14 +168,18 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     {
         return FResult::Error("navmesh build: the query extent must be finite and above 0 on every axis");
     }
-    FBox Bounds = Input.BlockingBoxes[0];
+    FBox Bounds;
     for (size_t I = 0; I < Input.BlockingBoxes.size(); ++I)
     {
-        const FBox& Box = Input.BlockingBoxes[I];
-        if (!IsValidBox(Box))
+        if (!IsValidBox(Input.BlockingBoxes[I]))
         {
             return FResult::Error("navmesh build: blocking box " + std::to_string(I) +
                                   " has a non-finite corner or a minimum above its maximum");
+        }
+        const FBox Box = Input.BlockingBoxes[I].GetBoundingBox();
+        if (I == 0)
+        {
+            Bounds = Box;
         }
         Bounds.Min = FVector(std::min(Bounds.Min.X, Box.Min.X), std::min(Bounds.Min.Y, Box.Min.Y),
                              std::min(Bounds.Min.Z, Box.Min.Z));
@@ -279,7 +289,7 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     TArray<int> Tris;
     Verts.reserve(Input.BlockingBoxes.size() * 24);
     Tris.reserve(Input.BlockingBoxes.size() * 36);
-    for (const FBox& Box : Input.BlockingBoxes)
+    for (const FOrientedBox& Box : Input.BlockingBoxes)
     {
         AppendBoxTriangles(Box, Verts, Tris);
     }

@@ -1,12 +1,14 @@
 #pragma once
 
-// FNavMeshBuildInput: what a navmesh is built from: the level's static blocking boxes (their
-// tops are the floors; their sides block), the boxes that tag regions with an area class, the
-// agent, and the voxel resolution of the build.
+// FNavMeshBuildInput: what a navmesh is built from: the level's static blocking boxes (possibly
+// turned; each is rasterised as its 12 triangles, so a face is floor where its slope is walkable
+// for the agent and blocks otherwise), the boxes that tag regions with an area class, the agent,
+// and the voxel resolution of the build.
 
 #include "Engine/AI/NavAgentProperties.h"
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Box.h"
+#include "Engine/Core/OrientedBox.h"
 
 class UClass;
 
@@ -21,7 +23,7 @@ struct FNavAreaBox
 
 struct FNavMeshBuildInput
 {
-    TArray<FBox> BlockingBoxes;
+    TArray<FOrientedBox> BlockingBoxes;
     TArray<FNavAreaBox> AreaBoxes;
     FNavAgentProperties Agent;
 

@@ -43,7 +43,11 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     Input.CellHeight = CellHeight;
     if (const UWorld* World = GetWorld())
     {
-        Input.BlockingBoxes = World->GetStaticBoxes();
+        Input.BlockingBoxes.reserve(World->GetStaticBoxes().size());
+        for (const FBox& Box : World->GetStaticBoxes())
+        {
+            Input.BlockingBoxes.push_back(FOrientedBox::FromBox(Box));
+        }
         for (AActor* Actor : World->GetActors())
         {
             const auto* Volume = Cast<ANavModifierVolume>(Actor);
