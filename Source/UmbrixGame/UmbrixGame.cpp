@@ -7,6 +7,7 @@
 #include "UmbrixGame/UmbrixGame.h"
 
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/ModuleManager.h"
 #include "UmbrixGame/AI/BTTask_MoveToForceSuccess.h"
 #include "UmbrixGame/AI/ExtendedAIController.h"
 #include "UmbrixGame/AI/ExtendedPathFollowingComponent.h"

@@ -1,3 +1,4 @@
+#include "Engine/Object/ModuleManager.h"
 #include "Engine/Object/Package.h"
 #include "UmbrixGame/AI/NavArea_Jump.h"
 #include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"

@@ -1,0 +1,179 @@
+#include "Engine/Core/AtomicFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+FString ErrnoText(int Error)
+{
+    return std::strerror(Error);
+}
+
+TResult<void> IoError(const FString& Path, const FString& What)
+{
+    return TResult<void>::Error(EErrorKind::Io,
+                                Path + ": not saved (" + What + "); the previous file is unchanged");
+}
+
+// The file a write to Path replaces: Path itself, or the end of its chain of symbolic links.
+std::filesystem::path ResolveTarget(const std::filesystem::path& Path)
+{
+    std::error_code Error;
+    std::filesystem::path Current = Path;
+    // A bounded walk: a cycle of links ends here rather than looping.
+    for (int Hop = 0; Hop < 40 && std::filesystem::is_symlink(Current, Error); ++Hop)
+    {
+        const std::filesystem::path Next = std::filesystem::read_symlink(Current, Error);
+        if (Error)
+        {
+            break;
+        }
+        Current = Next.is_absolute() ? Next : Current.parent_path() / Next;
+    }
+    return Current;
+}
+
+bool WriteAll(int Fd, std::string_view Bytes, int& OutError)
+{
+    while (!Bytes.empty())
+    {
+        const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
+        if (Written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Written <= 0)
+        {
+            OutError = Written < 0 ? errno : ENOSPC;
+            return false;
+        }
+        Bytes.remove_prefix(static_cast<size_t>(Written));
+    }
+    return true;
+}
+} // namespace
+
+namespace AtomicFile
+{
+TResult<void> Write(const FString& Path, std::string_view Bytes)
+{
+    const std::filesystem::path Target = ResolveTarget(Path);
+    const std::filesystem::path Folder = Target.has_parent_path() ? Target.parent_path() : ".";
+    std::error_code FolderError;
+    std::filesystem::create_directories(Folder, FolderError);
+    if (FolderError)
+    {
+        return IoError(Path, "cannot create folder " + Folder.string() + ": " + FolderError.message());
+    }
+
+    // mkostemp opens with O_EXCL: two writers never share a temporary file.
+    FString Template = Target.string() + ".XXXXXX";
+    const int Fd = ::mkostemp(Template.data(), O_CLOEXEC);
+    if (Fd < 0)
+    {
+        return IoError(Path,
+                       "cannot create a temporary file in " + Folder.string() + ": " + ErrnoText(errno));
+    }
+    struct stat Existing = {};
+    const mode_t Mode = ::stat(Target.c_str(), &Existing) == 0 ? (Existing.st_mode & 07777) : 0644;
+
+    int Error = 0;
+    FString Step;
+    if (::fchmod(Fd, Mode) != 0)
+    {
+        Error = errno, Step = "chmod";
+    }
+    else if (!WriteAll(Fd, Bytes, Error))
+    {
+        Step = "write";
+    }
+    else if (::fsync(Fd) != 0)
+    {
+        Error = errno, Step = "flush";
+    }
+    if (::close(Fd) != 0 && Step.empty())
+    {
+        Error = errno, Step = "close";
+    }
+    if (Step.empty() && std::rename(Template.c_str(), Target.c_str()) != 0)
+    {
+        Error = errno, Step = "rename";
+    }
+    if (!Step.empty())
+    {
+        ::unlink(Template.c_str());
+        return IoError(Path, Step + ": " + ErrnoText(Error));
+    }
+    // Make the rename itself durable.
+    const int FolderFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FolderFd >= 0)
+    {
+        ::fsync(FolderFd);
+        ::close(FolderFd);
+    }
+    return TResult<void>::Ok();
+}
+
+TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_view LockName,
+                                          double TimeoutSeconds)
+{
+    std::error_code FolderError;
+    std::filesystem::create_directories(Folder, FolderError);
+    const FString LockPath = (std::filesystem::path(Folder) / LockName).string();
+    const int Fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (Fd < 0)
+    {
+        return TResult<FFolderLock>::Error(EErrorKind::Io,
+                                           "cannot open lock file " + LockPath + ": " + ErrnoText(errno));
+    }
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
+    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int Error = errno;
+        if ((Error != EWOULDBLOCK && Error != EINTR) || std::chrono::steady_clock::now() >= Deadline)
+        {
+            ::close(Fd);
+            return TResult<FFolderLock>::Error(
+                Error == EWOULDBLOCK ? EErrorKind::Limit : EErrorKind::Io,
+                "cannot lock " + LockPath + ": " +
+                    (Error == EWOULDBLOCK ? FString("held by another process") : ErrnoText(Error)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return FFolderLock(Fd);
+}
+
+FFolderLock::FFolderLock(FFolderLock&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)) {}
+
+FFolderLock& FFolderLock::operator=(FFolderLock&& Other) noexcept
+{
+    if (this != &Other)
+    {
+        if (Fd >= 0)
+        {
+            ::close(Fd);
+        }
+        Fd = std::exchange(Other.Fd, -1);
+    }
+    return *this;
+}
+
+FFolderLock::~FFolderLock()
+{
+    // Closing the descriptor releases the lock.
+    if (Fd >= 0)
+    {
+        ::close(Fd);
+    }
+}
+} // namespace AtomicFile

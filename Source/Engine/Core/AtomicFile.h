@@ -1,0 +1,39 @@
+#pragma once
+
+// Files that are always whole: a reader sees either the old file or the new one, never a part,
+// even when the process is killed mid-write or several processes write the same file.
+
+#include "Engine/Core/Result.h"
+
+#include <string_view>
+
+namespace AtomicFile
+{
+// Writes Bytes to Path: into a temporary file of a unique name (created exclusively) in the
+// same folder, flushed to disk, then renamed over Path, and the folder flushed. A Path that is a
+// symbolic link is written through: its target is replaced and the link kept. Missing folders
+// are created. The file keeps the permissions of the file it replaces (0644 when new). On
+// failure the previous file is unchanged and the error (kind Io) names the path and the reason.
+TResult<void> Write(const FString& Path, std::string_view Bytes);
+
+// An advisory lock (flock) held on a lock file in a folder while the object lives, so that
+// processes sharing the folder take turns at read-modify-write. Advisory: only code that takes
+// the lock waits for it.
+class FFolderLock
+{
+public:
+    // Waits up to TimeoutSeconds for the lock on Folder/LockName (created if missing).
+    static TResult<FFolderLock> Acquire(const FString& Folder, std::string_view LockName = ".lock",
+                                        double TimeoutSeconds = 10.0);
+
+    FFolderLock(FFolderLock&& Other) noexcept;
+    FFolderLock& operator=(FFolderLock&& Other) noexcept;
+    FFolderLock(const FFolderLock&) = delete;
+    FFolderLock& operator=(const FFolderLock&) = delete;
+    ~FFolderLock();
+
+private:
+    explicit FFolderLock(int InFd) : Fd(InFd) {}
+    int Fd = -1;
+};
+} // namespace AtomicFile
