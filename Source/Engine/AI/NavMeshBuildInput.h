@@ -27,10 +27,17 @@ struct FNavMeshBuildInput
     TArray<FNavAreaBox> AreaBoxes;
     FNavAgentProperties Agent;
 
-    // Horizontal size of a voxel; marked areas come out about one cell wider than their box.
-    float CellSize = 10.f;
-    // Vertical size of a voxel.
-    float CellHeight = 5.f;
+    // Horizontal size of a voxel; 0 chooses it from the agent: a third of its radius, so that the
+    // clearance kept from walls is the radius to the cell and an area's edge is off by at most a
+    // third of the radius. Marked areas come out about one cell wider than their box.
+    float CellSize = 0.f;
+    // Vertical size of a voxel; 0 chooses it from the agent: about half the cell size, adjusted so
+    // that the agent's step height is a whole number of voxels (a step of exactly that height
+    // stays climbable).
+    float CellHeight = 0.f;
+    // Side of a navmesh tile in cells; 0 chooses it from the level's size (256 cells, or larger
+    // so that the tiles of a big level leave enough bits of a polygon reference for polygons).
+    int32 TileSizeCells = 0;
     // Half size of the box searched around a query point for the nearest navmesh floor. Tall
     // enough to find the floor under a standing character's capsule centre.
     FVector QueryExtent = FVector(100.f, 100.f, 250.f);

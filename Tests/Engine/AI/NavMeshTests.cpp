@@ -270,7 +270,7 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
          "area box 0 has no navigation area"},
         {"zero cost", FlatFloor({Strip(UTestFreeArea::StaticClass())}),
          "TestFreeArea needs a DefaultCost above 0"},
-        {"huge level", FlatFloor(), "cells; at most 4096 per side"},
+        {"more tiles than references number", FlatFloor(), "22-bit tile and polygon references"},
         {"agent too big", FlatFloor(), "no floor is walkable for the agent"},
         {"zero cell", FlatFloor(), "cell size and cell height must be finite and above 0"},
     };
@@ -278,10 +278,13 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
         FOrientedBox::FromBox(FBox(FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 10.f))));
     Cases[2].Input.BlockingBoxes.push_back(
         FOrientedBox::FromBox(FBox(FVector(NaN, 0.f, 0.f), FVector(10.f, 10.f, 10.f))));
+    // 1 km a side in tiles of 16 cells of 1 cm: 39 million tiles.
     Cases[6].Input.BlockingBoxes.push_back(
-        FOrientedBox::FromBox(FBox(FVector(0.f, 0.f, 0.f), FVector(100000.f, 10.f, 10.f))));
+        FOrientedBox::FromBox(FBox(FVector(0.f, 0.f, 0.f), FVector(100000.f, 100000.f, 10.f))));
+    Cases[6].Input.CellSize = 1.f;
+    Cases[6].Input.TileSizeCells = 16;
     Cases[7].Input.Agent.AgentRadius = 500.f; // wider than the 8 m floor allows
-    Cases[8].Input.CellSize = 0.f;
+    Cases[8].Input.CellSize = -1.f;
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
