@@ -28,6 +28,9 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
     PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
     PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    bool bNoNavCache = false;
+    PlayCmd->add_flag("--no-nav-cache", bNoNavCache,
+                      "Build the navmeshes afresh instead of loading them from the navmesh cache");
 
     bool bJson = false;
     CLI::App* RegistryCmd =
@@ -68,5 +71,6 @@ int main(int argc, char** argv)
     {
         Play.ConfigDir = ConfigDir;
     }
+    Play.bNavMeshCache = !bNoNavCache;
     return Runner::RunPlayCommand(Play);
 }

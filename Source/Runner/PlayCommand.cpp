@@ -53,6 +53,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.bNavMeshCache = Options.bNavMeshCache;
 
     FPlaySession Session(std::move(SessionOptions));
     FString Error;

@@ -1,7 +1,7 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet]`: plays a level (the embedded default level without one) headless and prints its
+// [--quiet] [--no-nav-cache]`: plays a level (the embedded default level without one) headless and prints its
 // timeline as it happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
@@ -21,6 +21,8 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
+    // False: build every navmesh afresh instead of loading it from the navmesh cache.
+    bool bNavMeshCache = true;
 };
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when

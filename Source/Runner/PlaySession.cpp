@@ -164,7 +164,9 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         OutError = std::move(Error);
         return false;
     }
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description);
+    FApplyLevelOptions ApplyOptions;
+    ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
+    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
     if (!Applied.Level)
     {
         OutError = std::move(Applied.Error);
@@ -177,6 +179,11 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                         Description.Culture.c_str(), Description.Boxes.size(), Description.Lifts.size(),
                         Description.Actors.size(), Description.AI.size(),
                         ChunkName.empty() ? "none" : ChunkName.c_str()));
+    if (!Level->NavMeshBuild.CacheRejected.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt,
+                     Level->NavMeshBuild.CacheRejected);
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     return Script->Start(*Level, OutError);

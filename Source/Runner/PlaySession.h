@@ -35,6 +35,8 @@ struct FPlaySessionOptions
     FString TracePath;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
+    // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
+    bool bNavMeshCache = true;
 };
 
 class FPlaySession

@@ -64,6 +64,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "level changed";
     case ETimelineEvent::ScriptNote:
         return "note";
+    case ETimelineEvent::NavMeshRebuilt:
+        return "navmesh rebuilt";
     case ETimelineEvent::Count:
         break;
     }

@@ -47,6 +47,8 @@ enum class ETimelineEvent : uint8
     LoadingScreenShown,
     LevelChanged,
     ScriptNote,
+    // A navmesh cache file was there but unusable; the mesh was built afresh.
+    NavMeshRebuilt,
     Count,
 };
 

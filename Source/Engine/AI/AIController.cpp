@@ -75,12 +75,13 @@ EPathFollowingRequestResult::Type AAIController::MoveToLocation(const FVector& D
         PathFollowingComponent->AbortMove();
         return EPathFollowingRequestResult::AlreadyAtGoal;
     }
-    TNavResult<FNavigationPath> Path = NavComponent->FindPathToLocation(Dest);
-    if (!Path)
+    // The path lands in the navigation component's buffer and is copied into the follower's
+    // own: both keep their memory, so a request allocates nothing in steady state.
+    if (!NavComponent->FindPathToLocation(Dest))
     {
         return EPathFollowingRequestResult::Failed;
     }
-    return PathFollowingComponent->RequestMove(Path.GetValue(), Radius) != InvalidAIRequestID
+    return PathFollowingComponent->RequestMove(NavComponent->GetFoundPath(), Radius) != InvalidAIRequestID
                ? EPathFollowingRequestResult::RequestSuccessful
                : EPathFollowingRequestResult::Failed;
 }

@@ -3,9 +3,11 @@
 #         -DEXPECT_STATUS=<n> [-DEXPECT_STDOUT=<regex>] [-DEXPECT_STDERR=<regex>]
 #         [-DEXPECT_NO_CONFIG=ON] [-DINTERRUPT_AFTER=<seconds>] -P RunPlay.cmake
 # The config folder is WORK/config, emptied first; with EXPECT_NO_CONFIG the run must leave it
-# empty (a run that fails before it saves touches no config file).
+# empty (a run that fails before it saves touches no config file). The navmesh cache is
+# WORK/cache (XDG_CACHE_HOME), so every run builds its navmeshes afresh.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config)
+set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
 set(command ${UMBRIX} play ${LEVEL} --config-dir ${WORK}/config ${ARGS})
 if(INTERRUPT_AFTER)
     set(command timeout --preserve-status -s INT ${INTERRUPT_AFTER} ${command})
