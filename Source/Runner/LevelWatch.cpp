@@ -88,6 +88,8 @@ FLevelWatch::FLevelWatch(FTimeline& InTimeline, FString InConfigDir)
         File.Path = ConfigDir + "/" + File.Name;
         ReadFile(File);
     }
+    FolderState.Path = ConfigDir;
+    ReadFile(FolderState);
 }
 
 void FLevelWatch::ReadFile(FFileState& File)
@@ -525,6 +527,12 @@ void FLevelWatch::WatchVolumes()
 
 void FLevelWatch::WatchFiles()
 {
+    const FFileState Before = FolderState;
+    ReadFile(FolderState);
+    if (FolderState.Inode == Before.Inode && FolderState.ModifiedNs == Before.ModifiedNs)
+    {
+        return;
+    }
     for (FFileState& File : Files)
     {
         const unsigned long OldInode = File.Inode;
