@@ -43,7 +43,7 @@ function(umbrix_add_test name)
     # Tests never read or write the user's own config or cache folders: the per-user defaults
     # point into the build tree (tests that save use temporary folders of their own).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT
+        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT
             "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/TestUserCache")
 endfunction()
 

@@ -6,6 +6,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/Script/ScriptWorld.h"
 #include "Engine/World/World.h"
 #include "Runner/LevelLoader.h"
 
@@ -24,26 +25,31 @@ int AddTraceback(lua_State* L)
     luaL_traceback(L, L, Message, 1);
     return 1;
 }
-
-void SetField(lua_State* L, const char* Key, UObject* Object)
-{
-    ScriptObject::PushObject(L, Object);
-    lua_setfield(L, -2, Key);
-}
-
-template <typename FEntries, typename FGet>
-void SetTable(lua_State* L, const char* Key, const FEntries& Entries, FGet&& Get)
-{
-    lua_createtable(L, 0, static_cast<int>(Entries.size()));
-    for (const auto& Entry : Entries)
-    {
-        lua_pushlstring(L, Entry.Name.data(), Entry.Name.size());
-        ScriptObject::PushObject(L, Get(Entry));
-        lua_rawset(L, -3);
-    }
-    lua_setfield(L, -2, Key);
-}
 } // namespace
+
+ScriptHooks::FLevelObjects DescribeLevelObjects(const FPlayedLevel& Level)
+{
+    ScriptHooks::FLevelObjects Objects;
+    Objects.Name = Level.Name;
+    Objects.World = Level.World.Get();
+    Objects.Player = Level.Player.Get();
+    Objects.PlayerController = Level.PlayerController.Get();
+    Objects.GameMode = Level.GameMode.Get();
+    for (const FPlayedActor& Actor : Level.Actors)
+    {
+        Objects.Actors.emplace_back(Actor.Name, Actor.Actor.Get());
+    }
+    for (const FPlayedActor& Lift : Level.Lifts)
+    {
+        Objects.Lifts.emplace_back(Lift.Name, Lift.Actor.Get());
+    }
+    for (const FPlayedAI& AI : Level.AI)
+    {
+        Objects.AI.emplace_back(AI.Name, AI.Pawn.Get());
+        Objects.Controllers.emplace_back(AI.Name, AI.Controller.Get());
+    }
+    return Objects;
+}
 
 FLevelScript::FLevelScript(FScriptState& InState, FNoteHandler InOnNote)
     : State(InState), OnNote(std::move(InOnNote))
@@ -165,17 +171,7 @@ bool FLevelScript::Start(const FPlayedLevel& Level, FString& OutError)
         return true;
     }
     lua_State* L = State.GetLuaState();
-    lua_createtable(L, 0, 10);
-    SetField(L, "world", Level.World.Get());
-    SetField(L, "player", Level.Player.Get());
-    SetField(L, "playerController", Level.PlayerController.Get());
-    SetField(L, "gameMode", Level.GameMode.Get());
-    SetTable(L, "actors", Level.Actors, [](const FPlayedActor& A) { return A.Actor.Get(); });
-    SetTable(L, "lifts", Level.Lifts, [](const FPlayedActor& A) { return A.Actor.Get(); });
-    SetTable(L, "ai", Level.AI, [](const FPlayedAI& A) -> UObject* { return A.Pawn.Get(); });
-    SetTable(L, "controllers", Level.AI, [](const FPlayedAI& A) -> UObject* { return A.Controller.Get(); });
-    lua_pushstring(L, Level.Name.c_str());
-    lua_setfield(L, -2, "name");
+    ScriptWorld::PushLevelTable(L, DescribeLevelObjects(Level));
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &FLevelScript::Note, 1);
     lua_setfield(L, -2, "note");

@@ -19,12 +19,16 @@
 // the frame) come back as "FILE:LINE: message" with the Lua traceback.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Script/ScriptHooks.h"
 
 #include <functional>
 #include <string_view>
 
 class FPlayedLevel;
 class FScriptState;
+
+// The level table's objects (`start`'s argument, world:openLevel's result) of a built level.
+ScriptHooks::FLevelObjects DescribeLevelObjects(const FPlayedLevel& Level);
 
 class FLevelScript
 {

@@ -4,6 +4,7 @@
 #include "Runner/PlayCommand.h"
 #include "Runner/RegistryDump.h"
 #include "Runner/ScriptCommand.h"
+#include "Runner/TestCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     bool bNoNavCache = false;
     PlayCmd->add_flag("--no-nav-cache", bNoNavCache,
                       "Build the navmeshes afresh instead of loading them from the navmesh cache");
+    PlayCmd->add_option("--script", Play.ScriptFile,
+                        "Run this Lua file as the level's script instead of the level's own");
 
     bool bJson = false;
     CLI::App* RegistryCmd =
@@ -43,12 +46,36 @@ int main(int argc, char** argv)
     // Everything after the file belongs to the script (its `arg` table), options included.
     ScriptCmd->prefix_command();
 
+    Runner::FTestCommandOptions Test;
+    CLI::App* TestCmd = App.add_subcommand(
+        "test", "Run Lua content tests (FILE_test.lua, or every *_test.lua in a folder), each file in a "
+                "fresh process");
+    TestCmd->add_option("paths", Test.Paths, "Test files and folders")->required();
+    TestCmd->add_option("--junit", Test.JUnitPath, "Write the results as JUnit XML to FILE");
+    TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
+    TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
+        ->capture_default_str();
+    // The process `umbrix test` starts for each file.
+    FString WorkerFile;
+    FString WorkerResults;
+    CLI::App* WorkerCmd = App.add_subcommand("test-worker", "")->group("");
+    WorkerCmd->add_option("file", WorkerFile)->required();
+    WorkerCmd->add_option("results", WorkerResults)->required();
+
     CLI11_PARSE(App, argc, argv);
 
     Registry::ProcessNewlyLoadedObjects();
     if (*ScriptCmd)
     {
         return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining());
+    }
+    if (*TestCmd)
+    {
+        return Runner::RunTestCommand(Test);
+    }
+    if (*WorkerCmd)
+    {
+        return Runner::RunTestWorker(WorkerFile, WorkerResults);
     }
     if (*RegistryCmd)
     {

@@ -54,6 +54,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
     SessionOptions.bNavMeshCache = Options.bNavMeshCache;
+    if (!Options.ScriptFile.empty())
+    {
+        SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
+    }
 
     FPlaySession Session(std::move(SessionOptions));
     FString Error;

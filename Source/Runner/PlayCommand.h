@@ -1,8 +1,8 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--no-nav-cache]`: plays a level (the embedded default level without one) headless and prints its
-// timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua] [--no-nav-cache]`: plays a level (the embedded default level without one) headless and prints
+// its timeline as it happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 
@@ -23,6 +23,8 @@ struct FPlayCommandOptions
     bool bQuiet = false;
     // False: build every navmesh afresh instead of loading it from the navmesh cache.
     bool bNavMeshCache = true;
+    // Empty: the level's own script; else this file runs instead (for the first level).
+    FString ScriptFile;
 };
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when

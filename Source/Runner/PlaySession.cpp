@@ -43,6 +43,7 @@ FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
 
 FPlaySession::~FPlaySession()
 {
+    DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
     // The level's objects and script go before the state and its world.
     Script.reset();
@@ -73,9 +74,11 @@ bool FPlaySession::Start(FString& OutError)
         return false;
     }
     State = std::make_unique<FScriptState>();
+    DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, FString& OutHandlerError)
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>&,
+               FString& OutHandlerError)
         {
             if (&World != GetWorld())
             {
@@ -151,6 +154,15 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         return false;
     }
+    if (Options.ScriptFile && LevelNames.empty())
+    {
+        // --script: the first level runs another file in place of its own script.
+        ChunkName = Options.ScriptFile->string();
+        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        {
+            return false;
+        }
+    }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(
         *State, [this](const FString& Text)
@@ -186,7 +198,45 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
+    // What start() made the engine report waits for the first frame's watchers (a save it did).
     return Script->Start(*Level, OutError);
+}
+
+void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
+{
+    // Named as the timeline names the level's objects; the object may be gone by the flush.
+    FString Actor = Diagnostic.Source;
+    if (Level && Diagnostic.Subject != nullptr)
+    {
+        const ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Level);
+        if (Diagnostic.Subject == Objects.Player || Diagnostic.Subject == Objects.PlayerController)
+        {
+            Actor = "Player";
+        }
+        for (const auto* List : {&Objects.Actors, &Objects.Lifts, &Objects.AI, &Objects.Controllers})
+        {
+            for (const auto& [Name, Object] : *List)
+            {
+                if (Diagnostic.Subject == Object)
+                {
+                    Actor = Name;
+                }
+            }
+        }
+    }
+    const ETimelineEvent Kind =
+        Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
+    FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
+    PendingReports.push_back({std::move(Actor), Kind, std::move(Details)});
+}
+
+void FPlaySession::FlushDiagnostics()
+{
+    for (FPendingReport& Report : PendingReports)
+    {
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+    }
+    PendingReports.clear();
 }
 
 bool FPlaySession::ChangeLevel(FString& OutError)
@@ -235,6 +285,7 @@ bool FPlaySession::Step(FString& OutError)
     }
     ++Frames;
     Watch.AfterFrame(Options.DeltaSeconds);
+    FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (PendingLevel)
     {
@@ -245,5 +296,6 @@ bool FPlaySession::Step(FString& OutError)
 
 bool FPlaySession::Finish(FString& OutError)
 {
+    FlushDiagnostics();
     return Trace.Close(OutError);
 }

@@ -12,6 +12,7 @@
 // naming the file; nothing is saved by the session itself.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
 #include "Runner/LevelWatch.h"
@@ -37,6 +38,9 @@ struct FPlaySessionOptions
     std::FILE* TimelineOut = nullptr;
     // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
     bool bNavMeshCache = true;
+    // Runs this script file for the first level instead of the level's own script (none: the
+    // level's). Levels it opens run their own scripts.
+    std::optional<std::filesystem::path> ScriptFile;
 };
 
 class FPlaySession
@@ -78,6 +82,11 @@ private:
     // Builds a level into the current world and starts it.
     bool EnterLevel(const FString& Path, FString& OutError);
     bool ChangeLevel(FString& OutError);
+    // What the engine reported it ignored (Engine/Object/Diagnostics.h): kept during a frame and
+    // added to the timeline after the watchers' lines of that frame, so that a report about a
+    // save follows the save.
+    void OnDiagnostic(const FDiagnostic& Diagnostic);
+    void FlushDiagnostics();
 
     FPlaySessionOptions Options;
     std::unique_ptr<FScriptState> State;
@@ -92,4 +101,12 @@ private:
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;
+    struct FPendingReport
+    {
+        FString Actor;
+        ETimelineEvent Kind;
+        FString Details;
+    };
+    std::vector<FPendingReport> PendingReports;
+    std::optional<Diagnostics::FScopedSink> DiagnosticsSink;
 };

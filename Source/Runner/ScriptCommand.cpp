@@ -7,6 +7,8 @@
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
 #include "Runner/LevelLoader.h"
+#include "Runner/LevelScript.h"
+#include "Runner/ScriptWarnings.h"
 
 #include <iostream>
 #include <memory>
@@ -20,7 +22,8 @@ namespace
 // classes checked (script classes the script defined before count), and the level built into
 // the world behind the loading screen, as the engine loads a map. A level loads into an empty
 // world; its own script is not run (`umbrix play` runs level scripts).
-bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
+bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
+                        std::optional<ScriptHooks::FLevelObjects>& OutLevel, FString& OutError,
                         std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
 {
     if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
@@ -41,10 +44,23 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path, FString& OutError,
         OutError = Applied.Error;
         return false;
     }
+    OutLevel = DescribeLevelObjects(*Applied.Level);
     OutLevels.push_back(std::move(Applied.Level));
     return true;
 }
 } // namespace
+
+FScopedScriptLevels::FScopedScriptLevels()
+{
+    ScriptHooks::SetOpenLevelHandler(
+        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>& OutLevel,
+               FString& OutError) { return OpenLevelIntoWorld(World, Path, OutLevel, OutError, Levels); });
+}
+
+FScopedScriptLevels::~FScopedScriptLevels()
+{
+    ScriptHooks::SetOpenLevelHandler({});
+}
 
 int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
 {
@@ -52,13 +68,10 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
     FScriptRunResult Result;
     {
         FScriptState State;
+        const Diagnostics::FScopedSink Warnings(MakeScriptWarningSink(State, "umbrix script"));
         // Declared after the state: the levels go before the worlds they were built in.
-        std::vector<std::unique_ptr<FPlayedLevel>> Levels;
-        ScriptHooks::SetOpenLevelHandler([&Levels](UWorld& World, const FString& Path, FString& OutError)
-                                         { return OpenLevelIntoWorld(World, Path, OutError, Levels); });
+        const FScopedScriptLevels Levels;
         Result = State.RunFile(File, Args);
-        ScriptHooks::SetOpenLevelHandler({});
-        Levels.clear();
     }
     std::cout.flush();
     if (Result.bInterrupted)

@@ -58,6 +58,10 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "task finished";
     case ETimelineEvent::TreeFinished:
         return "behavior tree finished";
+    case ETimelineEvent::Ignored:
+        return "ignored";
+    case ETimelineEvent::KeyConflict:
+        return "key conflict";
     case ETimelineEvent::LoadingScreenShown:
         return "loading screen shown";
     case ETimelineEvent::LevelChanged:

@@ -49,6 +49,10 @@ enum class ETimelineEvent : uint8
     ScriptNote,
     // A navmesh cache file was there but unusable; the mesh was built afresh.
     NavMeshRebuilt,
+    // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
+    Ignored,
+    // Two key bindings now collide.
+    KeyConflict,
     Count,
 };
 

@@ -7,8 +7,27 @@
 #include "Engine/AI/PawnActionsComponent.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/Diagnostics.h"
 
 #include <cmath>
+#include <cstdio>
+
+namespace
+{
+// Why a path query failed, as one report line.
+FString MoveNotStarted(const FVector& Dest, FString Reason)
+{
+    constexpr std::string_view QueryPrefix = "path query: ";
+    if (Reason.starts_with(QueryPrefix))
+    {
+        Reason.erase(0, QueryPrefix.size());
+    }
+    char Goal[96];
+    std::snprintf(Goal, sizeof(Goal), "(%.1f, %.1f, %.1f)", static_cast<double>(Dest.X),
+                  static_cast<double>(Dest.Y), static_cast<double>(Dest.Z));
+    return FString("the move to ") + Goal + " does not start: " + Reason;
+}
+} // namespace
 
 IMPLEMENT_UCLASS(AAIController, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(AAIController);
@@ -77,8 +96,11 @@ EPathFollowingRequestResult::Type AAIController::MoveToLocation(const FVector& D
     }
     // The path lands in the navigation component's buffer and is copied into the follower's
     // own: both keep their memory, so a request allocates nothing in steady state.
-    if (!NavComponent->FindPathToLocation(Dest))
+    if (const TNavResult<bool> Found = NavComponent->FindPathToLocation(Dest); !Found)
     {
+        // The caller sees only Failed; whoever runs the content hears why.
+        Diagnostics::Report(EDiagnosticKind::Ignored, this, "MoveToLocation",
+                            MoveNotStarted(Dest, Found.GetError()));
         return EPathFollowingRequestResult::Failed;
     }
     return PathFollowingComponent->RequestMove(NavComponent->GetFoundPath(), Radius) != InvalidAIRequestID

@@ -9,6 +9,9 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class UObject;
 class UWorld;
@@ -21,9 +24,29 @@ using FConfigDirProvider = std::function<FString()>;
 // umbrix.settings(): the engine's user settings object. By default the engine's accessor
 // (GetGameUserSettings), which creates and loads it on first use.
 using FSettingsProvider = std::function<UObject*()>;
+// What a built level made, by the level's names for its objects: the table world:openLevel
+// returns and a level script's `start` gets (`name`, `world`, `player`, `playerController`,
+// `gameMode`, and `actors`, `lifts`, `ai`, `controllers` keyed by name).
+struct FLevelObjects
+{
+    using FNamed = std::vector<std::pair<FString, UObject*>>;
+    FString Name;
+    UObject* World = nullptr;
+    UObject* Player = nullptr;
+    UObject* PlayerController = nullptr;
+    UObject* GameMode = nullptr;
+    FNamed Actors;
+    FNamed Lifts;
+    FNamed AI;
+    FNamed Controllers;
+};
+
 // world:openLevel(Level): loads the level file Level (as the script wrote it) into World. False
-// with OutError set when it cannot (OutError names the file, and the line when it has one).
-using FOpenLevelHandler = std::function<bool(UWorld& World, const FString& Level, FString& OutError)>;
+// with OutError set when it cannot (OutError names the file, and the line when it has one). On
+// success OutLevel describes the built level, or stays empty when the level is built later (a
+// play session changes level after the frame).
+using FOpenLevelHandler = std::function<bool(UWorld& World, const FString& Level,
+                                             std::optional<FLevelObjects>& OutLevel, FString& OutError)>;
 
 // An empty provider puts the default back.
 void SetConfigDirProvider(FConfigDirProvider Provider);

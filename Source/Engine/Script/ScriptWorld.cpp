@@ -3,6 +3,7 @@
 #include "Engine/AI/NavArea.h"
 #include "Engine/AI/NavModifierVolume.h"
 #include "Engine/AI/RecastNavMesh.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/GameplayStatics.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -496,13 +497,77 @@ int OpenLevelImpl(lua_State* L)
     }
     const FString Level = lua_tostring(L, 2);
     FString Error;
-    if (!Handler(*World, Level, Error))
+    std::optional<ScriptHooks::FLevelObjects> Opened;
+    if (!Handler(*World, Level, Opened, Error))
     {
         return Fail(L, "world:openLevel: " + (Error.empty() ? "cannot load '" + Level + "'" : Error));
     }
-    return 0;
+    if (!Opened)
+    {
+        return 0;
+    }
+    PushLevelTable(L, *Opened);
+    return 1;
+}
+
+int FindImpl(lua_State* L)
+{
+    UWorld* World = ToWorld(L, "world:find(name)");
+    if (World == nullptr || !CheckArgumentCount(L, 2, "world:find(name)"))
+    {
+        return EntryFailed;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        return Fail(L, "world:find: expects an actor's name (a string), got " + ScriptValue::Describe(L, 2));
+    }
+    const FString Name = lua_tostring(L, 2);
+    for (AActor* Actor : World->GetActors())
+    {
+        if (Actor != nullptr && !Actor->IsPendingKill() &&
+            StringUtil::EqualsIgnoreCase(Actor->GetName(), Name))
+        {
+            ScriptObject::PushObject(L, Actor);
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+void SetObjectField(lua_State* L, const char* Key, UObject* Object)
+{
+    ScriptObject::PushObject(L, Object);
+    lua_setfield(L, -2, Key);
+}
+
+void SetNamedTable(lua_State* L, const char* Key, const ScriptHooks::FLevelObjects::FNamed& Entries)
+{
+    lua_createtable(L, 0, static_cast<int>(Entries.size()));
+    for (const auto& [Name, Object] : Entries)
+    {
+        lua_pushlstring(L, Name.data(), Name.size());
+        ScriptObject::PushObject(L, Object);
+        lua_rawset(L, -3);
+    }
+    lua_setfield(L, -2, Key);
 }
 } // namespace
+
+void PushLevelTable(lua_State* L, const ScriptHooks::FLevelObjects& Level)
+{
+    lua_createtable(L, 0, 10);
+    lua_pushlstring(L, Level.Name.data(), Level.Name.size());
+    lua_setfield(L, -2, "name");
+    SetObjectField(L, "world", Level.World);
+    SetObjectField(L, "player", Level.Player);
+    SetObjectField(L, "playerController", Level.PlayerController);
+    SetObjectField(L, "gameMode", Level.GameMode);
+    SetNamedTable(L, "actors", Level.Actors);
+    SetNamedTable(L, "lifts", Level.Lifts);
+    SetNamedTable(L, "ai", Level.AI);
+    SetNamedTable(L, "controllers", Level.Controllers);
+}
 
 void AddMethods(FScriptState& State)
 {
@@ -517,6 +582,7 @@ void AddMethods(FScriptState& State)
         {"setGameMode", &Script::LuaEntry<SetGameModeImpl>},
         {"gameMode", &Script::LuaEntry<GameModeImpl>},
         {"openLevel", &Script::LuaEntry<OpenLevelImpl>},
+        {"find", &Script::LuaEntry<FindImpl>},
     };
     for (const auto& [Name, Function] : Methods)
     {

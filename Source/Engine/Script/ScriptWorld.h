@@ -15,15 +15,28 @@
 //                                      spawns an actor; the other keys are its properties
 //   world:playerController()           the first player controller (spawned when none)
 //   world:setGameMode(class)           spawns the world's game mode; world:gameMode() is it
-//   world:openLevel(LEVEL)             loads a level, through the handler the runner installs
+//   world:openLevel(LEVEL)             loads a level, through the handler the runner installs;
+//                                      returns the level table (PushLevelTable), or nil when
+//                                      the level is built after the frame (`umbrix play`)
+//   world:find(name)                   the actor of this world with that name (a level's
+//                                      actors, lifts and AI characters carry their level
+//                                      names; letter case ignored), or nil
 //
 // Options are read through their reflected types (Script/ScriptOptions.h); classes are given as
 // class objects or registered names. More methods are added the same way, with
 // FScriptState::AddMethod on the world class.
 
 class FScriptState;
+struct lua_State;
+namespace ScriptHooks
+{
+struct FLevelObjects;
+}
 
 namespace ScriptWorld
 {
 void AddMethods(FScriptState& State);
+
+// Pushes the level table of Level (see ScriptHooks::FLevelObjects) onto L's stack.
+void PushLevelTable(lua_State* L, const ScriptHooks::FLevelObjects& Level);
 } // namespace ScriptWorld

@@ -5,6 +5,7 @@
 #include "Engine/Object/Registry.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Settings/GameUserSettings.h"
+#include "Engine/Settings/GameViewport.h"
 
 namespace
 {
@@ -13,6 +14,20 @@ TWeakObjectPtr<UGameUserSettings>& Instance()
     static TWeakObjectPtr<UGameUserSettings> Settings;
     return Settings;
 }
+
+// The engine saves the user settings after the game window moves, recording where it went.
+const bool GListensToWindowMoves = []
+{
+    FGameViewport::SetWindowMovedListener(
+        [](int32 PosX, int32 PosY)
+        {
+            if (UGameUserSettings* Settings = GetGameUserSettings())
+            {
+                Settings->RecordWindowPosition(PosX, PosY);
+            }
+        });
+    return true;
+}();
 } // namespace
 
 UGameUserSettings* GetGameUserSettings()

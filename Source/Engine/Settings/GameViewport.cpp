@@ -1,8 +1,5 @@
 #include "Engine/Settings/GameViewport.h"
 
-#include "Engine/Settings/EngineSettings.h"
-#include "Engine/Settings/GameUserSettings.h"
-
 #include <memory>
 
 namespace
@@ -12,6 +9,9 @@ std::unique_ptr<FGameViewport>& Viewport()
     static std::unique_ptr<FGameViewport> Instance;
     return Instance;
 }
+
+// Constant-initialised, so a listener installed during static initialisation is never lost.
+FGameViewport::FWindowMovedListener GWindowMovedListener = nullptr;
 } // namespace
 
 FGameViewport::FGameViewport(int32 InSizeX, int32 InSizeY, EWindowMode::Type InMode)
@@ -42,10 +42,15 @@ void FGameViewport::ReleaseCursor()
 
 void FGameViewport::MoveWindow(int32 PosX, int32 PosY)
 {
-    if (UGameUserSettings* Settings = GetGameUserSettings())
+    if (GWindowMovedListener != nullptr)
     {
-        Settings->RecordWindowPosition(PosX, PosY);
+        GWindowMovedListener(PosX, PosY);
     }
+}
+
+void FGameViewport::SetWindowMovedListener(FWindowMovedListener Listener)
+{
+    GWindowMovedListener = Listener;
 }
 
 void FGameViewport::Record(EEventKind Kind)

@@ -47,9 +47,14 @@ public:
     // Frees the cursor from any confinement (locks it to no widget).
     void ReleaseCursor();
 
-    // The user moved the window (screen pixels): the engine records the position in the user
-    // settings and saves them.
+    // The user moved the window (screen pixels): the window-moved listener is told (the user
+    // settings record the position and save it).
     void MoveWindow(int32 PosX, int32 PosY);
+
+    // Who hears of window moves, for every viewport; null for nobody. The user settings install
+    // theirs when the engine starts, so the viewport needs to know nothing of them.
+    using FWindowMovedListener = void (*)(int32 PosX, int32 PosY);
+    static void SetWindowMovedListener(FWindowMovedListener Listener);
 
     const std::vector<FEvent>& GetHistory() const { return History; }
     void ClearHistory() { History.clear(); }

@@ -1,5 +1,14 @@
 #include "Engine/World/LatentActionManager.h"
 
+#include "Engine/Object/Class.h"
+#include "Engine/Object/Diagnostics.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 IMPLEMENT_USTRUCT(FLatentActionInfo, "/Script/Engine")
 UMBRIX_IMPLEMENT_NAMESPACED_ENUM(EMoveComponentAction::Type, "EMoveComponentAction", "/Script/Engine",
                                  {"Move", "Stop", "Return"})
@@ -14,6 +23,16 @@ void FLatentActionInfo::RegisterReflection(TStructBuilder<FLatentActionInfo>& B)
 
 namespace
 {
+// The action's C++ class name ("FMoveComponentToDynamicAction"), for reports.
+FString ActionTypeName(const FPendingLatentAction& Action)
+{
+    const char* Mangled = typeid(Action).name();
+    int Status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> Demangled(
+        abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), &std::free);
+    return Status == 0 && Demangled ? FString(Demangled.get()) : FString(Mangled);
+}
+
 const bool GDeferredLatentInfo =
     (Registry::DeferStructRegistration("FLatentActionInfo", [] { FLatentActionInfo::StaticStruct(); }), true);
 // Enums have no deferred list of their own: the record's queue constructs it at start-up too.
@@ -71,6 +90,14 @@ FPendingLatentAction* FLatentActionManager::FindExistingActionRaw(const UObject*
 void FLatentActionManager::AddNewAction(UObject* CallbackTarget, int32 UUID,
                                         std::unique_ptr<FPendingLatentAction> Action)
 {
+    if (CallbackTarget == nullptr && Action)
+    {
+        // The update drops an action whose target is gone, and a null target is never live.
+        Diagnostics::Report(EDiagnosticKind::Ignored, nullptr, "latent actions",
+                            ActionTypeName(*Action) + " (UUID " + std::to_string(UUID) +
+                                ") has no LatentInfo.CallbackTarget: ignored, it never runs and no "
+                                "link fires");
+    }
     Actions.push_back({FWeakObjectPtr(CallbackTarget), CallbackTarget, UUID, std::move(Action)});
 }
 
@@ -110,6 +137,15 @@ void FLatentActionManager::ProcessLatentActions(float DeltaTime)
                                 Response.TriggerLinkage;
                         }
                         Target->ProcessEvent(Function, Parms.GetData());
+                    }
+                    else
+                    {
+                        Diagnostics::Report(
+                            EDiagnosticKind::Ignored, Target, "latent actions",
+                            "the link's ExecutionFunction '" + Response.TriggerFunction.ToString() +
+                                "' is not a function of " + Target->GetClass()->GetName() + " '" +
+                                Target->GetName() + "': the finished action's link (Linkage " +
+                                std::to_string(Response.TriggerLinkage) + ") is ignored");
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -212,6 +213,176 @@ FString IndexSegment(size_t Index)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Where a JSON pointer's value starts in the text
+
+// Walks text that parsed as JSON to the value a JSON pointer names, so that a content error can
+// be given a line and column. The parser keeps no positions in its values; walking the text
+// again costs nothing while reading, as it happens only for the one error reported.
+class FPointerLocator
+{
+public:
+    explicit FPointerLocator(std::string_view InText) : Text(InText) {}
+
+    // Offset of the value Pointer names or, when the text has no such value (a missing key), of
+    // the deepest one on its way.
+    size_t Find(std::string_view Pointer)
+    {
+        At = Text.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
+        SkipSpace();
+        size_t Found = At;
+        while (!Pointer.empty() && Pointer.front() == '/')
+        {
+            Pointer.remove_prefix(1);
+            const size_t End = std::min(Pointer.find('/'), Pointer.size());
+            const FString Segment = Unescape(Pointer.substr(0, End));
+            Pointer.remove_prefix(End);
+            if (!Enter(Segment))
+            {
+                break;
+            }
+            Found = At;
+        }
+        return Found;
+    }
+
+private:
+    static FString Unescape(std::string_view Segment)
+    {
+        FString Out;
+        for (size_t I = 0; I < Segment.size(); ++I)
+        {
+            if (Segment[I] == '~' && I + 1 < Segment.size())
+            {
+                Out += Segment[++I] == '1' ? '/' : '~';
+            }
+            else
+            {
+                Out += Segment[I];
+            }
+        }
+        return Out;
+    }
+
+    bool AtEnd() const { return At >= Text.size(); }
+
+    void SkipSpace()
+    {
+        while (!AtEnd() && (Text[At] == ' ' || Text[At] == '\t' || Text[At] == '\n' || Text[At] == '\r'))
+        {
+            ++At;
+        }
+    }
+
+    // A string at At (its opening quote): its text with the two-character escapes undone
+    // (\uXXXX is kept as written, so such a key is not found and its parent is reported).
+    FString ReadString()
+    {
+        FString Out;
+        for (++At; !AtEnd() && Text[At] != '"'; ++At)
+        {
+            if (Text[At] == '\\' && At + 1 < Text.size())
+            {
+                ++At;
+                Out += Text[At] == 'u' ? FString("\\u") : FString(1, Text[At]);
+                continue;
+            }
+            Out += Text[At];
+        }
+        ++At;
+        return Out;
+    }
+
+    void SkipValue()
+    {
+        SkipSpace();
+        if (AtEnd())
+        {
+            return;
+        }
+        if (Text[At] == '"')
+        {
+            ReadString();
+            return;
+        }
+        if (Text[At] == '{' || Text[At] == '[')
+        {
+            size_t Depth = 0;
+            while (!AtEnd())
+            {
+                const char C = Text[At];
+                if (C == '"')
+                {
+                    ReadString();
+                    continue;
+                }
+                ++At;
+                if (C == '{' || C == '[')
+                {
+                    ++Depth;
+                }
+                else if ((C == '}' || C == ']') && --Depth == 0)
+                {
+                    return;
+                }
+            }
+            return;
+        }
+        while (!AtEnd() && std::string_view(",}] \t\r\n").find(Text[At]) == std::string_view::npos)
+        {
+            ++At;
+        }
+    }
+
+    // Moves At from a container to its member Segment; false (At unchanged) when there is none.
+    bool Enter(const FString& Segment)
+    {
+        const size_t Start = At;
+        if (AtEnd() || (Text[At] != '{' && Text[At] != '['))
+        {
+            return false;
+        }
+        const bool bObject = Text[At] == '{';
+        size_t Index = 0;
+        if (!bObject &&
+            std::from_chars(Segment.data(), Segment.data() + Segment.size(), Index).ec != std::errc())
+        {
+            return false;
+        }
+        ++At;
+        for (size_t Member = 0;; ++Member)
+        {
+            SkipSpace();
+            if (AtEnd() || Text[At] == '}' || Text[At] == ']')
+            {
+                At = Start;
+                return false;
+            }
+            bool bMatch = !bObject && Member == Index;
+            if (bObject)
+            {
+                bMatch = ReadString() == Segment;
+                SkipSpace();
+                ++At; // ':'
+                SkipSpace();
+            }
+            if (bMatch)
+            {
+                return true;
+            }
+            SkipValue();
+            SkipSpace();
+            if (!AtEnd() && Text[At] == ',')
+            {
+                ++At;
+            }
+        }
+    }
+
+    std::string_view Text;
+    size_t At = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Parsing with duplicate keys and nesting depth checked
 
 // Thrown from the parser callback: a structural mistake the DOM would hide (the parser keeps
@@ -408,7 +579,7 @@ bool IsObjectPath(std::string_view Text)
 class FLevelReader
 {
 public:
-    explicit FLevelReader(std::string_view InFileName) : FileName(InFileName) {}
+    FLevelReader(std::string_view InFileName, std::string_view InText) : FileName(InFileName), Text(InText) {}
 
     const FString& GetError() const { return Error; }
 
@@ -440,8 +611,15 @@ private:
     // Every Read* function below returns false after recording the first mistake.
     bool Fail(const FString& Pointer, const FString& Message)
     {
-        Error = FileName + ": " + (Pointer.empty() ? FString() : Pointer + ": ") + Message;
+        Error = (Pointer.empty() ? FileName + ": " : Where(Pointer) + ": ") + Message;
         return false;
+    }
+
+    // "level.json:12:5: /actors/2/class": the line and column of the value, for editors, and its
+    // JSON pointer.
+    FString Where(const FString& Pointer) const
+    {
+        return AtPosition(FileName, Text, FPointerLocator(Text).Find(Pointer)) + Pointer;
     }
 
     static FString Got(const FJson& Json) { return FString(" (got ") + Json.type_name() + ")"; }
@@ -637,7 +815,7 @@ private:
                    FLevelClassRef& Out)
     {
         const FString ClassPointer = Pointer + PointerSegment(Key);
-        Out = {Default, FileName + ": " + ClassPointer, nullptr};
+        Out = {Default, Where(ClassPointer), nullptr};
         const FJson* Json = Find(Entry, Key);
         return Json == nullptr || ReadString(*Json, ClassPointer, Out.Name);
     }
@@ -661,7 +839,7 @@ private:
             {
                 return Fail(ValuePointer, "a property needs a name");
             }
-            Out.push_back({Item.key(), Item.value().dump(), FileName + ": " + ValuePointer});
+            Out.push_back({Item.key(), Item.value().dump(), Where(ValuePointer)});
         }
         return true;
     }
@@ -982,6 +1160,7 @@ private:
     }
 
     FString FileName;
+    std::string_view Text;
     FString Error;
     // Lower-case entry name -> the pointer of its first use.
     std::unordered_map<FString, FString> NamesSeen;
@@ -1136,7 +1315,7 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     {
         return FLevelLoadResult::Failure(Error);
     }
-    FLevelReader Reader(Name);
+    FLevelReader Reader(Name, Text);
     FLevelDescription Level;
     if (!Reader.Read(Root, Level))
     {

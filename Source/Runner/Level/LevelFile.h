@@ -5,11 +5,12 @@
 // one message naming the file and where the mistake is, as a compiler does:
 //
 //   level.json:14:7: syntax error while parsing object - unexpected '}'; expected string literal
-//   Default.json: /actors/2/class: unknown class 'Liftt' (did you mean 'LiftBase'?)
-//   Default.json: /boxes/0/extent: expected a 3-number array (got string)
+//   Default.json:52:20: /actors/2/class: unknown class 'Liftt' (did you mean 'LiftBase'?)
+//   Default.json:27:42: /boxes/0/extent: expected a 3-number array (got string)
 //
 // Malformed JSON is located by line and column (counted in characters, from 1); bad content by
-// its JSON pointer (RFC 6901). Reading stops at the first mistake it finds.
+// the line and column where its value starts and by its JSON pointer (RFC 6901). (A key that
+// appears twice is named by its pointer only.) Reading stops at the first mistake it finds.
 //
 // Reading has two steps. The first checks the shape of the file: JSON syntax, known keys only,
 // value types, finite numbers within sensible limits, unique names. The second, class

@@ -247,7 +247,8 @@ TEST_F(ScriptWorldTest, OpenLevelGoesThroughTheRunnersHandler)
     UWorld* Loaded = nullptr;
     FString Path;
     ScriptHooks::SetOpenLevelHandler(
-        [&](UWorld& Into, const FString& Level, FString& Error)
+        [&](UWorld& Into, const FString& Level, std::optional<ScriptHooks::FLevelObjects>& Opened,
+            FString& Error)
         {
             Loaded = &Into;
             Path = Level;
@@ -256,14 +257,32 @@ TEST_F(ScriptWorldTest, OpenLevelGoesThroughTheRunnersHandler)
                 Error = "Broken.json:3: expected '}'";
                 return false;
             }
+            if (Level == "Built.json")
+            {
+                AActor* Crate = Into.SpawnActor(AActor::StaticClass(), {}, {}, FName("Crate"));
+                Opened.emplace();
+                Opened->Name = "Built";
+                Opened->World = &Into;
+                Opened->Actors = {{"Crate", Crate}};
+            }
             return true;
         });
-    EXPECT_TRUE(Ok("world:openLevel('Levels/Test.json')"));
+    EXPECT_TRUE(Ok("check(world:openLevel('Levels/Test.json'), nil)"));
     EXPECT_EQ(Loaded, World());
     EXPECT_EQ(Path, "Levels/Test.json");
+    // A level built at once comes back as its level table, its actors found by name.
+    EXPECT_TRUE(Ok("local level = world:openLevel('Built.json')\n"
+                   "check(level.name, 'Built')\n"
+                   "check(level.world, world)\n"
+                   "check(level.actors.Crate, world:find('Crate'))\n"
+                   "check(world:find('crate'), level.actors.Crate)\n"
+                   "check(next(level.lifts), nil)\n"
+                   "check(world:find('NoSuchActor'), nil)"));
     ExpectAllFail({
         {"world:openLevel('Broken.json')", "world:openLevel: Broken.json:3: expected '}'"},
         {"world:openLevel(3)", "world:openLevel: expects the level file (a string), got number 3"},
+        {"world:find(3)", "world:find: expects an actor's name (a string), got number 3"},
+        {"world:find('a', 'b')", "too many arguments: call it as world:find(name)"},
     });
 }
 

@@ -264,7 +264,7 @@ TEST(LevelFormat, AFullLevelReads)
     ASSERT_EQ(Level.Actors[0].Properties.size(), 1u);
     EXPECT_EQ(Level.Actors[0].Properties[0].Name, "Mass");
     EXPECT_EQ(Level.Actors[0].Properties[0].JsonText, "25");
-    EXPECT_EQ(Level.Actors[0].Properties[0].Source, "level.json: /actors/0/properties/Mass");
+    EXPECT_EQ(Level.Actors[0].Properties[0].Source, "level.json:13:42: /actors/0/properties/Mass");
     ASSERT_TRUE(Level.Lifts[0].Motion.has_value());
     EXPECT_FLOAT_EQ(Level.Lifts[0].Motion->Period, 6.f);
     ASSERT_EQ(Level.AI[0].BehaviorTree.size(), 1u);
@@ -364,8 +364,9 @@ TEST(LevelFormat, CultureNames)
     for (const char* Culture : {"e", "english", "en-", "en--GB", "en GB", "12", "en-abcdefghi"})
     {
         SCOPED_TRACE(Culture);
-        EXPECT_THAT(ParseError(FString(R"({"culture": ")") + Culture + "\"}"),
-                    StartsWith(FString("level.json: /culture: '") + Culture + "' is not a culture name"));
+        EXPECT_THAT(
+            ParseError(FString(R"({"culture": ")") + Culture + "\"}"),
+            StartsWith(FString("level.json:1:13: /culture: '") + Culture + "' is not a culture name"));
     }
 }
 
@@ -481,54 +482,58 @@ TEST(LevelContent, UnknownKeysAreRefused)
 {
     ExpectMessages({
         {R"({"nmae": "x"})",
-         "level.json: /nmae: unknown key 'nmae' (did you mean 'name'?) (known keys: name, culture, script, "
+         "level.json:1:10: /nmae: unknown key 'nmae' (did you mean 'name'?) (known keys: name, culture, "
+         "script, "
          "gameMode, "
          "displayModes, displayModesFail, soundClasses, boxes, navAreas, player, actors, lifts, ai)"},
-        {R"({"actors": [{"clas": "Actor"}]})", "level.json: /actors/0/clas: unknown key 'clas' (did you mean "
-                                               "'class'?) (known keys: name, class, location, "
-                                               "rotation, extent, properties)"},
+        {R"({"actors": [{"clas": "Actor"}]})",
+         "level.json:1:22: /actors/0/clas: unknown key 'clas' (did you mean "
+         "'class'?) (known keys: name, class, location, "
+         "rotation, extent, properties)"},
         {R"({"boxes": [{"centre": [0, 0, 0], "extent": [1, 1, 1]}]})",
-         "level.json: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: center, "
+         "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
+         "center, "
          "extent)"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "phase": 0}}]})",
-         "level.json: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
+         "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "radius": 5}]}]})",
-         "level.json: /ai/0/behaviorTree/0/radius: unknown key 'radius' (known keys: task, goal, "
+         "level.json:1:57: /ai/0/behaviorTree/0/radius: unknown key 'radius' (known keys: task, goal, "
          "acceptanceRadius)"},
         {R"({"displayModes": [{"width": 1, "height": 1, "rate": 60}]})",
-         "level.json: /displayModes/0/rate: unknown key 'rate' (known keys: width, height, refreshRate)"},
+         "level.json:1:53: /displayModes/0/rate: unknown key 'rate' (known keys: width, height, "
+         "refreshRate)"},
     });
 }
 
 TEST(LevelContent, WrongTypes)
 {
     ExpectMessages({
-        {R"({"name": 5})", "level.json: /name: expected a string (got number)"},
-        {R"({"name": ""})", "level.json: /name: expected a non-empty string"},
-        {R"({"name": "a\u0007b"})", "level.json: /name: the string holds a control character"},
-        {R"({"boxes": {}})", "level.json: /boxes: expected an array (got object)"},
-        {R"({"boxes": [[0, 0, 0]]})", "level.json: /boxes/0: expected an object (got array)"},
+        {R"({"name": 5})", "level.json:1:10: /name: expected a string (got number)"},
+        {R"({"name": ""})", "level.json:1:10: /name: expected a non-empty string"},
+        {R"({"name": "a\u0007b"})", "level.json:1:10: /name: the string holds a control character"},
+        {R"({"boxes": {}})", "level.json:1:11: /boxes: expected an array (got object)"},
+        {R"({"boxes": [[0, 0, 0]]})", "level.json:1:12: /boxes/0: expected an object (got array)"},
         {R"({"boxes": [{"center": "origin", "extent": [1, 1, 1]}]})",
-         "level.json: /boxes/0/center: expected a 3-number array [x, y, z] (got string)"},
+         "level.json:1:23: /boxes/0/center: expected a 3-number array [x, y, z] (got string)"},
         {R"({"boxes": [{"center": [0, 0], "extent": [1, 1, 1]}]})",
-         "level.json: /boxes/0/center: expected a 3-number array [x, y, z] (got 2 elements)"},
+         "level.json:1:23: /boxes/0/center: expected a 3-number array [x, y, z] (got 2 elements)"},
         {R"({"boxes": [{"extent": [1, "1", 1]}]})",
-         "level.json: /boxes/0/extent/1: expected a 3-number array [x, y, z] (element 1 is a string)"},
+         "level.json:1:27: /boxes/0/extent/1: expected a 3-number array [x, y, z] (element 1 is a string)"},
         {R"({"player": {"rotation": {"Yaw": 90}}})",
-         "level.json: /player/rotation: expected a 3-number array [pitch, yaw, roll] (got object)"},
-        {R"({"player": []})", "level.json: /player: expected an object (got array)"},
+         "level.json:1:25: /player/rotation: expected a 3-number array [pitch, yaw, roll] (got object)"},
+        {R"({"player": []})", "level.json:1:12: /player: expected an object (got array)"},
         {R"({"player": {"properties": [1]}})",
-         "level.json: /player/properties: expected an object of property values by name (got array)"},
+         "level.json:1:27: /player/properties: expected an object of property values by name (got array)"},
         {R"({"displayModesFail": "yes"})",
-         "level.json: /displayModesFail: expected true or false (got string)"},
+         "level.json:1:22: /displayModesFail: expected true or false (got string)"},
         {R"({"displayModes": {"width": 1}})",
-         "level.json: /displayModes: expected an array of display modes (got object)"},
+         "level.json:1:18: /displayModes: expected an array of display modes (got object)"},
         {R"({"soundClasses": "/Game/Audio"})",
-         "level.json: /soundClasses: expected an array of sound class paths (got string)"},
-        {R"({"soundClasses": [null]})", "level.json: /soundClasses/0: expected a string (got null)"},
-        {R"({"gameMode": 1})", "level.json: /gameMode: expected a string (got number)"},
+         "level.json:1:18: /soundClasses: expected an array of sound class paths (got string)"},
+        {R"({"soundClasses": [null]})", "level.json:1:19: /soundClasses/0: expected a string (got null)"},
+        {R"({"gameMode": 1})", "level.json:1:14: /gameMode: expected a string (got number)"},
         {R"({"ai": [{"behaviorTree": {"goal": [0, 0, 0]}}]})",
-         "level.json: /ai/0/behaviorTree: expected an array of move tasks (got object)"},
+         "level.json:1:26: /ai/0/behaviorTree: expected an array of move tasks (got object)"},
     });
 }
 
@@ -536,48 +541,49 @@ TEST(LevelContent, NumbersOutOfRange)
 {
     ExpectMessages({
         {R"({"boxes": [{"center": [0, 2000000, 0], "extent": [1, 1, 1]}]})",
-         "level.json: /boxes/0/center/1: coordinate 2000000 is outside the range -1048576 to 1048576"},
+         "level.json:1:27: /boxes/0/center/1: coordinate 2000000 is outside the range -1048576 to 1048576"},
         {R"({"boxes": [{"extent": [1, 1, 0]}]})",
-         "level.json: /boxes/0/extent/2: an extent is a half size: it must be greater than 0"},
+         "level.json:1:30: /boxes/0/extent/2: an extent is a half size: it must be greater than 0"},
         {R"({"boxes": [{"extent": [1, -5, 1]}]})",
-         "level.json: /boxes/0/extent/1: extent -5 is outside the range 0 to 1048576"},
+         "level.json:1:27: /boxes/0/extent/1: extent -5 is outside the range 0 to 1048576"},
         {R"({"boxes": [{"extent": [1e300, 1, 1]}]})",
-         "level.json: /boxes/0/extent/0: extent 1e+300 is outside the range 0 to 1048576"},
+         "level.json:1:24: /boxes/0/extent/0: extent 1e+300 is outside the range 0 to 1048576"},
         {R"({"player": {"rotation": [0, 400, 0]}})",
-         "level.json: /player/rotation/1: angle 400 is outside the range -360 to 360"},
+         "level.json:1:29: /player/rotation/1: angle 400 is outside the range -360 to 360"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 0}}]})",
-         "level.json: /lifts/0/motion/period: a lift's period must be greater than 0 seconds"},
+         "level.json:1:76: /lifts/0/motion/period: a lift's period must be greater than 0 seconds"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": -2}}]})",
-         "level.json: /lifts/0/motion/period: period -2 is outside the range 0 to 3600"},
+         "level.json:1:76: /lifts/0/motion/period: period -2 is outside the range 0 to 3600"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "acceptanceRadius": -1}]}]})",
-         "level.json: /ai/0/behaviorTree/0/acceptanceRadius: acceptance radius -1 is outside the range 0 to "
+         "level.json:1:67: /ai/0/behaviorTree/0/acceptanceRadius: acceptance radius -1 is outside the range "
+         "0 to "
          "1048576"},
         {R"({"displayModes": [{"width": 0, "height": 1080}]})",
-         "level.json: /displayModes/0/width: expected an integer from 1 to 16384 (got 0)"},
+         "level.json:1:29: /displayModes/0/width: expected an integer from 1 to 16384 (got 0)"},
         {R"({"displayModes": [{"width": 1920.5, "height": 1080}]})",
-         "level.json: /displayModes/0/width: expected an integer from 1 to 16384 (got 1920.5)"},
+         "level.json:1:29: /displayModes/0/width: expected an integer from 1 to 16384 (got 1920.5)"},
         {R"({"displayModes": [{"width": -1920, "height": 1080}]})",
-         "level.json: /displayModes/0/width: expected an integer from 1 to 16384 (got -1920)"},
+         "level.json:1:29: /displayModes/0/width: expected an integer from 1 to 16384 (got -1920)"},
         {R"({"displayModes": [{"width": 1920, "height": "1080"}]})",
-         "level.json: /displayModes/0/height: expected an integer from 1 to 16384 (got string)"},
+         "level.json:1:45: /displayModes/0/height: expected an integer from 1 to 16384 (got string)"},
         {R"({"displayModes": [{"width": 1920, "height": 1080, "refreshRate": 5000}]})",
-         "level.json: /displayModes/0/refreshRate: expected an integer from 1 to 1000 (got 5000)"},
+         "level.json:1:66: /displayModes/0/refreshRate: expected an integer from 1 to 1000 (got 5000)"},
     });
 }
 
 TEST(LevelContent, MissingKeysThatHaveNoDefault)
 {
     ExpectMessages({
-        {R"({"boxes": [{"center": [0, 0, 0]}]})", "level.json: /boxes/0: missing key 'extent'"},
-        {R"({"navAreas": [{"extent": [1, 1, 1]}]})",
-         "level.json: /navAreas/0: missing key 'area' (a navigation area class, such as \"NavArea_Jump\")"},
-        {R"({"lifts": [{}]})", "level.json: /lifts/0: missing key 'extent'"},
+        {R"({"boxes": [{"center": [0, 0, 0]}]})", "level.json:1:12: /boxes/0: missing key 'extent'"},
+        {R"({"navAreas": [{"extent": [1, 1, 1]}]})", "level.json:1:15: /navAreas/0: missing key 'area' (a "
+                                                     "navigation area class, such as \"NavArea_Jump\")"},
+        {R"({"lifts": [{}]})", "level.json:1:12: /lifts/0: missing key 'extent'"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"period": 2}}]})",
-         "level.json: /lifts/0/motion: missing key 'offset'"},
+         "level.json:1:44: /lifts/0/motion: missing key 'offset'"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1]}}]})",
-         "level.json: /lifts/0/motion: missing key 'period' (seconds for the way there and back)"},
-        {R"({"ai": [{"behaviorTree": [{}]}]})", "level.json: /ai/0/behaviorTree/0: missing key 'goal'"},
-        {R"({"displayModes": [{"height": 1080}]})", "level.json: /displayModes/0: missing key 'width'"},
+         "level.json:1:44: /lifts/0/motion: missing key 'period' (seconds for the way there and back)"},
+        {R"({"ai": [{"behaviorTree": [{}]}]})", "level.json:1:27: /ai/0/behaviorTree/0: missing key 'goal'"},
+        {R"({"displayModes": [{"height": 1080}]})", "level.json:1:19: /displayModes/0: missing key 'width'"},
     });
 }
 
@@ -585,29 +591,30 @@ TEST(LevelContent, NamesScriptsAndSoundClasses)
 {
     ExpectMessages({
         {R"({"actors": [{"name": "Crate"}], "lifts": [{"name": "crate", "extent": [1, 1, 1]}]})",
-         "level.json: /lifts/0/name: the name 'crate' is already used at /actors/0/name"},
+         "level.json:1:52: /lifts/0/name: the name 'crate' is already used at /actors/0/name"},
         {R"({"ai": [{"name": "Bot"}, {"name": "Bot"}]})",
-         "level.json: /ai/1/name: the name 'Bot' is already used at /ai/0/name"},
-        {R"({"actors": [{"name": "Crate 1"}]})",
-         "level.json: /actors/0/name: 'Crate 1' is not a name: use up to 64 letters, digits, '_' and '-'"},
+         "level.json:1:35: /ai/1/name: the name 'Bot' is already used at /ai/0/name"},
+        {R"({"actors": [{"name": "Crate 1"}]})", "level.json:1:22: /actors/0/name: 'Crate 1' is not a name: "
+                                                 "use up to 64 letters, digits, '_' and '-'"},
         {R"({"actors": [{"name": "A.B"}]})",
-         "level.json: /actors/0/name: 'A.B' is not a name: use up to 64 letters, digits, '_' and '-'"},
+         "level.json:1:22: /actors/0/name: 'A.B' is not a name: use up to 64 letters, digits, '_' and '-'"},
         {R"({"script": "/tmp/Level.lua"})",
-         "level.json: /script: '/tmp/Level.lua' must be a path relative to the level file"},
-        {R"({"script": ""})", "level.json: /script: expected a non-empty string"},
+         "level.json:1:12: /script: '/tmp/Level.lua' must be a path relative to the level file"},
+        {R"({"script": ""})", "level.json:1:12: /script: expected a non-empty string"},
         {R"({"soundClasses": ["Game/Audio/Master"]})",
-         "level.json: /soundClasses/0: 'Game/Audio/Master' is not an object path (\"/Game/Audio/SFX\": "
+         "level.json:1:19: /soundClasses/0: 'Game/Audio/Master' is not an object path (\"/Game/Audio/SFX\": "
          "segments of "
          "letters, digits, '_', '-' and '.', each after a '/')"},
-        {R"({"soundClasses": ["/Game//Master"]})", "level.json: /soundClasses/0: '/Game//Master' is not an "
-                                                   "object path (\"/Game/Audio/SFX\": segments of "
-                                                   "letters, digits, '_', '-' and '.', each after a '/')"},
+        {R"({"soundClasses": ["/Game//Master"]})",
+         "level.json:1:19: /soundClasses/0: '/Game//Master' is not an "
+         "object path (\"/Game/Audio/SFX\": segments of "
+         "letters, digits, '_', '-' and '.', each after a '/')"},
         {R"({"soundClasses": ["/Game/Audio Master"]})",
-         "level.json: /soundClasses/0: '/Game/Audio Master' is not an object path (\"/Game/Audio/SFX\": "
+         "level.json:1:19: /soundClasses/0: '/Game/Audio Master' is not an object path (\"/Game/Audio/SFX\": "
          "segments of "
          "letters, digits, '_', '-' and '.', each after a '/')"},
         {R"({"soundClasses": ["/Game/Audio/Master", "/Game/audio/master"]})",
-         "level.json: /soundClasses/1: the sound class '/Game/audio/master' is already listed at "
+         "level.json:1:41: /soundClasses/1: the sound class '/Game/audio/master' is already listed at "
          "/soundClasses/0"},
     });
 }
@@ -619,27 +626,29 @@ TEST(LevelClasses, UnknownClassesAndWrongBases)
 {
     ExpectMessages({
         {R"({"lifts": [{"class": "Liftt", "extent": [1, 1, 1]}]})",
-         "level.json: /lifts/0/class: unknown class 'Liftt'"},
+         "level.json:1:22: /lifts/0/class: unknown class 'Liftt'"},
         {R"({"lifts": [{"class": "LiftBsae", "extent": [1, 1, 1]}]})",
-         "level.json: /lifts/0/class: unknown class 'LiftBsae' (did you mean 'LiftBase'?)"},
-        {R"({"actors": [{}, {}, {"class": "Liftt"}]})", "level.json: /actors/2/class: unknown class 'Liftt'"},
+         "level.json:1:22: /lifts/0/class: unknown class 'LiftBsae' (did you mean 'LiftBase'?)"},
+        {R"({"actors": [{}, {}, {"class": "Liftt"}]})",
+         "level.json:1:31: /actors/2/class: unknown class 'Liftt'"},
         {R"({"lifts": [{"class": "Actor", "extent": [1, 1, 1]}]})",
-         "level.json: /lifts/0/class: class 'Actor' does not derive from LiftBase"},
+         "level.json:1:22: /lifts/0/class: class 'Actor' does not derive from LiftBase"},
         {R"({"actors": [{"class": "NavArea_Jump"}]})",
-         "level.json: /actors/0/class: class 'NavArea_Jump' does not derive from Actor"},
+         "level.json:1:23: /actors/0/class: class 'NavArea_Jump' does not derive from Actor"},
         {R"({"player": {"class": "LiftBase"}})",
-         "level.json: /player/class: class 'LiftBase' does not derive from Pawn"},
+         "level.json:1:22: /player/class: class 'LiftBase' does not derive from Pawn"},
         {R"({"ai": [{"class": "Actor"}]})",
-         "level.json: /ai/0/class: class 'Actor' does not derive from Pawn"},
+         "level.json:1:19: /ai/0/class: class 'Actor' does not derive from Pawn"},
         {R"({"ai": [{"controller": "PlayerController"}]})",
-         "level.json: /ai/0/controller: class 'PlayerController' does not derive from AIController"},
+         "level.json:1:24: /ai/0/controller: class 'PlayerController' does not derive from AIController"},
         {R"({"ai": [{"behaviorTree": [{"task": "NavArea", "goal": [0, 0, 0]}]}]})",
-         "level.json: /ai/0/behaviorTree/0/task: class 'NavArea' does not derive from BTTask_MoveTo"},
+         "level.json:1:36: /ai/0/behaviorTree/0/task: class 'NavArea' does not derive from BTTask_MoveTo"},
         {R"({"navAreas": [{"extent": [1, 1, 1], "area": "Actor"}]})",
-         "level.json: /navAreas/0/area: class 'Actor' does not derive from NavArea"},
-        {R"({"gameMode": "Actor"})", "level.json: /gameMode: class 'Actor' does not derive from GameMode"},
+         "level.json:1:45: /navAreas/0/area: class 'Actor' does not derive from NavArea"},
+        {R"({"gameMode": "Actor"})",
+         "level.json:1:14: /gameMode: class 'Actor' does not derive from GameMode"},
         {R"({"actors": [{"class": "LevelTestAbstractActor"}]})",
-         "level.json: /actors/0/class: class 'LevelTestAbstractActor' is abstract: it cannot be "
+         "level.json:1:23: /actors/0/class: class 'LevelTestAbstractActor' is abstract: it cannot be "
          "instantiated"},
     });
 }
@@ -660,28 +669,30 @@ TEST(LevelClasses, PropertiesAreCheckedAgainstTheirClass)
     EXPECT_EQ(Level.Actors[0].Properties[0].JsonText, "40.5");
     ExpectMessages({
         {R"({"actors": [{"class": "LevelTestCrate", "properties": {"Mas": 1}}]})",
-         "level.json: /actors/0/properties/Mas: class 'LevelTestCrate' has no property 'Mas' (did you mean "
+         "level.json:1:63: /actors/0/properties/Mas: class 'LevelTestCrate' has no property 'Mas' (did you "
+         "mean "
          "'Mass'?)"},
         {R"({"actors": [{"class": "LevelTestCrate", "properties": {"Mass": "heavy"}}]})",
-         "level.json: /actors/0/properties/Mass: expected a number (got string)"},
+         "level.json:1:64: /actors/0/properties/Mass: expected a number (got string)"},
         {R"({"actors": [{"properties": {"Mass": 1}}]})",
-         "level.json: /actors/0/properties/Mass: class 'Actor' has no property 'Mass'"},
+         "level.json:1:37: /actors/0/properties/Mass: class 'Actor' has no property 'Mass'"},
         {R"({"actors": [{"class": "LevelTestCrate", "properties": {"": 1}}]})",
-         "level.json: /actors/0/properties/: a property needs a name"},
+         "level.json:1:60: /actors/0/properties/: a property needs a name"},
     });
 }
 
 TEST(LevelClasses, DeferredResolutionForClassesTheLevelsScriptDefines)
 {
     const char* Text = R"({"lifts": [{"class": "LevelTestScriptLift", "extent": [100, 100, 10]}]})";
-    EXPECT_EQ(ParseError(Text), "level.json: /lifts/0/class: unknown class 'LevelTestScriptLift'");
+    EXPECT_EQ(ParseError(Text), "level.json:1:22: /lifts/0/class: unknown class 'LevelTestScriptLift'");
 
     FLevelLoadResult Result = ParseLevel(Text, "level.json", ELevelClassCheck::Deferred);
     ASSERT_TRUE(Result) << Result.GetError();
     FLevelDescription& Level = Result.Get();
     EXPECT_FALSE(Level.bClassesResolved);
     EXPECT_EQ(Level.Lifts[0].Class.Class, nullptr);
-    EXPECT_EQ(ResolveLevelClasses(Level), "level.json: /lifts/0/class: unknown class 'LevelTestScriptLift'");
+    EXPECT_EQ(ResolveLevelClasses(Level),
+              "level.json:1:22: /lifts/0/class: unknown class 'LevelTestScriptLift'");
     EXPECT_FALSE(Level.bClassesResolved) << "a failed resolution leaves the level as it was";
     EXPECT_EQ(Level.GameMode.Class, nullptr);
 

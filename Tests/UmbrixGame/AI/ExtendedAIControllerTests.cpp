@@ -4,6 +4,7 @@
 #include "Engine/AI/BehaviorTreeComponent.h"
 #include "Engine/AI/NavigationComponent.h"
 #include "Engine/AI/PawnActionsComponent.h"
+#include "Support/CapturedDiagnostics.h"
 #include "UmbrixGame/AI/BTTask_MoveToForceSuccess.h"
 #include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"
 
@@ -81,6 +82,35 @@ TEST_F(ForceSuccessTreeTest, UnreachableGoalLetsTheTreeGoOn)
     Step();
     EXPECT_EQ(After->Executions, 1) << "no path: the move task counts as succeeded";
     EXPECT_EQ(Follower()->GetStatus(), EPathFollowingStatus::Idle);
+}
+
+// The tree sees only a failed move; the engine reports why the move did not start.
+TEST_F(ForceSuccessTreeTest, MovesThatCannotStartAreReportedWithTheReason)
+{
+    struct FCase
+    {
+        FVector Goal;
+        const char* Reason;
+    };
+    const FCase Cases[] = {
+        {Unreachable, "MoveToLocation: the move to (4500.0, 0.0, 88.0) does not start: no path leads from "},
+        {FVector(90000.f, 0.f, 88.f),
+         "MoveToLocation: the move to (90000.0, 0.0, 88.0) does not start: end (90000, 0, 88) is not on the "
+         "navmesh"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Reason);
+        FCapturedDiagnostics Captured;
+        EXPECT_EQ(Controller->MoveToLocation(Case.Goal, 50.f), EPathFollowingRequestResult::Failed);
+        ASSERT_EQ(Captured.Reports.size(), 1u);
+        EXPECT_EQ(Captured.Reports[0].Subject, Controller);
+        EXPECT_TRUE(Captured.Texts()[0].starts_with(Case.Reason)) << Captured.Texts()[0];
+    }
+    FCapturedDiagnostics Captured;
+    EXPECT_EQ(Controller->MoveToLocation(StartLocation + FVector(300.f, 0.f, 0.f), 50.f),
+              EPathFollowingRequestResult::RequestSuccessful);
+    EXPECT_TRUE(Captured.Reports.empty());
 }
 
 TEST_F(ForceSuccessTreeTest, EngineMoveToFailsTheTreeOnTheSameGoal)

@@ -4,6 +4,7 @@
 #include "Engine/GameFramework/GameFlowTestWorld.h"
 #include "Engine/Object/ScriptClass.h"
 #include "Engine/World/SceneComponent.h"
+#include "Support/CapturedDiagnostics.h"
 #include "Support/TestMacros.h"
 #include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"
 #include "UmbrixGame/General/MoveComponentToDynamicAction.h"
@@ -342,6 +343,44 @@ TEST_F(DynamicMove, MovingComponentDestroyedMidMoveKeepsItsLastOffset)
     Step(0.25f);
     EXPECT_VECTOR_NEAR(C.Component->RelativeLocation, FVector(100.f, 30.f, 0.f), 0.f);
     EXPECT_EQ(Resumed, std::vector<int32>{Linkage});
+}
+
+// The module ignores both without a word; the engine's latent actions report them.
+TEST_F(DynamicMove, LinksThatCannotFireAreReported)
+{
+    FCapturedDiagnostics Captured;
+    FMoveCall C;
+    C.Component = NewComponent();
+    Call(C);
+    Step(1.f);
+    EXPECT_TRUE(Captured.Reports.empty()) << "a move with a link that fires reports nothing";
+
+    // No callback target: the action never runs.
+    Lib::MoveComponentToDynamic(C.Component, FVector(500.f, 0.f, 0.f), C.Rotation, nullptr, false, false,
+                                true, true, 1.f, EMoveComponentAction::Move,
+                                FLatentActionInfo(Linkage, UUID, "OnMoveDone", nullptr));
+    ASSERT_EQ(Captured.Reports.size(), 1u);
+    EXPECT_EQ(Captured.Reports[0].Kind, EDiagnosticKind::Ignored);
+    EXPECT_EQ(Captured.Texts()[0], "latent actions: FMoveComponentToDynamicAction (UUID 1234) has no "
+                                   "LatentInfo.CallbackTarget: ignored, it never runs and no link fires");
+    Step(1.f, 2);
+    EXPECT_VECTOR_NEAR(C.Component->RelativeLocation, FVector(100.f, 0.f, 0.f), 0.f) << "nothing moved";
+
+    // A function the target lacks: the move runs, the link is reported when it would fire.
+    Lib::MoveComponentToDynamic(C.Component, FVector(200.f, 0.f, 0.f), C.Rotation, nullptr, false, false,
+                                true, true, 0.5f, EMoveComponentAction::Move,
+                                FLatentActionInfo(3, 99, "NoSuchFunction", Owner));
+    Step(0.25f);
+    EXPECT_EQ(Captured.Reports.size(), 1u) << "nothing to report before the move finishes";
+    Step(0.25f);
+    EXPECT_VECTOR_NEAR(C.Component->RelativeLocation, FVector(200.f, 0.f, 0.f), 0.f);
+    ASSERT_EQ(Captured.Reports.size(), 2u);
+    EXPECT_EQ(Captured.Reports[1].Subject, Owner);
+    EXPECT_EQ(Captured.Texts()[1], "latent actions: the link's ExecutionFunction 'NoSuchFunction' is not a "
+                                   "function of MoveNodeOwner '" +
+                                       Owner->GetName() +
+                                       "': the finished action's link (Linkage 3) is ignored");
+    EXPECT_EQ(Resumed, std::vector<int32>{Linkage}) << "only the first move's link fired";
 }
 
 TEST_F(DynamicMove, ComponentsOutsideAWorldAreIgnored)

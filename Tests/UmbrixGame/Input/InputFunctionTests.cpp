@@ -3,6 +3,7 @@
 #include "Engine/Config/ConfigTestSupport.h"
 #include "Engine/Input/InputSettings.h"
 #include "Engine/Input/PlayerInput.h"
+#include "Support/CapturedDiagnostics.h"
 #include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +343,71 @@ TEST(DefaultInput, ShippedMappingsCoverTheGamesActionsAndAxes)
     FConfigCache::Get().Forget();
     EXPECT_TRUE(FConfigCache::Get().GetLoadReport("Input").IsClean());
     UInputSettings::GetInputSettings()->ReloadConfig();
+}
+
+// RebindKey checks nothing; the save says what of the saved bindings cannot work as meant.
+TEST_F(InputFunctionTest, SavingReportsUnknownKeysAndKeysWithTwoActions)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bAxis;
+        int32 Index;
+        const char* Key;
+        bool bCtrl;
+        std::vector<FString> Reports;
+    };
+    const FCase Cases[] = {
+        {"Jump", false, 0, "SpaceBar", false, {}},
+        {"Jump",
+         false,
+         0,
+         "Spacebar2",
+         false,
+         {"input settings: action 'Jump' is bound to 'Spacebar2', a key the engine does not know: that "
+          "binding "
+          "never triggers"}},
+        {"Turn",
+         true,
+         0,
+         "MouseQ",
+         false,
+         {"input settings: axis 'Turn' is bound to 'MouseQ', a key the engine does not know: that binding "
+          "never "
+          "triggers"}},
+        {"Jump",
+         false,
+         0,
+         "C",
+         true,
+         {"input settings: actions 'Jump' and 'Crouch' are both bound to Ctrl+C: that key triggers both"}},
+        // Other modifiers are another chord; one action twice on a key is no conflict.
+        {"Jump", false, 0, "C", false, {}},
+        {"Fire", false, 1, "LeftMouseButton", false, {}},
+        // An axis and an action may share a key.
+        {"MoveForward", true, 0, "Up", false, {}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Key);
+        FConfigCache::Get().Forget();
+        std::filesystem::remove(Folder.UserFile("Input"));
+        UInputSettings::GetInputSettings()->ReloadConfig();
+        FBinding B = Binding(Case.Name, Case.bAxis, Case.Index);
+        ASSERT_TRUE(B.bFound);
+        B.Data.Key = FKey(Case.Key);
+        B.Data.bCtrl = Case.bCtrl;
+        Lib::RebindKey(B.Data, Case.Index);
+        FCapturedDiagnostics Captured;
+        Lib::SaveKeyBindings();
+        EXPECT_EQ(Captured.Texts(), Case.Reports);
+        for (const FDiagnostic& Report : Captured.Reports)
+        {
+            EXPECT_EQ(Report.Subject, UInputSettings::GetInputSettings());
+            EXPECT_EQ(Report.Kind, FString(Report.Message).starts_with("actions") ? EDiagnosticKind::Conflict
+                                                                                  : EDiagnosticKind::Ignored);
+        }
+        EXPECT_EQ(Binding(Case.Name, Case.bAxis, Case.Index).Data.Key, FKey(Case.Key))
+            << "the save went ahead";
+    }
 }

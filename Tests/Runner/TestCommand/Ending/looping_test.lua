@@ -1,0 +1,4 @@
+-- Never ends: stopped by --timeout.
+test("loops", function()
+  while true do end
+end)
