@@ -8,9 +8,9 @@
 //   mesh, pairs that the floor connects), each query timed on its own: counters p50_us and
 //   p99_us, and allocs_per_query (malloc-level, every allocation of the process during the
 //   queries; the path buffer is warmed by one pass first).
-// - BM_PlayProcess/<warm cache>: the whole `umbrix play --quiet` process of the default level
-//   (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache: counter
-//   x_real_time is game seconds per wall second.
+// - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
+//   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
+//   counter x_real_time is game seconds per wall second.
 // - BM_NavMeshBuild_DefaultSizedLevel, BM_NavMeshFindPath_AcrossTheLevel: one level about the
 //   size of the default level, and one fixed path across it.
 //
@@ -295,13 +295,18 @@ BENCHMARK(BM_NavMeshFindPath)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// `umbrix play --quiet` of the default level as a process; argument 1: with a warm cache.
+// `umbrix play --quiet` of the default level as a process. Argument 1: with a warm cache;
+// argument 2: the config folder (where the level saves two ini files, each flushed to disk) on
+// tmpfs (/dev/shm), which leaves the disk's flush latency out.
 void BM_PlayProcess(benchmark::State& State)
 {
     const bool bWarm = State.range(0) != 0;
+    const bool bTmpfs = State.range(1) != 0 && fs::is_directory("/dev/shm");
     FTempFolder Folder(bWarm ? "play-warm" : "play-cold");
     ::setenv("XDG_CACHE_HOME", (Folder.Path / "cache").c_str(), 1);
-    const FString ConfigDir = (Folder.Path / "config").string();
+    const fs::path ConfigPath =
+        bTmpfs ? fs::path("/dev/shm") / Folder.Path.filename() : Folder.Path / "config";
+    const FString ConfigDir = ConfigPath.string();
     std::vector<FString> Args = {UMBRIX_PATH, "play", "--quiet", "--config-dir", ConfigDir};
     if (!bWarm)
     {
@@ -341,12 +346,18 @@ void BM_PlayProcess(benchmark::State& State)
         GameSeconds += 40.0;
     }
     ::unsetenv("XDG_CACHE_HOME");
+    if (bTmpfs)
+    {
+        fs::remove_all(ConfigPath);
+    }
     State.counters["x_real_time"] = benchmark::Counter(GameSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlayProcess)
-    ->ArgName("warm_cache")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"warm_cache", "config_on_tmpfs"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
