@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -717,19 +718,26 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     };
     int32 Threads = ThreadCount > 0 ? ThreadCount : static_cast<int32>(std::thread::hardware_concurrency());
     Threads = std::clamp(Threads, 1, Count);
-    NavMesh->Report.ThreadCount = Threads;
     {
         TArray<std::thread> Pool;
         Pool.reserve(static_cast<size_t>(Threads - 1));
         for (int32 I = 1; I < Threads; ++I)
         {
-            Pool.emplace_back(Work);
+            try
+            {
+                Pool.emplace_back(Work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // the system has no more threads to give: fewer threads build the same tiles
+            }
         }
         Work();
         for (std::thread& Thread : Pool)
         {
             Thread.join();
         }
+        NavMesh->Report.ThreadCount = static_cast<int32>(Pool.size()) + 1;
     }
     // The first failing tile in grid order, whatever thread got there first.
     for (const FString& Error : Errors)
