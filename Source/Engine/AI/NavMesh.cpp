@@ -261,7 +261,7 @@ struct FNavMesh::FBuilder
 
 FString FNavMesh::FBuilder::CheckInput()
 {
-    const FNavAgentProperties& Agent = Input.Agent;
+    const FNavAgentProperties& AgentProps = Input.Agent;
     if (Input.BlockingBoxes.empty())
     {
         return "navmesh build: there are no blocking boxes to build a floor from";
@@ -280,9 +280,10 @@ FString FNavMesh::FBuilder::CheckInput()
                " to " + std::to_string(MaxTileSizeCells) + " cells, not " +
                std::to_string(Input.TileSizeCells);
     }
-    if (!Positive(Agent.AgentRadius) || !Positive(Agent.AgentHeight) ||
-        !std::isfinite(Agent.AgentStepHeight) || Agent.AgentStepHeight < 0.f ||
-        !std::isfinite(Agent.AgentMaxSlope) || Agent.AgentMaxSlope <= 0.f || Agent.AgentMaxSlope >= 90.f)
+    if (!Positive(AgentProps.AgentRadius) || !Positive(AgentProps.AgentHeight) ||
+        !std::isfinite(AgentProps.AgentStepHeight) || AgentProps.AgentStepHeight < 0.f ||
+        !std::isfinite(AgentProps.AgentMaxSlope) || AgentProps.AgentMaxSlope <= 0.f ||
+        AgentProps.AgentMaxSlope >= 90.f)
     {
         return "navmesh build: the agent needs a radius and height above 0, a step height of 0 or "
                "more and a slope between 0 and 90 degrees";
@@ -366,8 +367,8 @@ FString FNavMesh::FBuilder::CheckInput()
 
 FString FNavMesh::FBuilder::Configure()
 {
-    const FNavAgentProperties& Agent = Input.Agent;
-    Base.cs = Input.CellSize > 0.f ? Input.CellSize : Agent.AgentRadius / 3.f;
+    const FNavAgentProperties& AgentProps = Input.Agent;
+    Base.cs = Input.CellSize > 0.f ? Input.CellSize : AgentProps.AgentRadius / 3.f;
     if (Input.CellHeight > 0.f)
     {
         Base.ch = Input.CellHeight;
@@ -376,13 +377,13 @@ FString FNavMesh::FBuilder::Configure()
     {
         const float Half = Base.cs * 0.5f;
         const int Steps =
-            Agent.AgentStepHeight > 0.f ? std::max(1, CeilCells(Agent.AgentStepHeight, Half)) : 0;
-        Base.ch = Steps > 0 ? Agent.AgentStepHeight / static_cast<float>(Steps) : Half;
+            AgentProps.AgentStepHeight > 0.f ? std::max(1, CeilCells(AgentProps.AgentStepHeight, Half)) : 0;
+        Base.ch = Steps > 0 ? AgentProps.AgentStepHeight / static_cast<float>(Steps) : Half;
     }
-    Base.walkableSlopeAngle = Agent.AgentMaxSlope;
-    Base.walkableHeight = CeilCells(Agent.AgentHeight, Base.ch);
-    Base.walkableClimb = FloorCells(Agent.AgentStepHeight, Base.ch);
-    Base.walkableRadius = CeilCells(Agent.AgentRadius, Base.cs);
+    Base.walkableSlopeAngle = AgentProps.AgentMaxSlope;
+    Base.walkableHeight = CeilCells(AgentProps.AgentHeight, Base.ch);
+    Base.walkableClimb = FloorCells(AgentProps.AgentStepHeight, Base.ch);
+    Base.walkableRadius = CeilCells(AgentProps.AgentRadius, Base.cs);
     Base.maxEdgeLen = static_cast<int>(1200.f / Base.cs);
     Base.maxSimplificationError = 1.3f;
     Base.minRegionArea = 8 * 8;
@@ -402,24 +403,24 @@ FString FNavMesh::FBuilder::Configure()
         std::ceil((static_cast<double>(Max[2]) - static_cast<double>(Min[2])) / static_cast<double>(Base.cs));
     const double MaxTiles = static_cast<double>(int64{1} << TileAndPolyBits);
     int TileCells = 0;
-    double Tiles = 0.;
+    double TileCount = 0.;
     for (const int Candidate : TileSizeCandidates)
     {
         TileCells = Input.TileSizeCells > 0 ? Input.TileSizeCells : Candidate;
-        Tiles = std::max(1., std::ceil(CellsX / TileCells)) * std::max(1., std::ceil(CellsZ / TileCells));
+        TileCount = std::max(1., std::ceil(CellsX / TileCells)) * std::max(1., std::ceil(CellsZ / TileCells));
         if (Input.TileSizeCells > 0 ||
-            Tiles <= static_cast<double>(int64{1} << (TileAndPolyBits - MinPolyBits)))
+            TileCount <= static_cast<double>(int64{1} << (TileAndPolyBits - MinPolyBits)))
         {
             break;
         }
     }
-    if (!(Tiles < MaxTiles))
+    if (!(TileCount < MaxTiles))
     {
         char Buffer[200];
         std::snprintf(Buffer, sizeof(Buffer),
                       "navmesh build: the level spans %.0f x %.0f cells of %g: %.0f tiles of %d cells, more "
                       "than the %lld that 22-bit tile and polygon references can number",
-                      CellsX, CellsZ, static_cast<double>(Base.cs), Tiles, TileCells,
+                      CellsX, CellsZ, static_cast<double>(Base.cs), TileCount, TileCells,
                       static_cast<long long>(MaxTiles) - 1);
         return Buffer;
     }
@@ -430,7 +431,7 @@ FString FNavMesh::FBuilder::Configure()
     rcVcopy(Base.bmin, Min);
     rcVcopy(Base.bmax, Max);
 
-    NavMesh->Agent = Agent;
+    NavMesh->Agent = AgentProps;
     NavMesh->QueryExtent = Input.QueryExtent;
     NavMesh->Origin = {Min[0], Min[1], Min[2]};
     NavMesh->CellSize = Base.cs;
@@ -496,10 +497,10 @@ void FNavMesh::FBuilder::Bin()
         float Min[3], Max[3];
         ToRecast(Box.Min, Min);
         ToRecast(Box.Max, Max);
-        const auto Range = [&](float Lo, float Hi, float Origin, int Count, int& First, int& Last)
+        const auto Range = [&](float Lo, float Hi, float Start, int Count, int& First, int& Last)
         {
-            First = static_cast<int>(std::floor((Lo - Border - Origin) / TileWorld));
-            Last = static_cast<int>(std::floor((Hi + Border - Origin) / TileWorld));
+            First = static_cast<int>(std::floor((Lo - Border - Start) / TileWorld));
+            Last = static_cast<int>(std::floor((Hi + Border - Start) / TileWorld));
             First = std::clamp(First, 0, Count - 1);
             Last = std::clamp(Last, 0, Count - 1);
         };
