@@ -1,8 +1,9 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--script FILE.lua] [--no-nav-cache]`: plays a level (the embedded default level without one) headless and prints
-// its timeline as it happens, then a summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua] [--no-nav-cache]`: plays a level (the embedded default level
+// without one) headless and prints its timeline as it happens, then a summary. See README.md,
+// "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 
