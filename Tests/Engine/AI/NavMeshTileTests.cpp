@@ -243,7 +243,6 @@ TEST(NavMeshCache, UnusableFilesAreRebuiltAndReplaced)
     // Another level's valid file, copied over this level's name.
     FNavMeshBuildInput OtherInput = TiledLevel();
     OtherInput.BlockingBoxes.pop_back();
-    FTempFolder OtherFolder;
     const FNavMeshCache OtherCache((Folder.Path / "other").string());
     FNavMeshBuildOptions OtherOptions;
     OtherOptions.Cache = &OtherCache;
