@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libxxhash-dev)
+          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
+          libxxhash-dev)
 
 install_missing() {
     local missing=()

@@ -4,7 +4,9 @@
 --
 --   the player runs off the ledge (speed bonus, landing bob), crouches under the beam (crouch
 --   eye offsets), leans (the lean arm's TargetRotation), picks up the crate and carries it (the
---   physics handle), rides the lift up and down (lift riders added and removed);
+--   physics handle), rides the lift up and down (lift riders added and removed), walks west,
+--   slides along a wall turned by 45 degrees and walks up the ramp (a slab tilted by 26.6
+--   degrees, within the walkable angle) back onto the ledge it started from;
 --   meanwhile the script times an interval (StartTime / IsTimeElapsed), rebinds Jump and saves
 --   the bindings, changes the video settings and the sound volumes and saves them, pauses and
 --   resumes the game (the game mode's GamePause / GameResume), moves the door onto the moving
@@ -119,6 +121,21 @@ end
 steps[#steps + 1] = function() -- and walk off
     return walkTo({X = 600, Y = -300}, 30)
 end
+steps[#steps + 1] = function() -- west, past the crate and the beam
+    return walkTo({X = -1400, Y = -900}, 30)
+end
+steps[#steps + 1] = function() -- on west: the turned wall is in the way, the player slides along it
+    return walkTo({X = -2500, Y = -900}, 30)
+end
+steps[#steps + 1] = function() -- north, up the ramp onto the ledge
+    if walkTo({X = -2500, Y = -100}, 30) then
+        local feet = location(player).Z - 88
+        note(string.format("walked up the ramp onto the ledge, feet at %.1f, %s", feet,
+                           movement:IsMovingOnGround{}.ReturnValue and "walking" or "not walking"))
+        return true
+    end
+    return false
+end
 
 -- The script's own business, by game time ------------------------------------------------------
 
@@ -133,16 +150,28 @@ local function once(name, when, action)
     end
 end
 
+-- Whether the saves since a count of failed saves all succeeded (the config folder may be
+-- read-only or full: the level plays on, and says so).
+local function savedSince(failedBefore)
+    return umbrix.failedSaves() == failedBefore
+end
+
 local function rebindAndSave()
+    local failedBefore = umbrix.failedSaves()
     local found = Library.GetKeyBinding{Name = "Jump", IsAxis = false, Index = 0}
     local binding = found.KeyData
     binding.Key = "J"
     Library.RebindKey{KeyData = binding, Index = 0}
     Library.SaveKeyBindings{}
-    note("rebound Jump from SpaceBar to J and saved the key bindings")
+    if savedSince(failedBefore) then
+        note("rebound Jump from SpaceBar to J and saved the key bindings")
+    else
+        note("rebound Jump from SpaceBar to J; the key bindings were NOT saved")
+    end
 end
 
 local function videoAndSound()
+    local failedBefore = umbrix.failedSaves()
     Library.SetVideoSettings{width = 1280, height = 720, windowMode = 2, bVSync = true,
                              antiAliasingQuality = 2, effectsQuality = 2, postProcessQuality = 2,
                              resolutionQuality = 100, shadowQuality = 1, textureQuality = 3,
@@ -152,7 +181,8 @@ local function videoAndSound()
     settings:SetSoundClassVolume{category = "SFX", value = 0.8}
     settings:ApplyVolumeSettings{}
     settings:ApplySettings{} -- applies and saves them all
-    note("video settings 1280x720 windowed, music 0.4, effects 0.8, saved")
+    note("video settings 1280x720 windowed, music 0.4, effects 0.8, " ..
+         (savedSince(failedBefore) and "saved" or "NOT saved"))
 end
 
 local function moveDoor()

@@ -1,5 +1,6 @@
 #include "Runner/Interrupt.h"
 
+#include "Engine/AI/RecastNavMesh.h"
 #include "Engine/Script/ScriptState.h"
 
 #include <csignal>
@@ -19,6 +20,8 @@ extern "C" void OnInterrupt(int)
 
 void InstallInterruptHandler()
 {
+    // Long native work looks at the request too.
+    ARecastNavMesh::SetBuildCancelCheck([] { return FScriptState::IsInterruptRequested(); });
     struct sigaction Action = {};
     Action.sa_handler = &OnInterrupt;
     sigemptyset(&Action.sa_mask);

@@ -139,18 +139,16 @@ private:
         {
             DisplayModes::SetListingFails();
         }
-        else if (!Level.DisplayModes.empty())
+        else
         {
+            // An empty list is a machine that lists no modes (and says so); a level without the
+            // key was given the default mode when it was read.
             FScreenResolutionArray Modes;
             for (const FLevelDisplayMode& Mode : Level.DisplayModes)
             {
                 Modes.push_back({Mode.Width, Mode.Height, Mode.RefreshRate});
             }
             DisplayModes::SetAvailableModes(std::move(Modes));
-        }
-        else
-        {
-            DisplayModes::SetAvailableModes({{1920, 1080, 60}});
         }
         // Sound classes join the main audio device as they are made, in file order.
         for (const FString& Path : Level.SoundClasses)
@@ -174,9 +172,14 @@ private:
 
     bool Geometry()
     {
-        for (const FLevelBox& Box : Level.Boxes)
+        for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
-            World.AddStaticBox(Box.Center, Box.Extent);
+            const FLevelBox& Box = Level.Boxes[I];
+            // The reader checked every box; the world refuses only what it cannot hold.
+            if (!World.AddStaticBox(Box.Center, Box.Extent, Box.Rotation))
+            {
+                return Fail(Level.FileName + ": /boxes/" + std::to_string(I) + ": the box cannot be added");
+            }
         }
         for (const FLevelNavArea& Area : Level.NavAreas)
         {

@@ -12,21 +12,6 @@
 
 #include <lua.hpp>
 
-namespace
-{
-// Message handler of every call: the message with the Lua traceback.
-int AddTraceback(lua_State* L)
-{
-    const char* Message = lua_tostring(L, 1);
-    if (Message == nullptr)
-    {
-        Message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-    }
-    luaL_traceback(L, L, Message, 1);
-    return 1;
-}
-} // namespace
-
 ScriptHooks::FLevelObjects DescribeLevelObjects(const FPlayedLevel& Level)
 {
     ScriptHooks::FLevelObjects Objects;
@@ -66,49 +51,32 @@ FLevelScript::~FLevelScript()
 bool FLevelScript::Call(int FunctionRef, int NumArgs, FString& OutError)
 {
     lua_State* L = State.GetLuaState();
-    // The function goes (or, without a reference, already is) right below the arguments.
-    if (FunctionRef != NoRef)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, FunctionRef);
+    lua_insert(L, lua_gettop(L) - NumArgs);
+    if (!State.Call(NumArgs, 0, OutError))
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, FunctionRef);
-        lua_insert(L, lua_gettop(L) - NumArgs);
+        if (FScriptState::IsInterruptRequested())
+        {
+            OutError = "interrupted";
+        }
+        return false;
     }
-    const int Base = lua_gettop(L) - NumArgs;
-    lua_pushcfunction(L, &AddTraceback);
-    lua_insert(L, Base);
-    const int Status = lua_pcall(L, NumArgs, 1, Base);
-    bool bOk = Status == LUA_OK;
-    if (!bOk)
-    {
-        const char* Message = lua_tostring(L, -1);
-        OutError = Message ? Message : "(error object is not a string)";
-    }
-    else if (State.HasPendingError())
-    {
-        bOk = false;
-        OutError = State.TakePendingError();
-    }
-    if (!bOk && FScriptState::IsInterruptRequested())
-    {
-        OutError = "interrupted";
-    }
-    // Leaves the result (or the error) on top for the caller; the handler sits below it.
-    lua_remove(L, Base);
-    return bOk;
+    return true;
 }
 
 bool FLevelScript::Run(std::string_view Source, const FString& ChunkName, FString& OutError)
 {
     lua_State* L = State.GetLuaState();
-    const FString LuaChunkName = "@" + ChunkName;
-    if (luaL_loadbuffer(L, Source.data(), Source.size(), LuaChunkName.c_str()) != LUA_OK)
+    if (!State.Load(Source, "@" + ChunkName, OutError))
     {
-        OutError = lua_tostring(L, -1);
-        lua_pop(L, 1);
         return false;
     }
-    if (!Call(NoRef, 0, OutError))
+    if (!State.Call(0, 1, OutError))
     {
-        lua_pop(L, 1);
+        if (FScriptState::IsInterruptRequested())
+        {
+            OutError = "interrupted";
+        }
         return false;
     }
     const int Type = lua_type(L, -1);
@@ -175,9 +143,7 @@ bool FLevelScript::Start(const FPlayedLevel& Level, FString& OutError)
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &FLevelScript::Note, 1);
     lua_setfield(L, -2, "note");
-    const bool bOk = Call(StartRef, 1, OutError);
-    lua_pop(L, 1);
-    return bOk;
+    return Call(StartRef, 1, OutError);
 }
 
 bool FLevelScript::Update(float DeltaSeconds, FString& OutError)
@@ -188,7 +154,5 @@ bool FLevelScript::Update(float DeltaSeconds, FString& OutError)
     }
     lua_State* L = State.GetLuaState();
     lua_pushnumber(L, static_cast<lua_Number>(DeltaSeconds));
-    const bool bOk = Call(UpdateRef, 1, OutError);
-    lua_pop(L, 1);
-    return bOk;
+    return Call(UpdateRef, 1, OutError);
 }

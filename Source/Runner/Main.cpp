@@ -26,9 +26,18 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
         ->capture_default_str();
     PlayCmd->add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
-    PlayCmd->add_option("--trace", Play.TracePath, "Write the per-frame state of the characters as CSV");
+    PlayCmd->add_option("--trace", Play.TracePath,
+                        "Write the per-frame state of every actor as CSV (units below)");
     PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
     PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    PlayCmd
+        ->add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
+                     "Lua instructions one call into a level script may run (0: no limit)")
+        ->capture_default_str();
+    uint64 PlayMemoryMiB = Play.ScriptLimits.MemoryLimit >> 20;
+    PlayCmd->add_option("--script-memory", PlayMemoryMiB, "MiB a level's script state may hold (0: no limit)")
+        ->capture_default_str();
+    Runner::AddPictureOptions(*PlayCmd, Play);
     bool bNoNavCache = false;
     PlayCmd->add_flag("--no-nav-cache", bNoNavCache,
                       "Build the navmeshes afresh instead of loading them from the navmesh cache");
@@ -42,6 +51,12 @@ int main(int argc, char** argv)
 
     FString ScriptFile;
     CLI::App* ScriptCmd = App.add_subcommand("script", "Run a Lua content script in a fresh world");
+    Runner::FScriptCommandOptions Script;
+    ScriptCmd->add_flag("--sandbox", Script.bSandbox,
+                        "Run the script as a level script runs (sandbox, limits)");
+    ScriptCmd->add_option("--script-budget", Script.InstructionBudget,
+                          "Lua instructions one call into the script may run (0: no limit)");
+    ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)");
     ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required();
     // Everything after the file belongs to the script (its `arg` table), options included.
     ScriptCmd->prefix_command();
@@ -67,7 +82,7 @@ int main(int argc, char** argv)
     Registry::ProcessNewlyLoadedObjects();
     if (*ScriptCmd)
     {
-        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining());
+        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining(), Script);
     }
     if (*TestCmd)
     {
@@ -98,6 +113,7 @@ int main(int argc, char** argv)
     {
         Play.ConfigDir = ConfigDir;
     }
+    Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(PlayMemoryMiB);
     Play.bNavMeshCache = !bNoNavCache;
     return Runner::RunPlayCommand(Play);
 }

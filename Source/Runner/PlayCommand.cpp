@@ -3,8 +3,15 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
+#include "Runner/Pictures/LevelMap.h"
+#include "Runner/Pictures/PictureFile.h"
+#include "Runner/Pictures/RigPlot.h"
 #include "Runner/PlaySession.h"
+#include "Runner/TimelineJson.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +34,30 @@ int Fail(const FString& Message)
     std::fprintf(stderr, "umbrix play: %s\n", Message.c_str());
     return 1;
 }
+
+constexpr const char* UnitsHelp =
+    "\nUnits: the trace (--trace) has one row per actor per frame (the player, the AI characters, the\n"
+    "lifts, the other actors): time in s of game time (it stands still on frames with paused = 1),\n"
+    "positions x, y, z in cm, rotations pitch, yaw, roll and the player's view view_pitch, view_yaw,\n"
+    "view_roll in degrees, view_x, view_y, view_z in cm, fov (field of view) in degrees, velocities\n"
+    "vx, vy, vz and bonus_speed, max_walk_speed in cm/s, mode the movement mode (0 none, 1 walking,\n"
+    "2 falling, 3 swimming, 4 flying, 5 custom), eye offsets and arm_socket_x, _y, _z in cm. The\n"
+    "timeline JSON lines (--timeline-json) carry time in s and the values in the units the timeline\n"
+    "prints. The map (--map) is drawn from above in cm with a scale bar; the plot (--plot) over\n"
+    "game time in s.\n";
 } // namespace
+
+void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
+{
+    PlayCommand.add_option(
+        "--map", Options.MapPath,
+        "Draw the level from above as SVG: boxes, navigation, paths, tracks, lifts, doors");
+    PlayCommand.add_option("--plot", Options.PlotPath,
+                           "Draw the player's camera rig over game time as SVG, one panel per property");
+    PlayCommand.add_option("--timeline-json", Options.TimelineJsonPath,
+                           "Write the timeline as JSON lines (time, who, event, values)");
+    PlayCommand.footer(UnitsHelp);
+}
 
 int RunPlayCommand(const FPlayCommandOptions& Options)
 {
@@ -53,6 +83,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.ScriptLimits = Options.ScriptLimits;
+    SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
     SessionOptions.bNavMeshCache = Options.bNavMeshCache;
     if (!Options.ScriptFile.empty())
     {
@@ -86,6 +118,30 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     Session.GetTimeline().WriteSummary(stdout, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
+    if (const FPlayRecorder* Recording = Session.GetRecording())
+    {
+        if (!Options.MapPath.empty() &&
+            !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
+        {
+            return Fail(Error);
+        }
+        if (!Options.PlotPath.empty() &&
+            !WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()), Error))
+        {
+            return Fail(Error);
+        }
+    }
+    if (!Options.TimelineJsonPath.empty() &&
+        !WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()), Error))
+    {
+        return Fail(Error);
+    }
+    if (const int32 Failed = Session.GetFailedSaves(); Failed > 0)
+    {
+        std::fprintf(stderr, "umbrix play: %d save%s of the user's settings failed (see the timeline)\n",
+                     Failed, Failed == 1 ? "" : "s");
+        return SaveFailedExitStatus;
+    }
     return 0;
 }
 } // namespace Runner

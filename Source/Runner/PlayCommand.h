@@ -1,13 +1,19 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--script FILE.lua] [--no-nav-cache]`: plays a level (the embedded default level
-// without one) headless and prints its timeline as it happens, then a summary. See README.md,
-// "The umbrix command".
+// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB] [--no-nav-cache]`:
+// plays a level (the embedded default level without one) headless and prints its timeline as it
+// happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Script/ScriptLimits.h"
 
 #include <optional>
+
+namespace CLI
+{
+class App;
+}
 
 namespace Runner
 {
@@ -22,13 +28,25 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
+    // The limits of level scripts (--script-budget, --script-memory).
+    FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
+    // Written after a play that ended well; empty: not written. The map and the rig plot are SVG
+    // (Runner/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/TimelineJson.h).
+    FString MapPath;
+    FString PlotPath;
+    FString TimelineJsonPath;
     // False: build every navmesh afresh instead of loading it from the navmesh cache.
     bool bNavMeshCache = true;
     // Empty: the level's own script; else this file runs instead (for the first level).
     FString ScriptFile;
 };
 
+// Adds --map, --plot and --timeline-json to the play command's options, and the trace's and the
+// pictures' units to its help.
+void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
+
 // 0 when the level played to the end; 1 with a message naming the file on standard error when
-// it could not; 130 when Ctrl-C stopped it.
+// it could not; 130 when Ctrl-C stopped it; 4 (SaveFailedExitStatus) when it played to the end
+// but a save failed.
 int RunPlayCommand(const FPlayCommandOptions& Options);
 } // namespace Runner

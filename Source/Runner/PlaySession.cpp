@@ -1,37 +1,46 @@
 #include "Runner/PlaySession.h"
 
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Engine/Settings/GameUserSettings.h"
+#include "Engine/Settings/GameViewport.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
+#include "Runner/ConfinedPath.h"
 #include "Runner/Level/EmbeddedLevel.h"
 #include "Runner/Level/LevelFile.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-bool ReadTextFile(const std::filesystem::path& Path, FString& OutText, FString& OutError)
-{
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-    {
-        OutError = Path.string() + ": cannot read the file";
-        return false;
-    }
-    std::ostringstream Buffer;
-    Buffer << In.rdbuf();
-    OutText = Buffer.str();
-    return true;
-}
-
 // The first line of a drawn loading screen frame.
 FString FirstLine(const FString& Text)
 {
     const size_t End = Text.find('\n');
     return End == FString::npos ? Text : Text.substr(0, End);
+}
+
+const char* WindowModeName(EWindowMode::Type Mode)
+{
+    switch (Mode)
+    {
+    case EWindowMode::Fullscreen:
+        return "full screen";
+    case EWindowMode::WindowedFullscreen:
+        return "windowed full screen";
+    case EWindowMode::WindowedMirror:
+        return "windowed mirror";
+    default:
+        return "windowed";
+    }
+}
+
+FString ViewportState(int32 SizeX, int32 SizeY, EWindowMode::Type Mode, bool bCursorConfined)
+{
+    return Format("%dx%d %s, cursor %s", SizeX, SizeY, WindowModeName(Mode),
+                  bCursorConfined ? "confined" : "free");
 }
 } // namespace
 
@@ -45,6 +54,11 @@ FPlaySession::~FPlaySession()
 {
     DiagnosticsSink.reset();
     ScriptHooks::SetOpenLevelHandler({});
+    FConfigCache::Get().SetSaveObserver({});
+    if (bOwnsViewport)
+    {
+        DestroyGameViewport();
+    }
     // The level's objects and script go before the state and its world.
     Script.reset();
     Level.reset();
@@ -73,7 +87,26 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
-    State = std::make_unique<FScriptState>();
+    FScriptStateOptions StateOptions;
+    StateOptions.bSandbox = true;
+    StateOptions.bMayReplaceWorld = false;
+    StateOptions.Limits = Options.ScriptLimits;
+    State = std::make_unique<FScriptState>(StateOptions);
+    FConfigCache::Get().SetSaveObserver(
+        [this](const FString& Path, const FConfigResult& Result)
+        {
+            if (!Result.Succeeded())
+            {
+                const FString Why =
+                    Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed,
+                             std::filesystem::path(Path).filename().string() + ": " + Why);
+            }
+        });
+    if (Options.bRecordPictures)
+    {
+        Recording = std::make_unique<FPlayRecorder>();
+    }
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
@@ -129,7 +162,14 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         }
         return true;
     }
-    const std::filesystem::path File = *LevelFolder / Path;
+    // The level played first is the one the player chose; what content names from there stays
+    // inside its folder.
+    std::filesystem::path File = *LevelFolder / Path;
+    if (!LevelNames.empty() && !Runner::ResolveInsideFolder(*LevelFolder, File, Path, File, OutError))
+    {
+        OutError = "world:openLevel: " + OutError;
+        return false;
+    }
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Deferred);
     if (!Read)
     {
@@ -139,8 +179,15 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
     OutLevel = std::move(Read.Get());
     if (!OutLevel.Script.empty())
     {
+        std::filesystem::path ScriptFile;
+        if (!Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script, ScriptFile,
+                                         OutError))
+        {
+            OutError = File.string() + ": /script: " + OutError;
+            return false;
+        }
         OutChunkName = OutLevel.ScriptPath.string();
-        return ReadTextFile(OutLevel.ScriptPath, OutScript, OutError);
+        return Script::ReadScriptFile(ScriptFile.string(), OutScript, OutError);
     }
     return true;
 }
@@ -158,8 +205,10 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     {
         // --script: the first level runs another file in place of its own script.
         ChunkName = Options.ScriptFile->string();
-        if (!ReadTextFile(*Options.ScriptFile, ScriptText, OutError))
+        FString Why;
+        if (!Script::ReadScriptFile(ChunkName, ScriptText, Why))
         {
+            OutError = ChunkName + ": cannot read the file (" + Why + ")";
             return false;
         }
     }
@@ -198,8 +247,64 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
+    if (Recording)
+    {
+        Recording->Begin(*Level);
+    }
+    if (GetGameViewport() == nullptr)
+    {
+        OpenViewport(Description);
+    }
     // What start() made the engine report waits for the first frame's watchers (a save it did).
-    return Script->Start(*Level, OutError);
+    const bool bStarted = Script->Start(*Level, OutError);
+    ReportViewport();
+    return bStarted;
+}
+
+void FPlaySession::OpenViewport(const FLevelDescription& Description)
+{
+    const UGameUserSettings* Settings = GetGameUserSettings();
+    int32 SizeX = Settings ? Settings->ResolutionSizeX : UGameUserSettings::DefaultResolutionX;
+    int32 SizeY = Settings ? Settings->ResolutionSizeY : UGameUserSettings::DefaultResolutionY;
+    if (!Description.bDisplayModesFail && !Description.DisplayModes.empty())
+    {
+        SizeX = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Width, INT32_MAX));
+        SizeY = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Height, INT32_MAX));
+    }
+    const EWindowMode::Type Mode =
+        Settings ? Settings->GetFullscreenMode() : UGameUserSettings::DefaultWindowMode;
+    const FGameViewport& Viewport = CreateGameViewport(SizeX, SizeY, Mode);
+    bOwnsViewport = true;
+    Timeline.Add(GetGameSeconds(), "viewport", ETimelineEvent::ViewportOpened,
+                 ViewportState(Viewport.GetSizeX(), Viewport.GetSizeY(), Viewport.GetWindowMode(),
+                               Viewport.IsCursorConfined()));
+}
+
+void FPlaySession::ReportViewport()
+{
+    FGameViewport* Viewport = GetGameViewport();
+    if (Viewport == nullptr || Viewport->GetHistory().empty())
+    {
+        return;
+    }
+    for (const FGameViewport::FEvent& Event : Viewport->GetHistory())
+    {
+        ETimelineEvent Kind = ETimelineEvent::VideoModeApplied;
+        bool bConfined = Event.WindowMode == EWindowMode::Fullscreen;
+        if (Event.Kind == FGameViewport::EEventKind::CursorConfined)
+        {
+            Kind = ETimelineEvent::CursorConfined;
+            bConfined = true;
+        }
+        else if (Event.Kind == FGameViewport::EEventKind::CursorReleased)
+        {
+            Kind = ETimelineEvent::CursorReleased;
+            bConfined = false;
+        }
+        Timeline.Add(GetGameSeconds(), "viewport", Kind,
+                     ViewportState(Event.SizeX, Event.SizeY, Event.WindowMode, bConfined));
+    }
+    Viewport->ClearHistory();
 }
 
 void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
@@ -284,9 +389,14 @@ bool FPlaySession::Step(FString& OutError)
         return false;
     }
     ++Frames;
+    ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
     FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
+    if (Recording)
+    {
+        Recording->AfterFrame(GetGameSeconds());
+    }
     if (PendingLevel)
     {
         return ChangeLevel(OutError);

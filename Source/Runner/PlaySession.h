@@ -8,14 +8,26 @@
 // engine loads a map: behind the movie player's loading screen, into a fresh world, with the new
 // level's script.
 //
+// Level scripts run in the sandbox, with the limits of the options. The files content names (a
+// level's script, the levels it opens) are read from inside the first level's folder only
+// (Runner/ConfinedPath.h).
+// The session opens the game viewport with its first level (unless one is open already) and
+// closes it at the end: the size of the level's first display mode (the user settings'
+// resolution when the level lists none), the user settings' window mode, the cursor confined in
+// full screen. What is done to the viewport (video modes applied, the cursor confined or
+// released) shows in the timeline under "viewport" after the frame it happened in.
+//
 // Errors (a bad level file, a Lua error, an unknown class...) stop the session with a message
-// naming the file; nothing is saved by the session itself.
+// naming the file; nothing is saved by the session itself. A save that fails (the game saves
+// settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Object/Diagnostics.h"
+#include "Engine/Script/ScriptLimits.h"
 #include "Runner/LevelLoader.h"
 #include "Runner/LevelScript.h"
 #include "Runner/LevelWatch.h"
+#include "Runner/Pictures/PlayRecording.h"
 #include "Runner/Timeline.h"
 #include "Runner/TraceWriter.h"
 
@@ -36,6 +48,10 @@ struct FPlaySessionOptions
     FString TracePath;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
+    // The limits of the level scripts, which run sandboxed (Script/ScriptSandbox.h).
+    FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
+    // Keep what the map and the rig plot draw (GetRecording).
+    bool bRecordPictures = false;
     // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
     bool bNavMeshCache = true;
     // Runs this script file for the first level instead of the level's own script (none: the
@@ -68,7 +84,10 @@ public:
         return static_cast<double>(Frames) * static_cast<double>(Options.DeltaSeconds);
     }
     const FTimeline& GetTimeline() const { return Timeline; }
+    int32 GetFailedSaves() const { return Timeline.Count(ETimelineEvent::SaveFailed); }
     const std::vector<FString>& GetLevelNames() const { return LevelNames; }
+    // What the pictures draw; null unless bRecordPictures.
+    const FPlayRecorder* GetRecording() const { return Recording.get(); }
     UWorld* GetWorld() const;
 
     // world:openLevel: asks for a change of level after this frame. Path is relative to the
@@ -82,6 +101,9 @@ private:
     // Builds a level into the current world and starts it.
     bool EnterLevel(const FString& Path, FString& OutError);
     bool ChangeLevel(FString& OutError);
+    void OpenViewport(const FLevelDescription& Description);
+    // Moves the viewport's history into the timeline.
+    void ReportViewport();
     // What the engine reported it ignored (Engine/Object/Diagnostics.h): kept during a frame and
     // added to the timeline after the watchers' lines of that frame, so that a report about a
     // save follows the save.
@@ -93,6 +115,7 @@ private:
     FTimeline Timeline;
     FLevelWatch Watch;
     FTraceWriter Trace;
+    std::unique_ptr<FPlayRecorder> Recording;
     std::unique_ptr<FLevelScript> Script;
     std::unique_ptr<FPlayedLevel> Level;
     // The current level's folder, or empty for the embedded levels.
@@ -101,6 +124,7 @@ private:
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;
+    bool bOwnsViewport = false;
     struct FPendingReport
     {
         FString Actor;

@@ -1,9 +1,12 @@
 #include "Runner/ScriptCommand.h"
 
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
+#include "Runner/ConfinedPath.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
 #include "Runner/LevelLoader.h"
@@ -22,7 +25,9 @@ namespace
 // classes checked (script classes the script defined before count), and the level built into
 // the world behind the loading screen, as the engine loads a map. A level loads into an empty
 // world; its own script is not run (`umbrix play` runs level scripts).
+// Confined to Folder when given (a sandboxed script).
 bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
+                        const std::optional<std::filesystem::path>& Folder,
                         std::optional<ScriptHooks::FLevelObjects>& OutLevel, FString& OutError,
                         std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
 {
@@ -31,7 +36,12 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
         OutError = "'" + Path + "': a level loads into an empty world: call umbrix.newWorld() first";
         return false;
     }
-    FLevelLoadResult Read = LoadLevelFile(Path, ELevelClassCheck::Now);
+    std::filesystem::path File(Path);
+    if (Folder && !ResolveInsideFolder(*Folder, *Folder / Path, Path, File, OutError))
+    {
+        return false;
+    }
+    FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Now);
     if (!Read)
     {
         OutError = Read.GetError();
@@ -50,11 +60,13 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
 }
 } // namespace
 
-FScopedScriptLevels::FScopedScriptLevels()
+FScopedScriptLevels::FScopedScriptLevels(std::optional<std::filesystem::path> InFolder)
+    : Folder(std::move(InFolder))
 {
     ScriptHooks::SetOpenLevelHandler(
         [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>& OutLevel,
-               FString& OutError) { return OpenLevelIntoWorld(World, Path, OutLevel, OutError, Levels); });
+               FString& OutError)
+        { return OpenLevelIntoWorld(World, Path, Folder, OutLevel, OutError, Levels); });
 }
 
 FScopedScriptLevels::~FScopedScriptLevels()
@@ -62,15 +74,35 @@ FScopedScriptLevels::~FScopedScriptLevels()
     ScriptHooks::SetOpenLevelHandler({});
 }
 
-int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
+int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
+                     const FScriptCommandOptions& Options)
 {
     InstallInterruptHandler();
+    FScriptStateOptions StateOptions;
+    StateOptions.bSandbox = Options.bSandbox;
+    if (Options.bSandbox)
+    {
+        StateOptions.Limits = FScriptLimits::LevelDefaults();
+    }
+    if (Options.InstructionBudget)
+    {
+        StateOptions.Limits.InstructionBudget = *Options.InstructionBudget;
+    }
+    if (Options.MemoryMiB)
+    {
+        StateOptions.Limits.MemoryLimit = FScriptLimits::MiB(*Options.MemoryMiB);
+    }
+    std::optional<std::filesystem::path> Folder;
+    if (Options.bSandbox)
+    {
+        Folder = std::filesystem::path(File).parent_path();
+    }
     FScriptRunResult Result;
     {
-        FScriptState State;
+        FScriptState State(StateOptions);
         const Diagnostics::FScopedSink Warnings(MakeScriptWarningSink(State, "umbrix script"));
         // Declared after the state: the levels go before the worlds they were built in.
-        const FScopedScriptLevels Levels;
+        const FScopedScriptLevels Levels(Folder);
         Result = State.RunFile(File, Args);
     }
     std::cout.flush();
@@ -83,6 +115,12 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args)
     {
         std::cerr << Result.Error << '\n';
         return 1;
+    }
+    if (const int32 Failed = FConfigCache::Get().GetFailedSaveCount(); Failed > 0)
+    {
+        std::cerr << "umbrix script: " << File << ": " << Failed << " save" << (Failed == 1 ? "" : "s")
+                  << " of the user's settings failed\n";
+        return SaveFailedExitStatus;
     }
     return 0;
 }

@@ -42,6 +42,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "game resumed";
     case ETimelineEvent::FileSaved:
         return "saved";
+    case ETimelineEvent::SaveFailed:
+        return "save failed";
     case ETimelineEvent::VolumeChanged:
         return "volume changed";
     case ETimelineEvent::StartsMoving:
@@ -68,6 +70,14 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "level changed";
     case ETimelineEvent::ScriptNote:
         return "note";
+    case ETimelineEvent::ViewportOpened:
+        return "viewport opened";
+    case ETimelineEvent::VideoModeApplied:
+        return "video mode applied";
+    case ETimelineEvent::CursorConfined:
+        return "cursor confined";
+    case ETimelineEvent::CursorReleased:
+        return "cursor released";
     case ETimelineEvent::NavMeshRebuilt:
         return "navmesh rebuilt";
     case ETimelineEvent::Count:

@@ -36,6 +36,7 @@ enum class ETimelineEvent : uint8
     GamePaused,
     GameResumed,
     FileSaved,
+    SaveFailed,
     VolumeChanged,
     StartsMoving,
     ComesToRest,
@@ -47,6 +48,10 @@ enum class ETimelineEvent : uint8
     LoadingScreenShown,
     LevelChanged,
     ScriptNote,
+    ViewportOpened,
+    VideoModeApplied,
+    CursorConfined,
+    CursorReleased,
     // A navmesh cache file was there but unusable; the mesh was built afresh.
     NavMeshRebuilt,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.

@@ -1,14 +1,21 @@
 #pragma once
 
-// FTraceWriter: the per-frame state of a play session as CSV, one row per character (the
-// player, then the AI characters in level order) per frame, after the frame:
+// FTraceWriter: the per-frame state of a play session as CSV, after each frame, one row per actor
+// of the level: the player, the AI characters, the lifts, then the other actors, each in level
+// order:
 //
-//   frame,time,level,actor,x,y,z,vx,vy,vz,mode,eye_offset,crouch_eye_offset,target_eye_offset,
-//   bonus_speed,max_walk_speed,arm_socket_x,arm_socket_y,arm_socket_z
+//   frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,eye_offset,
+//   crouch_eye_offset,target_eye_offset,bonus_speed,max_walk_speed,arm_socket_x,arm_socket_y,
+//   arm_socket_z,view_x,view_y,view_z,view_pitch,view_yaw,view_roll,fov
 //
-// time is the world's game time (s); positions are capsule centres and velocities cm/s; mode is
-// the EMovementMode number; the eye offsets, bonus speed and arm socket (the lean arm's end
-// socket relative to the arm) are left empty for characters that are not UmbrixBaseCharacters.
+// Units: time is the session's game time (s), which stands still on paused frames (paused is 1
+// there, else 0); positions in cm (a character's capsule centre, another actor's root), the
+// actor's rotation and the view's in degrees, velocities in cm/s, mode the EMovementMode number,
+// eye offsets and the arm socket (the lean arm's end socket relative to the arm) in cm, speeds in
+// cm/s, fov the view's horizontal field of view in degrees. Columns that do not apply are left
+// empty: velocity, mode and max walk speed for actors that are not characters, the eye offsets,
+// bonus speed and arm socket for characters that are not UmbrixBaseCharacters, the view (the
+// player controller's camera view of the frame) for every row but the player's.
 // Floats are written with a fixed number of decimals ("%.4f") so a trace is byte-identical
 // from run to run. Rows are formatted into a fixed buffer: writing allocates nothing.
 
@@ -18,12 +25,17 @@
 #include <cstdio>
 #include <vector>
 
-class ACharacter;
+class AActor;
+class APlayerController;
 class FPlayedLevel;
+class UWorld;
 
 class FTraceWriter
 {
 public:
+    // The column names, as the header line has them (without its line end).
+    static const char* const Header;
+
     FTraceWriter() = default;
     ~FTraceWriter();
     FTraceWriter(const FTraceWriter&) = delete;
@@ -32,16 +44,27 @@ public:
     // Creates (truncates) Path and writes the header. False with Error when it cannot.
     bool Open(const FString& Path, FString& Error);
     bool IsOpen() const { return File != nullptr; }
-    // The characters of a level just built.
+    // The actors of a level just built.
     void Begin(const FPlayedLevel& Level);
     void WriteFrame(uint64 Frame, double Time);
     // Flushes and closes; false with Error when the data could not be written.
     bool Close(FString& Error);
 
 private:
+    struct FRow
+    {
+        TWeakObjectPtr<AActor> Actor;
+        FString Label;
+        FString ClassName;
+        // The player's row carries the view of this controller.
+        TWeakObjectPtr<APlayerController> ViewOf;
+    };
+    // Formats one actor's row into Row; false when the actor is gone.
+    bool FormatRow(const FRow& Row, uint64 Frame, double Time, bool bPaused, char* Out, size_t Size) const;
+
     std::FILE* File = nullptr;
     FString Path;
     FString LevelName;
-    std::vector<TWeakObjectPtr<ACharacter>> Characters;
-    std::vector<FString> Labels;
+    TWeakObjectPtr<UWorld> World;
+    std::vector<FRow> Rows;
 };

@@ -31,3 +31,4 @@ inline ::testing::AssertionResult RotatorNear(const char* AExpr, const char* BEx
 
 #define EXPECT_VECTOR_NEAR(A, B, Tolerance) EXPECT_PRED_FORMAT3(VectorNear, A, B, Tolerance)
 #define EXPECT_ROTATOR_NEAR(A, B, Tolerance) EXPECT_PRED_FORMAT3(RotatorNear, A, B, Tolerance)
+#define ASSERT_VECTOR_NEAR(A, B, Tolerance) ASSERT_PRED_FORMAT3(VectorNear, A, B, Tolerance)

@@ -710,10 +710,22 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     TArray<FTile> Built(static_cast<size_t>(Count));
     TArray<FString> Errors(static_cast<size_t>(Count));
     std::atomic<int32> Next{0};
+    // Only the calling thread asks ShouldCancel (it may not be safe to call from others); the
+    // workers see its answer before each tile.
+    std::atomic<bool> bCancelled{false};
+    const std::thread::id Caller = std::this_thread::get_id();
     const auto Work = [&]
     {
         for (int32 Index = Next++; Index < Count; Index = Next++)
         {
+            if (Input.ShouldCancel && std::this_thread::get_id() == Caller && Input.ShouldCancel())
+            {
+                bCancelled = true;
+            }
+            if (bCancelled)
+            {
+                return;
+            }
             Errors[static_cast<size_t>(Index)] = BuildTile(Index, Built[static_cast<size_t>(Index)]);
         }
     };
@@ -739,6 +751,10 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
             Thread.join();
         }
         NavMesh->Report.ThreadCount = static_cast<int32>(Pool.size()) + 1;
+    }
+    if (bCancelled)
+    {
+        return "navmesh build: cancelled";
     }
     // The first failing tile in grid order, whatever thread got there first.
     for (const FString& Error : Errors)
@@ -832,6 +848,10 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         }
     }
 
+    if (Input.ShouldCancel && Input.ShouldCancel())
+    {
+        return FResult::Error("navmesh build: cancelled");
+    }
     Builder.Bin();
     if (FString Error = Builder.BuildTiles(Options.ThreadCount); !Error.empty())
     {
@@ -1119,4 +1139,31 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
         }
     }
     return true;
+}
+
+void FNavMesh::ForEachPolygon(const FPolygonVisitor& Visit) const
+{
+    const dtNavMesh& Const = *Mesh;
+    std::array<FVector, DT_VERTS_PER_POLYGON> Corners;
+    for (int TileIndex = 0; TileIndex < Const.getMaxTiles(); ++TileIndex)
+    {
+        const dtMeshTile* Tile = Const.getTile(TileIndex);
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        for (int PolyIndex = 0; PolyIndex < Tile->header->polyCount; ++PolyIndex)
+        {
+            const dtPoly& Poly = Tile->polys[PolyIndex];
+            if (Poly.getType() != DT_POLYTYPE_GROUND)
+            {
+                continue;
+            }
+            for (int Corner = 0; Corner < Poly.vertCount; ++Corner)
+            {
+                Corners[static_cast<size_t>(Corner)] = FromRecast(&Tile->verts[Poly.verts[Corner] * 3]);
+            }
+            Visit(Corners.data(), Poly.vertCount, Areas[Poly.getArea()].AreaFlags);
+        }
+    }
 }

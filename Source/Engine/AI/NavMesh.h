@@ -34,6 +34,7 @@
 #include "Engine/AI/NavigationPath.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -121,6 +122,11 @@ public:
     // Everything the mesh was made of (grid, tiles), as stored in the cache: equal bytes, equal
     // meshes.
     FString SaveTiles() const;
+
+    // Every ground polygon of every tile, for pictures and tools (not per frame): its corners in
+    // engine coordinates, in Detour's winding, and its area's flags word.
+    using FPolygonVisitor = std::function<void(const FVector* Corners, int32 NumCorners, uint16 AreaFlags)>;
+    void ForEachPolygon(const FPolygonVisitor& Visit) const;
 
 private:
     FNavMesh();

@@ -10,6 +10,8 @@
 #include "Engine/Core/Box.h"
 #include "Engine/Core/OrientedBox.h"
 
+#include <functional>
+
 class UClass;
 
 // A region tagged with an area class (a UNavArea subclass). Floor inside the box takes the
@@ -41,4 +43,8 @@ struct FNavMeshBuildInput
     // Half size of the box searched around a query point for the nearest navmesh floor. Tall
     // enough to find the floor under a standing character's capsule centre.
     FVector QueryExtent = FVector(100.f, 100.f, 250.f);
+
+    // Asked between the steps of the build (and every few thousand boxes): true stops it with
+    // "navmesh build: cancelled" (Ctrl-C during a long build). Empty: never.
+    std::function<bool()> ShouldCancel;
 };

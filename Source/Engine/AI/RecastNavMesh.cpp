@@ -36,19 +36,30 @@ ARecastNavMesh* ARecastNavMesh::GetOrSpawn(UWorld& World)
     return NavData ? NavData : World.SpawnActor<ARecastNavMesh>();
 }
 
+namespace
+{
+std::function<bool()>& BuildCancelCheck()
+{
+    static std::function<bool()> Check;
+    return Check;
+}
+} // namespace
+
+void ARecastNavMesh::SetBuildCancelCheck(std::function<bool()> Check)
+{
+    BuildCancelCheck() = std::move(Check);
+}
+
 FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
 {
     FNavMeshBuildInput Input;
+    Input.ShouldCancel = BuildCancelCheck();
     Input.Agent = Agent;
     Input.CellSize = CellSize;
     Input.CellHeight = CellHeight;
     if (const UWorld* World = GetWorld())
     {
-        Input.BlockingBoxes.reserve(World->GetStaticBoxes().size());
-        for (const FBox& Box : World->GetStaticBoxes())
-        {
-            Input.BlockingBoxes.push_back(FOrientedBox::FromBox(Box));
-        }
+        Input.BlockingBoxes = World->GetStaticBoxes();
         for (AActor* Actor : World->GetActors())
         {
             const auto* Volume = Cast<ANavModifierVolume>(Actor);

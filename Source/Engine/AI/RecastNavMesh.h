@@ -35,6 +35,9 @@ public:
     static ARecastNavMesh* Get(const UWorld& World);
     // The same, spawned when the world has none yet.
     static ARecastNavMesh* GetOrSpawn(UWorld& World);
+    // Asked during every build from now on (FNavMeshBuildInput::ShouldCancel): a runner stops
+    // long builds on Ctrl-C. Empty: builds run to the end.
+    static void SetBuildCancelCheck(std::function<bool()> Check);
 
     // Builds the mesh again from the world as it is now. The result's message says why a build
     // failed; the previous mesh is dropped either way.

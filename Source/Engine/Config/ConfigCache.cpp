@@ -140,7 +140,7 @@ FConfigResult FConfigCache::Save(FName ConfigName, std::string_view Section,
         Result.Append(ReadReport);
         Result.Fail(Path,
                     "not saved: the existing file could not be read, and writing over it would lose it");
-        return Result;
+        return NoteSave(Path, std::move(Result));
     }
     FConfigSection& Target = File.FindOrAddSection(Section);
     for (const FConfigEdit& Edit : Edits)
@@ -162,6 +162,19 @@ FConfigResult FConfigCache::Save(FName ConfigName, std::string_view Section,
         FLayers& L = Layers(ConfigName);
         FConfigResult Ignored;
         L.User = FConfigFile::Parse(File.ToText(), Path, Ignored);
+    }
+    return NoteSave(Path, std::move(Result));
+}
+
+FConfigResult FConfigCache::NoteSave(const FString& Path, FConfigResult Result)
+{
+    if (!Result.Succeeded())
+    {
+        ++FailedSaves;
+    }
+    if (SaveObserver)
+    {
+        SaveObserver(Path, Result);
     }
     return Result;
 }

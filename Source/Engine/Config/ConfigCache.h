@@ -17,6 +17,7 @@
 #include "Engine/Config/ConfigFile.h"
 #include "Engine/Core/Name.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -80,6 +81,12 @@ public:
     // that exists but cannot be read is never written over: the save fails and says why.
     FConfigResult Save(FName ConfigName, std::string_view Section, const std::vector<FConfigEdit>& Edits);
 
+    // Every save's outcome (Path: the user's file), for a runner that reports them; an empty
+    // observer removes it. Saves that failed are also counted for the process's life.
+    using FSaveObserver = std::function<void(const FString& Path, const FConfigResult& Result)>;
+    void SetSaveObserver(FSaveObserver Observer) { SaveObserver = std::move(Observer); }
+    int32 GetFailedSaveCount() const { return FailedSaves; }
+
 private:
     struct FLayers
     {
@@ -89,8 +96,12 @@ private:
     };
     FLayers& Layers(FName ConfigName);
 
+    FConfigResult NoteSave(const FString& Path, FConfigResult Result);
+
     FString ConfigDir;
     FString ContentDir;
+    FSaveObserver SaveObserver;
+    int32 FailedSaves = 0;
     std::unordered_map<FName, std::unique_ptr<FLayers>> Files;
 
     FConfigCache();

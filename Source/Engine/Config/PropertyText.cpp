@@ -224,8 +224,11 @@ bool ParseFloat(std::string_view Text, float& Out, FString& Error)
     {
         Text.remove_prefix(1);
     }
-    // Engine files sometimes end floats with 'f' ("0.5f").
-    if (Text.size() > 1 && (Text.back() == 'f' || Text.back() == 'F'))
+    // Engine files sometimes end floats with 'f' ("0.5f"); after a digit or point only, so
+    // that "inf" stays itself.
+    const auto IsDigitOrPoint = [](char C) { return (C >= '0' && C <= '9') || C == '.'; };
+    if (Text.size() > 1 && (Text.back() == 'f' || Text.back() == 'F') &&
+        IsDigitOrPoint(Text[Text.size() - 2]))
     {
         Text.remove_suffix(1);
     }

@@ -23,6 +23,8 @@ namespace
 {
 // How far below the capsule a walking character still counts as standing (engine units).
 constexpr float MaxFloorDist = 2.4f;
+// A step up must lift the character at least this much (engine units).
+constexpr float MinStepRise = 0.1f;
 // Moves shorter than this (engine units) are not made.
 constexpr float MinMoveLength = 1.e-4f;
 
@@ -230,15 +232,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
     if (!Delta.IsNearlyZero(MinMoveLength))
     {
         FHitResult Hit;
-        SafeMoveUpdatedComponent(Delta, Hit);
-        if (Hit.bBlockingHit && !IsWalkable(Hit))
-        {
-            const FVector Remaining = Delta * (1.f - Hit.Time);
-            if (!StepUp(Remaining, Hit))
-            {
-                SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit);
-            }
-        }
+        MoveAlongFloor(Delta, Hit);
         // Walls take away what they blocked: the velocity is what was actually walked.
         const FVector Moved = UpdatedComponent->GetComponentLocation() - OldLocation;
         if (!bHasRequestedVelocity || !Hit.bBlockingHit)
@@ -254,8 +248,50 @@ void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
     }
     else
     {
-        // Walked off a ledge.
+        // Walked off a ledge, or onto a slope too steep to stand on.
         SetMovementMode(MOVE_Falling);
+    }
+}
+
+FVector UCharacterMovementComponent::ComputeGroundMovementDelta(const FVector& Delta,
+                                                                const FHitResult& Floor) const
+{
+    const FVector& Normal = Floor.ImpactNormal;
+    if (!IsWalkable(Floor) || Normal.Z >= 1.f - FMath::KindaSmallNumber)
+    {
+        return Delta;
+    }
+    // Up or down the slope, keeping the horizontal part of the move: the speed on a ramp is
+    // the speed over the ground's plan, as on the flat.
+    return FVector(Delta.X, Delta.Y, -(Delta.X * Normal.X + Delta.Y * Normal.Y) / Normal.Z);
+}
+
+void UCharacterMovementComponent::MoveAlongFloor(const FVector& Delta, FHitResult& OutHit)
+{
+    SafeMoveUpdatedComponent(ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult), OutHit);
+    if (!OutHit.bBlockingHit)
+    {
+        return;
+    }
+    float Remaining = 1.f - OutHit.Time;
+    if (IsWalkable(OutHit) && OutHit.Time > 0.f && Remaining > 0.f)
+    {
+        // Ran onto a walkable slope (the foot of a ramp): the rest of the move follows it.
+        const FHitResult Ramp = OutHit;
+        SafeMoveUpdatedComponent(ComputeGroundMovementDelta(Delta * Remaining, Ramp), OutHit);
+        if (!OutHit.bBlockingHit)
+        {
+            return;
+        }
+        Remaining *= 1.f - OutHit.Time;
+    }
+    if (!IsWalkable(OutHit))
+    {
+        const FVector Left = Delta * Remaining;
+        if (!StepUp(Left, OutHit))
+        {
+            SlideAlongSurface(Delta, Remaining, OutHit.Normal, OutHit);
+        }
     }
 }
 
@@ -385,14 +421,14 @@ void UCharacterMovementComponent::CalcVelocity(float DeltaSeconds, float Frictio
 // ---------------------------------------------------------------------------------------------
 // Moving the capsule
 
-FVector UCharacterMovementComponent::GetCapsuleExtent() const
+FCollisionShape UCharacterMovementComponent::GetCapsuleShape() const
 {
-    FVector Extent;
+    FCollisionShape Shape;
     if (const UCapsuleComponent* Capsule = CharacterOwner->GetCapsuleComponent())
     {
-        Capsule->GetCollisionExtent(Extent);
+        Capsule->GetCollisionShape(Shape);
     }
-    return Extent;
+    return Shape;
 }
 
 FCollisionQueryParams UCharacterMovementComponent::MovementQueryParams() const
@@ -403,7 +439,7 @@ FCollisionQueryParams UCharacterMovementComponent::MovementQueryParams() const
 bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit)
 {
     const UWorld* World = GetWorld();
-    const FCollisionShape Shape = FCollisionShape::MakeBox(GetCapsuleExtent());
+    const FCollisionShape Shape = GetCapsuleShape();
     const FCollisionQueryParams Params = MovementQueryParams();
     FVector Start = UpdatedComponent->GetComponentLocation();
     if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
@@ -414,8 +450,9 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     }
     if (OutHit.bStartPenetrating)
     {
-        // Inside something (it moved into us): step out the shortest way, then move.
-        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::PullBackDistance);
+        // Inside something (it moved into us): step out the shortest way, keeping the skin
+        // distance, then move.
+        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
         UpdatedComponent->SetWorldLocation(Start);
         if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
                                          Params))
@@ -462,9 +499,16 @@ FVector UCharacterMovementComponent::LimitSlopeBoost(const FVector& SlideResult,
     return Result + Super::ComputeSlideVector(RemainderXY, 1.f, NormalXY, Hit);
 }
 
-void UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal,
+void UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& InNormal,
                                                     FHitResult& Hit)
 {
+    FVector Normal = InNormal;
+    if (IsMovingOnGround() && Normal.Z > 0.f && !IsWalkable(Hit))
+    {
+        // A slope too steep to walk is a wall to a walking character: sliding along it must
+        // not carry the character up.
+        Normal = FVector(Normal.X, Normal.Y, 0.f).GetSafeNormal();
+    }
     const FVector Slide = ComputeSlideVector(Delta, Time, Normal, Hit);
     Hit = FHitResult();
     if (FVector::DotProduct(Slide, Delta) <= 0.f || Slide.IsNearlyZero(MinMoveLength))
@@ -502,7 +546,14 @@ bool UCharacterMovementComponent::StepUp(const FVector& Delta, const FHitResult&
     SafeMoveUpdatedComponent(FVector(0.f, 0.f, -(Raised + MaxFloorDist)), Down);
     const FVector NewLocation = UpdatedComponent->GetComponentLocation();
     const bool bProgressed = (NewLocation - OldLocation).SizeSquared2D() > MinMoveLength * MinMoveLength;
-    if (!bProgressed || !IsWalkable(Down) || NewLocation.Z - OldLocation.Z > MaxStepHeight)
+    // The round bottom of the capsule can settle on the edge of a ledge higher than a step: what
+    // counts is the height of the contact above the feet, not how far the capsule rose.
+    const float Feet = OldLocation.Z - GetCapsuleShape().GetCapsuleHalfHeight();
+    const bool bTooHigh = Down.ImpactPoint.Z - Feet > MaxStepHeight + Collision::SkinDistance;
+    // Ending no higher than it started is no step (a tall wall's rounded edge let the raised
+    // capsule creep by): the wall is slid along instead.
+    const float Rise = NewLocation.Z - OldLocation.Z;
+    if (!bProgressed || !IsWalkable(Down) || bTooHigh || Rise < MinStepRise || Rise > MaxStepHeight)
     {
         UpdatedComponent->SetWorldLocation(OldLocation);
         return false;
@@ -516,8 +567,7 @@ void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult&
     const FVector Start = UpdatedComponent->GetComponentLocation();
     const FVector End = Start - FVector(0.f, 0.f, MaxDistance);
     FHitResult Hit;
-    if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn,
-                                          FCollisionShape::MakeBox(GetCapsuleExtent()),
+    if (!GetWorld()->SweepSingleByChannel(Hit, Start, End, FQuat::Identity(), ECC_Pawn, GetCapsuleShape(),
                                           MovementQueryParams()))
     {
         return;
@@ -525,7 +575,7 @@ void UCharacterMovementComponent::FindFloor(float MaxDistance, FFindFloorResult&
     if (Hit.bStartPenetrating)
     {
         // Sunk into the floor: the floor is where the capsule is pushed out to.
-        Hit.Location = Start + Hit.Normal * (Hit.PenetrationDepth + Collision::PullBackDistance);
+        Hit.Location = Start + Hit.Normal * (Hit.PenetrationDepth + Collision::SkinDistance);
     }
     OutFloor.bBlockingHit = true;
     OutFloor.bWalkableFloor = IsWalkable(Hit);

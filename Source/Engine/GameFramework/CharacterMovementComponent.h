@@ -7,10 +7,15 @@
 //   2. crouch or uncrouch when bWantsToCrouch asks for it;
 //   3. jump when the character asked and can;
 //   4. turn the character's movement input into an acceleration and move in the current mode.
-// The capsule collides as a box (Collision.h). Walking keeps the character on walkable floors
-// (steps up to MaxStepHeight, follows floors down as far) under the speed cap of GetMaxSpeed;
-// a walking character that loses its floor falls; a falling character that hits a walkable
-// floor lands (NotifyLanded, with Velocity.Z still the landing speed) and walks.
+// The capsule moves by the world's capsule sweeps (World.h), which stop a skin distance short of
+// what they hit; a capsule found inside a shape (a lift or door moved into it) is pushed out the
+// shortest way first. A surface is a walkable floor when its normal's Z is at least
+// WalkableFloorZ. Walking keeps the character on walkable floors: it follows ramps up and down
+// (at the same horizontal speed), steps onto ledges up to MaxStepHeight, treats steeper slopes
+// as walls and slides along walls, under the speed cap of GetMaxSpeed; a walking character that
+// loses its floor falls; a falling character that hits a walkable floor lands (NotifyLanded,
+// with Velocity.Z still the landing speed) and walks; one that hits anything else slides along
+// it (down a steep slope), the slide limited by LimitSlopeBoost.
 // Units: engine units (cm), seconds.
 
 #include "Engine/GameFramework/MovementComponent.h"
@@ -118,8 +123,8 @@ public:
     float JumpZVelocity = 420.f;
     // Highest ledge a walking character steps onto (engine units).
     float MaxStepHeight = 45.f;
-    // Smallest Z of a floor's normal that can be walked on (cos 45.57°).
-    float WalkableFloorZ = 0.7f;
+    // Smallest Z of a floor's normal that can be walked on (cos 44.765°).
+    float WalkableFloorZ = 0.71f;
     float CrouchedHalfHeight = 44.f;
     bool bCanCrouch = true;
     bool bWantsToCrouch = false;
@@ -142,7 +147,14 @@ protected:
     // Moves the capsule by Delta, stopping at the first blocking shape (OutHit). A capsule that
     // starts inside a shape is pushed out first.
     bool SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit);
-    // Moves by Delta and slides along what it hits (two surfaces at most).
+    // The walking move Delta (horizontal) along the floor's slope: Delta itself on flat ground or
+    // when Floor is not walkable.
+    FVector ComputeGroundMovementDelta(const FVector& Delta, const FHitResult& Floor) const;
+    // The walking move: along the current floor, onto a ramp it runs into, up a step or along a
+    // wall. OutHit is the last blocking hit (none when nothing stopped it).
+    void MoveAlongFloor(const FVector& Delta, FHitResult& OutHit);
+    // Moves by Delta and slides along what it hits (two surfaces at most). While walking, a slope
+    // too steep to walk is slid along as the vertical wall it is to a walker.
     void SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal, FHitResult& Hit);
     // Tries to climb onto the ledge that Hit blocked; restores the location and returns false
     // when there is none within MaxStepHeight.
@@ -157,7 +169,7 @@ protected:
         return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ;
     }
     void ApplyBaseMovement();
-    FVector GetCapsuleExtent() const;
+    FCollisionShape GetCapsuleShape() const;
     FCollisionQueryParams MovementQueryParams() const;
 
     FFindFloorResult CurrentFloor;

@@ -4,6 +4,7 @@
 #include "Engine/Input/PlayerInput.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/World/World.h"
 
 IMPLEMENT_UCLASS(APlayerController, "/Script/Engine", "Game", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(APlayerController);
@@ -20,7 +21,35 @@ namespace
 const TArray<FName> NoActions;
 } // namespace
 
-APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer) {}
+void FPlayerCameraTickFunction::ExecuteTick(float DeltaSeconds)
+{
+    Target->UpdateCameraView(DeltaSeconds);
+}
+
+APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer)
+{
+    CameraTick.Target = this;
+    CameraTick.TickStage = ETickStage::Camera;
+    CameraTick.bTickEvenWhenPaused = true;
+}
+
+void APlayerController::BeginPlay()
+{
+    Super::BeginPlay();
+    if (UWorld* World = GetWorld())
+    {
+        World->RegisterTickFunction(CameraTick);
+    }
+}
+
+void APlayerController::EndPlay()
+{
+    if (UWorld* World = GetWorld())
+    {
+        World->UnregisterTickFunction(CameraTick);
+    }
+    Super::EndPlay();
+}
 
 void APlayerController::PostInitProperties()
 {
@@ -90,6 +119,7 @@ void APlayerController::RegisterReflection(TClassBuilder<APlayerController>& B)
     B.Enum(StaticEnum<EInputEvent>());
     B.Function<&APlayerController::GetViewTarget>("GetViewTarget", FUNC_BlueprintPure);
     B.Function<&APlayerController::SetViewTarget>("SetViewTarget", FUNC_BlueprintCallable, {"NewViewTarget"});
+    B.Function<&APlayerController::K2_GetCameraView>("GetCameraView", FUNC_BlueprintPure);
     B.Function<&APlayerController::K2_InputKey>("InputKey", FUNC_BlueprintCallable,
                                                 {"Key", "Event", "LeftShift", "RightShift", "LeftControl",
                                                  "RightControl", "LeftAlt", "RightAlt", "LeftCommand",

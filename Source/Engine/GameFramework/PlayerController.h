@@ -2,7 +2,10 @@
 
 // APlayerController: the controller of the local player. Its camera step asks the view target
 // (the possessed pawn unless another actor was set) for its view: the view target's
-// ComputeViewTargetCamera. Its player's input goes through its own UPlayerInput (PlayerInput,
+// ComputeViewTargetCamera. The world runs the step once per frame in ETickStage::Camera (after
+// movement, spring arms and latent moves, also while paused: the screen still shows a view),
+// and the controller keeps the view until the next frame (GetCameraView; "GetCameraView" for
+// scripts). Its player's input goes through its own UPlayerInput (PlayerInput,
 // made with every controller that is not a class default object), which turns a key and the
 // modifiers held into the names of the actions they trigger.
 
@@ -23,6 +26,17 @@ enum EInputEvent : uint8
 };
 UMBRIX_DECLARE_ENUM(EInputEvent)
 
+class APlayerController;
+
+// Runs a player controller's camera step every frame.
+class FPlayerCameraTickFunction final : public FTickFunction
+{
+public:
+    void ExecuteTick(float DeltaSeconds) override;
+
+    APlayerController* Target = nullptr;
+};
+
 class APlayerController : public AController
 {
     DECLARE_UCLASS(APlayerController, AController)
@@ -38,11 +52,16 @@ public:
     const FMinimalViewInfo& UpdateCameraView(float DeltaTime);
     // The view of the last camera step.
     const FMinimalViewInfo& GetCameraView() const { return CameraView; }
+    // The script form: a copy of the view (Location, Rotation, FOV in degrees, AspectRatio).
+    FMinimalViewInfo K2_GetCameraView() const { return CameraView; }
     // The player's view point: the camera's location and rotation, computed now.
     void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation);
 
     // Makes PlayerInput (not for the class default object).
     void PostInitProperties() override;
+    // Register and unregister the camera step with the world.
+    void BeginPlay() override;
+    void EndPlay() override;
 
     // The actions that Key triggers through PlayerInput with these modifiers held (left or
     // right is the same modifier): for IE_Pressed the actions it starts, for IE_Released the
@@ -56,6 +75,7 @@ public:
 
     // This player's input state and bindings.
     UPlayerInput* PlayerInput = nullptr;
+    FPlayerCameraTickFunction CameraTick;
 
 protected:
     void OnPossess(APawn* InPawn) override;

@@ -4,7 +4,10 @@
 #include "Engine/Object/ObjectArray.h"
 #include "Engine/Object/Package.h"
 
+#include <functional>
+#include <queue>
 #include <unordered_map>
+#include <vector>
 
 IMPLEMENT_UCLASS(UObject, "/Script/Engine", "Engine", CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UObject);
@@ -14,7 +17,42 @@ void UObject::RegisterReflection(TClassBuilder<UObject>&) {}
 namespace
 {
 int32 GPendingKillCount = 0;
+
+// Automatic names ("Character_12") take the lowest number a class has free: a destroyed object
+// gives its number back. Names are never freed (Core/Name.h), so a loop that makes and destroys
+// objects would otherwise grow the name table for good.
+struct FAutoNames
+{
+    struct FPool
+    {
+        int32 Next = 0;
+        // Numbers given back, taken lowest first.
+        std::priority_queue<int32, std::vector<int32>, std::greater<>> Free;
+    };
+    std::unordered_map<const UClass*, FPool> Pools;
+    // The objects that carry an automatic name, and its number.
+    std::unordered_map<const UObject*, int32> Numbers;
+};
+
+FAutoNames& AutoNames()
+{
+    // Never destroyed: objects are destroyed until the process ends.
+    static FAutoNames* Instance = new FAutoNames;
+    return *Instance;
 }
+
+int32 TakeAutoNumber(const UClass* Class)
+{
+    FAutoNames::FPool& Pool = AutoNames().Pools[Class];
+    if (Pool.Free.empty())
+    {
+        return Pool.Next++;
+    }
+    const int32 Number = Pool.Free.top();
+    Pool.Free.pop();
+    return Number;
+}
+} // namespace
 
 UObject::UObject(const FObjectInitializer& Initializer)
     : Class(Initializer.GetClass()), Name(Initializer.GetName()), Outer(Initializer.GetOuter()),
@@ -26,6 +64,12 @@ UObject::UObject(const FObjectInitializer& Initializer)
 UObject::~UObject()
 {
     FUObjectArray::Get().Remove(InternalIndex);
+    FAutoNames& Names = AutoNames();
+    if (const auto It = Names.Numbers.find(this); It != Names.Numbers.end())
+    {
+        Names.Pools[Class].Free.push(It->second);
+        Names.Numbers.erase(It);
+    }
 }
 
 UPackage* UObject::GetOutermost() const
@@ -177,13 +221,18 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, uint32
                                                               "' must live in a '" +
                                                               Class->GetClassWithin()->GetName() + "'");
     }
+    int32 AutoNumber = -1;
     if (Name.IsNone())
     {
-        static std::unordered_map<const UClass*, int32> Counters;
-        Name = FName(Class->GetName() + "_" + std::to_string(Counters[Class]++));
+        AutoNumber = TakeAutoNumber(Class);
+        Name = FName(Class->GetName() + "_" + std::to_string(AutoNumber));
     }
     FObjectInitializer Initializer(Class, Outer, Name, Flags);
     UObject* Object = Class->GetClassConstructor()(Initializer);
+    if (AutoNumber >= 0)
+    {
+        AutoNames().Numbers[Object] = AutoNumber;
+    }
     Object->PostInitProperties();
     return Object;
 }
@@ -206,32 +255,34 @@ bool IsDoomed(const UObject* Object)
     return Object != nullptr && Object->IsPendingKill();
 }
 
-void ClearReferences(const FProperty& Property, void* ValuePtr);
+// Calls Visit(ValuePtr) for every object reference that the property's value holds (in records
+// and arrays too). The one walk over references, for clearing them and for finding them.
+template <typename FVisit>
+void VisitReferences(const FProperty& Property, void* ValuePtr, FVisit& Visit);
 
-void ClearReferencesInStruct(const UStruct& Struct, void* Container)
+template <typename FVisit>
+void VisitReferencesInStruct(const UStruct& Struct, void* Container, FVisit& Visit)
 {
     Struct.ForEachProperty(
-        [Container](const FProperty& P)
+        [Container, &Visit](const FProperty& P)
         {
             for (int32 I = 0; I < P.GetArrayDim(); ++I)
             {
-                ClearReferences(P, P.ContainerPtrToValuePtr(Container, I));
+                VisitReferences(P, P.ContainerPtrToValuePtr(Container, I), Visit);
             }
         });
 }
 
-void ClearReferences(const FProperty& Property, void* ValuePtr)
+template <typename FVisit>
+void VisitReferences(const FProperty& Property, void* ValuePtr, FVisit& Visit)
 {
     switch (Property.GetKind())
     {
     case EPropertyKind::Object:
-        if (IsDoomed(FObjectProperty::GetObjectValue(ValuePtr)))
-        {
-            FObjectProperty::SetObjectValue(ValuePtr, nullptr);
-        }
+        Visit(ValuePtr);
         break;
     case EPropertyKind::Struct:
-        ClearReferencesInStruct(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr);
+        VisitReferencesInStruct(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr, Visit);
         break;
     case EPropertyKind::Array:
     {
@@ -242,7 +293,7 @@ void ClearReferences(const FProperty& Property, void* ValuePtr)
             FScriptArrayHelper Helper(ArrayProp, ValuePtr);
             for (int32 I = 0; I < Helper.Num(); ++I)
             {
-                ClearReferences(*ArrayProp.GetInner(), Helper.GetRawPtr(I));
+                VisitReferences(*ArrayProp.GetInner(), Helper.GetRawPtr(I), Visit);
             }
         }
         break;
@@ -250,6 +301,18 @@ void ClearReferences(const FProperty& Property, void* ValuePtr)
     default:
         break;
     }
+}
+
+void ClearReferencesInStruct(const UStruct& Struct, void* Container)
+{
+    auto Clear = [](void* ValuePtr)
+    {
+        if (IsDoomed(FObjectProperty::GetObjectValue(ValuePtr)))
+        {
+            FObjectProperty::SetObjectValue(ValuePtr, nullptr);
+        }
+    };
+    VisitReferencesInStruct(Struct, Container, Clear);
 }
 } // namespace
 
@@ -308,4 +371,51 @@ int32 CollectGarbage()
     }
     GPendingKillCount = 0;
     return static_cast<int32>(Doomed.size());
+}
+
+std::vector<UObject*> FindUnreferenced(const std::vector<UObject*>& Candidates)
+{
+    std::unordered_map<const UObject*, bool> Reached; // candidate -> referenced
+    for (UObject* Candidate : Candidates)
+    {
+        Reached.emplace(Candidate, false);
+    }
+    // Candidates referenced by any other live object, then those they reference in turn.
+    std::vector<UObject*> Work;
+    auto Mark = [&](void* ValuePtr)
+    {
+        UObject* Target = FObjectProperty::GetObjectValue(ValuePtr);
+        const auto It = Reached.find(Target);
+        if (It != Reached.end() && !It->second)
+        {
+            It->second = true;
+            Work.push_back(Target);
+        }
+    };
+    FUObjectArray& Array = FUObjectArray::Get();
+    for (int32 I = 0; I < Array.Num(); ++I)
+    {
+        UObject* Object = Array.GetObject(I);
+        // A candidate's own subobjects (its components) refer to it, and go with it.
+        if (Object != nullptr && !Object->IsPendingKill() && !Reached.contains(Object) &&
+            !Reached.contains(Object->GetOuter()))
+        {
+            VisitReferencesInStruct(*Object->GetClass(), Object, Mark);
+        }
+    }
+    while (!Work.empty())
+    {
+        UObject* Object = Work.back();
+        Work.pop_back();
+        VisitReferencesInStruct(*Object->GetClass(), Object, Mark);
+    }
+    std::vector<UObject*> Unreferenced;
+    for (UObject* Candidate : Candidates)
+    {
+        if (!Reached[Candidate])
+        {
+            Unreferenced.push_back(Candidate);
+        }
+    }
+    return Unreferenced;
 }

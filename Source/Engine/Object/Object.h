@@ -16,6 +16,7 @@
 #include "Engine/Object/ObjectInitializer.h"
 
 #include <type_traits>
+#include <vector>
 
 class UPackage;
 class UWorld;
@@ -157,5 +158,9 @@ UPackage* GetTransientPackage();
 // clears every reflected reference to them in the remaining objects, then deletes them.
 // Returns the number of objects deleted.
 int32 CollectGarbage();
+// The Candidates (live objects) that no other live object references through its reflected
+// properties, directly or through candidates that are referenced. For owners that drop objects
+// (a script's objects once the script holds them no more).
+std::vector<UObject*> FindUnreferenced(const std::vector<UObject*>& Candidates);
 // Whether any object waits for the collector.
 bool IsGarbagePending();

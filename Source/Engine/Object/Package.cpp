@@ -2,6 +2,8 @@
 
 #include "Engine/Object/ClassBuilder.h"
 
+#include <unordered_map>
+
 IMPLEMENT_UCLASS(UPackage, "/Script/Engine", nullptr, CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPackage);
 
@@ -9,23 +11,26 @@ void UPackage::RegisterReflection(TClassBuilder<UPackage>&) {}
 
 namespace
 {
-std::vector<UPackage*>& Packages()
+// Every package in creation order (GetAllPackages), and the same packages by name: a level may
+// create hundreds of thousands (one per sound class), so lookups must not walk the list.
+struct FPackageTable
 {
-    static std::vector<UPackage*>* List = new std::vector<UPackage*>;
-    return *List;
+    std::vector<UPackage*> List;
+    std::unordered_map<FName, UPackage*> ByName;
+};
+
+FPackageTable& Packages()
+{
+    static FPackageTable* Table = new FPackageTable;
+    return *Table;
 }
 } // namespace
 
 UPackage* FindPackage(FName PackageName)
 {
-    for (UPackage* Package : Packages())
-    {
-        if (Package->GetFName() == PackageName)
-        {
-            return Package;
-        }
-    }
-    return nullptr;
+    const auto& ByName = Packages().ByName;
+    const auto It = ByName.find(PackageName);
+    return It == ByName.end() ? nullptr : It->second;
 }
 
 UPackage* CreatePackage(FName PackageName)
@@ -38,7 +43,8 @@ UPackage* CreatePackage(FName PackageName)
         return Existing;
     }
     auto* Package = NewObject<UPackage>(nullptr, nullptr, PackageName, RF_Public | RF_Standalone);
-    Packages().push_back(Package);
+    Packages().List.push_back(Package);
+    Packages().ByName.emplace(PackageName, Package);
     return Package;
 }
 
@@ -51,5 +57,5 @@ UPackage* FindOrCreateCompiledInPackage(FName PackageName)
 
 const std::vector<UPackage*>& GetAllPackages()
 {
-    return Packages();
+    return Packages().List;
 }

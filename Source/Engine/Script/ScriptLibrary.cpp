@@ -1,5 +1,6 @@
 #include "Engine/Script/ScriptLibrary.h"
 
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Object/Registry.h"
@@ -73,6 +74,11 @@ int NewWorldImpl(lua_State* L)
     {
         return Fail(L, "umbrix.newWorld cannot be called from a script body (the world may be ticking)");
     }
+    if (!State.GetOptions().bMayReplaceWorld)
+    {
+        return Fail(L, "umbrix.newWorld: a level script plays in its level's world and cannot replace it "
+                       "(world:openLevel changes level)");
+    }
     ScriptObject::PushObject(L, State.NewWorld());
     return 1;
 }
@@ -84,6 +90,7 @@ int NewImpl(lua_State* L)
     {
         return EntryFailed;
     }
+    FScriptState& State = FScriptState::Get(L);
     const FString Name = Class->GetName();
     if (Class->IsChildOf(AActor::StaticClass()))
     {
@@ -103,7 +110,12 @@ int NewImpl(lua_State* L)
         return Fail(L, "umbrix.new: objects of class '" + Name + "' must live in a '" +
                            Class->GetClassWithin()->GetName() + "'");
     }
-    ScriptObject::PushObject(L, StaticConstructObject(Class, Outer, NAME_None));
+    // Objects the script dropped go first: a loop of umbrix.new keeps memory flat. Lua sees only
+    // the small userdata of an object, so its collector is told of the object's own memory too
+    // (as for an allocation of a KiB), or it would find dropped objects too late.
+    lua_gc(L, LUA_GCSTEP, 1);
+    State.ReleaseDroppedObjects(false);
+    ScriptObject::PushOwnedObject(L, StaticConstructObject(Class, Outer, NAME_None));
     return 1;
 }
 
@@ -224,6 +236,12 @@ int ConfigDirImpl(lua_State* L)
     return 1;
 }
 
+int FailedSavesImpl(lua_State* L)
+{
+    lua_pushinteger(L, FConfigCache::Get().GetFailedSaveCount());
+    return 1;
+}
+
 int SettingsImpl(lua_State* L)
 {
     UObject* Settings = ScriptHooks::GetSettingsProvider()();
@@ -247,6 +265,7 @@ void Install(lua_State* L, UWorld* World)
         {"subclass", &LuaEntry<SubclassImpl>},
         {"configDir", &LuaEntry<ConfigDirImpl>},
         {"settings", &LuaEntry<SettingsImpl>},
+        {"failedSaves", &LuaEntry<FailedSavesImpl>},
         {nullptr, nullptr},
     };
     luaL_newlib(L, Functions);

@@ -25,6 +25,9 @@ char ClassesKey; // class -> userdata
 char MembersKey; // class -> {name -> member of its objects}
 char StaticsKey; // class -> {name -> static function}
 char MethodsKey; // class -> {name -> method added by the state}
+char OwnedKey;   // userdata of an owned object -> its release sentinel (weak keys)
+
+constexpr const char* SentinelMetatable = "umbrix.Release";
 
 // An object as a script holds it. The class is kept for messages once the object is gone.
 struct FObjectHandle
@@ -568,10 +571,40 @@ void NewRegistryTable(lua_State* L, const void* Key)
     lua_newtable(L);
     lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
 }
+
+// __gc of the sentinel of an owned object's userdata: the script holds the object no more.
+int ReleaseSentinel(lua_State* L)
+{
+    const auto* Object = static_cast<const FWeakObjectPtr*>(lua_touserdata(L, 1));
+    FScriptState::Get(L).OnOwnedObjectDropped(*Object);
+    return 0;
+}
+
+// Ties a sentinel to the owned object's userdata on top of the stack.
+void AttachSentinel(lua_State* L, UObject* Object)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &OwnedKey);
+    lua_pushvalue(L, -2);
+    new (lua_newuserdatauv(L, sizeof(FWeakObjectPtr), 0)) FWeakObjectPtr(Object);
+    luaL_setmetatable(L, SentinelMetatable);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
 } // namespace
 
 void Install(lua_State* L)
 {
+    luaL_newmetatable(L, SentinelMetatable);
+    lua_pushcfunction(L, &ReleaseSentinel);
+    lua_setfield(L, -2, "__gc");
+    lua_pop(L, 1);
+    // Weak keys: the sentinel lives as long as the userdata it is tied to.
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &OwnedKey);
     NewMetatable(L, ObjectMetatable, &LuaEntry<ObjectIndexImpl>, &LuaEntry<ObjectNewIndexImpl>,
                  &LuaEntry<ObjectToStringImpl>);
     NewMetatable(L, ClassMetatable, &LuaEntry<ClassIndexImpl>, &LuaEntry<ClassNewIndexImpl>,
@@ -612,6 +645,26 @@ void PushObject(lua_State* L, UObject* Object)
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, Object);
     lua_remove(L, -2);
+    if (FScriptState::Get(L).IsOwnedObject(Object))
+    {
+        AttachSentinel(L, Object);
+    }
+}
+
+void PushOwnedObject(lua_State* L, UObject* Object)
+{
+    FScriptState::Get(L).AddOwnedObject(Object);
+    PushObject(L, Object);
+}
+
+bool IsHeld(lua_State* L, const UObject* Object)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &ObjectsKey);
+    const bool bHeld =
+        lua_rawgetp(L, -1, Object) == LUA_TUSERDATA &&
+        static_cast<const FObjectHandle*>(lua_touserdata(L, -1))->Object == FWeakObjectPtr(Object);
+    lua_pop(L, 2);
+    return bHeld;
 }
 
 void PushClass(lua_State* L, UClass* Class)

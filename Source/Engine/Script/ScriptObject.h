@@ -27,6 +27,11 @@ void Install(lua_State* L);
 
 // Pushes the object (nil for null or an object being destroyed) or the class (nil for null).
 void PushObject(lua_State* L, UObject* Object);
+// Pushes an object the script owns (umbrix.new made it): once no script holds it any more (its
+// userdata is collected), the state lets it go (FScriptState::ReleaseDroppedObjects).
+void PushOwnedObject(lua_State* L, UObject* Object);
+// Whether a script holds Object now (its userdata is alive).
+bool IsHeld(lua_State* L, const UObject* Object);
 void PushClass(lua_State* L, UClass* Class);
 
 // The value at Index as an object reference.

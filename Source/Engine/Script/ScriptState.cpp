@@ -1,64 +1,102 @@
 #include "Engine/Script/ScriptState.h"
 
 #include "Engine/Object/Package.h"
+#include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptEntry.h"
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptSandbox.h"
 #include "Engine/Script/ScriptValue.h"
 #include "Engine/Script/ScriptWorld.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
-#include <csignal>
+#include <cstdio>
 
 namespace
 {
-volatile std::sig_atomic_t GInterruptRequested = 0;
-
-// How often (in Lua instructions) a running script looks at the interrupt request.
-constexpr int InterruptCheckInterval = 1000;
-
-void InterruptHook(lua_State* L, lua_Debug*)
+int MustHandOnImpl(lua_State* L)
 {
-    if (GInterruptRequested)
-    {
-        luaL_error(L, "interrupted");
-    }
-}
-
-int IsInterruptedImpl(lua_State* L)
-{
-    lua_pushboolean(L, GInterruptRequested != 0);
+    lua_pushboolean(L, ScriptLimits::MustHandOn() || FScriptState::Get(L).GetMemoryRefused());
     return 1;
 }
 
-// An interrupt must reach the top of the script: pcall, xpcall and coroutine.resume hand it on
-// instead of returning it. In Lua, so that they stay yieldable as the originals are.
-constexpr std::string_view InterruptPassThrough = R"lua(
-local isInterrupted, pcall, xpcall, resume, error = ...
+int EnterThreadImpl(lua_State* L)
+{
+    lua_pushinteger(L, lua_type(L, 1) == LUA_TTHREAD ? ScriptLimits::EnterThread(lua_tothread(L, 1))
+                                                     : ScriptLimits::EnterThread(nullptr));
+    return 1;
+}
+
+int LeaveThreadImpl(lua_State* L)
+{
+    ScriptLimits::LeaveThread(static_cast<int>(lua_tointeger(L, 1)));
+    return 0;
+}
+
+// What stops a script (an interrupt, an exhausted budget) must reach the top of the script:
+// pcall, xpcall, coroutine.resume and coroutine.wrap hand it on instead of returning it. A
+// resumed coroutine runs Lua, so Ctrl-C and the budget must reach it too: resume registers it
+// while it runs (Script/ScriptLimits.h). In Lua, so that they stay yieldable as the originals
+// are; wrap is resume with the errors raised, as the original does.
+constexpr std::string_view HandOnChunk = R"lua(
+local mustHandOn, pcall, xpcall, resume, error, enter, leave, create, status, close, type = ...
 local function handOn(ok, ...)
-  if not ok and isInterrupted() then error((...), 0) end
+  if not ok and mustHandOn() then error((...), 0) end
   return ok, ...
+end
+local function resumed(mark, ok, ...)
+  leave(mark)
+  return handOn(ok, ...)
+end
+local function resumeTracked(co, ...)
+  return resumed(enter(co), resume(co, ...))
+end
+local function unwrap(co, ok, ...)
+  if ok then return ... end
+  local err = ...
+  if status(co) == "dead" then close(co) end
+  if type(err) == "string" and not mustHandOn() then error(err, 2) end
+  error(err, 0)
 end
 _G.pcall = function(...) return handOn(pcall(...)) end
 _G.xpcall = function(...) return handOn(xpcall(...)) end
-coroutine.resume = function(...) return handOn(resume(...)) end
+coroutine.resume = resumeTracked
+coroutine.wrap = function(f)
+  local co = create(f)
+  return function(...) return unwrap(co, resumeTracked(co, ...)) end
+end
 )lua";
 
-void InstallInterruptPassThrough(lua_State* L)
+void InstallHandOn(lua_State* L)
 {
-    const int Status =
-        luaL_loadbuffer(L, InterruptPassThrough.data(), InterruptPassThrough.size(), "=umbrix");
-    UMBRIX_CHECK(Status == LUA_OK, "the interrupt pass-through chunk does not compile");
-    lua_pushcfunction(L, &IsInterruptedImpl);
+    const int Status = luaL_loadbufferx(L, HandOnChunk.data(), HandOnChunk.size(), "=umbrix", "t");
+    UMBRIX_CHECK(Status == LUA_OK, "the hand-on chunk does not compile");
+    lua_pushcfunction(L, &MustHandOnImpl);
     lua_getglobal(L, "pcall");
     lua_getglobal(L, "xpcall");
     lua_getglobal(L, "coroutine");
-    lua_getfield(L, -1, "resume");
-    lua_remove(L, -2);
+    const int Coroutine = lua_gettop(L);
+    lua_getfield(L, Coroutine, "resume");
     lua_getglobal(L, "error");
-    lua_call(L, 5, 0);
+    lua_pushcfunction(L, &EnterThreadImpl);
+    lua_pushcfunction(L, &LeaveThreadImpl);
+    lua_getfield(L, Coroutine, "create");
+    lua_getfield(L, Coroutine, "status");
+    lua_getfield(L, Coroutine, "close");
+    lua_getglobal(L, "type");
+    lua_remove(L, Coroutine);
+    lua_call(L, 11, 0);
+}
+
+int Panic(lua_State* L)
+{
+    const char* Message = lua_tostring(L, -1);
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n",
+                 Message ? Message : "error object is not a string");
+    std::fflush(stderr);
+    return 0; // Lua aborts
 }
 
 // Message handler of a script run: the message with the Lua traceback.
@@ -73,14 +111,19 @@ int AddTraceback(lua_State* L)
         }
         Message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
+    size_t Length = 0;
+    lua_tolstring(L, 1, &Length);
+    if (Length > Script::MaxErrorLength)
+    {
+        // A message of megabytes: its start, and how much was cut.
+        lua_pushlstring(L, Message, Script::MaxErrorLength);
+        lua_pushfstring(L, "... (%I more bytes of the message cut)",
+                        static_cast<lua_Integer>(Length - Script::MaxErrorLength));
+        lua_concat(L, 2);
+        Message = lua_tostring(L, -1);
+    }
     luaL_traceback(L, L, Message, 1);
     return 1;
-}
-
-FString ErrorText(lua_State* L, int Index)
-{
-    const char* Text = lua_tostring(L, Index);
-    return Text ? FString(Text) : FString("(error object is a ") + luaL_typename(L, Index) + " value)";
 }
 
 struct FBodyCall
@@ -168,20 +211,40 @@ int RaisePendingError(lua_State* L, FScriptState& State)
 
 // --- FScriptState ------------------------------------------------------------------------------
 
-FScriptState::FScriptState(UWorld* InWorld)
+namespace
 {
-    L = luaL_newstate();
+FScriptStateOptions TrustedWithWorld(UWorld* World)
+{
+    FScriptStateOptions Options;
+    Options.World = World;
+    return Options;
+}
+} // namespace
+
+FScriptState::FScriptState(UWorld* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
+
+FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOptions)
+{
+    Allocator.Limit = Options.Limits.MemoryLimit;
+    L = lua_newstate(&FScriptAllocator::Allocate, &Allocator);
     UMBRIX_CHECK(L != nullptr, "cannot create a Lua state: out of memory");
+    lua_atpanic(L, &Panic);
     *static_cast<FScriptState**>(lua_getextraspace(L)) = this;
     RunningThread = L;
-    luaL_openlibs(L);
-    // Threads (coroutines) copy the hook of the thread that creates them.
-    lua_sethook(L, &InterruptHook, LUA_MASKCOUNT, InterruptCheckInterval);
-    InstallInterruptPassThrough(L);
-    ScriptObject::Install(L);
-    if (InWorld != nullptr)
+    if (Options.bSandbox)
     {
-        World = InWorld;
+        ScriptSandbox::OpenLibraries(L);
+    }
+    else
+    {
+        luaL_openlibs(L);
+    }
+    // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it.
+    InstallHandOn(L);
+    ScriptObject::Install(L);
+    if (Options.World != nullptr)
+    {
+        World = Options.World;
     }
     else
     {
@@ -222,52 +285,111 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
         lua_rawseti(L, -2, static_cast<lua_Integer>(I + 1));
     }
     lua_setglobal(L, "arg");
-    const int Status = luaL_loadfile(L, Path.c_str());
-    if (Status == LUA_OK)
+    FScriptRunResult Result;
+    FString Text;
+    if (!Script::ReadScriptFile(Path, Text, Result.Error) || !Load(Text, "@" + Path, Result.Error))
     {
-        for (const FString& A : Args)
-        {
-            lua_pushlstring(L, A.data(), A.size());
-        }
+        Result.bSucceeded = false;
+        return Result;
     }
-    return RunLoaded(Status, Status == LUA_OK ? static_cast<int>(Args.size()) : 0);
+    for (const FString& A : Args)
+    {
+        lua_pushlstring(L, A.data(), A.size());
+    }
+    return RunLoaded(static_cast<int>(Args.size()));
 }
 
 FScriptRunResult FScriptState::RunString(std::string_view Source, const FString& ChunkName)
 {
-    return RunLoaded(luaL_loadbuffer(L, Source.data(), Source.size(), ChunkName.c_str()), 0);
+    FScriptRunResult Result;
+    if (!Load(Source, ChunkName, Result.Error))
+    {
+        Result.bSucceeded = false;
+        return Result;
+    }
+    return RunLoaded(0);
 }
 
-FScriptRunResult FScriptState::RunLoaded(int LoadStatus, int NumArgs)
+FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
     FScriptRunResult Result;
     PendingError.clear();
-    if (LoadStatus != LUA_OK)
-    {
-        Result.bSucceeded = false;
-        Result.Error = ErrorText(L, -1);
-        lua_pop(L, 1);
-        return Result;
-    }
-    const int FunctionIndex = lua_gettop(L) - NumArgs;
-    lua_pushcfunction(L, &AddTraceback);
-    lua_insert(L, FunctionIndex);
-    const int Status = lua_pcall(L, NumArgs, 0, FunctionIndex);
-    if (Status != LUA_OK)
-    {
-        Result.bSucceeded = false;
-        Result.Error = ErrorText(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1); // the message handler
-    if (Result.bSucceeded && HasPendingError())
-    {
-        Result.bSucceeded = false;
-        Result.Error = TakePendingError();
-    }
+    Result.bSucceeded = Call(NumArgs, 0, Result.Error);
     PendingError.clear();
     Result.bInterrupted = IsInterruptRequested();
     return Result;
+}
+
+bool FScriptState::Load(std::string_view Source, const FString& ChunkName, FString& OutError)
+{
+    ScriptName = ChunkName.starts_with('@') || ChunkName.starts_with('=') ? ChunkName.substr(1) : ChunkName;
+    if (Script::LoadText(L, Source, ChunkName.c_str()) != LUA_OK)
+    {
+        OutError = DescribeError(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+bool FScriptState::Call(int NumArgs, int NumResults, FString& OutError)
+{
+    const int Base = lua_gettop(L) - NumArgs;
+    lua_pushcfunction(L, &AddTraceback);
+    lua_insert(L, Base);
+    int Status = LUA_OK;
+    {
+        FScriptCallScope Scope(*this, L);
+        Status = lua_pcall(L, NumArgs, NumResults, Base);
+    }
+    ReleaseDroppedObjects(false);
+    bool bOk = Status == LUA_OK;
+    if (!bOk)
+    {
+        OutError = DescribeError(L, -1);
+        lua_pop(L, 1);
+    }
+    else if (HasPendingError())
+    {
+        bOk = false;
+        OutError = TakePendingError();
+        lua_pop(L, NumResults);
+    }
+    lua_remove(L, Base); // the message handler
+    return bOk;
+}
+
+FString FScriptState::DescribeError(lua_State* Thread, int Index) const
+{
+    if (Allocator.bRefused)
+    {
+        return ScriptName + ": memory budget exhausted: the script would hold more than " +
+               std::to_string(Allocator.Limit >> 20) +
+               " MiB (the script memory cap; umbrix --script-memory changes it)";
+    }
+    size_t Length = 0;
+    const char* Text = lua_tolstring(Thread, Index, &Length);
+    if (Text == nullptr)
+    {
+        return FString("(error object is a ") + luaL_typename(Thread, Index) + " value)";
+    }
+    return Script::LimitErrorLength({Text, Length});
+}
+
+FScriptCallScope::FScriptCallScope(FScriptState& InState, lua_State* Thread) : State(InState)
+{
+    const bool bOutermost = State.CallDepth++ == 0;
+    if (bOutermost)
+    {
+        State.Allocator.bRefused = false;
+    }
+    Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget);
+}
+
+FScriptCallScope::~FScriptCallScope()
+{
+    ScriptLimits::EndCall(Mark);
+    --State.CallDepth;
 }
 
 UWorld* FScriptState::GetWorld() const
@@ -317,17 +439,17 @@ void FScriptState::SetPendingError(FString Error)
 
 void FScriptState::RequestInterrupt()
 {
-    GInterruptRequested = 1;
+    ScriptLimits::RequestInterrupt();
 }
 
 void FScriptState::ClearInterrupt()
 {
-    GInterruptRequested = 0;
+    ScriptLimits::ClearInterrupt();
 }
 
 bool FScriptState::IsInterruptRequested()
 {
-    return GInterruptRequested != 0;
+    return ScriptLimits::IsInterruptRequested();
 }
 
 FScriptFunction& FScriptState::GetScriptFunction(UFunction* Function)
@@ -367,11 +489,15 @@ void FScriptState::InvokeBody(const FScriptBodyHandle& Body, UObject* Self, UFun
     RunningBodies.push_back({Self, Function});
     lua_pushcfunction(Thread, &RunBody);
     lua_pushlightuserdata(Thread, &Call);
-    const int Status = lua_pcall(Thread, 1, 0, 0);
+    int Status = LUA_OK;
+    {
+        FScriptCallScope Scope(*this, Thread);
+        Status = lua_pcall(Thread, 1, 0, 0);
+    }
     RunningBodies.pop_back();
     if (Status != LUA_OK)
     {
-        SetPendingError(ErrorText(Thread, -1));
+        SetPendingError(DescribeError(Thread, -1));
         lua_pop(Thread, 1);
     }
 }
@@ -387,6 +513,57 @@ UFunction* FScriptState::FindRunningBody(const UObject* Self, FName Name) const
         }
     }
     return nullptr;
+}
+
+void FScriptState::AddOwnedObject(UObject* Object)
+{
+    OwnedObjects[Object] = FWeakObjectPtr(Object);
+}
+
+bool FScriptState::IsOwnedObject(const UObject* Object) const
+{
+    const auto It = OwnedObjects.find(Object);
+    return It != OwnedObjects.end() && It->second == FWeakObjectPtr(Object);
+}
+
+void FScriptState::OnOwnedObjectDropped(const FWeakObjectPtr& Object)
+{
+    DroppedObjects.push_back(Object);
+}
+
+void FScriptState::ReleaseDroppedObjects(bool bForce)
+{
+    // A batch at a time: finding references looks at every object.
+    constexpr size_t BatchSize = 256;
+    if (DroppedObjects.empty() || (!bForce && DroppedObjects.size() < BatchSize) || IsRunningBody())
+    {
+        return;
+    }
+    std::vector<UObject*> Candidates;
+    for (const FWeakObjectPtr& Weak : DroppedObjects)
+    {
+        UObject* Object = Weak.Get();
+        if (Object != nullptr && !Object->IsPendingKill() && IsOwnedObject(Object) &&
+            !ScriptObject::IsHeld(L, Object))
+        {
+            Candidates.push_back(Object);
+        }
+    }
+    DroppedObjects.clear();
+    std::sort(Candidates.begin(), Candidates.end());
+    Candidates.erase(std::unique(Candidates.begin(), Candidates.end()), Candidates.end());
+    const std::vector<UObject*> Unreferenced = FindUnreferenced(Candidates);
+    for (UObject* Object : Unreferenced)
+    {
+        OwnedObjects.erase(Object);
+        Object->MarkPendingKill();
+    }
+    if (!Unreferenced.empty())
+    {
+        CollectGarbage();
+    }
+    // Forget owned objects destroyed by other means.
+    std::erase_if(OwnedObjects, [](const auto& Entry) { return !Entry.second.IsValid(); });
 }
 
 lua_State* FScriptState::ExchangeRunningThread(lua_State* Thread)

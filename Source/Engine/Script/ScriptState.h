@@ -12,6 +12,7 @@
 // dispatches to script bodies on its own (a play loop) checks HasPendingError.
 
 #include "Engine/Object/WeakObjectPtr.h"
+#include "Engine/Script/ScriptLimits.h"
 
 #include <memory>
 #include <string_view>
@@ -22,6 +23,21 @@ struct lua_State;
 using lua_CFunction = int (*)(lua_State*);
 class FScriptFunction;
 class UWorld;
+
+// How a state runs its scripts. The defaults are the developer's trusted tool (`umbrix script`):
+// the whole standard library, no budgets. Level scripts run sandboxed with limits.
+struct FScriptStateOptions
+{
+    // The world scripts start in (umbrix.world); null makes a fresh one, which the state
+    // destroys when it closes.
+    UWorld* World = nullptr;
+    // The allow-list library of Script/ScriptSandbox.h instead of the whole standard library.
+    bool bSandbox = false;
+    // Whether umbrix.newWorld may replace the current world (a level script plays in its
+    // level's world and may not).
+    bool bMayReplaceWorld = true;
+    FScriptLimits Limits;
+};
 
 struct FScriptRunResult
 {
@@ -47,6 +63,7 @@ public:
     // World: the world scripts start in (umbrix.world); null makes a fresh one, which the state
     // destroys when it closes.
     explicit FScriptState(UWorld* World = nullptr);
+    explicit FScriptState(const FScriptStateOptions& Options);
     ~FScriptState();
     FScriptState(const FScriptState&) = delete;
     FScriptState& operator=(const FScriptState&) = delete;
@@ -58,6 +75,22 @@ public:
     FScriptRunResult RunFile(const FString& Path, const std::vector<FString>& Args = {});
     // Runs a chunk; ChunkName names it in messages (Lua's convention: "=name" or "@file").
     FScriptRunResult RunString(std::string_view Source, const FString& ChunkName = "=script");
+
+    // Loads Source as a text chunk and pushes it (Script::LoadText); on failure pushes nothing
+    // and sets OutError. ChunkName as for RunString; the state remembers it as the script's
+    // name for the messages of its limits.
+    bool Load(std::string_view Source, const FString& ChunkName, FString& OutError);
+    // Calls the function below the NumArgs arguments on top of the stack, as a call from native
+    // code into the script: with the traceback message handler, the script's limits, and the
+    // pending error of a script body checked afterwards. Leaves NumResults results (or, on
+    // failure, nothing) and sets OutError ("FILE:LINE: message" and the traceback).
+    bool Call(int NumArgs, int NumResults, FString& OutError);
+
+    const FScriptStateOptions& GetOptions() const { return Options; }
+    // Bytes the state holds now (its allocator's count).
+    size_t GetMemoryUsed() const { return Allocator.Used; }
+    // Whether the allocator refused to grow the state past its memory cap in this call.
+    bool GetMemoryRefused() const { return Allocator.bRefused; }
 
     // The current world (umbrix.world), null once destroyed.
     UWorld* GetWorld() const;
@@ -86,26 +119,48 @@ public:
     // Registers a Lua function (on top of the stack, popped) as a script class body.
     std::shared_ptr<FScriptBodyHandle> AddBody(lua_State* From);
     void RemoveBody(const std::shared_ptr<FScriptBodyHandle>& Body);
+    // The text of the error object at Index: cut to a readable length, and for a refused
+    // allocation the memory budget it ran into.
+    FString DescribeError(lua_State* Thread, int Index) const;
+
     // Runs a body for native dispatch (see the class comment for errors).
     void InvokeBody(const FScriptBodyHandle& Body, UObject* Self, UFunction* Function, void* Parms);
     bool IsRunningBody() const { return !RunningBodies.empty(); }
     // The innermost running body of Name on Self (for obj:Super), or null.
     UFunction* FindRunningBody(const UObject* Self, FName Name) const;
 
+    // Objects the script owns (umbrix.new made them; Script/ScriptObject.h PushOwnedObject).
+    void AddOwnedObject(UObject* Object);
+    bool IsOwnedObject(const UObject* Object) const;
+    // The script no longer holds an owned object (its userdata was collected).
+    void OnOwnedObjectDropped(const FWeakObjectPtr& Object);
+    // Destroys the owned objects that were dropped and that no other object references (the
+    // rest stay owned, and are looked at again when dropped again). Only where no world ticks:
+    // it collects garbage. Force: whatever the number dropped, else only once enough were.
+    void ReleaseDroppedObjects(bool bForce);
+
     // The thread that is running Lua now (a coroutine or the main thread); returns the old one.
     lua_State* ExchangeRunningThread(lua_State* Thread);
     void SetPendingError(FString Error);
 
 private:
+    friend class FScriptCallScope;
     struct FRunningBody
     {
         FWeakObjectPtr Self;
         UFunction* Function;
     };
-    FScriptRunResult RunLoaded(int LoadStatus, int NumArgs);
+    FScriptRunResult RunLoaded(int NumArgs);
     void DestroyWorld();
 
+    FScriptStateOptions Options;
+    // Before L: the state allocates through it until it closes.
+    FScriptAllocator Allocator;
     lua_State* L = nullptr;
+    // How deep native code has called into the script (the limits count per outermost call).
+    int CallDepth = 0;
+    // The last chunk loaded: the script named in the messages of its limits.
+    FString ScriptName;
     lua_State* RunningThread = nullptr;
     FWeakObjectPtr World;
     // Whether the state made the current world (and so destroys it when it closes).
@@ -114,4 +169,22 @@ private:
     std::vector<std::shared_ptr<FScriptBodyHandle>> Bodies;
     std::vector<FRunningBody> RunningBodies;
     FString PendingError;
+    std::unordered_map<const UObject*, FWeakObjectPtr> OwnedObjects;
+    std::vector<FWeakObjectPtr> DroppedObjects;
+};
+
+// Brackets a call from native code into the script on Thread: the outermost one starts the
+// instruction budget and clears the memory refusal; Ctrl-C and the budget reach Thread while
+// it runs.
+class FScriptCallScope
+{
+public:
+    FScriptCallScope(FScriptState& InState, lua_State* Thread);
+    ~FScriptCallScope();
+    FScriptCallScope(const FScriptCallScope&) = delete;
+    FScriptCallScope& operator=(const FScriptCallScope&) = delete;
+
+private:
+    FScriptState& State;
+    ScriptLimits::FCallMark Mark;
 };

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ScriptWorld
 {
@@ -51,17 +52,52 @@ bool CheckArgumentCount(lua_State* L, int Count, const char* Usage)
 }
 
 // A box's half size: every axis above zero.
+// Turns given to shapes by scripts, in degrees, as level files allow them.
+constexpr float MaxScriptAngle = 360.f;
+
 bool CheckExtent(lua_State* L, const FScriptOptions& Options, const FVector& Extent)
 {
-    if (Extent.X > 0.f && Extent.Y > 0.f && Extent.Z > 0.f)
+    // The collision takes boxes at least Collision::MinHalfSize thick: a flat box has no inside.
+    if (FCollisionShape::MakeBox(Extent).IsValid())
     {
         return true;
     }
     Fail(L, Options.GetCall() +
-                ": option 'Extent' is a half size and must be above 0 on every axis, got {X=" +
-                std::to_string(Extent.X) + ", Y=" + std::to_string(Extent.Y) +
-                ", Z=" + std::to_string(Extent.Z) + "}");
+                ": option 'Extent' is a half size and must be above 0 on every axis (finite, from " +
+                FString(std::to_string(Collision::MinHalfSize)) + " to " +
+                std::to_string(Collision::MaxCoordinate) + "), got {X=" + std::to_string(Extent.X) +
+                ", Y=" + std::to_string(Extent.Y) + ", Z=" + std::to_string(Extent.Z) + "}");
     return false;
+}
+
+bool CheckLocation(lua_State* L, const FScriptOptions& Options, const char* Option, const FVector& Location)
+{
+    auto Ok = [](float V) { return std::isfinite(V) && std::abs(V) <= Collision::MaxCoordinate; };
+    if (Ok(Location.X) && Ok(Location.Y) && Ok(Location.Z))
+    {
+        return true;
+    }
+    Fail(L, Options.GetCall() + ": option '" + Option + "' must be finite and within " +
+                std::to_string(Collision::MaxCoordinate) +
+                " of the origin, got {X=" + std::to_string(Location.X) + ", Y=" + std::to_string(Location.Y) +
+                ", Z=" + std::to_string(Location.Z) + "}");
+    return false;
+}
+
+bool CheckRotation(lua_State* L, const FScriptOptions& Options, const FRotator& Rotation)
+{
+    const std::pair<const char*, float> Angles[] = {
+        {"Pitch", Rotation.Pitch}, {"Yaw", Rotation.Yaw}, {"Roll", Rotation.Roll}};
+    for (const auto& [Name, Angle] : Angles)
+    {
+        if (!std::isfinite(Angle) || std::abs(Angle) > MaxScriptAngle)
+        {
+            Fail(L, Options.GetCall() + ": option 'Rotation': field '" + Name +
+                        "' must be a finite angle from -360 to 360 degrees, got " + std::to_string(Angle));
+            return false;
+        }
+    }
+    return true;
 }
 
 // A class that a world can spawn, checked before anything is spawned; null with the message
@@ -121,6 +157,12 @@ int TickImpl(lua_State* L)
             return Fail(L, "world:tick: frames expects a whole number of frames (0 or more), got " +
                                ScriptValue::Describe(L, 3));
         }
+        const int64 MaxFrames = State.GetOptions().Limits.MaxTickFrames;
+        if (MaxFrames != 0 && Frames > MaxFrames)
+        {
+            return Fail(L, "world:tick: at most " + std::to_string(MaxFrames) + " frames per call, got " +
+                               std::to_string(Frames));
+        }
     }
     const float DeltaSeconds = static_cast<float>(Seconds);
     const TWeakObjectPtr<UWorld> Ticked(World);
@@ -156,13 +198,15 @@ struct FBoxOptions
 {
     FVector Center;
     std::optional<FVector> Extent;
+    FRotator Rotation;
 };
 
 int AddBoxImpl(lua_State* L)
 {
     static const auto Options = TScriptOptions<FBoxOptions>("world:addBox")
                                     .Add<&FBoxOptions::Center>("Center")
-                                    .Add<&FBoxOptions::Extent>("Extent", EScriptOption::Required);
+                                    .Add<&FBoxOptions::Extent>("Extent", EScriptOption::Required)
+                                    .Add<&FBoxOptions::Rotation>("Rotation");
     UWorld* World = ToWorld(L, "world:addBox{Center=, Extent=}");
     if (World == nullptr || !CheckArgumentCount(L, 2, "world:addBox{Center=, Extent=}"))
     {
@@ -174,11 +218,15 @@ int AddBoxImpl(lua_State* L)
     {
         return Fail(L, Error);
     }
-    if (!CheckExtent(L, Options, *Box.Extent))
+    if (!CheckExtent(L, Options, *Box.Extent) || !CheckLocation(L, Options, "Center", Box.Center) ||
+        !CheckRotation(L, Options, Box.Rotation))
     {
         return EntryFailed;
     }
-    World->AddStaticBox(Box.Center, *Box.Extent);
+    if (!World->AddStaticBox(Box.Center, *Box.Extent, Box.Rotation))
+    {
+        return Fail(L, "world:addBox: the box was refused by the world's collision");
+    }
     return 0;
 }
 
@@ -323,6 +371,10 @@ int SpawnImpl(lua_State* L)
     }
 
     // Everything that can be checked before the actor exists is.
+    if (!CheckLocation(L, Options, "Location", Spawn.Location) || !CheckRotation(L, Options, Spawn.Rotation))
+    {
+        return EntryFailed;
+    }
     if (Spawn.Extent)
     {
         if (!CheckExtent(L, Options, *Spawn.Extent))

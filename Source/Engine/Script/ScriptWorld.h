@@ -5,7 +5,9 @@
 //
 //   world:tick(dt [, frames])          advances one frame (or `frames` frames) of dt seconds
 //   world:time()                       the world's game time in seconds
-//   world:addBox{Center=, Extent=}     a static blocking box (Extent: half size, above 0)
+//   world:addBox{Center=, Extent=, Rotation=}
+//                                      a static blocking box (Extent: half size, above 0),
+//                                      turned about its centre by Rotation (default none)
 //   world:addNavArea{Center=, Extent=, Area=}
 //                                      a nav modifier volume tagging the navmesh with Area (a
 //                                      NavArea class or its name); returns the volume

@@ -3,7 +3,6 @@
 #include "Engine/Object/ObjectIterator.h"
 #include "Engine/Settings/SoundClass.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace
@@ -33,24 +32,33 @@ void FAudioDevice::RegisterSoundClass(USoundClass* SoundClass)
 {
     if (SoundClass != nullptr && Registered.insert(SoundClass).second)
     {
+        // Drop unregistered entries first: the class may come back at the end.
+        GetSoundClasses();
         SoundClasses.emplace_back(SoundClass);
     }
 }
 
 void FAudioDevice::UnregisterSoundClass(USoundClass* SoundClass)
 {
-    if (Registered.erase(SoundClass) == 0)
+    if (Registered.erase(SoundClass) != 0)
     {
-        return;
+        ++PendingRemovals;
     }
-    const auto It =
-        std::find_if(SoundClasses.begin(), SoundClasses.end(),
-                     [&](const TWeakObjectPtr<USoundClass>& E)
-                     { return static_cast<const FWeakObjectPtr&>(E) == FWeakObjectPtr(SoundClass); });
-    if (It != SoundClasses.end())
+}
+
+const std::vector<TWeakObjectPtr<USoundClass>>& FAudioDevice::GetSoundClasses() const
+{
+    if (PendingRemovals != 0)
     {
-        SoundClasses.erase(It);
+        std::erase_if(SoundClasses,
+                      [this](const TWeakObjectPtr<USoundClass>& Entry)
+                      {
+                          const USoundClass* Class = Entry.Get();
+                          return Class == nullptr || !Registered.contains(Class);
+                      });
+        PendingRemovals = 0;
     }
+    return SoundClasses;
 }
 
 bool FAudioDevice::IsRegistered(const USoundClass* SoundClass) const

@@ -24,10 +24,14 @@ public:
     bool IsRegistered(const USoundClass* SoundClass) const;
 
     // The registry in registration order. An entry reads null once its class is being destroyed.
-    const std::vector<TWeakObjectPtr<USoundClass>>& GetSoundClasses() const { return SoundClasses; }
+    const std::vector<TWeakObjectPtr<USoundClass>>& GetSoundClasses() const;
 
 private:
-    std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
+    // Unregistering only forgets the class in Registered; its entry leaves SoundClasses at the
+    // next GetSoundClasses, all such entries in one pass (a level of 200k classes unloads in
+    // linear time).
+    mutable std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
+    mutable size_t PendingRemovals = 0;
     std::unordered_set<const USoundClass*> Registered;
 };
 

@@ -1,6 +1,6 @@
 #include "Engine/Settings/DisplayModes.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -25,13 +25,17 @@ bool RHIGetAvailableResolutions(FScreenResolutionArray& Resolutions, bool bIgnor
     {
         return false;
     }
+    if (!bIgnoreRefreshRate)
+    {
+        Resolutions = L.Modes;
+        return true;
+    }
+    // The first mode of each size, in the list's order; a level may list a hundred thousand.
+    std::unordered_set<uint64> Sizes;
+    Sizes.reserve(L.Modes.size());
     for (const FScreenResolutionRHI& Mode : L.Modes)
     {
-        const bool bListed =
-            bIgnoreRefreshRate &&
-            std::any_of(Resolutions.begin(), Resolutions.end(),
-                        [&](const auto& R) { return R.Width == Mode.Width && R.Height == Mode.Height; });
-        if (!bListed)
+        if (Sizes.insert((static_cast<uint64>(Mode.Width) << 32) | Mode.Height).second)
         {
             Resolutions.push_back(Mode);
         }

@@ -22,9 +22,9 @@ FVector UBoxComponent::GetScaledBoxExtent() const
     return FVector(BoxExtent.X * std::abs(S.X), BoxExtent.Y * std::abs(S.Y), BoxExtent.Z * std::abs(S.Z));
 }
 
-bool UBoxComponent::GetCollisionExtent(FVector& OutExtent) const
+bool UBoxComponent::GetCollisionShape(FCollisionShape& OutShape) const
 {
-    OutExtent = GetScaledBoxExtent();
+    OutShape = FCollisionShape::MakeBox(GetScaledBoxExtent());
     return true;
 }
 

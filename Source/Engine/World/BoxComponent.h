@@ -1,6 +1,7 @@
 #pragma once
 
-// UBoxComponent: a blocking box of half size BoxExtent (engine units, before scale).
+// UBoxComponent: a blocking box of half size BoxExtent (engine units, before scale), turned with
+// the component. A box thinner than Collision::MinHalfSize on an axis does not collide.
 
 #include "Engine/World/PrimitiveComponent.h"
 
@@ -13,7 +14,7 @@ public:
 
     void SetBoxExtent(FVector InBoxExtent);
     FVector GetScaledBoxExtent() const;
-    bool GetCollisionExtent(FVector& OutExtent) const override;
+    bool GetCollisionShape(FCollisionShape& OutShape) const override;
 
     FVector BoxExtent = FVector(32.f, 32.f, 32.f);
 };

@@ -34,10 +34,9 @@ float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
     return CapsuleHalfHeight * std::abs(GetComponentScale().Z);
 }
 
-bool UCapsuleComponent::GetCollisionExtent(FVector& OutExtent) const
+bool UCapsuleComponent::GetCollisionShape(FCollisionShape& OutShape) const
 {
-    const float R = GetScaledCapsuleRadius();
-    OutExtent = FVector(R, R, GetScaledCapsuleHalfHeight());
+    OutShape = FCollisionShape::MakeCapsule(GetScaledCapsuleRadius(), GetScaledCapsuleHalfHeight());
     return true;
 }
 

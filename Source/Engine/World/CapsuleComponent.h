@@ -2,7 +2,7 @@
 
 // UCapsuleComponent: an upright capsule, the collision of characters. CapsuleHalfHeight is the
 // distance from the centre to the top (hemisphere included), so it is at least the radius. It
-// collides as the box around it: CapsuleRadius by CapsuleRadius by CapsuleHalfHeight.
+// collides as the capsule it is, turned with the component.
 
 #include "Engine/World/PrimitiveComponent.h"
 
@@ -23,7 +23,7 @@ public:
     // Radius scaled by the smaller horizontal scale, half height by the vertical one.
     float GetScaledCapsuleRadius() const;
     float GetScaledCapsuleHalfHeight() const;
-    bool GetCollisionExtent(FVector& OutExtent) const override;
+    bool GetCollisionShape(FCollisionShape& OutShape) const override;
 
     float CapsuleHalfHeight = 44.f;
     float CapsuleRadius = 22.f;

@@ -1,12 +1,9 @@
 #pragma once
 
-// The collision vocabulary of this world: channels, the shapes a query sweeps, the query's
-// options, and the one exact test everything reduces to: an axis-aligned box swept against an
-// axis-aligned box.
-//
-// The world is made of boxes: static boxes, box components and capsules (a capsule collides as
-// the box around it, radius by radius by half height). A swept sphere collides as the cube
-// around it, so it is exact against faces and slightly early at box edges and corners.
+// The collision vocabulary of this world: channels, the shapes a query moves and the query's
+// options. The world's collision (World.h) is made of boxes (static level geometry and box
+// components, each turned any way) and capsules (characters); queries sweep boxes, spheres and
+// capsules through it and report true contact points and surface normals (HitResult.h).
 
 #include "Engine/Core/Box.h"
 #include "Engine/Core/Name.h"
@@ -28,17 +25,39 @@ enum ECollisionChannel : uint8
 };
 UMBRIX_DECLARE_ENUM(ECollisionChannel)
 
-// The shape a sweep moves, reduced to the half size of the box it collides as (engine units).
+enum class ECollisionShape : uint8
+{
+    Box,
+    Sphere,
+    // Upright along its own Z axis: a cylinder capped by two hemispheres.
+    Capsule,
+};
+
+// A shape to sweep or test, in its own frame (engine units).
 struct FCollisionShape
 {
+    ECollisionShape ShapeType = ECollisionShape::Box;
+    // Box: the half size. Sphere: (radius, radius, radius). Capsule: (radius, radius, half
+    // height), the half height measured from the centre to the tip, so never below the radius.
     FVector Extent;
 
-    static FCollisionShape MakeBox(const FVector& HalfSize) { return {HalfSize}; }
-    static FCollisionShape MakeSphere(float Radius) { return {FVector(Radius, Radius, Radius)}; }
+    static FCollisionShape MakeBox(const FVector& HalfSize) { return {ECollisionShape::Box, HalfSize}; }
+    static FCollisionShape MakeSphere(float Radius)
+    {
+        return {ECollisionShape::Sphere, FVector(Radius, Radius, Radius)};
+    }
     static FCollisionShape MakeCapsule(float Radius, float HalfHeight)
     {
-        return {FVector(Radius, Radius, HalfHeight)};
+        return {ECollisionShape::Capsule, FVector(Radius, Radius, HalfHeight < Radius ? Radius : HalfHeight)};
     }
+
+    float GetSphereRadius() const { return Extent.X; }
+    float GetCapsuleRadius() const { return Extent.X; }
+    float GetCapsuleHalfHeight() const { return Extent.Z; }
+
+    // Finite and at least Collision::MinHalfSize on every axis: a shape the collision accepts.
+    // A flat or empty shape is never handed to the collision (it has no inside to block with).
+    bool IsValid() const;
 };
 
 struct FCollisionQueryParams
@@ -57,25 +76,13 @@ struct FCollisionQueryParams
 
 namespace Collision
 {
-// Distance (engine units) a sweep stops short of the surface it hits, so the next sweep starts
-// outside it rather than exactly on it.
-inline constexpr float PullBackDistance = 0.01f;
-
-struct FBoxSweepResult
-{
-    // Fraction of the move at first contact, in [0, 1].
-    float Time = 1.f;
-    // Face normal of Target at the contact, pointing out of Target.
-    FVector Normal;
-    // The box already overlapped Target at the start (Time 0; Normal is the shortest way out).
-    bool bStartPenetrating = false;
-    // While penetrating: how far along Normal the box must move to be out (engine units).
-    float PenetrationDepth = 0.f;
-};
-
-// Sweeps the box of half size Extent from Start to End (its centre) against Target. Touching
-// without moving into the target is no hit, so a box resting on a floor slides freely along it
-// and lifts off it freely. A zero move is an overlap test. Returns whether they meet.
-bool SweepBoxAgainstBox(const FVector& Start, const FVector& End, const FVector& Extent, const FBox& Target,
-                        FBoxSweepResult& OutResult);
+// Smallest half size of a shape on any axis (engine units): thinner boxes are refused.
+inline constexpr float MinHalfSize = 0.01f;
+// Largest half size or distance from the origin the collision takes (engine units).
+inline constexpr float MaxCoordinate = 1048576.f;
+// Gap (engine units) a sweep keeps from the surface it hits, measured along the surface's
+// normal, so that the next sweep starts outside it rather than in or on it.
+inline constexpr float SkinDistance = 0.03f;
+// Overlaps shallower than this (engine units) count as touching, not as penetrating.
+inline constexpr float PenetrationTolerance = 0.01f;
 } // namespace Collision

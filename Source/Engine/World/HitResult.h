@@ -3,8 +3,9 @@
 // FHitResult ("HitResult"): what a sweep ran into. Time is the fraction of the sweep (0 to 1) at
 // which the swept shape first touched; Location is where the shape's centre was then, and
 // ImpactPoint the point of contact on the surface that was hit. Normal is the sweep's normal (the
-// direction the shape is pushed back along), ImpactNormal the surface's; for the boxes of this
-// world the two are the same face normal. Actor and Component are null for static world geometry.
+// direction the shape is pushed back along), ImpactNormal the surface's: they differ where a
+// round shape meets a box's edge (CollisionScene.h). Actor and Component are null for static
+// world geometry.
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"

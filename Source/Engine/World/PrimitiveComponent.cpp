@@ -9,16 +9,9 @@ UMBRIX_DEFER_CLASS_REGISTRATION(UPrimitiveComponent);
 
 UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
-bool UPrimitiveComponent::GetCollisionExtent(FVector&) const
+bool UPrimitiveComponent::GetCollisionShape(FCollisionShape&) const
 {
     return false;
-}
-
-FBox UPrimitiveComponent::GetCollisionBox() const
-{
-    FVector Extent;
-    GetCollisionExtent(Extent);
-    return FBox::FromCenterAndExtent(GetComponentLocation(), Extent);
 }
 
 void UPrimitiveComponent::SetCollisionEnabled(bool bEnabled)
@@ -45,11 +38,11 @@ void UPrimitiveComponent::OnUnregister()
 void UPrimitiveComponent::OnUpdateTransform()
 {
     Super::OnUpdateTransform();
-    if (CollisionIndex != INDEX_NONE)
+    if (CollisionBody != nullptr)
     {
         if (UWorld* World = GetWorld())
         {
-            World->UpdateBlockingPrimitive(*this);
+            World->MoveBlockingPrimitive(*this);
         }
     }
 }
@@ -61,8 +54,8 @@ void UPrimitiveComponent::UpdateCollision()
     {
         return;
     }
-    FVector Extent;
-    if (bCollisionEnabled && GetCollisionExtent(Extent))
+    FCollisionShape Shape;
+    if (bCollisionEnabled && GetCollisionShape(Shape))
     {
         World->UpdateBlockingPrimitive(*this);
     }

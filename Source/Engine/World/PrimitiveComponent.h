@@ -2,10 +2,13 @@
 
 // UPrimitiveComponent: a scene component with a shape. A primitive with a collision shape (box,
 // capsule) blocks movement and sweeps while it is registered in a world and its collision is on;
-// it collides as an axis-aligned box around its location, whatever its rotation.
+// its shape is placed at its location and turned with its rotation. The world's entry follows
+// the component wherever its world transform is written.
 
-#include "Engine/Core/Box.h"
+#include "Engine/World/Collision.h"
 #include "Engine/World/SceneComponent.h"
+
+struct FCollisionBody;
 
 class UPrimitiveComponent : public USceneComponent
 {
@@ -14,10 +17,9 @@ class UPrimitiveComponent : public USceneComponent
 public:
     explicit UPrimitiveComponent(const FObjectInitializer& Initializer);
 
-    // Half size of the box this primitive collides as, scale applied; false when it has no shape.
-    virtual bool GetCollisionExtent(FVector& OutExtent) const;
-    // The world box it collides as (meaningful when GetCollisionExtent is true).
-    FBox GetCollisionBox() const;
+    // The shape this primitive collides as, in its own frame with the scale applied; false when
+    // it has none.
+    virtual bool GetCollisionShape(FCollisionShape& OutShape) const;
 
     bool IsSimulatingPhysics() const { return bSimulatePhysics; }
     void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
@@ -31,8 +33,8 @@ public:
     // A body that physics moves (the physics handle can grab only these).
     bool bSimulatePhysics = false;
 
-    // The world's collision entry of this primitive (INDEX_NONE while it has none).
-    int32 CollisionIndex = INDEX_NONE;
+    // The world's collision entry of this primitive (null while it has none).
+    FCollisionBody* CollisionBody = nullptr;
 
 protected:
     void OnRegister() override;

@@ -12,9 +12,11 @@ enum class ETickStage : uint8
     SpringArm,     // spring arms place their end sockets
     PathFollowing, // path followers advance along their paths
     BehaviorTree,  // behavior trees run their tasks
+    Camera,        // after the latent actions: player cameras take their view of the frame
     Count,
 };
-// After the last stage the world updates its latent actions.
+// Between BehaviorTree and Camera the world updates its latent actions, so the camera sees
+// everything that moved in the frame.
 
 class FTickFunction
 {

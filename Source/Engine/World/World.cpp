@@ -1,6 +1,7 @@
 #include "Engine/World/World.h"
 
 #include "Engine/World/Actor.h"
+#include "Engine/World/CollisionScene.h"
 #include "Engine/World/PrimitiveComponent.h"
 #include "Engine/World/SceneComponent.h"
 
@@ -9,14 +10,24 @@
 IMPLEMENT_UCLASS(UWorld, "/Script/Engine", nullptr, CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UWorld);
 
-UWorld::UWorld(const FObjectInitializer& Initializer) : Super(Initializer) {}
+UWorld::UWorld(const FObjectInitializer& Initializer)
+    : Super(Initializer), Collision(std::make_unique<FCollisionScene>())
+{
+}
+
+UWorld::~UWorld()
+{
+    if (Collision)
+    {
+        Collision->ReleasePrimitives();
+    }
+}
 
 void UWorld::RegisterReflection(TClassBuilder<UWorld>& B)
 {
     UMBRIX_PROPERTY(B, Actors, CPF_Transient);
     UMBRIX_PROPERTY(B, Pauser, CPF_Transient);
     UMBRIX_PROPERTY(B, AuthorityGameMode, CPF_Transient);
-    UMBRIX_PROPERTY(B, BlockingPrimitives, CPF_Transient);
 }
 
 void UWorld::BeginDestroy()
@@ -40,6 +51,13 @@ void UWorld::BeginDestroy()
         }
         Stage.clear();
     }
+    // The primitives may outlive this call by a little (they unregister as they are destroyed):
+    // they forget their bodies now, and find no collision to leave later.
+    if (Collision)
+    {
+        Collision->ReleasePrimitives();
+        Collision.reset();
+    }
     Super::BeginDestroy();
 }
 
@@ -53,10 +71,15 @@ void UWorld::Tick(float DeltaSeconds)
         TimeSeconds += static_cast<double>(DeltaSeconds);
     }
     bTicking = true;
-    for (auto& Stage : TickFunctions)
+    for (size_t StageIndex = 0; StageIndex < TickFunctions.size(); ++StageIndex)
     {
+        if (StageIndex == static_cast<size_t>(ETickStage::Camera) && !bPaused)
+        {
+            LatentActionManager.ProcessLatentActions(DeltaSeconds);
+        }
         // Index loop: a tick may register others (spawning), which join at the end of their
         // stage; one unregistered during the frame leaves a null slot, removed after the frame.
+        auto& Stage = TickFunctions[StageIndex];
         for (size_t I = 0; I < Stage.size(); ++I)
         {
             FTickFunction* F = Stage[I];
@@ -75,9 +98,9 @@ void UWorld::Tick(float DeltaSeconds)
         }
         bTickListsDirty = false;
     }
-    if (!bPaused)
+    if (Collision)
     {
-        LatentActionManager.ProcessLatentActions(DeltaSeconds);
+        Collision->EndFrame();
     }
     ++FrameNumber;
     if (IsGarbagePending())
@@ -141,133 +164,78 @@ void UWorld::RemoveActor(AActor* Actor)
     std::erase(Actors, Actor);
 }
 
-void UWorld::AddStaticBox(const FVector& Center, const FVector& Extent)
+bool UWorld::AddStaticBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
 {
-    const FVector Half(std::abs(Extent.X), std::abs(Extent.Y), std::abs(Extent.Z));
-    StaticBoxes.push_back(FBox::FromCenterAndExtent(Center, Half));
+    return AddStaticBox(FOrientedBox{Center, Extent, Rotation});
+}
+
+bool UWorld::AddStaticBox(const FOrientedBox& Box)
+{
+    if (Collision == nullptr || !Collision->AddStaticBox(Box))
+    {
+        return false;
+    }
+    StaticBoxes.push_back(Box);
+    return true;
 }
 
 void UWorld::UpdateBlockingPrimitive(UPrimitiveComponent& Primitive)
 {
-    if (Primitive.CollisionIndex == INDEX_NONE)
+    FCollisionShape Shape;
+    if (Collision == nullptr || !Primitive.GetCollisionShape(Shape) || !Shape.IsValid())
     {
-        Primitive.CollisionIndex = static_cast<int32>(BlockingPrimitives.size());
-        BlockingPrimitives.push_back(&Primitive);
-        BlockingBounds.emplace_back();
+        RemoveBlockingPrimitive(Primitive);
+        return;
     }
-    BlockingBounds[static_cast<size_t>(Primitive.CollisionIndex)] = Primitive.GetCollisionBox();
+    Primitive.CollisionBody =
+        Collision->SetBody(Primitive.CollisionBody, Primitive, Shape, Primitive.GetComponentTransform());
+}
+
+void UWorld::MoveBlockingPrimitive(UPrimitiveComponent& Primitive)
+{
+    if (Collision && Primitive.CollisionBody)
+    {
+        Collision->MoveBody(*Primitive.CollisionBody, Primitive.GetComponentTransform());
+    }
 }
 
 void UWorld::RemoveBlockingPrimitive(UPrimitiveComponent& Primitive)
 {
-    const int32 Index = Primitive.CollisionIndex;
-    if (Index == INDEX_NONE)
+    if (Collision && Primitive.CollisionBody)
     {
-        return;
+        Collision->DestroyBody(Primitive.CollisionBody);
     }
-    // Swap with the last entry so removal is O(1); the moved primitive learns its new index.
-    const size_t Last = BlockingPrimitives.size() - 1;
-    if (static_cast<size_t>(Index) != Last)
-    {
-        BlockingPrimitives[static_cast<size_t>(Index)] = BlockingPrimitives[Last];
-        BlockingBounds[static_cast<size_t>(Index)] = BlockingBounds[Last];
-        if (UPrimitiveComponent* Moved = BlockingPrimitives[static_cast<size_t>(Index)])
-        {
-            Moved->CollisionIndex = Index;
-        }
-    }
-    BlockingPrimitives.pop_back();
-    BlockingBounds.pop_back();
-    Primitive.CollisionIndex = INDEX_NONE;
+    Primitive.CollisionBody = nullptr;
+}
+
+int32 UWorld::GetNumBlockingPrimitives() const
+{
+    return Collision ? Collision->GetNumBodies() : 0;
 }
 
 namespace
 {
-FVector ComponentMin(const FVector& A, const FVector& B)
+bool IsFiniteQuery(const FVector& Start, const FVector& End, const FQuat& Rotation)
 {
-    return {std::min(A.X, B.X), std::min(A.Y, B.Y), std::min(A.Z, B.Z)};
-}
-FVector ComponentMax(const FVector& A, const FVector& B)
-{
-    return {std::max(A.X, B.X), std::max(A.Y, B.Y), std::max(A.Z, B.Z)};
+    return !Start.ContainsNaN() && !End.ContainsNaN() && FMath::IsFinite(Rotation.X) &&
+           FMath::IsFinite(Rotation.Y) && FMath::IsFinite(Rotation.Z) && FMath::IsFinite(Rotation.W);
 }
 } // namespace
 
-bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat&,
-                                  ECollisionChannel, const FCollisionShape& Shape,
+bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                  const FQuat& Rotation, ECollisionChannel, const FCollisionShape& Shape,
                                   const FCollisionQueryParams& Params) const
 {
     OutHit = FHitResult(Start, End);
-    const FVector Delta = End - Start;
-    const bool bMoving = !Delta.IsNearlyZero(1.e-6f);
-    const FBox Swept(ComponentMin(Start, End) - Shape.Extent, ComponentMax(Start, End) + Shape.Extent);
-
-    Collision::FBoxSweepResult Best;
-    Best.Time = 2.f;
-    UPrimitiveComponent* BestComponent = nullptr;
-    bool bFound = false;
-    auto Consider = [&](const FBox& Box, UPrimitiveComponent* Component)
-    {
-        if (!Swept.Intersect(Box))
-        {
-            return;
-        }
-        if (Component && Params.IgnoredActor && Component->GetOwner() == Params.IgnoredActor)
-        {
-            return;
-        }
-        Collision::FBoxSweepResult R;
-        if (!Collision::SweepBoxAgainstBox(Start, End, Shape.Extent, Box, R))
-        {
-            return;
-        }
-        // Already inside and moving out: let it go.
-        if (R.bStartPenetrating && bMoving && FVector::DotProduct(Delta, R.Normal) >= 0.f)
-        {
-            return;
-        }
-        if (R.Time < Best.Time)
-        {
-            Best = R;
-            BestComponent = Component;
-            bFound = true;
-        }
-    };
-    for (const FBox& Box : StaticBoxes)
-    {
-        Consider(Box, nullptr);
-    }
-    for (size_t I = 0; I < BlockingPrimitives.size(); ++I)
-    {
-        // Bounds first: the owner is looked at only for the few shapes the sweep can reach.
-        if (UPrimitiveComponent* Component = BlockingPrimitives[I])
-        {
-            Consider(BlockingBounds[I], Component);
-        }
-    }
-    if (!bFound)
+    if (Collision == nullptr || !Shape.IsValid() || !IsFiniteQuery(Start, End, Rotation))
     {
         return false;
     }
-    const float Length = Delta.Size();
-    float Time = Best.Time;
-    if (!Best.bStartPenetrating && Length > 0.f)
+    if ((End - Start).IsNearlyZero(1.e-6f))
     {
-        Time = std::max(0.f, Time - Collision::PullBackDistance / Length);
+        return Collision->FindPenetration(OutHit, Start, Rotation, Shape, Params.IgnoredActor);
     }
-    OutHit.bBlockingHit = true;
-    OutHit.bStartPenetrating = Best.bStartPenetrating;
-    OutHit.PenetrationDepth = Best.PenetrationDepth;
-    OutHit.Time = Time;
-    OutHit.Location = Start + Delta * Time;
-    OutHit.Normal = Best.Normal;
-    OutHit.ImpactNormal = Best.Normal;
-    // The contact lies on the hit face: from the shape's centre, its half size along the normal.
-    const float Reach = std::abs(FVector::DotProduct(Shape.Extent, Best.Normal));
-    OutHit.ImpactPoint = OutHit.Location - Best.Normal * Reach;
-    OutHit.Component = BestComponent;
-    OutHit.Actor = BestComponent ? BestComponent->GetOwner() : nullptr;
-    return true;
+    return Collision->Sweep(OutHit, Start, End, Rotation, Shape, Params.IgnoredActor);
 }
 
 bool UWorld::OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation,

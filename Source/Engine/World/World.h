@@ -1,23 +1,27 @@
 #pragma once
 
 // UWorld: a level being played. It owns its actors, runs the frame at the time step it is given,
-// in fixed stages (see FTickFunction), then updates its latent actions, and keeps the game
+// in fixed stages (see FTickFunction), updating its latent actions before the cameras, and keeps the game
 // clock, which stops while the game is paused (real time goes on).
 //
-// Its collision is a set of axis-aligned boxes: the static boxes of the level (floors, walls,
-// ledges) and the registered primitive components with a shape (Collision.h). Sweeps find the
-// first of them a moving shape runs into.
+// Its collision holds the static boxes of the level (floors, walls, ledges, ramps; each turned
+// any way) and the registered primitive components with a shape (boxes and capsules, turned
+// with their component). Sweeps find the first of them a moving shape runs into; a broad phase
+// keeps the cost of a query independent of how many shapes are far away. The conventions of
+// hits (skin distance, touching, starting inside, normals) are CollisionScene.h's.
 
-#include "Engine/Core/Box.h"
+#include "Engine/Core/OrientedBox.h"
 #include "Engine/World/Collision.h"
 #include "Engine/World/HitResult.h"
 #include "Engine/World/LatentActionManager.h"
 #include "Engine/World/TickFunction.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class AActor;
+class FCollisionScene;
 class UPrimitiveComponent;
 
 class UWorld : public UObject
@@ -26,11 +30,12 @@ class UWorld : public UObject
 
 public:
     explicit UWorld(const FObjectInitializer& Initializer);
+    ~UWorld() override;
     void BeginDestroy() override;
     UWorld* GetWorld() const override { return const_cast<UWorld*>(this); }
 
-    // One frame of DeltaSeconds (seconds): every stage in order, then the latent actions, then
-    // the garbage collector when something was destroyed.
+    // One frame of DeltaSeconds (seconds): every stage in order, the latent actions before the
+    // camera stage, then the garbage collector when something was destroyed.
     void Tick(float DeltaSeconds);
 
     // Game time in seconds since the world began, not advancing while paused.
@@ -78,30 +83,37 @@ public:
     // Called by AActor::Destroy.
     void RemoveActor(AActor* Actor);
 
-    // Adds blocking level geometry: a box of half size Extent around Center (engine units).
-    void AddStaticBox(const FVector& Center, const FVector& Extent);
-    const TArray<FBox>& GetStaticBoxes() const { return StaticBoxes; }
+    // Adds blocking level geometry: a box of half size Extent around Center (engine units),
+    // turned by Rotation about its centre. A box that is not finite, or thinner than
+    // Collision::MinHalfSize on an axis, is refused (false) and the world stays as it was:
+    // callers that read boxes from content check them first and report where they came from.
+    bool AddStaticBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation = FRotator());
+    bool AddStaticBox(const FOrientedBox& Box);
+    // In the order they were added.
+    const TArray<FOrientedBox>& GetStaticBoxes() const { return StaticBoxes; }
 
     // Gravity along Z (cm/s², negative: down).
     float GetGravityZ() const { return GravityZ; }
 
-    // Sweeps Shape from Start to End and reports the first blocking shape it runs into (shapes of
-    // Params.IgnoredActor excepted). A shape the sweep starts inside blocks only a move into it
-    // (or a zero move); it is reported with bStartPenetrating. The shape keeps its orientation:
-    // Rotation is accepted for the engine's signature and ignored (everything is axis-aligned).
+    // Sweeps Shape, turned by Rotation, from Start to End and reports the first blocking shape it
+    // runs into (shapes of Params.IgnoredActor excepted). A shape the sweep starts inside blocks
+    // only a move into it; it is reported with bStartPenetrating. A zero move reports the
+    // deepest shape it starts inside. A shape that is not valid or a sweep that is not finite
+    // hits nothing.
     bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
                               const FQuat& Rotation, ECollisionChannel Channel, const FCollisionShape& Shape,
                               const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
-    // Whether Shape at Location overlaps a blocking shape.
+    // Whether Shape at Location overlaps a blocking shape deeper than touching.
     bool OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation,
                                       ECollisionChannel Channel, const FCollisionShape& Shape,
                                       const FCollisionQueryParams& Params = FCollisionQueryParams()) const;
 
     // The primitive components that block (kept by the primitives themselves as they register,
-    // move, resize and unregister).
+    // resize and unregister, and moved where their transform is written).
     void UpdateBlockingPrimitive(UPrimitiveComponent& Primitive);
+    void MoveBlockingPrimitive(UPrimitiveComponent& Primitive);
     void RemoveBlockingPrimitive(UPrimitiveComponent& Primitive);
-    int32 GetNumBlockingPrimitives() const { return static_cast<int32>(BlockingPrimitives.size()); }
+    int32 GetNumBlockingPrimitives() const;
 
 protected:
     TArray<AActor*> Actors;
@@ -118,11 +130,9 @@ private:
     bool bTickListsDirty = false;
     FLatentActionManager LatentActionManager;
     float GravityZ = -980.f;
-    TArray<FBox> StaticBoxes;
-    // Parallel arrays: each blocking primitive and the world box it collides as; a primitive's
-    // CollisionIndex is its index here.
-    TArray<UPrimitiveComponent*> BlockingPrimitives;
-    TArray<FBox> BlockingBounds;
+    TArray<FOrientedBox> StaticBoxes;
+    // Null once the world is being destroyed.
+    std::unique_ptr<FCollisionScene> Collision;
 };
 
 // The world an object belongs to (through its outers), or null for none.

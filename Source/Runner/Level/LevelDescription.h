@@ -69,11 +69,12 @@ struct FPropertyValue
 // In file order.
 using FPropertyValues = std::vector<FPropertyValue>;
 
-// A static blocking box (floors, walls, ledges, beams).
+// A static blocking box (floors, walls, ledges, beams, ramps).
 struct FLevelBox
 {
     FVector Center;
-    FVector Extent; // half size, every component greater than 0
+    FVector Extent;    // half size, every component at least Collision::MinHalfSize
+    FRotator Rotation; // turns the box about its centre; default none
 };
 
 // A region of the navigation mesh tagged with a navigation area class ("NavArea_Jump").
@@ -164,7 +165,9 @@ struct FLevelDescription
     std::filesystem::path ScriptPath;
     FLevelClassRef GameMode; // derives from GameMode; default "BaseUmbrixGameMode"
 
-    // What the machine running the level offers. Default: one mode, 1920 x 1080 at 60 Hz.
+    // What the machine running the level offers. Default (no "displayModes" key): one mode,
+    // 1920 x 1080 at 60 Hz; an empty list is a machine that offers none. The first mode is the
+    // size the game viewport opens at (Runner/PlaySession.h).
     std::vector<FLevelDisplayMode> DisplayModes;
     // The rendering layer reports failure when asked for its display modes.
     bool bDisplayModesFail = false;

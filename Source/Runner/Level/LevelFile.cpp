@@ -1,9 +1,11 @@
 #include "Runner/Level/LevelFile.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/RegularFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
+#include "Engine/World/Collision.h"
 #include "Runner/Level/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
@@ -398,40 +400,29 @@ struct FStructureError
 class FStructureChecker
 {
 public:
-    bool OnEvent(int Depth, FJson::parse_event_t Event, const FJson& Parsed)
+    void Start(bool bObject)
     {
-        switch (Event)
+        CountElement();
+        if (Frames.size() >= static_cast<size_t>(MaxJsonDepth))
         {
-        case FJson::parse_event_t::object_start:
-        case FJson::parse_event_t::array_start:
-            CountElement();
-            if (Depth >= MaxJsonDepth)
-            {
-                throw FStructureError{Pointer(), "values are nested more than " +
-                                                     std::to_string(MaxJsonDepth) + " levels deep"};
-            }
-            Frames.push_back({Event == FJson::parse_event_t::object_start, {}, {}, 0});
-            break;
-        case FJson::parse_event_t::key:
-        {
-            FFrame& Frame = Frames.back();
-            Frame.CurrentKey = Parsed.get<std::string>();
-            if (!Frame.Keys.emplace(Frame.CurrentKey).second)
-            {
-                throw FStructureError{Pointer(), "the key '" + Frame.CurrentKey + "' appears twice"};
-            }
-            break;
+            throw FStructureError{Pointer(),
+                                  "values are nested more than " + std::to_string(MaxJsonDepth) + " levels deep"};
         }
-        case FJson::parse_event_t::value:
-            CountElement();
-            break;
-        case FJson::parse_event_t::object_end:
-        case FJson::parse_event_t::array_end:
-            Frames.pop_back();
-            break;
-        }
-        return true;
+        Frames.push_back({bObject, {}, {}, 0});
     }
+
+    void Key(const std::string& Key)
+    {
+        FFrame& Frame = Frames.back();
+        Frame.CurrentKey = Key;
+        if (!Frame.Keys.emplace(Frame.CurrentKey).second)
+        {
+            throw FStructureError{Pointer(), "the key '" + Frame.CurrentKey + "' appears twice"};
+        }
+    }
+
+    void Value() { CountElement(); }
+    void End() { Frames.pop_back(); }
 
 private:
     struct FFrame
@@ -464,14 +455,47 @@ private:
     std::vector<FFrame> Frames;
 };
 
+// Builds the document as the plain parser does (in linear time: the parser with a callback
+// walks the enclosing array at every object's end, so an array of 100k objects took seconds),
+// showing every event to the checker first.
+class FCheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<FJson>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<FJson>;
+
+public:
+    FCheckedDomBuilder(FJson& Out, FStructureChecker& InChecker) : Base(Out, true), Checker(InChecker) {}
+
+    bool null() { return Checker.Value(), Base::null(); }
+    bool boolean(bool Value) { return Checker.Value(), Base::boolean(Value); }
+    bool number_integer(FJson::number_integer_t Value) { return Checker.Value(), Base::number_integer(Value); }
+    bool number_unsigned(FJson::number_unsigned_t Value)
+    {
+        return Checker.Value(), Base::number_unsigned(Value);
+    }
+    bool number_float(FJson::number_float_t Value, const FJson::string_t& Text)
+    {
+        return Checker.Value(), Base::number_float(Value, Text);
+    }
+    bool string(FJson::string_t& Value) { return Checker.Value(), Base::string(Value); }
+    bool binary(FJson::binary_t& Value) { return Checker.Value(), Base::binary(Value); }
+    bool start_object(std::size_t Size) { return Checker.Start(true), Base::start_object(Size); }
+    bool key(FJson::string_t& Key) { return Checker.Key(Key), Base::key(Key); }
+    bool end_object() { return Checker.End(), Base::end_object(); }
+    bool start_array(std::size_t Size) { return Checker.Start(false), Base::start_array(Size); }
+    bool end_array() { return Checker.End(), Base::end_array(); }
+
+private:
+    FStructureChecker& Checker;
+};
+
 // Parses Text; on failure sets Error to the full message.
 bool ParseJson(std::string_view Text, std::string_view FileName, FJson& Out, FString& Error)
 {
     FStructureChecker Checker;
     try
     {
-        Out = FJson::parse(Text, [&Checker](int Depth, FJson::parse_event_t Event, FJson& Parsed)
-                           { return Checker.OnEvent(Depth, Event, Parsed); });
+        FCheckedDomBuilder Builder(Out, Checker);
+        FJson::sax_parse(Text, &Builder);
         return true;
     }
     catch (const FJson::parse_error& Exception)
@@ -737,6 +761,11 @@ private:
             if (!(V[I] > 0.f))
             {
                 return Fail(Pointer + IndexSegment(I), "an extent is a half size: it must be greater than 0");
+            }
+            if (V[I] < Collision::MinHalfSize)
+            {
+                return Fail(Pointer + IndexSegment(I),
+                            "an extent is a half size: it must be at least 0.01 (a thinner box is flat)");
             }
         }
         Out = {V[0], V[1], V[2]};
@@ -1021,9 +1050,10 @@ private:
 
     bool ReadBox(const FJson& Json, const FString& Pointer, FLevelBox& Out)
     {
-        return CheckKeys(Json, Pointer, {"center", "extent"}) &&
+        return CheckKeys(Json, Pointer, {"center", "extent", "rotation"}) &&
                ReadOptional(Json, "center", Pointer, Out.Center, &FLevelReader::ReadLocation) &&
-               ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent);
+               ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent) &&
+               ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation);
     }
 
     bool ReadNavArea(const FJson& Json, const FString& Pointer, FLevelNavArea& Out)
@@ -1334,49 +1364,38 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
 FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path, ELevelClassCheck ClassCheck)
 {
     const FString Name = Path.string();
-    std::error_code Code;
-    const auto Status = std::filesystem::status(Path, Code);
-    if (Code || !std::filesystem::exists(Status))
+    FRegularFileRead Read = ReadRegularFile(Path, MaxLevelFileSize);
+    switch (Read.Error)
     {
+    case ERegularFileError::None:
+        break;
+    case ERegularFileError::Missing:
         return FLevelLoadResult::Failure(Name + ": no such level file");
-    }
-    if (std::filesystem::is_directory(Status))
-    {
+    case ERegularFileError::IsFolder:
         return FLevelLoadResult::Failure(Name + ": is a folder, not a level file");
+    case ERegularFileError::NotRegular:
+        return FLevelLoadResult::Failure(Name + ": not a regular file (a FIFO or a device); not read");
+    case ERegularFileError::TooLarge:
+        return FLevelLoadResult::Failure(Name + ": the file is larger than the " +
+                                         std::to_string(MaxLevelFileSize) +
+                                         " bytes (16 MiB) a level file may have");
+    case ERegularFileError::CannotRead:
+        return FLevelLoadResult::Failure(Name + ": cannot be read (" + Read.Why + ")");
     }
-    std::ifstream File(Path, std::ios::binary);
-    if (!File)
-    {
-        return FLevelLoadResult::Failure(Name + ": cannot be opened for reading");
-    }
-    const FString TooLarge = Name + ": the file is larger than the " + std::to_string(MaxLevelFileSize) +
-                             " bytes (16 MiB) a level file may have";
-    if (const auto Size = std::filesystem::file_size(Path, Code); !Code && Size > MaxLevelFileSize)
-    {
-        return FLevelLoadResult::Failure(TooLarge);
-    }
-    // Read in chunks whatever the size said: the file may grow meanwhile, and a special file may
-    // report no size at all.
-    FString Text;
-    std::vector<char> Chunk(64 * 1024);
-    while (File.read(Chunk.data(), static_cast<std::streamsize>(Chunk.size())) || File.gcount() > 0)
-    {
-        Text.append(Chunk.data(), static_cast<size_t>(File.gcount()));
-        if (Text.size() > MaxLevelFileSize)
-        {
-            return FLevelLoadResult::Failure(TooLarge);
-        }
-    }
-    if (File.bad())
-    {
-        return FLevelLoadResult::Failure(Name + ": could not be read");
-    }
+    const FString& Text = Read.Text;
 
     FLevelLoadResult Result = ParseLevel(Text, Name, ClassCheck);
     if (Result && !Result.Get().ScriptPath.empty())
     {
         const std::filesystem::path& Script = Result.Get().ScriptPath;
-        if (!std::filesystem::is_regular_file(Script, Code))
+        std::error_code Code;
+        const auto Status = std::filesystem::status(Script, Code);
+        if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
+        {
+            return FLevelLoadResult::Failure(Name + ": /script: '" + Script.string() +
+                                             "' is not a regular file (a FIFO, a device or a folder); not read");
+        }
+        if (!std::filesystem::is_regular_file(Status))
         {
             return FLevelLoadResult::Failure(Name + ": /script: no such script file '" + Script.string() +
                                              "'");

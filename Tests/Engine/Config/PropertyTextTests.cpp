@@ -82,6 +82,19 @@ TEST(PropertyText, FloatsReadBackBitForBit)
     }
 }
 
+TEST(PropertyText, NonFiniteFloatsAreNamedAsWritten)
+{
+    // The 'f' that engine files end floats with is no part of "inf".
+    for (const char* Text : {"inf", "-inf", "INF", "nan"})
+    {
+        SCOPED_TRACE(Text);
+        float Value = 1.f;
+        FString Error;
+        EXPECT_FALSE(PropertyText::Import(PropertyOf("Ratio"), &Value, Text, Error));
+        EXPECT_EQ(Error, "'" + FString(Text) + "' is not a finite number");
+    }
+}
+
 TEST(PropertyText, AFailedReadLeavesTheValueAsItWas)
 {
     const FProperty& Record = PropertyOf("Record");

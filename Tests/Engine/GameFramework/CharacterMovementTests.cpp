@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,4 +285,230 @@ TEST(MovementBase, AMovingBoxCarriesTheCharacterStandingOnIt)
 
     Character->GetCharacterMovement()->SetMovementMode(MOVE_Falling);
     EXPECT_EQ(Character->GetMovementBase(), nullptr) << "only a walking character stands on something";
+}
+
+// A movement component whose falling slides are never limited in how far they lift, and a
+// character that moves with it.
+class UTestUnlimitedSlopeMovement : public UCharacterMovementComponent
+{
+    DECLARE_UCLASS(UTestUnlimitedSlopeMovement, UCharacterMovementComponent)
+
+public:
+    using Super::Super;
+    FVector LimitSlopeBoost(const FVector& SlideResult, const FVector&, const float, const FVector&,
+                            const FHitResult&) const override
+    {
+        return SlideResult;
+    }
+};
+
+class ATestUnlimitedSlopeCharacter : public ACharacter
+{
+    DECLARE_UCLASS(ATestUnlimitedSlopeCharacter, ACharacter)
+
+public:
+    explicit ATestUnlimitedSlopeCharacter(const FObjectInitializer& Initializer)
+        : Super(Initializer.SetDefaultSubobjectClass<UTestUnlimitedSlopeMovement>(
+              ACharacter::CharacterMovementComponentName))
+    {
+    }
+};
+
+IMPLEMENT_UCLASS(UTestUnlimitedSlopeMovement, "/Script/UmbrixMovementTests", nullptr, CLASS_None)
+void UTestUnlimitedSlopeMovement::RegisterReflection(TClassBuilder<UTestUnlimitedSlopeMovement>&) {}
+IMPLEMENT_UCLASS(ATestUnlimitedSlopeCharacter, "/Script/UmbrixMovementTests", nullptr, CLASS_None)
+void ATestUnlimitedSlopeCharacter::RegisterReflection(TClassBuilder<ATestUnlimitedSlopeCharacter>&) {}
+
+namespace
+{
+constexpr float DegToRad = FMath::Pi / 180.f;
+
+// A ramp rising towards +X at Degrees from the floor (top 0) at x = FootX up to a ledge of
+// height Height that goes on to x = 900; the ramp's slab is 20 thick.
+void AddRampToLedge(UWorld& World, float Degrees, float FootX, float Height)
+{
+    const float A = Degrees * DegToRad;
+    const float TopX = FootX + Height / std::tan(A);
+    const FVector Normal(-std::sin(A), 0.f, std::cos(A));
+    const FVector TopCentre((FootX + TopX) * 0.5f, 0.f, Height * 0.5f);
+    World.AddStaticBox(TopCentre - Normal * 10.f, FVector(Height / std::sin(A) * 0.5f, 300.f, 10.f),
+                       FRotator(Degrees, 0.f, 0.f));
+    World.AddStaticBox(FVector((TopX + 900.f) * 0.5f, 0.f, Height * 0.5f),
+                       FVector((900.f - TopX) * 0.5f, 300.f, Height * 0.5f));
+}
+
+// Walks Character along Direction until Condition holds (true) or MaxSeconds passed (false).
+template <class F>
+bool WalkUntil(FWorldTestContext& Ctx, ACharacter* Character, const FVector& Direction, F&& Condition,
+               float MaxSeconds)
+{
+    return Ctx.SimulateUntil(
+        [&]
+        {
+            Character->AddMovementInput(Direction, 1.f);
+            return Condition();
+        },
+        MaxSeconds);
+}
+} // namespace
+
+TEST_F(CharacterMovementTest, WalksUpARampWithinTheWalkableAngleOntoTheLedge)
+{
+    AddRampToLedge(Ctx.GetWorld(), 30.f, 200.f, 100.f);
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    bool bFell = false;
+    ASSERT_TRUE(WalkUntil(
+        Ctx, Character, FVector(1.f, 0.f, 0.f),
+        [&]
+        {
+            bFell |= Movement->IsFalling();
+            return Character->GetActorLocation().X > 500.f;
+        },
+        5.f));
+    EXPECT_FALSE(bFell) << "walked all the way";
+    EXPECT_NEAR(Character->GetActorLocation().Z, 100.f + StandingHalfHeight, 0.1f) << "on the ledge";
+    EXPECT_GT(Movement->WalkableFloorZ, std::cos(45.f * DegToRad));
+    EXPECT_NEAR(Movement->WalkableFloorZ, std::cos(44.765f * DegToRad), 1e-4f);
+}
+
+TEST_F(CharacterMovementTest, RefusesARampSteeperThanTheWalkableAngle)
+{
+    AddRampToLedge(Ctx.GetWorld(), 50.f, 200.f, 100.f);
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    WalkUntil(
+        Ctx, Character, FVector(1.f, 0.f, 0.f), [] { return false; }, 3.f);
+    EXPECT_LT(Character->GetActorLocation().X, 200.f) << "stays at the ramp's foot";
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f);
+    EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
+}
+
+TEST_F(CharacterMovementTest, FallingOntoASteepSlopeSlidesDownIt)
+{
+    AddRampToLedge(Ctx.GetWorld(), 50.f, 200.f, 100.f);
+    // Above the middle of the slope (its surface at about z = 50 there).
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(245.f, 0.f, 250.f));
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    ASSERT_TRUE(Movement->IsFalling());
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Movement->IsMovingOnGround(); }, 3.f));
+    EXPECT_LT(Character->GetActorLocation().X, 200.f) << "slid down to the floor at its foot";
+    EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f);
+}
+
+TEST_F(CharacterMovementTest, SlidesAlongAWallTurnedBy45Degrees)
+{
+    // The wall's face towards the character has the normal (-1, -1, 0) / sqrt 2.
+    Ctx.GetWorld().AddStaticBox(FVector(200.f, 0.f, 100.f), FVector(10.f, 2000.f, 100.f),
+                                FRotator(0.f, 45.f, 0.f));
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    WalkUntil(
+        Ctx, Character, FVector(1.f, 0.f, 0.f), [] { return false; }, 1.5f);
+    const FVector WallNormal(-1.f / std::sqrt(2.f), -1.f / std::sqrt(2.f), 0.f);
+    const FVector Velocity = Movement->Velocity;
+    EXPECT_GT(Velocity.Size(), 100.f) << "still moving";
+    EXPECT_NEAR(FVector::DotProduct(Velocity.GetSafeNormal(), WallNormal), 0.f, 0.02f) << "along the wall";
+    EXPECT_LT(Velocity.Y, 0.f) << "turned towards -Y, the way the wall leans";
+    EXPECT_LT(Character->GetActorLocation().Y, -100.f);
+}
+
+TEST_F(CharacterMovementTest, StepsUpToMaxStepHeightAndNoHigher)
+{
+    struct FCase
+    {
+        float Height;
+        bool bClimbs;
+    };
+    for (const FCase C : {FCase{45.f, true}, FCase{50.f, false}})
+    {
+        SCOPED_TRACE(C.Height);
+        FWorldTestContext World;
+        World.AddFloor(0.f);
+        World.GetWorld().AddStaticBox(FVector(500.f, 0.f, C.Height * 0.5f),
+                                      FVector(300.f, 300.f, C.Height * 0.5f));
+        ACharacter* Character = World.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 1.f));
+        ASSERT_EQ(Character->GetCharacterMovement()->MaxStepHeight, 45.f);
+        WalkUntil(
+            World, Character, FVector(1.f, 0.f, 0.f), [&] { return Character->GetActorLocation().X > 300.f; },
+            2.f);
+        if (C.bClimbs)
+        {
+            EXPECT_GT(Character->GetActorLocation().X, 300.f);
+            EXPECT_NEAR(Character->GetActorLocation().Z, C.Height + StandingHalfHeight, 0.1f);
+        }
+        else
+        {
+            EXPECT_LT(Character->GetActorLocation().X, 200.f);
+            EXPECT_NEAR(Character->GetActorLocation().Z, StandingHalfHeight, 0.1f);
+        }
+    }
+}
+
+TEST(CharacterMovement, LandsOnARampWithTheLandingSpeedAndStandsOnIt)
+{
+    FWorldTestContext Ctx;
+    // A slab tilted by 20 degrees whose top passes through the origin.
+    const float A = 20.f * DegToRad;
+    const FVector Normal(-std::sin(A), 0.f, std::cos(A));
+    Ctx.GetWorld().AddStaticBox(-Normal * 10.f, FVector(500.f, 500.f, 10.f), FRotator(20.f, 0.f, 0.f));
+    auto Log = std::make_shared<FEventLog>();
+    ACharacter* Character = Ctx.Spawn<ACharacter>(
+        FVector(0.f, 0.f, 400.f), RecordingCharacterClass("MovementTest_RampLandingCharacter", Log));
+    UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return Movement->IsMovingOnGround(); }, 3.f));
+    ASSERT_EQ(Log->Events, std::vector<std::string>{"OnLanded"});
+    EXPECT_LT(Log->VelocityZ[0], -300.f) << "NotifyLanded still sees the landing speed";
+    EXPECT_NEAR(Movement->GetCurrentFloor().HitResult.ImpactNormal.Z, std::cos(A), 1e-3f);
+    // The lower sphere (its centre 54 below the capsule's) rests on the plane through the origin.
+    const FVector Sphere = Character->GetActorLocation() - FVector(0.f, 0.f, 54.f);
+    EXPECT_NEAR(FVector::DotProduct(Sphere, Normal), 34.f, 0.1f);
+    const FVector Rest = Character->GetActorLocation();
+    Ctx.Simulate(0.5f);
+    EXPECT_VECTOR_NEAR(Character->GetActorLocation(), Rest, 0.01f) << "a walkable slope holds it";
+}
+
+TEST(LimitSlopeBoost, AnOverrideChangesAFallingSlideAgainstASlope)
+{
+    // A character thrown at a slope of 60 degrees: its falling slide up the slope is limited by
+    // the engine's rule, and not by a movement component that lets every slide through.
+    auto HighestPoint = [](UClass* Class)
+    {
+        FWorldTestContext Ctx;
+        Ctx.AddFloor(0.f);
+        AddRampToLedge(Ctx.GetWorld(), 60.f, 200.f, 300.f);
+        ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(120.f, 0.f, StandingHalfHeight + 60.f), Class);
+        UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+        EXPECT_TRUE(Movement->IsFalling());
+        Movement->Velocity = FVector(900.f, 0.f, 0.f);
+        float Highest = 0.f;
+        for (int32 I = 0; I < 30; ++I)
+        {
+            Ctx.Step();
+            Highest = std::max(Highest, Character->GetActorLocation().Z);
+        }
+        return Highest;
+    };
+    const float Limited = HighestPoint(ACharacter::StaticClass());
+    const float Unlimited = HighestPoint(ATestUnlimitedSlopeCharacter::StaticClass());
+    EXPECT_GT(Unlimited, Limited + 2.f) << "limited " << Limited << ", unlimited " << Unlimited;
+}
+
+TEST(MovementBase, ATiltedLiftCarriesItsRider)
+{
+    FWorldTestContext Ctx;
+    AActor* Lift = Ctx.SpawnBox<AActor>(FVector(0.f, 0.f, -10.f), FVector(300.f, 300.f, 10.f));
+    Lift->GetRootComponent()->SetWorldRotation(FRotator(10.f, 0.f, 0.f));
+    ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(0.f, 0.f, StandingHalfHeight + 30.f));
+    ASSERT_TRUE(
+        Ctx.SimulateUntil([&] { return Character->GetCharacterMovement()->IsMovingOnGround(); }, 2.f));
+    ASSERT_EQ(APawn::GetMovementBaseActor(Character), Lift);
+    const FVector Start = Character->GetActorLocation();
+    for (int32 I = 0; I < 60; ++I)
+    {
+        Lift->SetActorLocation(Lift->GetActorLocation() + FVector(1.f, 0.f, 2.f));
+        Ctx.Step();
+    }
+    EXPECT_VECTOR_NEAR(Character->GetActorLocation(), Start + FVector(60.f, 0.f, 120.f), 0.1f);
+    EXPECT_EQ(APawn::GetMovementBaseActor(Character), Lift);
+    EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
 }

@@ -16,6 +16,8 @@
 #include "ScriptTestContext.h"
 #include "Support/TestMacros.h"
 
+#include <cmath>
+
 namespace
 {
 struct FErrorCase
@@ -66,10 +68,10 @@ TEST_F(ScriptWorldTest, AddBoxAddsStaticGeometry)
     EXPECT_TRUE(Ok("world:addBox{Center = {X = 100, Y = 0, Z = -50}, Extent = {X = 500, Y = 200, Z = 50}}\n"
                    "world:addBox{Extent = {X = 1, Y = 1, Z = 1}}"));
     ASSERT_EQ(World()->GetStaticBoxes().size(), 2u);
-    const FBox& Floor = World()->GetStaticBoxes()[0];
+    const FBox Floor = World()->GetStaticBoxes()[0].GetBoundingBox();
     EXPECT_VECTOR_NEAR(Floor.Min, FVector(-400.f, -200.f, -100.f), 1e-4f);
     EXPECT_VECTOR_NEAR(Floor.Max, FVector(600.f, 200.f, 0.f), 1e-4f);
-    EXPECT_VECTOR_NEAR(World()->GetStaticBoxes()[1].Min, FVector(-1.f, -1.f, -1.f), 1e-4f)
+    EXPECT_VECTOR_NEAR(World()->GetStaticBoxes()[1].GetBoundingBox().Min, FVector(-1.f, -1.f, -1.f), 1e-4f)
         << "the centre defaults to the origin";
 }
 
@@ -87,13 +89,54 @@ TEST_F(ScriptWorldTest, AddBoxRefusesBadOptionsAndAddsNothing)
          "option 'Extent' is a half size and must be above 0 on every axis"},
         {"world:addBox{Extent = {X = -1, Y = 1, Z = 1}}", "must be above 0 on every axis"},
         {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, Centre = {}}",
-         "world:addBox: unknown option 'Centre' (it takes Center, Extent)"},
+         "world:addBox: unknown option 'Centre' (it takes Center, Extent, Rotation)"},
         // Names match exactly, as table keys do.
         {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, center = {}}", "unknown option 'center'"},
         {"world:addBox{Extent = {x = 1}}", "record 'Vector' has no field 'x'"},
         {"world.addBox(thing, {})", "call it on a world, as world:addBox{Center=, Extent=}"},
     });
     EXPECT_TRUE(World()->GetStaticBoxes().empty());
+}
+
+TEST_F(ScriptWorldTest, AddBoxTurnsTheBoxByItsRotation)
+{
+    EXPECT_TRUE(Ok("world:addBox{Center = {X = 0, Y = 0, Z = 50}, Extent = {X = 100, Y = 10, Z = 50},"
+                   " Rotation = {Yaw = 45}}"));
+    ASSERT_EQ(World()->GetStaticBoxes().size(), 1u);
+    EXPECT_EQ(World()->GetStaticBoxes()[0].Rotation, FRotator(0.f, 45.f, 0.f));
+    // The box's long side now runs along (1, 1, 0), its face towards -Y has the normal
+    // (1, -1, 0) / sqrt 2 and lies 10 from the centre: a sphere of radius 1 moving along +Y at
+    // x = 50 touches it with its centre at y = 50 - 11 sqrt 2.
+    FHitResult Hit;
+    ASSERT_TRUE(World()->SweepSingleByChannel(Hit, FVector(50.f, -200.f, 50.f), FVector(50.f, 200.f, 50.f),
+                                              FQuat::Identity(), ECC_Visibility,
+                                              FCollisionShape::MakeSphere(1.f)));
+    EXPECT_NEAR(Hit.Location.Y, 50.f - 11.f * std::sqrt(2.f), 0.1f);
+    EXPECT_VECTOR_NEAR(Hit.ImpactNormal, FVector(1.f, -1.f, 0.f) / std::sqrt(2.f), 1e-3f);
+}
+
+TEST_F(ScriptWorldTest, AddBoxAndSpawnRefuseBrokenRotationsAndSizes)
+{
+    ExpectAllFail({
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, Rotation = {Pitch = 0/0}}",
+         "world:addBox: option 'Rotation': field 'Pitch': expects a finite number"},
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, Rotation = {Yaw = math.huge}}",
+         "option 'Rotation': field 'Yaw': expects a finite number"},
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, Rotation = {Roll = 400}}",
+         "world:addBox: option 'Rotation': field 'Roll' must be a finite angle from -360 to 360 degrees, got "
+         "400"},
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = math.huge}}",
+         "option 'Extent': field 'Z': expects a finite number"},
+        {"world:addBox{Extent = {X = 1, Y = 0.001, Z = 1}}", "must be above 0 on every axis"},
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = 2e6}}", "must be above 0 on every axis"},
+        {"world:addBox{Center = {X = 2e6}, Extent = {X = 1, Y = 1, Z = 1}}",
+         "world:addBox: option 'Center' must be finite and within"},
+        {"world:spawn('Actor', {Rotation = {Yaw = -720}, Extent = {X = 1, Y = 1, Z = 1}})",
+         "world:spawn: option 'Rotation': field 'Yaw' must be a finite angle"},
+        {"world:spawn('Actor', {Location = {Z = -2e6}})", "world:spawn: option 'Location' must be finite"},
+    });
+    EXPECT_TRUE(World()->GetStaticBoxes().empty());
+    EXPECT_EQ(World()->GetNumBlockingPrimitives(), 0);
 }
 
 TEST_F(ScriptWorldTest, NavAreasAndNavigation)

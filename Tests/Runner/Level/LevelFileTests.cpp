@@ -338,6 +338,16 @@ TEST(LevelFormat, EntryDefaults)
     EXPECT_EQ(Level.DisplayModes[0].RefreshRate, 60u);
 }
 
+TEST(LevelFormat, BoxesTurnByTheirRotation)
+{
+    const FLevelDescription Level = ParseOk(R"({
+      "boxes": [{"extent": [100, 100, 10], "rotation": [20, 45, -5]}, {"extent": [1, 1, 1]}]
+    })");
+    ASSERT_EQ(Level.Boxes.size(), 2u);
+    EXPECT_EQ(Level.Boxes[0].Rotation, FRotator(20.f, 45.f, -5.f)) << "[pitch, yaw, roll]";
+    EXPECT_EQ(Level.Boxes[1].Rotation, FRotator()) << "default: not turned";
+}
+
 TEST(LevelFormat, EmptyListsAndFailingDisplayModes)
 {
     const FLevelDescription Level = ParseOk(R"({"displayModes": [], "displayModesFail": true, "boxes": []})");
@@ -492,8 +502,7 @@ TEST(LevelContent, UnknownKeysAreRefused)
          "rotation, extent, properties)"},
         {R"({"boxes": [{"centre": [0, 0, 0], "extent": [1, 1, 1]}]})",
          "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
-         "center, "
-         "extent)"},
+         "center, extent, rotation)"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "phase": 0}}]})",
          "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "radius": 5}]}]})",
@@ -544,6 +553,13 @@ TEST(LevelContent, NumbersOutOfRange)
          "level.json:1:27: /boxes/0/center/1: coordinate 2000000 is outside the range -1048576 to 1048576"},
         {R"({"boxes": [{"extent": [1, 1, 0]}]})",
          "level.json:1:30: /boxes/0/extent/2: an extent is a half size: it must be greater than 0"},
+        {R"({"boxes": [{"extent": [1, 0.001, 1]}]})", "level.json:1:27: /boxes/0/extent/1: an extent is a "
+                                                      "half size: it must be at least 0.01 (a thinner box "
+                                                      "is flat)"},
+        {R"({"boxes": [{"extent": [1, 1, 1], "rotation": [0, 0, -400]}]})",
+         "level.json:1:53: /boxes/0/rotation/2: angle -400 is outside the range -360 to 360"},
+        {R"({"boxes": [{"extent": [1, 1, 1], "rotation": [0, 1e999, 0]}]})",
+         "level.json:1:50: the number 1e999 is too large"},
         {R"({"boxes": [{"extent": [1, -5, 1]}]})",
          "level.json:1:27: /boxes/0/extent/1: extent -5 is outside the range 0 to 1048576"},
         {R"({"boxes": [{"extent": [1e300, 1, 1]}]})",

@@ -1,12 +1,18 @@
 # Runs `umbrix play` in a fresh config folder and checks how it ended.
 #   cmake -DUMBRIX=<umbrix> -DWORK=<folder> [-DLEVEL=<file.json>] [-DARGS=<a;b>]
 #         -DEXPECT_STATUS=<n> [-DEXPECT_STDOUT=<regex>] [-DEXPECT_STDERR=<regex>]
-#         [-DEXPECT_NO_CONFIG=ON] [-DINTERRUPT_AFTER=<seconds>] -P RunPlay.cmake
+#         [-DEXPECT_NO_CONFIG=ON] [-DINTERRUPT_AFTER=<seconds>] [-DCONFIG_IS_A_FILE=ON]
+#         -P RunPlay.cmake
 # The config folder is WORK/config, emptied first; with EXPECT_NO_CONFIG the run must leave it
-# empty (a run that fails before it saves touches no config file). The navmesh cache is
-# WORK/cache (XDG_CACHE_HOME), so every run builds its navmeshes afresh.
+# empty (a run that fails before it saves touches no config file). With CONFIG_IS_A_FILE it is
+# a regular file, so that every save fails. The navmesh cache is WORK/cache (XDG_CACHE_HOME),
+# so every run builds its navmeshes afresh.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/config)
+if(CONFIG_IS_A_FILE)
+    file(WRITE ${WORK}/config "")
+else()
+    file(MAKE_DIRECTORY ${WORK}/config)
+endif()
 set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
 set(command ${UMBRIX} play ${LEVEL} --config-dir ${WORK}/config ${ARGS})
 if(INTERRUPT_AFTER)

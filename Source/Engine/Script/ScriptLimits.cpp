@@ -1,0 +1,279 @@
+#include "Engine/Script/ScriptLimits.h"
+
+#include <lua.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace
+{
+// The Lua threads running now, innermost last: the main thread of the call into the script and
+// the coroutines it resumed. Written by the Lua thread, read by the signal handlers on that
+// same thread (so volatile, no lock). Coroutines nest no deeper than Lua's C stack (200).
+constexpr int MaxRunningThreads = 256;
+lua_State* volatile GThreads[MaxRunningThreads];
+volatile std::sig_atomic_t GThreadCount = 0;
+
+volatile std::sig_atomic_t GInterruptRequested = 0;
+
+// The outermost call with an instruction budget, as the watchdog thread sees it: its serial
+// number changes at every call's start and end.
+std::atomic<uint64> GCallSerial{0};
+std::atomic<bool> GCallActive{false};
+std::atomic<pthread_t> GLuaThread{};
+// The call the watchdog asked to arm the budget hook for.
+std::atomic<uint64> GArmSerial{0};
+std::atomic<bool> GBudgetArmed{false};
+
+// Main thread (and its hook) only.
+uint64 GBudgetLimit = 0;
+uint64 GBudgetCounted = 0;
+bool GBudgetExhausted = false;
+
+// At the next instruction of Lua code (native loops look at the request themselves).
+constexpr int InterruptMask = LUA_MASKCOUNT;
+
+int BudgetSignal()
+{
+    return SIGRTMIN + 1;
+}
+
+void Hook(lua_State* L, lua_Debug* Event);
+
+void ArmThreads(int Mask, int Count)
+{
+    const int Count0 = GThreadCount;
+    for (int I = 0; I < Count0; ++I)
+    {
+        lua_sethook(GThreads[I], &Hook, Mask, Count);
+    }
+}
+
+// Removes a hook that was armed for a call or an interrupt that is over. The signals that arm
+// hooks wait meanwhile, so none is lost between the check and the removal.
+void DisarmIfIdle(lua_State* L)
+{
+    sigset_t Blocked;
+    sigset_t Old;
+    sigemptyset(&Blocked);
+    sigaddset(&Blocked, SIGINT);
+    sigaddset(&Blocked, BudgetSignal());
+    pthread_sigmask(SIG_BLOCK, &Blocked, &Old);
+    if (!GInterruptRequested && !GBudgetArmed.load(std::memory_order_relaxed))
+    {
+        lua_sethook(L, nullptr, 0, 0);
+    }
+    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+}
+
+// Raises the message at the running Lua function's line (in a hook that is level 0, not 1 as
+// luaL_error assumes).
+void RaiseHere(lua_State* L)
+{
+    luaL_where(L, 0);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
+void Hook(lua_State* L, lua_Debug* Event)
+{
+    if (GInterruptRequested)
+    {
+        lua_pushliteral(L, "interrupted");
+        RaiseHere(L);
+        return;
+    }
+    if (GBudgetArmed.load(std::memory_order_relaxed))
+    {
+        if (Event->event == LUA_HOOKCOUNT)
+        {
+            GBudgetCounted += ScriptLimits::BudgetPeriod;
+        }
+        if (GBudgetCounted > GBudgetLimit)
+        {
+            GBudgetExhausted = true;
+            lua_pushfstring(L,
+                            "instruction budget exhausted: one call into the script ran more than %I Lua "
+                            "instructions (the script budget; umbrix --script-budget changes it)",
+                            static_cast<lua_Integer>(GBudgetLimit));
+            RaiseHere(L);
+        }
+        return;
+    }
+    DisarmIfIdle(L);
+}
+
+extern "C" void OnBudgetSignal(int)
+{
+    if (!GInterruptRequested && GCallActive.load() && GCallSerial.load() == GArmSerial.load())
+    {
+        GBudgetArmed.store(true);
+        ArmThreads(LUA_MASKCOUNT, ScriptLimits::BudgetPeriod);
+    }
+}
+
+// Looks at the running call every grace period; one still running at the next look gets its
+// budget hook.
+void Watch(const std::stop_token& Stop)
+{
+    uint64 Seen = 0;
+    uint64 Signalled = 0;
+    while (!Stop.stop_requested())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ScriptLimits::GracePeriodMs));
+        if (!GCallActive.load())
+        {
+            Seen = 0;
+            continue;
+        }
+        const uint64 Serial = GCallSerial.load();
+        if (Serial == Seen && Serial != Signalled)
+        {
+            GArmSerial.store(Serial);
+            Signalled = Serial;
+            pthread_kill(GLuaThread.load(), BudgetSignal());
+        }
+        Seen = Serial;
+    }
+}
+
+void EnsureWatchdog()
+{
+    static std::once_flag Once;
+    static std::unique_ptr<std::jthread> Watchdog;
+    std::call_once(Once,
+                   []
+                   {
+                       struct sigaction Action = {};
+                       Action.sa_handler = &OnBudgetSignal;
+                       sigemptyset(&Action.sa_mask);
+                       sigaddset(&Action.sa_mask, SIGINT);
+                       Action.sa_flags = SA_RESTART;
+                       sigaction(BudgetSignal(), &Action, nullptr);
+                       Watchdog = std::make_unique<std::jthread>(&Watch);
+                   });
+}
+} // namespace
+
+void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize)
+{
+    auto& Allocator = *static_cast<FScriptAllocator*>(Self);
+    // Without a block, OldSize tells the kind of object, not a size.
+    const size_t Old = Block != nullptr ? OldSize : 0;
+    if (NewSize == 0)
+    {
+        std::free(Block);
+        Allocator.Used -= Old;
+        return nullptr;
+    }
+    if (Allocator.Limit != 0 && NewSize > Old && Allocator.Used - Old + NewSize > Allocator.Limit)
+    {
+        Allocator.bRefused = true;
+        return nullptr;
+    }
+    void* Grown = std::realloc(Block, NewSize);
+    if (Grown != nullptr)
+    {
+        Allocator.Used = Allocator.Used - Old + NewSize;
+    }
+    return Grown;
+}
+
+namespace ScriptLimits
+{
+void RequestInterrupt()
+{
+    GInterruptRequested = 1;
+    ArmThreads(InterruptMask, 1);
+}
+
+void ClearInterrupt()
+{
+    GInterruptRequested = 0;
+}
+
+bool IsInterruptRequested()
+{
+    return GInterruptRequested != 0;
+}
+
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget)
+{
+    const FCallMark Mark{GThreadCount, bOutermost};
+    EnterThread(Thread);
+    if (bOutermost)
+    {
+        GBudgetArmed.store(false);
+        GBudgetLimit = InstructionBudget;
+        GBudgetCounted = 0;
+        GBudgetExhausted = false;
+        if (InstructionBudget != 0)
+        {
+            EnsureWatchdog();
+            GLuaThread.store(pthread_self());
+            GCallSerial.fetch_add(1);
+            GCallActive.store(true);
+        }
+    }
+    return Mark;
+}
+
+void EndCall(const FCallMark& Mark)
+{
+    LeaveThread(Mark.ThreadsBefore);
+    if (Mark.bOutermost)
+    {
+        GCallActive.store(false);
+        GCallSerial.fetch_add(1);
+        GBudgetArmed.store(false);
+    }
+}
+
+int EnterThread(lua_State* Thread)
+{
+    const int Before = GThreadCount;
+    if (Thread == nullptr)
+    {
+        return Before;
+    }
+    if (Before < MaxRunningThreads)
+    {
+        GThreads[Before] = Thread;
+        GThreadCount = Before + 1;
+    }
+    if (GInterruptRequested)
+    {
+        lua_sethook(Thread, &Hook, InterruptMask, 1);
+    }
+    else if (GBudgetArmed.load())
+    {
+        lua_sethook(Thread, &Hook, LUA_MASKCOUNT, BudgetPeriod);
+    }
+    return Before;
+}
+
+void LeaveThread(int ThreadsBefore)
+{
+    if (ThreadsBefore < GThreadCount)
+    {
+        GThreadCount = ThreadsBefore;
+    }
+}
+
+bool MustHandOn()
+{
+    return GInterruptRequested != 0 || GBudgetExhausted;
+}
+
+bool WasBudgetExhausted()
+{
+    return GBudgetExhausted;
+}
+} // namespace ScriptLimits

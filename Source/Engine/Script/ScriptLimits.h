@@ -1,0 +1,102 @@
+#pragma once
+
+// What stops a runaway script: Ctrl-C (an interrupt request), the instruction budget of one call
+// into the script and the memory cap of its state. Lua code runs without any hook in normal
+// running (a count hook makes every instruction take the slow path: all Lua ran 1.8x slower);
+// a hook is armed only when one of these needs it:
+//
+// - Interrupt: RequestInterrupt (async-signal-safe, called from the SIGINT handler) arms a hook
+//   on every Lua thread now running (the state's main thread and the coroutines it resumed),
+//   which raises "interrupted" at the next instruction. A call that starts while an interrupt
+//   is pending arms it at once.
+// - Instruction budget: a watchdog thread looks at the running call every GracePeriod. A call
+//   still running at two looks in a row (it has run for 10 to 20 ms) gets a count hook, armed
+//   by a signal to the Lua thread (lua_sethook is safe to call from a signal handler, not from
+//   another thread), that counts its instructions from then on, BudgetPeriod at a time, and
+//   raises "instruction budget exhausted" once they pass the budget. So a call may run the
+//   budget plus what it ran before the hook came (at most 20 ms): the budget bounds a call, it
+//   does not measure short ones, and calls under 10 ms never see a hook.
+// - Memory: the state's allocator refuses to grow it past the cap; Lua raises its memory error,
+//   reported as "memory budget exhausted".
+//
+// A hook that finds nothing to do (the call it was armed for has ended, the interrupt was
+// cleared) removes itself. pcall, xpcall and coroutine.resume hand these errors on instead of
+// returning them, so a script cannot swallow them (see ScriptState.cpp).
+
+#include "Engine/Core/CoreTypes.h"
+
+#include <cstddef>
+
+struct lua_State;
+
+struct FScriptLimits
+{
+    // Lua instructions one call into the script may run (the chunk, start, update, a script
+    // class body; calls from inside the script count in the call that made them). 0: no limit.
+    uint64 InstructionBudget = 0;
+    // Bytes the script state may hold. 0: no limit.
+    size_t MemoryLimit = 0;
+    // Frames one world:tick may advance. 0: no limit.
+    int64 MaxTickFrames = 0;
+
+    // The defaults for level scripts: generous for real content (a billion instructions take
+    // 2 to 5 s; a level's update runs thousands per frame), small enough that a runaway script
+    // ends by itself in seconds.
+    static constexpr uint64 DefaultInstructionBudget = 1'000'000'000;
+    static constexpr size_t DefaultMemoryLimit = size_t{512} << 20;
+    // A hundred thousand frames: 28 minutes of game time at 60 frames a second.
+    static constexpr int64 DefaultMaxTickFrames = 100'000;
+    // MiB to bytes, saturating (a huge --script-memory means no practical limit).
+    static constexpr size_t MiB(uint64 Count)
+    {
+        return Count > (SIZE_MAX >> 20) ? SIZE_MAX : static_cast<size_t>(Count) << 20;
+    }
+    static FScriptLimits LevelDefaults()
+    {
+        return {DefaultInstructionBudget, DefaultMemoryLimit, DefaultMaxTickFrames};
+    }
+};
+
+// The allocator of a script state: counts what the state holds and refuses to grow it past
+// Limit (0: no limit).
+struct FScriptAllocator
+{
+    size_t Used = 0;
+    size_t Limit = 0;
+    // Set when a request was refused; cleared by BeginOutermostCall.
+    bool bRefused = false;
+
+    static void* Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize);
+};
+
+namespace ScriptLimits
+{
+// How often the watchdog looks at the running call, in milliseconds.
+inline constexpr int GracePeriodMs = 10;
+// Instructions between two runs of the budget hook.
+inline constexpr int BudgetPeriod = 1000;
+
+// Ctrl-C: async-signal-safe.
+void RequestInterrupt();
+void ClearInterrupt();
+bool IsInterruptRequested();
+
+// Brackets a call from native code into Lua on Thread (the outermost one of a state, or one
+// nested in it). Begin returns the mark that End takes back.
+struct FCallMark
+{
+    int ThreadsBefore = 0;
+    bool bOutermost = false;
+};
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget);
+void EndCall(const FCallMark& Mark);
+
+// coroutine.resume: the coroutine runs Lua now (an interrupt or the budget must reach it too).
+int EnterThread(lua_State* Thread);
+void LeaveThread(int ThreadsBefore);
+
+// Whether the running call must end: an interrupt, or its instruction budget was exhausted.
+bool MustHandOn();
+// Whether the last call ran out of its instruction budget.
+bool WasBudgetExhausted();
+} // namespace ScriptLimits

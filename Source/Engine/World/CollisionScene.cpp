@@ -1,0 +1,552 @@
+#include "Engine/World/CollisionScene.h"
+
+#include "Engine/World/Actor.h"
+#include "Engine/World/HitResult.h"
+#include "Engine/World/PrimitiveComponent.h"
+
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace
+{
+// Slack (engine units) around a moving body's box in the broad phase: a body is refiled only
+// when it has moved about this far.
+constexpr btScalar BroadphaseSlack = 8.f;
+// Bullet rounds convex shapes by a margin; boxes keep their true size (the margin is taken from
+// the inside), but a margin must stay well below the box's half size.
+constexpr btScalar DefaultBoxMargin = 0.04f;
+// How close to a box face (engine units) a contact point counts as lying on it.
+constexpr btScalar FaceTolerance = 0.1f;
+// Shallowest angle (its cosine) the skin pull-back is computed for; grazier hits pull back as
+// if hit at this angle, so a graze never costs more than a short stretch of the move.
+constexpr float MinPullBackCosine = 0.2f;
+
+btVector3 ToBullet(const FVector& V)
+{
+    return {V.X, V.Y, V.Z};
+}
+
+FVector ToVector(const btVector3& V)
+{
+    return {static_cast<float>(V.x()), static_cast<float>(V.y()), static_cast<float>(V.z())};
+}
+
+btTransform ToBullet(const FQuat& Rotation, const FVector& Location)
+{
+    btQuaternion Q(Rotation.X, Rotation.Y, Rotation.Z, Rotation.W);
+    if (!(Q.length2() > 1.e-12f))
+    {
+        Q = btQuaternion::getIdentity();
+    }
+    Q.normalize();
+    return btTransform(Q, ToBullet(Location));
+}
+
+bool IsFiniteVector(const FVector& V)
+{
+    return !V.ContainsNaN();
+}
+
+bool IsFiniteQuat(const FQuat& Q)
+{
+    return std::isfinite(Q.X) && std::isfinite(Q.Y) && std::isfinite(Q.Z) && std::isfinite(Q.W);
+}
+
+// One of Bullet's convex shapes, built in place from an FCollisionShape (no heap).
+class FConvexShape
+{
+public:
+    explicit FConvexShape(const FCollisionShape& InShape) { Build(InShape); }
+    ~FConvexShape() { Destroy(); }
+    FConvexShape(const FConvexShape&) = delete;
+    FConvexShape& operator=(const FConvexShape&) = delete;
+
+    void Rebuild(const FCollisionShape& InShape)
+    {
+        Destroy();
+        Build(InShape);
+    }
+
+    btConvexShape* Get() const { return Shape; }
+    ECollisionShape GetType() const { return Type; }
+    // Box: the half size, margin included.
+    btVector3 GetBoxHalfSize() const
+    {
+        return static_cast<const btBoxShape*>(Shape)->getHalfExtentsWithMargin();
+    }
+
+private:
+    void Build(const FCollisionShape& In)
+    {
+        Type = In.ShapeType;
+        const float Radius = In.Extent.X;
+        const float CylinderHalf = In.Extent.Z - Radius;
+        if (Type == ECollisionShape::Capsule && CylinderHalf < Collision::MinHalfSize)
+        {
+            Type = ECollisionShape::Sphere; // a capsule with no cylinder is its sphere
+        }
+        switch (Type)
+        {
+        case ECollisionShape::Box:
+        {
+            auto* Box = new (Storage) btBoxShape(ToBullet(In.Extent));
+            const float Smallest = std::min({In.Extent.X, In.Extent.Y, In.Extent.Z});
+            Box->setMargin(std::min(DefaultBoxMargin, 0.25f * Smallest));
+            Shape = Box;
+            break;
+        }
+        case ECollisionShape::Sphere:
+            Shape = new (Storage) btSphereShape(Radius);
+            break;
+        case ECollisionShape::Capsule:
+            Shape = new (Storage) btCapsuleShapeZ(Radius, 2.f * CylinderHalf);
+            break;
+        }
+    }
+    void Destroy()
+    {
+        if (Shape)
+        {
+            Shape->~btConvexShape();
+            Shape = nullptr;
+        }
+    }
+
+    static constexpr size_t StorageSize =
+        std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeZ)});
+    alignas(16) unsigned char Storage[StorageSize];
+    btConvexShape* Shape = nullptr;
+    ECollisionShape Type = ECollisionShape::Box;
+};
+
+// The normal of the face of a box (of HalfSize, placed at Transform) that Point lies on and
+// that most opposes Direction; Fallback when Point lies on none.
+btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize, const btVector3& Point,
+                        const btVector3& Direction, const btVector3& Fallback)
+{
+    const btVector3 Local = Transform.invXform(Point);
+    const btMatrix3x3& Basis = Transform.getBasis();
+    btVector3 Best = Fallback;
+    btScalar BestScore = BT_LARGE_FLOAT;
+    for (int Axis = 0; Axis < 3; ++Axis)
+    {
+        if (HalfSize[Axis] - std::abs(Local[Axis]) > FaceTolerance)
+        {
+            continue;
+        }
+        const btVector3 Normal = Basis.getColumn(Axis) * (Local[Axis] >= 0.f ? 1.f : -1.f);
+        const btScalar Score = Normal.dot(Direction);
+        if (Score < BestScore)
+        {
+            BestScore = Score;
+            Best = Normal;
+        }
+    }
+    return Best;
+}
+} // namespace
+
+struct FCollisionBody
+{
+    explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
+    {
+        Object.setCollisionShape(Shape.Get());
+        Object.setUserPointer(this);
+    }
+
+    btCollisionObject Object;
+    FConvexShape Shape;
+    // Null for static level geometry.
+    UPrimitiveComponent* Primitive = nullptr;
+    const AActor* Owner = nullptr;
+    // Where the body is filed in the broad phase (its box grown by the slack).
+    btVector3 FiledMin;
+    btVector3 FiledMax;
+    // Index in FImpl::Bodies (primitives' bodies only).
+    size_t Index = 0;
+};
+
+// A broad phase and the collision world over it. Static geometry and moving bodies live in
+// separate layers: the static tree is built balanced once, the moving one is kept balanced as
+// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree.
+struct FCollisionLayer
+{
+    FCollisionLayer(btCollisionDispatcher& Dispatcher, btCollisionConfiguration& Configuration)
+        : Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
+    {
+        // Nothing here asks for overlapping pairs: moving a body must not search for them.
+        Broadphase.m_deferedcollide = true;
+    }
+
+    btNullPairCache PairCache;
+    btDbvtBroadphase Broadphase;
+    btCollisionWorld World;
+};
+
+struct FCollisionScene::FImpl
+{
+    FImpl() : Dispatcher(&Configuration), Static(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
+    {
+    }
+    ~FImpl()
+    {
+        for (FCollisionBody* Body : Bodies)
+        {
+            Moving.World.removeCollisionObject(&Body->Object);
+            delete Body;
+        }
+        for (auto& Body : StaticBodies)
+        {
+            Static.World.removeCollisionObject(&Body->Object);
+        }
+    }
+
+    void Refile(FCollisionBody& Body)
+    {
+        btVector3 Min, Max;
+        Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
+        const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
+        Body.FiledMin = Min - Slack;
+        Body.FiledMax = Max + Slack;
+        Moving.Broadphase.setAabb(Body.Object.getBroadphaseHandle(), Body.FiledMin, Body.FiledMax,
+                                  &Dispatcher);
+    }
+
+    // Rebuilds the static tree balanced after boxes were added (not per frame: once after
+    // loading, and after a script adds geometry).
+    void BalanceStatic()
+    {
+        if (bStaticDirty)
+        {
+            Static.Broadphase.m_sets[0].optimizeTopDown();
+            bStaticDirty = false;
+        }
+    }
+
+    btDefaultCollisionConfiguration Configuration;
+    btCollisionDispatcher Dispatcher;
+    FCollisionLayer Static;
+    FCollisionLayer Moving;
+    bool bStaticDirty = false;
+    // Leaves of the moving tree when it was last rebuilt.
+    int MovingLeavesBalanced = 0;
+    std::vector<std::unique_ptr<FCollisionBody>> StaticBodies;
+    std::vector<FCollisionBody*> Bodies;
+};
+
+FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
+
+FCollisionScene::~FCollisionScene() = default;
+
+bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
+{
+    const FCollisionShape Shape = FCollisionShape::MakeBox(Box.Extent);
+    const FRotator& R = Box.Rotation;
+    if (!Shape.IsValid() || !IsFiniteVector(Box.Center) ||
+        !(std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll)))
+    {
+        return false;
+    }
+    auto Body = std::make_unique<FCollisionBody>(Shape);
+    Body->Object.setWorldTransform(ToBullet(R.Quaternion(), Box.Center));
+    Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    Impl->Static.World.addCollisionObject(&Body->Object);
+    Impl->StaticBodies.push_back(std::move(Body));
+    Impl->bStaticDirty = true;
+    return true;
+}
+
+FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
+                                         const FCollisionShape& Shape, const FTransform& Transform)
+{
+    if (Body == nullptr)
+    {
+        Body = new FCollisionBody(Shape);
+        Body->Primitive = &Primitive;
+        Body->Owner = Primitive.GetOwner();
+        Body->Index = Impl->Bodies.size();
+        Impl->Bodies.push_back(Body);
+        Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+        Impl->Moving.World.addCollisionObject(&Body->Object);
+        Impl->Refile(*Body);
+        return Body;
+    }
+    Body->Shape.Rebuild(Shape);
+    Body->Object.setCollisionShape(Body->Shape.Get());
+    Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+    Impl->Refile(*Body);
+    return Body;
+}
+
+void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
+{
+    if (!IsFiniteVector(Transform.Translation) || !IsFiniteQuat(Transform.Rotation))
+    {
+        return; // a broken transform keeps the body where it was
+    }
+    Body.Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+    btVector3 Min, Max;
+    Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
+    const bool bInside = Min.x() >= Body.FiledMin.x() && Min.y() >= Body.FiledMin.y() &&
+                         Min.z() >= Body.FiledMin.z() && Max.x() <= Body.FiledMax.x() &&
+                         Max.y() <= Body.FiledMax.y() && Max.z() <= Body.FiledMax.z();
+    if (!bInside)
+    {
+        Impl->Refile(Body);
+    }
+}
+
+void FCollisionScene::DestroyBody(FCollisionBody* Body)
+{
+    if (Body == nullptr)
+    {
+        return;
+    }
+    Impl->Moving.World.removeCollisionObject(&Body->Object);
+    // Swap with the last body so removal is O(1).
+    std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
+    FCollisionBody* Last = Bodies.back();
+    Bodies[Body->Index] = Last;
+    Last->Index = Body->Index;
+    Bodies.pop_back();
+    delete Body;
+}
+
+int32 FCollisionScene::GetNumBodies() const
+{
+    return static_cast<int32>(Impl->Bodies.size());
+}
+
+void FCollisionScene::EndFrame()
+{
+    Impl->BalanceStatic();
+    btDbvt& Tree = Impl->Moving.Broadphase.m_sets[0];
+    if (Tree.m_leaves > Impl->MovingLeavesBalanced + Impl->MovingLeavesBalanced / 2 + 16)
+    {
+        // Many bodies joined (a level was spawned): rebuild the tree once, balanced.
+        Tree.optimizeTopDown();
+        Impl->MovingLeavesBalanced = Tree.m_leaves;
+    }
+    else
+    {
+        Tree.optimizeIncremental(1 + Tree.m_leaves / 64);
+    }
+}
+
+void FCollisionScene::ReleasePrimitives()
+{
+    for (FCollisionBody* Body : Impl->Bodies)
+    {
+        if (Body->Primitive)
+        {
+            Body->Primitive->CollisionBody = nullptr;
+            Body->Primitive = nullptr;
+        }
+    }
+}
+
+namespace
+{
+const FCollisionBody* BodyOf(const btCollisionObject* Object)
+{
+    return static_cast<const FCollisionBody*>(Object->getUserPointer());
+}
+
+bool IsIgnored(const btCollisionObject* Object, const AActor* IgnoredActor)
+{
+    return IgnoredActor != nullptr && BodyOf(Object)->Owner == IgnoredActor;
+}
+
+// The closest hit of a sweep, passing through the ignored actor's shapes.
+struct FClosestSweep : btCollisionWorld::ConvexResultCallback
+{
+    explicit FClosestSweep(const AActor* InIgnoredActor) : IgnoredActor(InIgnoredActor) {}
+
+    bool needsCollision(btBroadphaseProxy* Proxy) const override
+    {
+        return !IsIgnored(static_cast<const btCollisionObject*>(Proxy->m_clientObject), IgnoredActor);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& Result, bool bNormalInWorldSpace) override
+    {
+        m_closestHitFraction = Result.m_hitFraction;
+        Object = Result.m_hitCollisionObject;
+        Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal
+                                     : Object->getWorldTransform().getBasis() * Result.m_hitNormalLocal;
+        Point = Result.m_hitPointLocal;
+        return Result.m_hitFraction;
+    }
+
+    const AActor* IgnoredActor;
+    const btCollisionObject* Object = nullptr;
+    btVector3 Normal;
+    btVector3 Point;
+};
+
+// Every body whose broad-phase box meets a box, passing through the ignored actor's.
+template <class F>
+struct FOverlapCandidates : btBroadphaseAabbCallback
+{
+    FOverlapCandidates(const AActor* InIgnoredActor, F& InVisit)
+        : IgnoredActor(InIgnoredActor), Visit(InVisit)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* Proxy) override
+    {
+        const auto* Object = static_cast<const btCollisionObject*>(Proxy->m_clientObject);
+        if (!IsIgnored(Object, IgnoredActor))
+        {
+            Visit(Object);
+        }
+        return true;
+    }
+
+    const AActor* IgnoredActor;
+    F& Visit;
+};
+
+// How deep Shape at Transform sinks into Object (engine units, > 0) and the way out; false when
+// they do not overlap.
+bool Penetration(const btConvexShape* Shape, const btTransform& Transform, const btCollisionObject* Object,
+                 btScalar& OutDepth, btVector3& OutNormal, btVector3& OutPoint)
+{
+    btGjkEpaSolver2::sResults Result;
+    const auto* Target = static_cast<const btConvexShape*>(Object->getCollisionShape());
+    const btVector3 Guess = Transform.getOrigin() - Object->getWorldTransform().getOrigin();
+    if (!btGjkEpaSolver2::Penetration(Shape, Transform, Target, Object->getWorldTransform(), Guess, Result))
+    {
+        return false;
+    }
+    OutDepth = -Result.distance;
+    OutNormal = Result.normal;
+    OutPoint = Result.witnesses[1];
+    if (!(OutNormal.length2() > 1.e-12f) || !(OutDepth > 0.f))
+    {
+        return false;
+    }
+    OutNormal.normalize();
+    return true;
+}
+
+void FillTarget(FHitResult& OutHit, const btCollisionObject* Object)
+{
+    const FCollisionBody* Body = BodyOf(Object);
+    OutHit.Component = Body->Primitive;
+    OutHit.Actor = Body->Primitive ? Body->Primitive->GetOwner() : nullptr;
+}
+
+btVector3 SurfaceNormal(const btCollisionObject* Object, const btVector3& Point, const btVector3& Direction,
+                        const btVector3& Normal)
+{
+    const FCollisionBody* Body = BodyOf(Object);
+    if (Body->Shape.GetType() != ECollisionShape::Box)
+    {
+        return Normal; // round shapes: the surface's normal is the contact's
+    }
+    return BoxFaceNormal(Object->getWorldTransform(), Body->Shape.GetBoxHalfSize(), Point, Direction, Normal);
+}
+} // namespace
+
+bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                            const FQuat& Rotation, const FCollisionShape& Shape,
+                            const AActor* IgnoredActor) const
+{
+    const FConvexShape Cast(Shape);
+    const btTransform From = ToBullet(Rotation, Start);
+    const btTransform To = ToBullet(Rotation, End);
+    FClosestSweep Closest(IgnoredActor);
+    Impl->BalanceStatic();
+    // The same callback through both layers: the second keeps only hits closer than the first's.
+    Impl->Static.World.convexSweepTest(Cast.Get(), From, To, Closest);
+    Impl->Moving.World.convexSweepTest(Cast.Get(), From, To, Closest);
+    if (Closest.Object == nullptr || !(Closest.Normal.length2() > 1.e-12f))
+    {
+        return false;
+    }
+    const FVector Delta = End - Start;
+    const float Length = Delta.Size();
+    const btVector3 Direction = ToBullet(Delta / Length);
+    btVector3 Normal = Closest.Normal.normalized();
+    const float Fraction = static_cast<float>(Closest.m_closestHitFraction);
+
+    btScalar Depth = 0.f;
+    btVector3 OutNormal, Point;
+    if (Fraction * Length <= Collision::PenetrationTolerance &&
+        Penetration(Cast.Get(), From, Closest.Object, Depth, OutNormal, Point) &&
+        Depth > Collision::PenetrationTolerance)
+    {
+        // Started inside it, moving further in: the caller gets out first.
+        OutHit.bBlockingHit = true;
+        OutHit.bStartPenetrating = true;
+        OutHit.Time = 0.f;
+        OutHit.PenetrationDepth = static_cast<float>(Depth);
+        OutHit.Location = Start;
+        OutHit.Normal = ToVector(OutNormal);
+        OutHit.ImpactPoint = ToVector(Point);
+        OutHit.ImpactNormal = ToVector(SurfaceNormal(Closest.Object, Point, -OutNormal, OutNormal));
+        FillTarget(OutHit, Closest.Object);
+        return true;
+    }
+
+    // Back off along the move until the gap along the normal is the skin distance.
+    const float Cosine = std::max(MinPullBackCosine, static_cast<float>(-Direction.dot(Normal)));
+    const float Travel = std::max(0.f, Fraction * Length - Collision::SkinDistance / Cosine);
+    OutHit.bBlockingHit = true;
+    OutHit.bStartPenetrating = false;
+    OutHit.Time = Travel / Length;
+    OutHit.Location = Start + Delta * OutHit.Time;
+    OutHit.Normal = ToVector(Normal);
+    OutHit.ImpactPoint = ToVector(Closest.Point);
+    OutHit.ImpactNormal = ToVector(SurfaceNormal(Closest.Object, Closest.Point, Direction, Normal));
+    FillTarget(OutHit, Closest.Object);
+    return true;
+}
+
+bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Location, const FQuat& Rotation,
+                                      const FCollisionShape& Shape, const AActor* IgnoredActor) const
+{
+    const FConvexShape Query(Shape);
+    const btTransform Transform = ToBullet(Rotation, Location);
+    btVector3 Min, Max;
+    Query.Get()->getAabb(Transform, Min, Max);
+    const btCollisionObject* Deepest = nullptr;
+    btScalar DeepestDepth = Collision::PenetrationTolerance;
+    btVector3 DeepestNormal, DeepestPoint;
+    auto Visit = [&](const btCollisionObject* Object)
+    {
+        btScalar Depth;
+        btVector3 Normal, Point;
+        if (Penetration(Query.Get(), Transform, Object, Depth, Normal, Point) && Depth > DeepestDepth)
+        {
+            Deepest = Object;
+            DeepestDepth = Depth;
+            DeepestNormal = Normal;
+            DeepestPoint = Point;
+        }
+    };
+    FOverlapCandidates<decltype(Visit)> Candidates(IgnoredActor, Visit);
+    Impl->BalanceStatic();
+    Impl->Static.Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->Moving.Broadphase.aabbTest(Min, Max, Candidates);
+    if (Deepest == nullptr)
+    {
+        return false;
+    }
+    OutHit.bBlockingHit = true;
+    OutHit.bStartPenetrating = true;
+    OutHit.Time = 0.f;
+    OutHit.PenetrationDepth = static_cast<float>(DeepestDepth);
+    OutHit.Location = Location;
+    OutHit.Normal = ToVector(DeepestNormal);
+    OutHit.ImpactPoint = ToVector(DeepestPoint);
+    OutHit.ImpactNormal = ToVector(SurfaceNormal(Deepest, DeepestPoint, -DeepestNormal, DeepestNormal));
+    FillTarget(OutHit, Deepest);
+    return true;
+}

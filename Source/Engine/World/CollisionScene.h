@@ -1,0 +1,76 @@
+#pragma once
+
+// FCollisionScene: the collision of one world, on Bullet's collision module (a btCollisionWorld
+// over a dynamic AABB tree broad phase; no rigid-body dynamics). It holds the static boxes of
+// the level and one body per blocking primitive, and answers the world's sweeps and overlap
+// tests with engine types. Only UWorld and UPrimitiveComponent use it: nothing outside
+// Engine/World sees Bullet.
+//
+// Conventions of the answers (FHitResult):
+//   - a sweep stops Collision::SkinDistance short of the surface it hits (measured along the
+//     surface's normal, for a shape moving straight into it), so the next sweep starts outside;
+//   - touching a surface without moving into it is no hit: a shape resting on a floor slides
+//     along it and lifts off it freely;
+//   - a sweep that starts inside a shape (deeper than Collision::PenetrationTolerance) and moves
+//     further in reports bStartPenetrating, Time 0, Normal the shortest way out and
+//     PenetrationDepth how far along it; moving out of it is no hit;
+//   - Normal is the direction from the contact to the swept shape's core (the way it is pushed
+//     back); ImpactNormal is the normal of the surface that was hit: for a box, the face at the
+//     contact that most opposes the move (a capsule caught on a box's edge gets the edge's
+//     slanted Normal but the face's ImpactNormal).
+// Queries allocate nothing once the scene has warmed up (the broad phase keeps its stacks).
+
+#include "Engine/Core/OrientedBox.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/World/Collision.h"
+
+#include <memory>
+
+struct FHitResult;
+class AActor;
+class UPrimitiveComponent;
+
+// A blocking primitive's entry in the scene; opaque outside CollisionScene.cpp.
+struct FCollisionBody;
+
+class FCollisionScene
+{
+public:
+    FCollisionScene();
+    ~FCollisionScene();
+    FCollisionScene(const FCollisionScene&) = delete;
+    FCollisionScene& operator=(const FCollisionScene&) = delete;
+
+    // Adds a static box. False, and nothing added, when its size is not a valid box shape or its
+    // centre or rotation is not finite (such a box never reaches Bullet).
+    bool AddStaticBox(const FOrientedBox& Box);
+
+    // Gives Primitive a body of Shape (valid) placed at Transform's location and rotation (the
+    // shape already carries the scale), or reshapes and moves its existing Body. Returns it.
+    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
+                            const FCollisionShape& Shape, const FTransform& Transform);
+    // The primitive moved: its body follows (the broad phase is touched only when the body
+    // leaves the slack box it was filed under).
+    void MoveBody(FCollisionBody& Body, const FTransform& Transform);
+    void DestroyBody(FCollisionBody* Body);
+    int32 GetNumBodies() const;
+    // Once per frame: keeps the broad phase's tree balanced as bodies move (a small share of its
+    // leaves is refiled each call).
+    void EndFrame();
+    // Clears every primitive's pointer to its body (the world is going away first).
+    void ReleasePrimitives();
+
+    // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
+    // with OutHit filled when it hits a shape not owned by IgnoredActor.
+    bool Sweep(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
+               const FCollisionShape& Shape, const AActor* IgnoredActor) const;
+    // The deepest overlap of Shape at Location with a shape not owned by IgnoredActor: true with
+    // OutHit (bStartPenetrating, Normal the way out, PenetrationDepth) when there is one deeper
+    // than Collision::PenetrationTolerance.
+    bool FindPenetration(FHitResult& OutHit, const FVector& Location, const FQuat& Rotation,
+                         const FCollisionShape& Shape, const AActor* IgnoredActor) const;
+
+private:
+    struct FImpl;
+    std::unique_ptr<FImpl> Impl;
+};

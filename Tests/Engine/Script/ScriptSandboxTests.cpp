@@ -1,0 +1,205 @@
+// The sandbox of level scripts and the limits of a script state: what a level script cannot
+// reach, each refused with FILE:LINE; the instruction budget and the memory cap, which pcall
+// and coroutines cannot get around; and the plain script state that keeps the whole library.
+
+#include "Engine/Object/ObjectIterator.h"
+#include "Engine/Script/ScriptChunk.h"
+#include "ScriptTestContext.h"
+
+#include <lua.hpp>
+
+namespace
+{
+class ScriptSandboxTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        Limits = FScriptLimits{};
+    }
+
+    // A fresh sandboxed state with Limits and the test's `thing`.
+    void Sandbox()
+    {
+        FScriptStateOptions Options;
+        Options.bSandbox = true;
+        Options.bMayReplaceWorld = false;
+        Options.Limits = Limits;
+        State = std::make_unique<FScriptState>(Options);
+        Expose("thing", Thing);
+    }
+
+    FScriptRunResult RunLevel(std::string_view Code) { return State->RunString(Code, "@Level.lua"); }
+
+    FScriptLimits Limits;
+};
+} // namespace
+
+TEST_F(ScriptSandboxTest, EveryEscapeIsRefusedWithFileAndLine)
+{
+    Sandbox();
+    struct FCase
+    {
+        const char* Code;
+        const char* Message;
+    };
+    const FCase Cases[] = {
+        {"os.execute('echo escaped')", "Level.lua:2: 'os.execute' is not available to level scripts"},
+        {"os.exit(3)", "Level.lua:2: 'os.exit' is not available"},
+        {"os.getenv('HOME')", "Level.lua:2: 'os.getenv' is not available"},
+        {"os.remove('x')", "Level.lua:2: 'os.remove' is not available"},
+        {"io.open('/etc/passwd')", "Level.lua:2: 'io' is not available"},
+        {"io.popen('ls')", "Level.lua:2: 'io' is not available"},
+        {"package.loadlib('./x.so', 'f')", "Level.lua:2: 'package' is not available"},
+        {"require('lfs')", "Level.lua:2: 'require' is not available"},
+        {"debug.getinfo(1)", "Level.lua:2: 'debug' is not available"},
+        {"dofile('x.lua')", "Level.lua:2: 'dofile' is not available"},
+        {"loadfile('x.lua')", "Level.lua:2: 'loadfile' is not available"},
+        {"assert(load('\\27Lua\\84\\0'))", "Level.lua:2: attempt to load a binary chunk (mode is 't')"},
+        {"load('return 1', 'x', 'bt')", "Level.lua:2: load: level scripts load text chunks only"},
+        {"load(string.dump(function() end))", "Level.lua:2: 'string.dump' is not available"},
+        {"local s = 'x'; s:dump()", "Level.lua:2: 'string.dump' is not available"},
+        {"getmetatable('').__index = {}", "Level.lua:2: getmetatable: the string metatable is not available"},
+        {"getmetatable(thing).__index = nil", "Level.lua:2: getmetatable: the metatable of an engine object"},
+        {"rawset(_G, 'io', {})", "Level.lua:2: rawset: the environment of a level script"},
+        {"setmetatable(_G, nil)", "Level.lua:2: cannot change a protected metatable"},
+        {"collectgarbage()", "Level.lua:2: collectgarbage(\"collect\") is not available"},
+        {"collectgarbage('stop')", "Level.lua:2: collectgarbage(\"stop\") is not available"},
+        {"umbrix.newWorld()", "Level.lua:2: umbrix.newWorld: a level script plays in its level's world"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Code);
+        const FScriptRunResult Result = RunLevel(FString("local x = 1\n") + Case.Code);
+        EXPECT_FALSE(Result.bSucceeded);
+        EXPECT_NE(Result.Error.find(Case.Message), FString::npos) << Result.Error;
+    }
+}
+
+TEST_F(ScriptSandboxTest, WhatLevelScriptsUseStillWorks)
+{
+    Sandbox();
+    const FScriptRunResult Result = RunLevel(R"(
+        assert(os.time() > 0 and os.clock() >= 0 and os.date("%Y"))
+        assert(collectgarbage("count") > 0)
+        assert(load("return 1 + 1")() == 2)
+        local env = {}
+        load("answer = 42", "=data", "t", env)()
+        assert(env.answer == 42 and answer == nil)
+        assert(getmetatable(setmetatable({}, {__metatable = "mine"})) == "mine")
+        local t = {}; rawset(t, "k", 1); assert(t.k == 1)
+        assert(("%d"):format(3) == "3" and utf8.char(72) == "H" and math.floor(2.5) == 2)
+        local co = coroutine.wrap(function() coroutine.yield(1) return 2 end)
+        assert(co() == 1 and co() == 2)
+        assert(noSuchGlobal == nil and os.noSuchField == nil)
+        newGlobal = 1
+    )");
+    EXPECT_TRUE(Result.bSucceeded) << Result.Error;
+}
+
+TEST_F(ScriptSandboxTest, TheTrustedStateKeepsTheWholeLibrary)
+{
+    EXPECT_TRUE(Ok("assert(io.open and os.execute and debug.getinfo and package and require)"));
+    // Content is still text only, even for the trusted tool's own files.
+    EXPECT_TRUE(Fails("assert(load(string.dump(function() end), 'x', 't'))", {"binary chunk"}));
+}
+
+TEST_F(ScriptSandboxTest, AnEndlessLoopRunsOutOfItsBudget)
+{
+    Limits.InstructionBudget = 2'000'000;
+    Sandbox();
+    for (const char* Code : {
+             "while true do end",
+             // pcall and coroutines hand the error on instead of swallowing it.
+             "while true do pcall(function() while true do end end) end",
+             "coroutine.wrap(function() while true do end end)()",
+             "local co = coroutine.create(function() while true do end end)\n"
+             "while true do coroutine.resume(co) end",
+         })
+    {
+        SCOPED_TRACE(Code);
+        const FScriptRunResult Result = RunLevel(Code);
+        EXPECT_FALSE(Result.bSucceeded);
+        EXPECT_NE(Result.Error.find("Level.lua:"), FString::npos) << Result.Error;
+        EXPECT_NE(Result.Error.find("instruction budget exhausted: one call into the script ran more than "
+                                    "2000000 Lua instructions"),
+                  FString::npos)
+            << Result.Error;
+        EXPECT_FALSE(Result.bInterrupted);
+    }
+    // The budget is per call: the next call starts afresh.
+    EXPECT_TRUE(RunLevel("for i = 1, 1000 do end").bSucceeded);
+}
+
+TEST_F(ScriptSandboxTest, AnAllocationBombRunsIntoTheMemoryCap)
+{
+    Limits.MemoryLimit = size_t{32} << 20;
+    Sandbox();
+    for (const char* Code : {
+             "local t = {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end",
+             "local ok = pcall(function() local t = {} while true do t[#t + 1] = {} end end) while true do "
+             "end",
+         })
+    {
+        SCOPED_TRACE(Code);
+        const FScriptRunResult Result = RunLevel(Code);
+        EXPECT_FALSE(Result.bSucceeded);
+        EXPECT_NE(
+            Result.Error.find("Level.lua: memory budget exhausted: the script would hold more than 32 MiB"),
+            FString::npos)
+            << Result.Error;
+    }
+    lua_gc(State->GetLuaState(), LUA_GCCOLLECT);
+    EXPECT_LT(State->GetMemoryUsed(), size_t{32} << 20);
+    EXPECT_TRUE(RunLevel("local t = {1, 2, 3}").bSucceeded);
+}
+
+TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)
+{
+    Limits = FScriptLimits::LevelDefaults();
+    Sandbox();
+    const FScriptRunResult Result = RunLevel("umbrix.world:tick(1 / 60, 1e18)");
+    EXPECT_FALSE(Result.bSucceeded);
+    EXPECT_NE(
+        Result.Error.find("Level.lua:1: world:tick: at most 100000 frames per call, got 1000000000000000000"),
+        FString::npos)
+        << Result.Error;
+    EXPECT_TRUE(RunLevel("umbrix.world:tick(1 / 60, 3)").bSucceeded);
+}
+
+TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
+{
+    // A very deep expression: its line, not a bare "C stack overflow".
+    const FString Deep =
+        "local a = 1\nlocal b = 2\nreturn " + FString(300, '(') + "1" + FString(300, ')') + "\n";
+    FScriptRunResult Result = State->RunString(Deep, "@Deep.lua");
+    EXPECT_FALSE(Result.bSucceeded);
+    EXPECT_NE(Result.Error.find("Deep.lua:3: the code is nested too deeply"), FString::npos) << Result.Error;
+
+    // A huge message is cut, and says so.
+    Result = Run("error(string.rep('e', 50 * 1024 * 1024))");
+    EXPECT_FALSE(Result.bSucceeded);
+    EXPECT_LT(Result.Error.size(), Script::MaxErrorLength + 1000);
+    EXPECT_NE(Result.Error.find("more bytes of the message cut"), FString::npos);
+}
+
+TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
+{
+    // 300 dropped objects (more than one batch) and one kept through the test thing's property.
+    ASSERT_TRUE(Ok(R"(
+        for i = 1, 300 do umbrix.new("ScriptTestPart") end
+        thing.Part = umbrix.new("ScriptTestPart")
+        kept = umbrix.new("ScriptTestPart")
+        collectgarbage()
+    )"));
+    State->ReleaseDroppedObjects(true);
+    int32 Parts = 0;
+    for (TObjectIterator<UScriptTestPart> It; It; ++It)
+    {
+        Parts += It->IsPendingKill() ? 0 : 1;
+    }
+    // The one the property references and the one a global holds.
+    EXPECT_EQ(Parts, 2);
+    EXPECT_TRUE(Ok("assert(thing.Part:IsValid() and kept:IsValid())"));
+}
