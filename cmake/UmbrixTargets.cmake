@@ -40,10 +40,13 @@ function(umbrix_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} Umbrix::TestSupport GTest::gtest GTest::gmock)
     umbrix_configure_target(${name})
-    # Tests never read or write the user's own config folder: the per-user default points into
-    # the build tree (tests that save use temporary folders of their own).
+    # Tests never read or write the user's own config or cache folders: the per-user defaults
+    # point into the build tree (tests that save use temporary folders of their own). The second
+    # variable goes through ENVIRONMENT_MODIFICATION: gtest_discover_tests splits a list value.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig")
+        PROPERTIES TIMEOUT 120 LABELS unit
+            ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig"
+            ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/TestUserCache")
 endfunction()
 
 # umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable.

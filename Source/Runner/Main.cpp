@@ -38,6 +38,9 @@ int main(int argc, char** argv)
     PlayCmd->add_option("--script-memory", PlayMemoryMiB, "MiB a level's script state may hold (0: no limit)")
         ->capture_default_str();
     Runner::AddPictureOptions(*PlayCmd, Play);
+    bool bNoNavCache = false;
+    PlayCmd->add_flag("--no-nav-cache", bNoNavCache,
+                      "Build the navmeshes afresh instead of loading them from the navmesh cache");
     PlayCmd->add_option("--script", Play.ScriptFile,
                         "Run this Lua file as the level's script instead of the level's own");
 
@@ -111,5 +114,6 @@ int main(int argc, char** argv)
         Play.ConfigDir = ConfigDir;
     }
     Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(PlayMemoryMiB);
+    Play.bNavMeshCache = !bNoNavCache;
     return Runner::RunPlayCommand(Play);
 }
