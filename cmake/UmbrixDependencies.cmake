@@ -27,6 +27,7 @@ if(UMBRIX_LUA_ARCHIVE)
 endif()
 # Bullet's collision module (the world's collision queries; no rigid-body dynamics).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
 

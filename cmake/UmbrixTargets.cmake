@@ -81,11 +81,15 @@ function(umbrix_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     umbrix_add_executable(${name} SOURCES ${ARG_SOURCES}
                           DEPS ${ARG_DEPS} Umbrix::TestSupport GTest::gtest GTest::gmock)
-    # Tests never read or write the user's own config folder: the per-user default points into
-    # the build tree (tests that save use temporary folders of their own). The shipped defaults
-    # are found beside the program, as umbrix finds them (the build tree's share/umbrix/Content).
+    # Tests never read or write the user's own config or cache folders: the per-user defaults
+    # point into the build tree (tests that save use temporary folders of their own). The second
+    # variable goes through ENVIRONMENT_MODIFICATION: gtest_discover_tests splits a list value.
+    # The shipped defaults are found beside the program, as umbrix finds them (the build tree's
+    # share/umbrix/Content).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "${UMBRIX_TEST_ENVIRONMENT}")
+        PROPERTIES TIMEOUT 120 LABELS unit
+            ENVIRONMENT "${UMBRIX_TEST_ENVIRONMENT}"
+            ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/TestUserCache")
 endfunction()
 
 # umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable, listed in

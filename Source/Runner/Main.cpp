@@ -77,6 +77,9 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
             "MiB a level's script state may hold (0: no limit)")
         ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20));
     Runner::AddPictureOptions(Command, Play);
+    Command.add_flag_function(
+        "--no-nav-cache", [&Play](int64_t) { Play.bNavMeshCache = false; },
+        "Build the navmeshes afresh instead of loading them from the navmesh cache");
     Command
         .add_option("--script", Play.ScriptFile,
                     "Run this Lua file as the level's script instead of the level's own")

@@ -235,7 +235,9 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         OutError = std::move(Error);
         return false;
     }
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description);
+    FApplyLevelOptions ApplyOptions;
+    ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
+    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
     if (!Applied.Level)
     {
         OutError = std::move(Applied.Error);
@@ -248,6 +250,11 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                  {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
                   Description.Actors.size(), Description.AI.size(),
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
+    if (!Level->NavMeshBuild.CacheRejected.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
+                     {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)

@@ -86,6 +86,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "cursor confined";
     case ETimelineEvent::CursorReleased:
         return "cursor released";
+    case ETimelineEvent::NavMeshRebuilt:
+        return "navmesh rebuilt";
     case ETimelineEvent::Count:
         break;
     }

@@ -62,6 +62,8 @@ enum class ETimelineEvent : uint8
     VideoModeApplied,
     CursorConfined,
     CursorReleased,
+    // A navmesh cache file was there but unusable; the mesh was built afresh.
+    NavMeshRebuilt,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
