@@ -83,6 +83,8 @@ FLevelWatch::FLevelWatch(FTimeline& InTimeline, FString InConfigDir)
         File.Path = ConfigDir + "/" + Timeline.GetLabel(File.Name);
         ReadFile(File);
     }
+    FolderState.Path = ConfigDir;
+    ReadFile(FolderState);
 }
 
 void FLevelWatch::ReadFile(FFileState& File)
@@ -535,6 +537,13 @@ void FLevelWatch::WatchVolumes()
 
 void FLevelWatch::WatchFiles()
 {
+    const unsigned long FolderInode = FolderState.Inode;
+    const long long FolderModified = FolderState.ModifiedNs;
+    ReadFile(FolderState);
+    if (FolderState.Inode == FolderInode && FolderState.ModifiedNs == FolderModified)
+    {
+        return;
+    }
     for (FFileState& File : Files)
     {
         const unsigned long OldInode = File.Inode;

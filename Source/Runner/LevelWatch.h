@@ -118,6 +118,9 @@ private:
     std::vector<FLiftState> Lifts;
     std::vector<FActorState> Actors;
     std::vector<FFileState> Files;
+    // The config folder itself: files are saved by renaming a new file into it, which changes
+    // the folder, so the files are looked at only in frames where the folder changed.
+    FFileState FolderState;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     std::vector<float> Volumes;
     bool bPaused = false;

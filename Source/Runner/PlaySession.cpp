@@ -89,6 +89,10 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
+    // Where this session reads and writes the user's ini files (the settings it saves go there),
+    // and where the shipped defaults under them come from.
+    Timeline.PrintSetting("config", ETimelineEvent::ConfigFolder, FConfigCache::Get().GetConfigDir());
+    Timeline.PrintSetting("config", ETimelineEvent::ContentFolder, FConfigCache::Get().GetContentDir());
     FScriptStateOptions StateOptions;
     StateOptions.bSandbox = true;
     StateOptions.bMayReplaceWorld = false;
@@ -231,7 +235,9 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         OutError = std::move(Error);
         return false;
     }
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description);
+    FApplyLevelOptions ApplyOptions;
+    ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
+    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
     if (!Applied.Level)
     {
         OutError = std::move(Applied.Error);
@@ -244,6 +250,11 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                  {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
                   Description.Actors.size(), Description.AI.size(),
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
+    if (!Level->NavMeshBuild.CacheRejected.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
+                     {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)

@@ -12,6 +12,10 @@ const char* TimelineEventName(ETimelineEvent Kind)
     {
     case ETimelineEvent::LevelStarted:
         return "level started";
+    case ETimelineEvent::ConfigFolder:
+        return "config folder";
+    case ETimelineEvent::ContentFolder:
+        return "content folder";
     case ETimelineEvent::StartsRunning:
         return "starts running";
     case ETimelineEvent::StopsRunning:
@@ -82,6 +86,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "cursor confined";
     case ETimelineEvent::CursorReleased:
         return "cursor released";
+    case ETimelineEvent::NavMeshRebuilt:
+        return "navmesh rebuilt";
     case ETimelineEvent::Count:
         break;
     }
@@ -137,10 +143,22 @@ void FTimeline::Add(double Time, FTimelineLabel Actor, ETimelineEvent Kind, cons
     }
     if (Out != nullptr)
     {
-        std::fprintf(Out, "%9.3f  %-20s  %-22s %s\n", Time, GetLabel(Actor).c_str(), TimelineEventName(Kind),
-                     FormatDetails(Entry).c_str());
-        std::fflush(Out);
+        Print(Time, GetLabel(Actor).c_str(), Kind, FormatDetails(Entry).c_str());
     }
+}
+
+void FTimeline::PrintSetting(const char* Actor, ETimelineEvent Kind, const FString& Details) const
+{
+    if (Out != nullptr)
+    {
+        Print(0.0, Actor, Kind, Details.c_str());
+    }
+}
+
+void FTimeline::Print(double Time, const char* Actor, ETimelineEvent Kind, const char* Details) const
+{
+    std::fprintf(Out, "%9.3f  %-20s  %-22s %s\n", Time, Actor, TimelineEventName(Kind), Details);
+    std::fflush(Out);
 }
 
 FString FTimeline::FormatDetails(const FTimelineEntry& Entry) const

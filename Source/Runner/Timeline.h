@@ -27,6 +27,8 @@
 enum class ETimelineEvent : uint8
 {
     LevelStarted,
+    ConfigFolder,
+    ContentFolder,
     StartsRunning,
     StopsRunning,
     SpeedBonusAtCap,
@@ -60,6 +62,8 @@ enum class ETimelineEvent : uint8
     VideoModeApplied,
     CursorConfined,
     CursorReleased,
+    // A navmesh cache file was there but unusable; the mesh was built afresh.
+    NavMeshRebuilt,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
@@ -140,6 +144,11 @@ public:
         Add(Time, Intern(Actor), Kind, Pattern, Args);
     }
 
+    // A line about where the session runs (its config and content folders), printed like an event
+    // at time 0 but neither kept nor counted: it differs between machines and runs, and the kept
+    // timeline (and its JSON lines) stays comparable between them.
+    void PrintSetting(const char* Actor, ETimelineEvent Kind, const FString& Details) const;
+
     const std::vector<FTimelineEntry>& GetEntries() const { return Entries; }
     // The values of an entry as text ("vertical speed -585.1 cm/s").
     FString FormatDetails(const FTimelineEntry& Entry) const;
@@ -155,6 +164,8 @@ public:
                       const std::vector<FString>& Levels) const;
 
 private:
+    void Print(double Time, const char* Actor, ETimelineEvent Kind, const char* Details) const;
+
     // Room for the events of a long session before the list grows.
     static constexpr size_t ReservedEntries = 4096;
     std::FILE* Out;

@@ -5,6 +5,7 @@
 #include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,11 @@ namespace
 {
 // ---------------------------------------------------------------------------------------------
 // Quoting
+
+bool IsControl(char C)
+{
+    return static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+}
 
 bool NeedsQuotes(std::string_view S, bool bInRecord)
 {
@@ -31,18 +37,32 @@ bool NeedsQuotes(std::string_view S, bool bInRecord)
     {
         return true;
     }
-    for (const char C : S)
+    return std::any_of(S.begin(), S.end(), IsControl);
+}
+
+// The text form of a record (a key name) is written bare where it reads back as it is, so plain
+// names stay plain ("Key=SpaceBar"); anything a record's reader would take apart is quoted.
+bool NeedsQuotesAsRecordText(std::string_view S, bool bInRecord)
+{
+    if (!bInRecord)
     {
-        if (static_cast<unsigned char>(C) < 0x20)
-        {
-            return true;
-        }
+        return NeedsQuotes(S, false);
     }
-    return false;
+    if (S.empty())
+    {
+        return false;
+    }
+    return StringUtil::Trim(S).size() != S.size() || std::any_of(S.begin(), S.end(),
+                                                                 [](char C) {
+                                                                     return IsControl(C) || C == '(' ||
+                                                                            C == ')' || C == ',' ||
+                                                                            C == '"' || C == '=' || C == '\\';
+                                                                 });
 }
 
 FString Quote(std::string_view S)
 {
+    static constexpr char Hex[] = "0123456789ABCDEF";
     FString Out = "\"";
     for (const char C : S)
     {
@@ -64,7 +84,19 @@ FString Quote(std::string_view S)
             Out += "\\t";
             break;
         default:
-            Out += C;
+            if (IsControl(C))
+            {
+                // Every other control character as \xNN: a file holds no raw control bytes (a NUL
+                // would make the whole file unreadable).
+                const auto Byte = static_cast<unsigned char>(C);
+                Out += "\\x";
+                Out += Hex[Byte >> 4];
+                Out += Hex[Byte & 0xF];
+            }
+            else
+            {
+                Out += C;
+            }
             break;
         }
     }
@@ -75,6 +107,23 @@ FString Quote(std::string_view S)
 FString ExportString(std::string_view S, bool bInRecord)
 {
     return NeedsQuotes(S, bInRecord) ? Quote(S) : FString(S);
+}
+
+int HexDigit(char C)
+{
+    if (C >= '0' && C <= '9')
+    {
+        return C - '0';
+    }
+    if (C >= 'a' && C <= 'f')
+    {
+        return C - 'a' + 10;
+    }
+    if (C >= 'A' && C <= 'F')
+    {
+        return C - 'A' + 10;
+    }
+    return -1;
 }
 
 // Reads a plain or quoted text. A quoted text must end with its closing quote.
@@ -102,6 +151,12 @@ bool ImportString(std::string_view Text, FString& Out, FString& Error)
         if (C == '\\' && I + 1 < Text.size())
         {
             const char E = Text[++I];
+            if (E == 'x' && I + 2 < Text.size() && HexDigit(Text[I + 1]) >= 0 && HexDigit(Text[I + 2]) >= 0)
+            {
+                Value += static_cast<char>(HexDigit(Text[I + 1]) * 16 + HexDigit(Text[I + 2]));
+                I += 2;
+                continue;
+            }
             Value += E == 'n' ? '\n' : E == 'r' ? '\r' : E == 't' ? '\t' : E;
             continue;
         }
@@ -516,7 +571,11 @@ public:
     void WriteInteger(int64 Value) override { Out += std::to_string(Value); }
     void WriteFloat(float Value) override { Out += ExportFloat(Value); }
     void WriteString(std::string_view Value) override { Out += ExportString(Value, !First.empty()); }
-    void WriteWord(std::string_view Word) override { Out += Word; }
+    // Bare where it reads back as it is, so plain names stay plain ("Key=SpaceBar").
+    void WriteWord(std::string_view Word) override
+    {
+        Out += NeedsQuotesAsRecordText(Word, !First.empty()) ? Quote(Word) : FString(Word);
+    }
     void WriteObject(const UObject*) override {}
     bool HoldsObjects() const override { return false; }
     bool WritesEnumNames() const override { return true; }
