@@ -27,3 +27,9 @@ inline FString PointerSegment(std::string_view Key)
     }
     return Segment;
 }
+
+// One pointer segment for an array index.
+inline FString IndexSegment(size_t Index)
+{
+    return "/" + std::to_string(Index);
+}
