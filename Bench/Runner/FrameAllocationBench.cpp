@@ -18,7 +18,7 @@
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/Settings/EngineSettings.h"
-#include "Runner/PlaySession.h"
+#include "Runner/Play/PlaySession.h"
 
 #include <benchmark/benchmark.h>
 

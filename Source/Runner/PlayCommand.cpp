@@ -5,11 +5,11 @@
 #include "Engine/Settings/EngineSettings.h"
 #include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
-#include "Runner/Pictures/LevelMap.h"
-#include "Runner/Pictures/PictureFile.h"
-#include "Runner/Pictures/RigPlot.h"
-#include "Runner/PlaySession.h"
-#include "Runner/TimelineJson.h"
+#include "Runner/Play/Pictures/LevelMap.h"
+#include "Runner/Play/Pictures/PictureFile.h"
+#include "Runner/Play/Pictures/RigPlot.h"
+#include "Runner/Play/PlaySession.h"
+#include "Runner/Play/TimelineJson.h"
 
 #include <CLI/CLI.hpp>
 

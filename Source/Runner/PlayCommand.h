@@ -31,7 +31,7 @@ struct FPlayCommandOptions
     // The limits of level scripts (--script-budget, --script-memory).
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Written after a play that ended well; empty: not written. The map and the rig plot are SVG
-    // (Runner/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/TimelineJson.h).
+    // (Runner/Play/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/Play/TimelineJson.h).
     FString MapPath;
     FString PlotPath;
     FString TimelineJsonPath;

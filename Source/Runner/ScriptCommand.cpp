@@ -9,8 +9,8 @@
 #include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
-#include "Runner/LevelLoader.h"
-#include "Runner/LevelScript.h"
+#include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/LevelScript.h"
 #include "Runner/ScriptWarnings.h"
 
 #include <iostream>

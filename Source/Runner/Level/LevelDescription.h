@@ -167,7 +167,7 @@ struct FLevelDescription
 
     // What the machine running the level offers. Default (no "displayModes" key): one mode,
     // 1920 x 1080 at 60 Hz; an empty list is a machine that offers none. The first mode is the
-    // size the game viewport opens at (Runner/PlaySession.h).
+    // size the game viewport opens at (Runner/Play/PlaySession.h).
     std::vector<FLevelDisplayMode> DisplayModes;
     // The rendering layer reports failure when asked for its display modes.
     bool bDisplayModesFail = false;

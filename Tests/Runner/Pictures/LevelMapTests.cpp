@@ -1,5 +1,5 @@
-#include "Runner/Pictures/LevelMap.h"
-#include "Runner/Pictures/PlayRecording.h"
+#include "Runner/Play/Pictures/LevelMap.h"
+#include "Runner/Play/Pictures/PlayRecording.h"
 
 #include <gtest/gtest.h>
 

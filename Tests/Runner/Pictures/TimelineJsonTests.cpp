@@ -1,5 +1,5 @@
-#include "Runner/Timeline.h"
-#include "Runner/TimelineJson.h"
+#include "Runner/Play/Timeline.h"
+#include "Runner/Play/TimelineJson.h"
 
 #include <gtest/gtest.h>
 

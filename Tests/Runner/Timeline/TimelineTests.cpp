@@ -1,6 +1,6 @@
 // The timeline keeps events as numbers and labels and makes their text only when printed.
 
-#include "Runner/Timeline.h"
+#include "Runner/Play/Timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Runner/TraceWriter.h"
+#include "Runner/Play/TraceWriter.h"
 
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
-#include "Runner/LevelLoader.h"
+#include "Runner/Play/LevelBuilder.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 

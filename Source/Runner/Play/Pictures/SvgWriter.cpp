@@ -1,4 +1,4 @@
-#include "Runner/Pictures/SvgWriter.h"
+#include "Runner/Play/Pictures/SvgWriter.h"
 
 #include <algorithm>
 #include <cmath>

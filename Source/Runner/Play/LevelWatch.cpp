@@ -1,4 +1,4 @@
-#include "Runner/LevelWatch.h"
+#include "Runner/Play/LevelWatch.h"
 
 #include "Engine/AI/AIController.h"
 #include "Engine/AI/BTTaskNode.h"
@@ -11,8 +11,8 @@
 #include "Engine/Settings/SoundClass.h"
 #include "Engine/World/PrimitiveComponent.h"
 #include "Engine/World/World.h"
-#include "Runner/LevelLoader.h"
-#include "Runner/Timeline.h"
+#include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/Timeline.h"
 #include "UmbrixGame/Character/LiftBase.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"

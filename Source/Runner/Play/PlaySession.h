@@ -24,12 +24,12 @@
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Object/Diagnostics.h"
 #include "Engine/Script/ScriptLimits.h"
-#include "Runner/LevelLoader.h"
-#include "Runner/LevelScript.h"
-#include "Runner/LevelWatch.h"
-#include "Runner/Pictures/PlayRecording.h"
-#include "Runner/Timeline.h"
-#include "Runner/TraceWriter.h"
+#include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/LevelScript.h"
+#include "Runner/Play/LevelWatch.h"
+#include "Runner/Play/Pictures/PlayRecording.h"
+#include "Runner/Play/Timeline.h"
+#include "Runner/Play/TraceWriter.h"
 
 #include <cstdio>
 #include <filesystem>

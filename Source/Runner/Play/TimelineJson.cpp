@@ -1,6 +1,6 @@
-#include "Runner/TimelineJson.h"
+#include "Runner/Play/TimelineJson.h"
 
-#include "Runner/Timeline.h"
+#include "Runner/Play/Timeline.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Runner/PlaySession.h"
+#include "Runner/Play/PlaySession.h"
 
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptChunk.h"

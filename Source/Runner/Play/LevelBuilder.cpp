@@ -1,4 +1,4 @@
-#include "Runner/LevelLoader.h"
+#include "Runner/Play/LevelBuilder.h"
 
 #include "Engine/AI/AIController.h"
 #include "Engine/AI/BTTask_MoveTo.h"

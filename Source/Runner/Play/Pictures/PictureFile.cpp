@@ -1,4 +1,4 @@
-#include "Runner/Pictures/PictureFile.h"
+#include "Runner/Play/Pictures/PictureFile.h"
 
 #include <cerrno>
 #include <cstdio>

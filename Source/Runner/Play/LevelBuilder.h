@@ -3,7 +3,7 @@
 // ApplyLevel: builds a level description (Runner/Level/LevelDescription.h) into a world, in the
 // order that header documents: culture, the machine's display modes and sound classes, the game
 // mode, the static geometry and navigation, lifts, actors, the player and the AI characters with
-// their behavior trees. The level's script is not run here (Runner/LevelScript.h runs it).
+// their behavior trees. The level's script is not run here (Runner/Play/LevelScript.h runs it).
 //
 // FPlayedLevel is what a built level leaves behind for the play loop and the timeline: the
 // objects it made, by their level names, and the lift motion, a tick function that moves every

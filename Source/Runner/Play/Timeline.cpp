@@ -1,4 +1,4 @@
-#include "Runner/Timeline.h"
+#include "Runner/Play/Timeline.h"
 
 #include "Engine/Core/Assert.h"
 

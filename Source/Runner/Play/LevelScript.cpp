@@ -1,4 +1,4 @@
-#include "Runner/LevelScript.h"
+#include "Runner/Play/LevelScript.h"
 
 #include "Engine/AI/AIController.h"
 #include "Engine/GameFramework/GameMode.h"
@@ -8,7 +8,7 @@
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Script/ScriptWorld.h"
 #include "Engine/World/World.h"
-#include "Runner/LevelLoader.h"
+#include "Runner/Play/LevelBuilder.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "Runner/Pictures/PlayRecording.h"
+#include "Runner/Play/Pictures/PlayRecording.h"
 
 #include "Engine/AI/AIController.h"
 #include "Engine/AI/NavModifierVolume.h"
@@ -9,7 +9,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/BoxComponent.h"
 #include "Engine/World/World.h"
-#include "Runner/LevelLoader.h"
+#include "Runner/Play/LevelBuilder.h"
 #include "UmbrixGame/AI/NavArea_Jump.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"

@@ -20,7 +20,7 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Object/WeakObjectPtr.h"
-#include "Runner/Timeline.h"
+#include "Runner/Play/Timeline.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "Runner/Pictures/RigPlot.h"
+#include "Runner/Play/Pictures/RigPlot.h"
 
-#include "Runner/Pictures/PlayRecording.h"
-#include "Runner/Pictures/SvgWriter.h"
-#include "Runner/Timeline.h"
+#include "Runner/Play/Pictures/PlayRecording.h"
+#include "Runner/Play/Pictures/SvgWriter.h"
+#include "Runner/Play/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
