@@ -139,7 +139,7 @@ FNavMesh* BuiltMap(int SideMeters, FString& OutError)
         auto Built = FNavMesh::Build(GeneratedMap(SideMeters));
         if (!Built)
         {
-            OutError = Built.GetError();
+            OutError = Built.GetError().Message;
             return nullptr;
         }
         Slot = std::move(Built.GetValue());
@@ -174,7 +174,7 @@ void BM_NavMeshBuild(benchmark::State& State)
         auto Built = FNavMesh::Build(Input, Options);
         if (!Built)
         {
-            State.SkipWithError(Built.GetError().c_str());
+            State.SkipWithError(Built.GetError().Message.c_str());
             return;
         }
         Tiles = Built.GetValue()->GetTileCount();
@@ -207,7 +207,7 @@ void BM_NavMeshCacheLoad(benchmark::State& State)
     Options.Cache = &Cache;
     if (auto Stored = FNavMesh::Build(Input, Options); !Stored)
     {
-        State.SkipWithError(Stored.GetError().c_str());
+        State.SkipWithError(Stored.GetError().Message.c_str());
         return;
     }
     for (auto _ : State)
@@ -265,7 +265,7 @@ void BM_NavMeshFindPath(benchmark::State& State)
         for (size_t I = 0; I < Pairs.size(); ++I)
         {
             const auto Start = std::chrono::steady_clock::now();
-            const TNavResult<bool> Found = NavMesh->FindPath(Pairs[I].first, Pairs[I].second, Path);
+            const TResult<void> Found = NavMesh->FindPath(Pairs[I].first, Pairs[I].second, Path);
             const auto End = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(Found.IsOk());
             Partial += Path.bIsPartial ? 1 : 0;
@@ -369,7 +369,7 @@ void BM_NavMeshBuild_DefaultSizedLevel(benchmark::State& State)
         auto Built = FNavMesh::Build(Input);
         if (!Built)
         {
-            State.SkipWithError(Built.GetError().c_str());
+            State.SkipWithError(Built.GetError().Message.c_str());
             return;
         }
         benchmark::DoNotOptimize(Built.GetValue()->GetPolyCount());
@@ -383,7 +383,7 @@ void BM_NavMeshFindPath_AcrossTheLevel(benchmark::State& State)
     auto Built = FNavMesh::Build(DefaultSizedLevel());
     if (!Built)
     {
-        State.SkipWithError(Built.GetError().c_str());
+        State.SkipWithError(Built.GetError().Message.c_str());
         return;
     }
     FNavMesh& NavMesh = *Built.GetValue();
@@ -395,7 +395,7 @@ void BM_NavMeshFindPath_AcrossTheLevel(benchmark::State& State)
         auto Found = NavMesh.FindPath(From, To, Path);
         if (!Found)
         {
-            State.SkipWithError(Found.GetError().c_str());
+            State.SkipWithError(Found.GetError().Message.c_str());
             return;
         }
         benchmark::DoNotOptimize(Path.PathPoints.back().Flags);

@@ -96,11 +96,11 @@ EPathFollowingRequestResult::Type AAIController::MoveToLocation(const FVector& D
     }
     // The path lands in the navigation component's buffer and is copied into the follower's
     // own: both keep their memory, so a request allocates nothing in steady state.
-    if (const TNavResult<bool> Found = NavComponent->FindPathToLocation(Dest); !Found)
+    if (const TResult<void> Found = NavComponent->FindPathToLocation(Dest); !Found)
     {
         // The caller sees only Failed; whoever runs the content hears why.
         Diagnostics::Report(EDiagnosticKind::Ignored, this, "MoveToLocation",
-                            MoveNotStarted(Dest, Found.GetError()));
+                            MoveNotStarted(Dest, Found.GetError().Message));
         return EPathFollowingRequestResult::Failed;
     }
     return PathFollowingComponent->RequestMove(NavComponent->GetFoundPath(), Radius) != InvalidAIRequestID

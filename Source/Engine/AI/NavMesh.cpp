@@ -230,7 +230,7 @@ FNavMesh::~FNavMesh() = default;
 // The state of one build: the checked input, the Recast settings and the grid of tiles.
 struct FNavMesh::FBuilder
 {
-    using FResult = TNavResult<std::unique_ptr<FNavMesh>>;
+    using FResult = TResult<std::unique_ptr<FNavMesh>>;
 
     const FNavMeshBuildInput& Input;
     std::unique_ptr<FNavMesh> NavMesh{new FNavMesh()};
@@ -805,18 +805,18 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     return {};
 }
 
-TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Input,
-                                                      const FNavMeshBuildOptions& Options)
+TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Input,
+                                                   const FNavMeshBuildOptions& Options)
 {
-    using FResult = TNavResult<std::unique_ptr<FNavMesh>>;
+    using FResult = TResult<std::unique_ptr<FNavMesh>>;
     FBuilder Builder(Input);
     if (FString Error = Builder.CheckInput(); !Error.empty())
     {
-        return FResult::Error(std::move(Error));
+        return FResult::Error(EErrorKind::Invalid, std::move(Error));
     }
     if (FString Error = Builder.Configure(); !Error.empty())
     {
-        return FResult::Error(std::move(Error));
+        return FResult::Error(EErrorKind::Invalid, std::move(Error));
     }
     FNavMesh& NavMesh = *Builder.NavMesh;
 
@@ -850,16 +850,16 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
 
     if (Input.ShouldCancel && Input.ShouldCancel())
     {
-        return FResult::Error("navmesh build: cancelled");
+        return FResult::Error(EErrorKind::Interrupted, "navmesh build: cancelled");
     }
     Builder.Bin();
     if (FString Error = Builder.BuildTiles(Options.ThreadCount); !Error.empty())
     {
-        return FResult::Error(std::move(Error));
+        return FResult::Error(EErrorKind::Invalid, std::move(Error));
     }
-    if (TNavResult<bool> Created = NavMesh.CreateDetourMesh(); !Created)
+    if (TResult<void> Created = NavMesh.CreateDetourMesh(); !Created)
     {
-        return FResult::Error(Created.GetError());
+        return Created.GetError();
     }
     NavMesh.Report.TileCount = NavMesh.GetTileCount();
     if (Options.Cache != nullptr)
@@ -942,13 +942,13 @@ bool FNavMesh::LoadTiles(std::string_view Bytes)
     return true;
 }
 
-TNavResult<bool> FNavMesh::CreateDetourMesh()
+TResult<void> FNavMesh::CreateDetourMesh()
 {
-    using FResult = TNavResult<bool>;
+    using FResult = TResult<void>;
     Mesh.reset(dtAllocNavMesh());
     if (!Mesh)
     {
-        return FResult::Error("navmesh build: out of memory for the Detour navmesh");
+        return FResult::Error(EErrorKind::Limit, "navmesh build: out of memory for the Detour navmesh");
     }
     dtNavMeshParams Params{};
     rcVcopy(Params.orig, Origin.data());
@@ -958,8 +958,8 @@ TNavResult<bool> FNavMesh::CreateDetourMesh()
     Params.maxPolys = 1 << PolyBits;
     if (dtStatusFailed(Mesh->init(&Params)))
     {
-        return FResult::Error("navmesh build: Detour could not set up a mesh of " +
-                              std::to_string(Tiles.size()) + " tiles");
+        return FResult::Error(EErrorKind::Invalid, "navmesh build: Detour could not set up a mesh of " +
+                                                       std::to_string(Tiles.size()) + " tiles");
     }
     PolyCount = 0;
     for (const FTile& Tile : Tiles)
@@ -969,15 +969,16 @@ TNavResult<bool> FNavMesh::CreateDetourMesh()
         auto* Data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(Tile.Data.size()), DT_ALLOC_PERM));
         if (Data == nullptr)
         {
-            return FResult::Error("navmesh build: out of memory for a navmesh tile");
+            return FResult::Error(EErrorKind::Limit, "navmesh build: out of memory for a navmesh tile");
         }
         std::memcpy(Data, Tile.Data.data(), Tile.Data.size());
         if (dtStatusFailed(
                 Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), DT_TILE_FREE_DATA, 0, nullptr)))
         {
             dtFree(Data);
-            return FResult::Error("navmesh build: Detour rejected tile (" + std::to_string(Tile.X) + ", " +
-                                  std::to_string(Tile.Y) + ")");
+            return FResult::Error(EErrorKind::Invalid, "navmesh build: Detour rejected tile (" +
+                                                           std::to_string(Tile.X) + ", " +
+                                                           std::to_string(Tile.Y) + ")");
         }
         PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
     }
@@ -989,7 +990,7 @@ TNavResult<bool> FNavMesh::CreateDetourMesh()
     Query.reset(dtAllocNavMeshQuery());
     if (!Query || dtStatusFailed(Query->init(Mesh.get(), SearchNodeCount)))
     {
-        return FResult::Error("navmesh build: could not set up the Detour query");
+        return FResult::Error(EErrorKind::Invalid, "navmesh build: could not set up the Detour query");
     }
     Filter.reset(new dtQueryFilter());
     Filter->setIncludeFlags(0xFFFF);
@@ -1005,7 +1006,7 @@ TNavResult<bool> FNavMesh::CreateDetourMesh()
     StraightPoints.assign(MaxPoints * 3, 0.f);
     StraightFlags.assign(MaxPoints, 0);
     StraightRefs.assign(MaxPoints, 0);
-    return true;
+    return TResult<void>::Ok();
 }
 
 const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
@@ -1036,26 +1037,26 @@ bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
     return true;
 }
 
-TNavResult<FNavigationPath> FNavMesh::FindPath(const FVector& Start, const FVector& End)
+TResult<FNavigationPath> FNavMesh::FindPath(const FVector& Start, const FVector& End)
 {
     FNavigationPath Path;
-    if (TNavResult<bool> Found = FindPath(Start, End, Path); !Found)
+    if (TResult<void> Found = FindPath(Start, End, Path); !Found)
     {
-        return TNavResult<FNavigationPath>::Error(Found.GetError());
+        return Found.GetError();
     }
     return Path;
 }
 
-TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
+TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
 {
-    using FResult = TNavResult<bool>;
+    using FResult = TResult<void>;
     OutPath.PathPoints.clear();
     OutPath.Cost = 0.f;
     OutPath.bIsPartial = false;
     if (Start.ContainsNaN() || End.ContainsNaN())
     {
-        return FResult::Error("path query: start " + Describe(Start) + " or end " + Describe(End) +
-                              " is not a finite point");
+        return FResult::Error(EErrorKind::NotFound, "path query: start " + Describe(Start) + " or end " +
+                                                        Describe(End) + " is not a finite point");
     }
     float Extent[3], StartIn[3], EndIn[3], StartPos[3], EndPos[3];
     ToRecast(QueryExtent, Extent);
@@ -1065,11 +1066,13 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
     if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
         StartRef == 0)
     {
-        return FResult::Error("path query: start " + Describe(Start) + " is not on the navmesh");
+        return FResult::Error(EErrorKind::NotFound,
+                              "path query: start " + Describe(Start) + " is not on the navmesh");
     }
     if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
     {
-        return FResult::Error("path query: end " + Describe(End) + " is not on the navmesh");
+        return FResult::Error(EErrorKind::NotFound,
+                              "path query: end " + Describe(End) + " is not on the navmesh");
     }
 
     const int MaxPolys = static_cast<int>(PolyBuffer.size());
@@ -1078,8 +1081,8 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
                                                 PolyBuffer.data(), &PolyCountFound, MaxPolys);
     if (dtStatusFailed(PathStatus) || PolyCountFound == 0)
     {
-        return FResult::Error("path query: the search from " + Describe(Start) + " to " + Describe(End) +
-                              " failed");
+        return FResult::Error(EErrorKind::NotFound, "path query: the search from " + Describe(Start) +
+                                                        " to " + Describe(End) + " failed");
     }
     const dtPolyRef LastPoly = PolyBuffer[static_cast<size_t>(PolyCountFound - 1)];
     if (LastPoly != EndRef)
@@ -1088,15 +1091,16 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
         // is cut off) or gave up (out of nodes, or a path longer than the buffer).
         if (!dtStatusDetail(PathStatus, DT_OUT_OF_NODES) && !dtStatusDetail(PathStatus, DT_BUFFER_TOO_SMALL))
         {
-            return FResult::Error("path query: no path leads from " + Describe(Start) + " to " +
-                                  Describe(End));
+            return FResult::Error(EErrorKind::NotFound, "path query: no path leads from " + Describe(Start) +
+                                                            " to " + Describe(End));
         }
         OutPath.bIsPartial = true;
         // Towards the point of the last polygon reached nearest to the goal.
         if (dtStatusFailed(Query->closestPointOnPoly(LastPoly, EndIn, EndPos, nullptr)))
         {
-            return FResult::Error("path query: the search from " + Describe(Start) + " to " + Describe(End) +
-                                  " gave up without a usable end");
+            return FResult::Error(EErrorKind::NotFound, "path query: the search from " + Describe(Start) +
+                                                            " to " + Describe(End) +
+                                                            " gave up without a usable end");
         }
     }
 
@@ -1110,8 +1114,8 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
         dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL))
     {
         OutPath.bIsPartial = false;
-        return FResult::Error("path query: could not straighten the path from " + Describe(Start) + " to " +
-                              Describe(End));
+        return FResult::Error(EErrorKind::NotFound, "path query: could not straighten the path from " +
+                                                        Describe(Start) + " to " + Describe(End));
     }
 
     OutPath.PathPoints.resize(static_cast<size_t>(PointCount));
@@ -1138,7 +1142,7 @@ TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FN
             OutPath.Cost += Area.FixedAreaEnteringCost;
         }
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
 void FNavMesh::ForEachPolygon(const FPolygonVisitor& Visit) const

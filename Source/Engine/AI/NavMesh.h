@@ -3,10 +3,10 @@
 // FNavMesh: a navigation mesh built with Recast from level boxes, queried with Detour.
 //
 //   FNavMeshCache Cache(FNavMeshCache::DefaultFolder());
-//   TNavResult<std::unique_ptr<FNavMesh>> Built = FNavMesh::Build(Input, {.Cache = &Cache});
+//   TResult<std::unique_ptr<FNavMesh>> Built = FNavMesh::Build(Input, {.Cache = &Cache});
 //   if (!Built) { report Built.GetError(); }
 //   FNavigationPath Path;                       // reused: a query fills it without allocating
-//   TNavResult<bool> Found = Built.GetValue()->FindPath(From, To, Path);
+//   TResult<void> Found = Built.GetValue()->FindPath(From, To, Path);
 //
 // The mesh is a grid of square tiles (a Detour mesh of many tiles). Each tile is built by Recast
 // on its own, from the boxes that reach into it plus a border of walkableRadius + 3 cells around
@@ -30,8 +30,8 @@
 // its regions unwalkable.
 
 #include "Engine/AI/NavMeshBuildInput.h"
-#include "Engine/AI/NavResult.h"
 #include "Engine/AI/NavigationPath.h"
+#include "Engine/Core/Result.h"
 
 #include <array>
 #include <functional>
@@ -88,8 +88,8 @@ public:
         float FixedAreaEnteringCost = 0.f;
     };
 
-    static TNavResult<std::unique_ptr<FNavMesh>> Build(const FNavMeshBuildInput& Input,
-                                                       const FNavMeshBuildOptions& Options = {});
+    static TResult<std::unique_ptr<FNavMesh>> Build(const FNavMeshBuildInput& Input,
+                                                    const FNavMeshBuildOptions& Options = {});
 
     ~FNavMesh();
     FNavMesh(const FNavMesh&) = delete;
@@ -100,9 +100,9 @@ public:
     // as long. A goal that the floor does not connect to the start is an error. When the search
     // gives up before reaching the goal (a level with more polygons than the search may visit),
     // the path leads as close as it got and is marked bIsPartial. On an error OutPath is empty.
-    TNavResult<bool> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
+    TResult<void> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
     // The same into a new path.
-    TNavResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
+    TResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
     // The navmesh floor point nearest to Point within the query extent; false when none.
     bool ProjectPoint(const FVector& Point, FVector& OutLocation) const;
@@ -141,7 +141,7 @@ private:
         FString Data;
     };
     // Makes the Detour mesh and query from Tiles and the grid; an error names what Detour refused.
-    TNavResult<bool> CreateDetourMesh();
+    TResult<void> CreateDetourMesh();
     // Reads what SaveTiles wrote; false (and nothing changed) when Bytes is not a valid layout.
     bool LoadTiles(std::string_view Bytes);
 

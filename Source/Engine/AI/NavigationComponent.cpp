@@ -15,37 +15,37 @@ void UNavigationComponent::RegisterReflection(TClassBuilder<UNavigationComponent
 
 namespace
 {
-TNavResult<bool> FindPathFor(const UNavigationComponent& Component, const FVector& Destination,
-                             FNavigationPath& OutPath)
+TResult<void> FindPathFor(const UNavigationComponent& Component, const FVector& Destination,
+                          FNavigationPath& OutPath)
 {
-    using FResult = TNavResult<bool>;
+    using FResult = TResult<void>;
     OutPath.PathPoints.clear();
     const auto* Controller = Cast<AController>(Component.GetOwner());
     const APawn* Pawn = Controller ? Controller->GetPawn() : nullptr;
     if (Pawn == nullptr)
     {
-        return FResult::Error("path query: the controller has no pawn to move");
+        return FResult::Error(EErrorKind::NotFound, "path query: the controller has no pawn to move");
     }
     UWorld* World = Component.GetWorld();
     if (World == nullptr)
     {
-        return FResult::Error("path query: the controller is not in a world");
+        return FResult::Error(EErrorKind::NotFound, "path query: the controller is not in a world");
     }
     return ARecastNavMesh::GetOrSpawn(*World)->FindPath(Pawn->GetActorLocation(), Destination, OutPath);
 }
 } // namespace
 
-TNavResult<FNavigationPath> UNavigationComponent::FindPathToLocation(const FVector& Destination) const
+TResult<FNavigationPath> UNavigationComponent::FindPathToLocation(const FVector& Destination) const
 {
     FNavigationPath Path;
-    if (TNavResult<bool> Found = FindPathFor(*this, Destination, Path); !Found)
+    if (TResult<void> Found = FindPathFor(*this, Destination, Path); !Found)
     {
-        return TNavResult<FNavigationPath>::Error(Found.GetError());
+        return Found.GetError();
     }
     return Path;
 }
 
-TNavResult<bool> UNavigationComponent::FindPathToLocation(const FVector& Destination)
+TResult<void> UNavigationComponent::FindPathToLocation(const FVector& Destination)
 {
     return FindPathFor(*this, Destination, FoundPath);
 }

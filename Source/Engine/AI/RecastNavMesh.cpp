@@ -72,7 +72,7 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     return Input;
 }
 
-TNavResult<bool> ARecastNavMesh::RebuildNavigation(ENavMeshCache Cache)
+TResult<void> ARecastNavMesh::RebuildNavigation(ENavMeshCache Cache)
 {
     NavMesh.reset();
     bBuilt = true;
@@ -84,41 +84,43 @@ TNavResult<bool> ARecastNavMesh::RebuildNavigation(ENavMeshCache Cache)
     auto Built = FNavMesh::Build(GatherBuildInput(), Options);
     if (!Built)
     {
-        LastBuildError = Built.GetError();
-        return TNavResult<bool>::Error(LastBuildError);
+        LastBuildError = Built.GetError().Message;
+        return Built.GetError();
     }
     LastBuildError.clear();
     NavMesh = std::move(Built.GetValue());
     LastBuildReport = NavMesh->GetBuildReport();
-    return true;
+    return TResult<void>::Ok();
 }
 
 FNavMesh* ARecastNavMesh::GetNavMesh()
 {
     if (!bBuilt)
     {
-        RebuildNavigation();
+        // A failed build leaves no navmesh; its message stays in LastBuildError.
+        (void)RebuildNavigation();
     }
     return NavMesh.get();
 }
 
-TNavResult<bool> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
+TResult<void> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
 {
     FNavMesh* Mesh = GetNavMesh();
     if (Mesh == nullptr)
     {
         OutPath.PathPoints.clear();
-        return TNavResult<bool>::Error("path query: the world has no navmesh (" + LastBuildError + ")");
+        return TResult<void>::Error(EErrorKind::NotFound,
+                                    "path query: the world has no navmesh (" + LastBuildError + ")");
     }
     return Mesh->FindPath(Start, End, OutPath);
 }
 
-TNavResult<FNavigationPath> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End)
+TResult<FNavigationPath> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End)
 {
     FNavigationPath Path;
-    if (TNavResult<bool> Found = FindPath(Start, End, Path); !Found)
+    if (TResult<void> Found = FindPath(Start, End, Path); !Found)
     {
-        return TNavResult<FNavigationPath>::Error(Found.GetError());
+        return Found.GetError();
     }
     return Path;
 }

@@ -9,7 +9,7 @@
 //
 //   ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(*World);
 //   FNavigationPath Path;                          // kept: later queries reuse its memory
-//   TNavResult<bool> Found = NavData->FindPath(From, To, Path);
+//   TResult<void> Found = NavData->FindPath(From, To, Path);
 
 #include "Engine/AI/NavMesh.h"
 #include "Engine/World/Actor.h"
@@ -41,7 +41,7 @@ public:
 
     // Builds the mesh again from the world as it is now. The result's message says why a build
     // failed; the previous mesh is dropped either way.
-    TNavResult<bool> RebuildNavigation(ENavMeshCache Cache = ENavMeshCache::Use);
+    TResult<void> RebuildNavigation(ENavMeshCache Cache = ENavMeshCache::Use);
     // The mesh (built on first use), or null when the build failed.
     FNavMesh* GetNavMesh();
     const FString& GetLastBuildError() const { return LastBuildError; }
@@ -49,8 +49,8 @@ public:
     const FNavMeshBuildReport& GetLastBuildReport() const { return LastBuildReport; }
 
     // A path into OutPath (reusing its memory), as FNavMesh::FindPath.
-    TNavResult<bool> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
-    TNavResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
+    TResult<void> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
+    TResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
     // The agent the mesh is built for (the character capsule by default).
     FNavAgentProperties Agent;

@@ -8,6 +8,7 @@
 #include "Engine/Core/Assert.h"
 #include "Engine/Core/CoreTypes.h"
 
+#include <ostream>
 #include <utility>
 #include <variant>
 
@@ -33,6 +34,12 @@ struct FError
     EErrorKind Kind = EErrorKind::Invalid;
     FString Message;
 };
+
+// An error prints as its message (logs, test failures).
+inline std::ostream& operator<<(std::ostream& Out, const FError& Error)
+{
+    return Out << Error.Message;
+}
 
 template <typename T>
 class [[nodiscard]] TResult

@@ -297,11 +297,11 @@ int BuildNavigationImpl(lua_State* L)
     {
         return Fail(L, "world:buildNavigation: the world cannot spawn actors any more");
     }
-    const TNavResult<bool> Built =
+    const TResult<void> Built =
         NavData->RebuildNavigation(Build.Cache ? ENavMeshCache::Use : ENavMeshCache::Skip);
     if (!Built)
     {
-        return Fail(L, "world:buildNavigation: " + Built.GetError());
+        return Fail(L, "world:buildNavigation: " + Built.GetError().Message);
     }
     ScriptObject::PushObject(L, NavData);
     return 1;

@@ -189,11 +189,11 @@ private:
             Volume->AreaClass = Area.Area.Class;
         }
         ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
-        if (TNavResult<bool> Built =
+        if (TResult<void> Built =
                 NavData->RebuildNavigation(Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip);
             !Built)
         {
-            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError());
+            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError().Message);
         }
         Played.NavMeshBuild = NavData->GetLastBuildReport();
         return true;

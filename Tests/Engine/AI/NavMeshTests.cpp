@@ -179,7 +179,8 @@ TEST(NavMesh, GapBetweenFloorsLeavesTheFarSideUnreachable)
 
     auto Across = NavMesh->FindPath(Start, Goal);
     ASSERT_FALSE(Across);
-    EXPECT_NE(Across.GetError().find("no path leads"), FString::npos) << Across.GetError();
+    EXPECT_NE(Across.GetError().Message.find("no path leads"), FString::npos) << Across.GetError();
+    EXPECT_EQ(Across.GetError().Kind, EErrorKind::NotFound);
     EXPECT_TRUE(NavMesh->FindPath(Goal, FVector(1500.f, 0.f, 88.f))) << "each side is walkable on its own";
 }
 
@@ -243,7 +244,7 @@ TEST(NavMesh, QueriesOffTheMeshAreReportedWithTheirPoint)
         SCOPED_TRACE(Case.Message);
         auto Found = NavMesh->FindPath(Case.From, Case.To);
         ASSERT_FALSE(Found);
-        EXPECT_NE(Found.GetError().find(Case.Message), FString::npos) << Found.GetError();
+        EXPECT_NE(Found.GetError().Message.find(Case.Message), FString::npos) << Found.GetError();
     }
     FVector Projected;
     EXPECT_TRUE(NavMesh->ProjectPoint(Start, Projected));
@@ -290,7 +291,7 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
         SCOPED_TRACE(Case.Name);
         auto Built = FNavMesh::Build(Case.Input);
         ASSERT_FALSE(Built);
-        EXPECT_NE(Built.GetError().find(Case.Message), FString::npos) << Built.GetError();
-        EXPECT_EQ(Built.GetError().rfind("navmesh build: ", 0), 0u) << "every build message says what failed";
+        EXPECT_NE(Built.GetError().Message.find(Case.Message), FString::npos) << Built.GetError();
+        EXPECT_EQ(Built.GetError().Message.rfind("navmesh build: ", 0), 0u) << "every build message says what failed";
     }
 }
