@@ -45,11 +45,11 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Now);
     if (!Read)
     {
-        OutError = Read.GetError();
+        OutError = Read.GetError().Message;
         return false;
     }
     std::optional<FApplyLevelResult> Applied;
-    LoadLevelWithLoadingScreen([&] { Applied.emplace(ApplyLevel(&World, Read.Get())); });
+    LoadLevelWithLoadingScreen([&] { Applied.emplace(ApplyLevel(&World, Read.GetValue())); });
     if (!*Applied)
     {
         OutError = Applied->GetError().Message;

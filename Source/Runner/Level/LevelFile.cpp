@@ -21,36 +21,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// ---------------------------------------------------------------------------------------------
-// FLevelLoadResult
-
-FLevelLoadResult FLevelLoadResult::Success(FLevelDescription Level)
-{
-    FLevelLoadResult Result;
-    Result.Level = std::move(Level);
-    return Result;
-}
-
-FLevelLoadResult FLevelLoadResult::Failure(FString Message)
-{
-    UMBRIX_CHECK(!Message.empty(), "a failed level load needs a message");
-    FLevelLoadResult Result;
-    Result.Error = std::move(Message);
-    return Result;
-}
-
-const FLevelDescription& FLevelLoadResult::Get() const
-{
-    UMBRIX_CHECK(Level.has_value(), "FLevelLoadResult::Get on a failed load: " + Error);
-    return *Level;
-}
-
-FLevelDescription& FLevelLoadResult::Get()
-{
-    UMBRIX_CHECK(Level.has_value(), "FLevelLoadResult::Get on a failed load: " + Error);
-    return *Level;
-}
-
 namespace
 {
 using LevelJson::FJson;
@@ -720,48 +690,52 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     const FString Name(FileName);
     if (Text.size() > MaxLevelFileSize)
     {
-        return FLevelLoadResult::Failure(Name + ": the level is " + std::to_string(Text.size()) +
-                                         " bytes long; level files may have at most " +
-                                         std::to_string(MaxLevelFileSize) + " bytes (16 MiB)");
+        return FLevelLoadResult::Error(EErrorKind::Limit,
+                                       Name + ": the level is " + std::to_string(Text.size()) +
+                                           " bytes long; level files may have at most " +
+                                           std::to_string(MaxLevelFileSize) + " bytes (16 MiB)");
     }
     std::string_view Body = Text.starts_with(Utf8Bom) ? Text.substr(Utf8Bom.size()) : Text;
     if (StringUtil::Trim(Body).empty())
     {
-        return FLevelLoadResult::Failure(Name + ": the file is empty (a level file holds one JSON object)");
+        return FLevelLoadResult::Error(EErrorKind::Invalid,
+                                       Name + ": the file is empty (a level file holds one JSON object)");
     }
     if (const size_t Nul = Text.find('\0'); Nul != std::string_view::npos)
     {
-        return FLevelLoadResult::Failure(LevelJson::AtPosition(Name, Text, Nul) +
-                                         "not a text file: it holds a NUL byte (a level file is JSON text)");
+        return FLevelLoadResult::Error(
+            EErrorKind::Invalid, LevelJson::AtPosition(Name, Text, Nul) +
+                                     "not a text file: it holds a NUL byte (a level file is JSON text)");
     }
     if (const size_t Bad = LevelJson::FindInvalidUtf8(Text); Bad != std::string_view::npos)
     {
         static constexpr char Hex[] = "0123456789ABCDEF";
         const auto Byte = static_cast<uint8>(Text[Bad]);
-        return FLevelLoadResult::Failure(LevelJson::AtPosition(Name, Text, Bad) + "not UTF-8 text: byte 0x" +
-                                         Hex[Byte >> 4] + Hex[Byte & 0xF] + " (a level file is JSON text)");
+        return FLevelLoadResult::Error(EErrorKind::Invalid,
+                                       LevelJson::AtPosition(Name, Text, Bad) + "not UTF-8 text: byte 0x" +
+                                           Hex[Byte >> 4] + Hex[Byte & 0xF] + " (a level file is JSON text)");
     }
 
     FJson Root;
     FString Error;
     if (!LevelJson::Parse(Text, Name, Root, Error))
     {
-        return FLevelLoadResult::Failure(Error);
+        return FLevelLoadResult::Error(EErrorKind::Invalid, Error);
     }
     FLevelReader Reader(Name, Text);
     FLevelDescription Level;
     if (!Reader.Read(Root, Level))
     {
-        return FLevelLoadResult::Failure(Reader.GetError());
+        return FLevelLoadResult::Error(EErrorKind::Invalid, Reader.GetError());
     }
     if (ClassCheck == ELevelClassCheck::Now)
     {
         if (FString ClassError = ResolveLevelClasses(Level); !ClassError.empty())
         {
-            return FLevelLoadResult::Failure(ClassError);
+            return FLevelLoadResult::Error(EErrorKind::Invalid, ClassError);
         }
     }
-    return FLevelLoadResult::Success(std::move(Level));
+    return Level;
 }
 
 FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path, ELevelClassCheck ClassCheck)
@@ -773,36 +747,37 @@ FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path, ELevelClassChe
     case ERegularFileError::None:
         break;
     case ERegularFileError::Missing:
-        return FLevelLoadResult::Failure(Name + ": no such level file");
+        return FLevelLoadResult::Error(EErrorKind::NotFound, Name + ": no such level file");
     case ERegularFileError::IsFolder:
-        return FLevelLoadResult::Failure(Name + ": is a folder, not a level file");
+        return FLevelLoadResult::Error(EErrorKind::Invalid, Name + ": is a folder, not a level file");
     case ERegularFileError::NotRegular:
-        return FLevelLoadResult::Failure(Name + ": not a regular file (a FIFO or a device); not read");
+        return FLevelLoadResult::Error(EErrorKind::Invalid,
+                                       Name + ": not a regular file (a FIFO or a device); not read");
     case ERegularFileError::TooLarge:
-        return FLevelLoadResult::Failure(Name + ": the file is larger than the " +
-                                         std::to_string(MaxLevelFileSize) +
-                                         " bytes (16 MiB) a level file may have");
+        return FLevelLoadResult::Error(EErrorKind::Limit, Name + ": the file is larger than the " +
+                                                              std::to_string(MaxLevelFileSize) +
+                                                              " bytes (16 MiB) a level file may have");
     case ERegularFileError::CannotRead:
-        return FLevelLoadResult::Failure(Name + ": cannot be read (" + Read.Why + ")");
+        return FLevelLoadResult::Error(EErrorKind::Io, Name + ": cannot be read (" + Read.Why + ")");
     }
     const FString& Text = Read.Text;
 
     FLevelLoadResult Result = ParseLevel(Text, Name, ClassCheck);
-    if (Result && !Result.Get().ScriptPath.empty())
+    if (Result && !Result.GetValue().ScriptPath.empty())
     {
-        const std::filesystem::path& Script = Result.Get().ScriptPath;
+        const std::filesystem::path& Script = Result.GetValue().ScriptPath;
         std::error_code Code;
         const auto Status = std::filesystem::status(Script, Code);
         if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status))
         {
-            return FLevelLoadResult::Failure(
-                Name + ": /script: '" + Script.string() +
-                "' is not a regular file (a FIFO, a device or a folder); not read");
+            return FLevelLoadResult::Error(
+                EErrorKind::Invalid, Name + ": /script: '" + Script.string() +
+                                         "' is not a regular file (a FIFO, a device or a folder); not read");
         }
         if (!std::filesystem::is_regular_file(Status))
         {
-            return FLevelLoadResult::Failure(Name + ": /script: no such script file '" + Script.string() +
-                                             "'");
+            return FLevelLoadResult::Error(EErrorKind::NotFound,
+                                           Name + ": /script: no such script file '" + Script.string() + "'");
         }
     }
     return Result;

@@ -20,6 +20,7 @@
 // when it names script classes that its own script defines: run the script, then call
 // ResolveLevelClasses.
 
+#include "Engine/Core/Result.h"
 #include "Runner/Level/LevelDescription.h"
 
 #include <string_view>
@@ -42,25 +43,10 @@ enum class ELevelClassCheck : uint8
     Deferred, // leave FLevelClassRef::Class null; the caller runs ResolveLevelClasses later
 };
 
-// Either a level or the message saying why there is none.
-class FLevelLoadResult
-{
-public:
-    static FLevelLoadResult Success(FLevelDescription Level);
-    static FLevelLoadResult Failure(FString Message);
-
-    bool IsOk() const { return Level.has_value(); }
-    explicit operator bool() const { return IsOk(); }
-    // Only when IsOk().
-    const FLevelDescription& Get() const;
-    FLevelDescription& Get();
-    // Empty when IsOk().
-    const FString& GetError() const { return Error; }
-
-private:
-    std::optional<FLevelDescription> Level;
-    FString Error;
-};
+// Either a level or the error saying why there is none (Invalid for a mistake in the file,
+// NotFound for a missing level or script file, Limit for an oversized one, Io when it cannot be
+// read).
+using FLevelLoadResult = TResult<FLevelDescription>;
 
 // Reads a level file. Missing, unreadable, empty, binary (a NUL byte or invalid UTF-8) and
 // oversized files are refused with a message naming the file. Also checks that the level's

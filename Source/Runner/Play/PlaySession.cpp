@@ -152,10 +152,10 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         FLevelLoadResult Read = ParseLevel(*Text, Name, ELevelClassCheck::Deferred);
         if (!Read)
         {
-            OutError = Read.GetError();
+            OutError = Read.GetError().Message;
             return false;
         }
-        OutLevel = std::move(Read.Get());
+        OutLevel = std::move(Read.GetValue());
         if (!OutLevel.Script.empty())
         {
             const std::optional<std::string_view> ScriptText = FindEmbeddedLevelFile(OutLevel.Script);
@@ -180,10 +180,10 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Deferred);
     if (!Read)
     {
-        OutError = Read.GetError();
+        OutError = Read.GetError().Message;
         return false;
     }
-    OutLevel = std::move(Read.Get());
+    OutLevel = std::move(Read.GetValue());
     if (!OutLevel.Script.empty())
     {
         std::filesystem::path ScriptFile;

@@ -42,8 +42,8 @@ TEST(EmbeddedLevel, OtherNamesAreNotEmbedded)
 TEST(EmbeddedLevel, TheDefaultLevelReadsWithItsScriptBesideIt)
 {
     const FLevelLoadResult Result = ParseLevel(EmbeddedDefaultLevelJson(), EmbeddedDefaultLevelName);
-    ASSERT_TRUE(Result) << Result.GetError();
-    EXPECT_EQ(Result.Get().ScriptPath, std::filesystem::path("Default.lua"));
-    EXPECT_TRUE(FindEmbeddedLevelFile(Result.Get().ScriptPath.string()).has_value());
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetValue().ScriptPath, std::filesystem::path("Default.lua"));
+    EXPECT_TRUE(FindEmbeddedLevelFile(Result.GetValue().ScriptPath.string()).has_value());
 }
 } // namespace

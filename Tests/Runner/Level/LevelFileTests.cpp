@@ -24,14 +24,14 @@ const std::filesystem::path LevelsDir = UMBRIX_LEVELS_DIR;
 FString ParseError(std::string_view Text, ELevelClassCheck Check = ELevelClassCheck::Now)
 {
     const FLevelLoadResult Result = ParseLevel(Text, "level.json", Check);
-    return Result ? FString() : Result.GetError();
+    return Result ? FString() : Result.GetError().Message;
 }
 
 FLevelDescription ParseOk(std::string_view Text)
 {
     FLevelLoadResult Result = ParseLevel(Text, "level.json");
-    EXPECT_TRUE(Result) << Result.GetError();
-    return Result ? std::move(Result.Get()) : FLevelDescription();
+    EXPECT_TRUE(Result) << Result.GetError().Message;
+    return Result ? std::move(Result.GetValue()) : FLevelDescription();
 }
 
 // A level text and the message reading it gives.
@@ -56,8 +56,8 @@ void ExpectMessages(std::initializer_list<FBadLevel> Cases)
 TEST(DefaultLevel, LoadsWithEveryClassResolved)
 {
     const FLevelLoadResult Result = LoadLevelFile(LevelsDir / "Default.json");
-    ASSERT_TRUE(Result) << Result.GetError();
-    const FLevelDescription& Level = Result.Get();
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    const FLevelDescription& Level = Result.GetValue();
     EXPECT_TRUE(Level.bClassesResolved);
     EXPECT_EQ(Level.Name, "Default");
     EXPECT_EQ(Level.Culture, "en");
@@ -74,8 +74,8 @@ protected:
     static void SetUpTestSuite()
     {
         FLevelLoadResult Result = LoadLevelFile(LevelsDir / "Default.json");
-        ASSERT_TRUE(Result) << Result.GetError();
-        Level = new FLevelDescription(std::move(Result.Get()));
+        ASSERT_TRUE(Result) << Result.GetError().Message;
+        Level = new FLevelDescription(std::move(Result.GetValue()));
     }
     static void TearDownTestSuite()
     {
@@ -226,9 +226,9 @@ TEST_F(DefaultLevelLayout, DisplayModesAndSoundClassesForTheSettings)
 TEST(SecondLevel, Loads)
 {
     const FLevelLoadResult Result = LoadLevelFile(LevelsDir / "Second.json");
-    ASSERT_TRUE(Result) << Result.GetError();
-    EXPECT_EQ(Result.Get().Name, "Second");
-    EXPECT_TRUE(Result.Get().Player.has_value());
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetValue().Name, "Second");
+    EXPECT_TRUE(Result.GetValue().Player.has_value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,17 +287,17 @@ TEST(LevelFormat, TheReadmeExampleReads)
     ASSERT_NE(End, FString::npos);
     const FLevelLoadResult Result = ParseLevel(std::string_view(Readme).substr(Start + 8, End - Start - 8),
                                                "Yard.json", ELevelClassCheck::Deferred);
-    ASSERT_TRUE(Result) << Result.GetError();
-    EXPECT_EQ(Result.Get().Name, "Yard");
-    EXPECT_EQ(Result.Get().Lifts.size(), 1u);
-    EXPECT_EQ(Result.Get().AI.size(), 1u);
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetValue().Name, "Yard");
+    EXPECT_EQ(Result.GetValue().Lifts.size(), 1u);
+    EXPECT_EQ(Result.GetValue().AI.size(), 1u);
 }
 
 TEST(LevelFormat, EveryKeyIsOptionalWithItsDefault)
 {
     const FLevelLoadResult Result = ParseLevel("{}", "Levels/Arena.json");
-    ASSERT_TRUE(Result) << Result.GetError();
-    const FLevelDescription& Level = Result.Get();
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    const FLevelDescription& Level = Result.GetValue();
     EXPECT_EQ(Level.Name, "Arena") << "the file's stem";
     EXPECT_EQ(Level.Culture, "en");
     EXPECT_TRUE(Level.Script.empty());
@@ -359,9 +359,9 @@ TEST(LevelFormat, ScriptPathsAreRelativeToTheLevelFile)
 {
     const FLevelLoadResult Result =
         ParseLevel(R"({"script": "../Scripts/./Arena.lua"})", "Content/Levels/Arena.json");
-    ASSERT_TRUE(Result) << Result.GetError();
-    EXPECT_EQ(Result.Get().Script, "../Scripts/./Arena.lua");
-    EXPECT_EQ(Result.Get().ScriptPath, std::filesystem::path("Content/Scripts/Arena.lua"));
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetValue().Script, "../Scripts/./Arena.lua");
+    EXPECT_EQ(Result.GetValue().ScriptPath, std::filesystem::path("Content/Scripts/Arena.lua"));
 }
 
 TEST(LevelFormat, CultureNames)
@@ -703,8 +703,8 @@ TEST(LevelClasses, DeferredResolutionForClassesTheLevelsScriptDefines)
     EXPECT_EQ(ParseError(Text), "level.json:1:22: /lifts/0/class: unknown class 'LevelTestScriptLift'");
 
     FLevelLoadResult Result = ParseLevel(Text, "level.json", ELevelClassCheck::Deferred);
-    ASSERT_TRUE(Result) << Result.GetError();
-    FLevelDescription& Level = Result.Get();
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    FLevelDescription& Level = Result.GetValue();
     EXPECT_FALSE(Level.bClassesResolved);
     EXPECT_EQ(Level.Lifts[0].Class.Class, nullptr);
     EXPECT_EQ(ResolveLevelClasses(Level),
@@ -750,37 +750,39 @@ protected:
 TEST_F(LevelFiles, ALevelAndItsScript)
 {
     const std::filesystem::path Level = Write("Arena.json", R"({"script": "Arena.lua"})");
-    const FString Missing = LoadLevelFile(Level).GetError();
+    const FString Missing = LoadLevelFile(Level).GetError().Message;
     EXPECT_EQ(Missing,
               Level.string() + ": /script: no such script file '" + (Dir / "Arena.lua").string() + "'");
 
     Write("Arena.lua", "-- nothing");
     const FLevelLoadResult Result = LoadLevelFile(Level);
-    ASSERT_TRUE(Result) << Result.GetError();
-    EXPECT_EQ(Result.Get().Name, "Arena");
-    EXPECT_EQ(Result.Get().ScriptPath, Dir / "Arena.lua");
+    ASSERT_TRUE(Result) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetValue().Name, "Arena");
+    EXPECT_EQ(Result.GetValue().ScriptPath, Dir / "Arena.lua");
 }
 
 TEST_F(LevelFiles, MissingFoldersAndOversizedFiles)
 {
-    EXPECT_EQ(LoadLevelFile(Dir / "None.json").GetError(),
+    EXPECT_EQ(LoadLevelFile(Dir / "None.json").GetError().Message,
               (Dir / "None.json").string() + ": no such level file");
-    EXPECT_EQ(LoadLevelFile(Dir).GetError(), Dir.string() + ": is a folder, not a level file");
+    EXPECT_EQ(LoadLevelFile(Dir).GetError().Message, Dir.string() + ": is a folder, not a level file");
 
     const std::filesystem::path Huge = Write("Huge.json", FString(MaxLevelFileSize + 1, ' '));
-    EXPECT_EQ(LoadLevelFile(Huge).GetError(),
+    EXPECT_EQ(LoadLevelFile(Huge).GetError().Message,
               Huge.string() + ": the file is larger than the 16777216 bytes (16 MiB) a level file may have");
+    EXPECT_EQ(LoadLevelFile(Dir / "None.json").GetError().Kind, EErrorKind::NotFound);
+    EXPECT_EQ(LoadLevelFile(Huge).GetError().Kind, EErrorKind::Limit);
 }
 
 TEST_F(LevelFiles, MessagesNameTheFileAsGiven)
 {
     const std::filesystem::path Broken =
         Write("Broken.json", "{\n  \"boxes\": [\n    {\"extent\": [1, 1, 1]},\n  ]\n}");
-    EXPECT_EQ(LoadLevelFile(Broken).GetError(),
+    EXPECT_EQ(LoadLevelFile(Broken).GetError().Message,
               Broken.string() +
                   ":4:3: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal");
     const std::filesystem::path Empty = Write("Empty.json", "");
-    EXPECT_EQ(LoadLevelFile(Empty).GetError(),
+    EXPECT_EQ(LoadLevelFile(Empty).GetError().Message,
               Empty.string() + ": the file is empty (a level file holds one JSON object)");
 }
 } // namespace
