@@ -26,6 +26,8 @@ constexpr btScalar BroadphaseSlack = 8.f;
 // Bullet rounds convex shapes by a margin; boxes keep their true size (the margin is taken from
 // the inside), but a margin must stay well below the box's half size.
 constexpr btScalar DefaultBoxMargin = 0.04f;
+// A static box wider than this (engine units) on some axis is filed with the large ones.
+constexpr btScalar LargeBoxSize = 1000.f;
 // How close to a box face (engine units) a contact point counts as lying on it.
 constexpr btScalar FaceTolerance = 0.1f;
 // Shallowest angle (its cosine) the skin pull-back is computed for; grazier hits pull back as
@@ -157,6 +159,8 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
 }
 } // namespace
 
+struct FCollisionLayer;
+
 struct FCollisionBody
 {
     explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
@@ -173,13 +177,17 @@ struct FCollisionBody
     // Where the body is filed in the broad phase (its box grown by the slack).
     btVector3 FiledMin;
     btVector3 FiledMax;
+    // The layer a static box is filed in.
+    FCollisionLayer* Layer = nullptr;
     // Index in FImpl::Bodies (primitives' bodies only).
     size_t Index = 0;
 };
 
 // A broad phase and the collision world over it. Static geometry and moving bodies live in
-// separate layers: the static tree is built balanced once, the moving one is kept balanced as
-// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree.
+// separate layers: the static trees are built balanced once, the moving one is kept balanced as
+// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree. Large static
+// boxes have a tree of their own: among the small ones, every node above a floor would span the
+// floor, and every query would walk down to it through them.
 struct FCollisionLayer
 {
     FCollisionLayer(btCollisionDispatcher& Dispatcher, btCollisionConfiguration& Configuration)
@@ -196,7 +204,9 @@ struct FCollisionLayer
 
 struct FCollisionScene::FImpl
 {
-    FImpl() : Dispatcher(&Configuration), Static(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
+    FImpl()
+        : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
+          LargeStatic(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
     {
     }
     ~FImpl()
@@ -208,7 +218,7 @@ struct FCollisionScene::FImpl
         }
         for (auto& Body : StaticBodies)
         {
-            Static.World.removeCollisionObject(&Body->Object);
+            Body->Layer->World.removeCollisionObject(&Body->Object);
         }
     }
 
@@ -230,6 +240,7 @@ struct FCollisionScene::FImpl
         if (bStaticDirty)
         {
             Static.Broadphase.m_sets[0].optimizeTopDown();
+            LargeStatic.Broadphase.m_sets[0].optimizeTopDown();
             bStaticDirty = false;
         }
     }
@@ -237,6 +248,7 @@ struct FCollisionScene::FImpl
     btDefaultCollisionConfiguration Configuration;
     btCollisionDispatcher Dispatcher;
     FCollisionLayer Static;
+    FCollisionLayer LargeStatic;
     FCollisionLayer Moving;
     bool bStaticDirty = false;
     // Leaves of the moving tree when it was last rebuilt.
@@ -264,7 +276,11 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
     auto Body = std::make_unique<FCollisionBody>(Shape);
     Body->Object.setWorldTransform(ToBullet(R.Quaternion(), Box.Center));
     Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    Impl->Static.World.addCollisionObject(&Body->Object);
+    btVector3 Min, Max;
+    Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
+    const btVector3 Size = Max - Min;
+    Body->Layer = Size[Size.maxAxis()] > LargeBoxSize ? &Impl->LargeStatic : &Impl->Static;
+    Body->Layer->World.addCollisionObject(&Body->Object);
     Impl->StaticBodies.push_back(std::move(Body));
     Impl->bStaticDirty = true;
     return true;
@@ -716,7 +732,7 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     };
     Impl->BalanceStatic();
     // Static geometry first, then the moving bodies; a later candidate wins only when closer.
-    for (FCollisionLayer* Layer : {&Impl->Static, &Impl->Moving})
+    for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic, &Impl->Moving})
     {
         for (const btDbvt& Tree : Layer->Broadphase.m_sets)
         {
@@ -791,6 +807,7 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Locatio
     FOverlapCandidates<decltype(Visit)> Candidates(IgnoredActor, Visit);
     Impl->BalanceStatic();
     Impl->Static.Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->LargeStatic.Broadphase.aabbTest(Min, Max, Candidates);
     Impl->Moving.Broadphase.aabbTest(Min, Max, Candidates);
     if (Deepest == nullptr)
     {
