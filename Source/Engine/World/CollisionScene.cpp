@@ -26,6 +26,8 @@ constexpr btScalar BroadphaseSlack = 8.f;
 // Bullet rounds convex shapes by a margin; boxes keep their true size (the margin is taken from
 // the inside), but a margin must stay well below the box's half size.
 constexpr btScalar DefaultBoxMargin = 0.04f;
+// How far (engine units) around a sweep's box the bodies are gathered for the sweeps after it.
+constexpr btScalar NearbyReach = 64.f;
 // A static box wider than this (engine units) on some axis is filed with the large ones.
 constexpr btScalar LargeBoxSize = 1000.f;
 // How close to a box face (engine units) a contact point counts as lying on it.
@@ -208,6 +210,9 @@ struct FCollisionScene::FImpl
         : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
           LargeStatic(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
     {
+        // Room for the walks and neighbourhoods of a crowd's sweeps, so they do not grow mid-game.
+        Stack.reserve(256);
+        Nearby.reserve(256);
     }
     ~FImpl()
     {
@@ -258,6 +263,31 @@ struct FCollisionScene::FImpl
     // The broad phase's walk through its trees (a query's scratch, kept so queries allocate
     // nothing in steady state).
     std::vector<const btDbvtNode*> Stack;
+
+    // The bodies near the last sweep, for the sweeps that follow it from about the same place
+    // (a character walks, then looks for its floor, steps up...): a sweep inside NearbyRegion,
+    // ignoring the same actor, takes its candidates from here instead of walking the trees. The
+    // list holds the bodies in the order the walk met them, each with the box it is filed under,
+    // so it yields the very candidates the walk would. Any change to a body other than the
+    // ignored actor's own ones (which no such sweep can hit) drops it.
+    struct FNearbyBody
+    {
+        btDbvtVolume Box;
+        const btCollisionObject* Object;
+    };
+    std::vector<FNearbyBody> Nearby;
+    btDbvtVolume NearbyRegion;
+    const AActor* NearbyIgnoredActor = nullptr;
+    bool bNearbyValid = false;
+
+    void BodiesChanged() { bNearbyValid = false; }
+    void BodyMoved(const FCollisionBody& Body)
+    {
+        if (NearbyIgnoredActor == nullptr || Body.Owner != NearbyIgnoredActor)
+        {
+            bNearbyValid = false;
+        }
+    }
 };
 
 FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
@@ -283,12 +313,14 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
     Body->Layer->World.addCollisionObject(&Body->Object);
     Impl->StaticBodies.push_back(std::move(Body));
     Impl->bStaticDirty = true;
+    Impl->BodiesChanged();
     return true;
 }
 
 FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
                                          const FCollisionShape& Shape, const FTransform& Transform)
 {
+    Impl->BodiesChanged();
     if (Body == nullptr)
     {
         Body = new FCollisionBody(Shape);
@@ -314,6 +346,7 @@ void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform
     {
         return; // a broken transform keeps the body where it was
     }
+    Impl->BodyMoved(Body);
     Body.Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
     btVector3 Min, Max;
     Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
@@ -332,6 +365,7 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
     {
         return;
     }
+    Impl->BodiesChanged();
     Impl->Moving.World.removeCollisionObject(&Body->Object);
     // Swap with the last body so removal is O(1).
     std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
@@ -349,6 +383,7 @@ int32 FCollisionScene::GetNumBodies() const
 
 void FCollisionScene::EndFrame()
 {
+    Impl->BodiesChanged(); // the moving tree is reshaped
     Impl->BalanceStatic();
     btDbvt& Tree = Impl->Moving.Broadphase.m_sets[0];
     if (Tree.m_leaves > Impl->MovingLeavesBalanced + Impl->MovingLeavesBalanced / 2 + 16)
@@ -365,6 +400,7 @@ void FCollisionScene::EndFrame()
 
 void FCollisionScene::ReleasePrimitives()
 {
+    Impl->BodiesChanged();
     for (FCollisionBody* Body : Impl->Bodies)
     {
         if (Body->Primitive)
@@ -414,8 +450,8 @@ void ForEachLeafIn(const btDbvt& Tree, const btDbvtVolume& Box, std::vector<cons
         }
         else
         {
-            Visit(static_cast<const btCollisionObject*>(
-                static_cast<const btBroadphaseProxy*>(Node->data)->m_clientObject));
+            Visit(*Node, static_cast<const btCollisionObject*>(
+                             static_cast<const btBroadphaseProxy*>(Node->data)->m_clientObject));
         }
     }
 }
@@ -723,20 +759,35 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     SweptMax.setMax(Max + Move);
     const btDbvtVolume Swept = btDbvtVolume::FromMM(SweptMin, SweptMax);
     FSweepCast Closest(Cast.Get(), From, Move);
-    auto Visit = [&](const btCollisionObject* Object)
-    {
-        if (!IsIgnored(Object, IgnoredActor))
-        {
-            Closest.Test(Object);
-        }
-    };
     Impl->BalanceStatic();
-    // Static geometry first, then the moving bodies; a later candidate wins only when closer.
-    for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic, &Impl->Moving})
+    if (!Impl->bNearbyValid || Impl->NearbyIgnoredActor != IgnoredActor || !Impl->NearbyRegion.Contain(Swept))
     {
-        for (const btDbvt& Tree : Layer->Broadphase.m_sets)
+        const btVector3 Reach(NearbyReach, NearbyReach, NearbyReach);
+        Impl->NearbyRegion = btDbvtVolume::FromMM(SweptMin - Reach, SweptMax + Reach);
+        Impl->NearbyIgnoredActor = IgnoredActor;
+        Impl->Nearby.clear();
+        auto Gather = [&](const btDbvtNode& Leaf, const btCollisionObject* Object)
         {
-            ForEachLeafIn(Tree, Swept, Impl->Stack, Visit);
+            if (!IsIgnored(Object, IgnoredActor))
+            {
+                Impl->Nearby.push_back({Leaf.volume, Object});
+            }
+        };
+        // Static geometry first, then the moving bodies; a later candidate wins only when closer.
+        for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic, &Impl->Moving})
+        {
+            for (const btDbvt& Tree : Layer->Broadphase.m_sets)
+            {
+                ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, Gather);
+            }
+        }
+        Impl->bNearbyValid = true;
+    }
+    for (const FImpl::FNearbyBody& Body : Impl->Nearby)
+    {
+        if (Intersect(Body.Box, Swept))
+        {
+            Closest.Test(Body.Object);
         }
     }
     if (Closest.Object == nullptr || !(Closest.Normal.length2() > 1.e-12f))
