@@ -26,8 +26,10 @@ constexpr btScalar BroadphaseSlack = 8.f;
 // Bullet rounds convex shapes by a margin; boxes keep their true size (the margin is taken from
 // the inside), but a margin must stay well below the box's half size.
 constexpr btScalar DefaultBoxMargin = 0.04f;
-// How far (engine units) around a sweep's box the bodies are gathered for the sweeps after it.
-constexpr btScalar NearbyReach = 64.f;
+// How far (engine units) around a sweep's box the bodies are gathered for the sweeps after it:
+// a little to the sides, and up and down as far as a character's floor search and step up go.
+constexpr btScalar NearbySideReach = 4.f;
+constexpr btScalar NearbyUpDownReach = 50.f;
 // A static box wider than this (engine units) on some axis is filed with the large ones.
 constexpr btScalar LargeBoxSize = 1000.f;
 // How close to a box face (engine units) a contact point counts as lying on it.
@@ -762,11 +764,15 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     Impl->BalanceStatic();
     if (!Impl->bNearbyValid || Impl->NearbyIgnoredActor != IgnoredActor || !Impl->NearbyRegion.Contain(Swept))
     {
-        const btVector3 Reach(NearbyReach, NearbyReach, NearbyReach);
+        const btVector3 Reach(NearbySideReach, NearbySideReach, NearbyUpDownReach);
         Impl->NearbyRegion = btDbvtVolume::FromMM(SweptMin - Reach, SweptMax + Reach);
         Impl->NearbyIgnoredActor = IgnoredActor;
         Impl->Nearby.clear();
-        auto Gather = [&](const btDbvtNode& Leaf, const btCollisionObject* Object)
+        // Static geometry belongs to no actor: nothing of it is ignored.
+        auto GatherStatic = [&](const btDbvtNode& Leaf, const btCollisionObject* Object) {
+            Impl->Nearby.push_back({Leaf.volume, Object});
+        };
+        auto GatherMoving = [&](const btDbvtNode& Leaf, const btCollisionObject* Object)
         {
             if (!IsIgnored(Object, IgnoredActor))
             {
@@ -774,12 +780,16 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
             }
         };
         // Static geometry first, then the moving bodies; a later candidate wins only when closer.
-        for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic, &Impl->Moving})
+        for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic})
         {
             for (const btDbvt& Tree : Layer->Broadphase.m_sets)
             {
-                ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, Gather);
+                ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherStatic);
             }
+        }
+        for (const btDbvt& Tree : Impl->Moving.Broadphase.m_sets)
+        {
+            ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherMoving);
         }
         Impl->bNearbyValid = true;
     }
