@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Set-up and build entry point of the project (see README.md).
+# Set-up and build entry point of the project (see README.md, "Building").
 #
 #   ./dev.sh run [umbrix arguments]   install what is missing, build, run umbrix (default job)
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan
+#   ./dev.sh release                  Release build with Clang 14, and its tests
+#   ./dev.sh bench [--smoke] [ARGS]   build and run every benchmark, print their figures
+#                                     (--smoke: each once, briefly; ARGS go to every benchmark)
+#
+# Builds use the presets of CMakePresets.json (dev, asan, release-clang, fuzz), in build-<preset>/.
+# Everything the build prints goes to standard error, so standard output is the program's own
+# (`./dev.sh run registry --json > reg.json`). Jobs: $UMBRIX_JOBS, else
+# $CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
+#   ./dev.sh fuzz [SECONDS]           build the fuzz targets (preset fuzz: Clang, ASan, UBSan) and run
+#                                     each for SECONDS (default 60) on its corpus; fails on the first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
 # recommended extras.
@@ -11,46 +21,96 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3)
+          libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
+          clang-14 libclang-rt-14-dev libxxhash-dev)
+
+JOBS=${UMBRIX_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    echo "Installing: ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
-configure_and_build() {
+# build PRESET [TARGET...]: configure (once) and build, all output on standard error.
+build() {
+    local preset=$1; shift
+    cmake --preset "$preset" >&2
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}" >&2
+}
+
+run_tests() {
+    ctest --preset "$1" -j "$JOBS"
+}
+
+# Every benchmark program the build lists, one after the other.
+run_benchmarks() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    local args=("$@")
+    if [ "${args[0]:-}" = "--smoke" ]; then
+        # A smoke run: every benchmark once, as briefly as it goes; the figures mean nothing.
+        args=(--benchmark_min_time=0.001 --benchmark_repetitions=1 "${args[@]:1}")
+    fi
+    local status=0
+    while IFS= read -r bench; do
+        [ -n "$bench" ] || continue
+        echo "== $(basename "$bench")"
+        "$bench" "${args[@]}" || { echo "$(basename "$bench") failed" >&2; status=1; }
+    done < "$dir/benchmarks.txt"
+    return $status
 }
 
 mode=${1:-run}
 [ $# -gt 0 ] && shift
-install_missing
+install_missing "${PACKAGES[@]}"
 case "$mode" in
     run)
-        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        exec ./build/Source/Runner/umbrix "$@"
+        build dev umbrix
+        exec ./build-dev/bin/umbrix "$@"
         ;;
     test)
-        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        ctest --test-dir build --output-on-failure -j "$(nproc)"
+        build dev
+        run_tests dev
         ;;
     sanitize)
-        configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DUMBRIX_SANITIZE=ON -DUMBRIX_BUILD_BENCH=OFF
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+        build asan
+        run_tests asan
+        ;;
+    release)
+        build release-clang
+        run_tests release-clang
+        ;;
+    bench)
+        build dev
+        run_benchmarks build-dev "$@"
+        ;;
+    fuzz)
+        seconds=${1:-60}
+        build fuzz
+        # New inputs go to build-fuzz/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
+        # a crashing input is written to build-fuzz/Crashes/ and stops the run.
+        for target in FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue; do
+            mkdir -p "build-fuzz/Corpus/$target" build-fuzz/Crashes
+            echo "== $target: ${seconds} s"
+            # No leak check: the targets keep process-wide state on purpose (the name table, one Lua
+            # state), which the next input reuses.
+            ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+                "./build-fuzz/bin/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/Crashes/$target-" \
+                "build-fuzz/Corpus/$target" "Fuzz/Corpus/$target"
+        done
         ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize" >&2
+        echo "usage: $0 run [umbrix arguments] | test | sanitize | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

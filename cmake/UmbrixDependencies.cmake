@@ -1,10 +1,33 @@
 # Third-party libraries, all from Debian 12 packages (see README for the package list).
+#
+# Every dependency a library links is found here, and only here: the file is installed with the
+# package and included by UmbrixConfig.cmake, so a project using find_package(Umbrix) finds the
+# same targets (tests and benchmarks only in this project's own build).
 
 find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+# ICU and Lua are linked from their static archives where Debian ships them (libicu-dev,
+# liblua5.4-dev): loading and relocating ICU's shared libraries was most of what `umbrix` spent
+# before main. Only the objects a program uses are linked in.
+find_library(UMBRIX_ICU_UC_ARCHIVE libicuuc.a)
+find_library(UMBRIX_ICU_I18N_ARCHIVE libicui18n.a)
+find_library(UMBRIX_ICU_DATA_ARCHIVE libicudata.a)
+if(UMBRIX_ICU_UC_ARCHIVE AND UMBRIX_ICU_I18N_ARCHIVE AND UMBRIX_ICU_DATA_ARCHIVE)
+    set_target_properties(ICU::uc PROPERTIES IMPORTED_LOCATION ${UMBRIX_ICU_UC_ARCHIVE}
+        INTERFACE_LINK_LIBRARIES "${UMBRIX_ICU_DATA_ARCHIVE};${CMAKE_DL_LIBS};Threads::Threads")
+    set_target_properties(ICU::i18n PROPERTIES IMPORTED_LOCATION ${UMBRIX_ICU_I18N_ARCHIVE}
+        INTERFACE_LINK_LIBRARIES ICU::uc)
+endif()
+find_library(UMBRIX_LUA_ARCHIVE liblua5.4.a)
+if(UMBRIX_LUA_ARCHIVE)
+    set_target_properties(PkgConfig::LUA PROPERTIES
+        INTERFACE_LINK_LIBRARIES "${UMBRIX_LUA_ARCHIVE};m;${CMAKE_DL_LIBS}")
+endif()
 # Bullet's collision module (the world's collision queries; no rigid-body dynamics).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
 
@@ -12,12 +35,14 @@ find_package(CLI11 REQUIRED)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
 find_library(DETOUR_LIBRARY Detour REQUIRED)
-add_library(Recast::Recast UNKNOWN IMPORTED)
-set_target_properties(Recast::Recast PROPERTIES IMPORTED_LOCATION ${RECAST_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
-add_library(Recast::Detour UNKNOWN IMPORTED)
-set_target_properties(Recast::Detour PROPERTIES IMPORTED_LOCATION ${DETOUR_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+if(NOT TARGET Recast::Recast)
+    add_library(Recast::Recast UNKNOWN IMPORTED)
+    set_target_properties(Recast::Recast PROPERTIES IMPORTED_LOCATION ${RECAST_LIBRARY}
+        INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+    add_library(Recast::Detour UNKNOWN IMPORTED)
+    set_target_properties(Recast::Detour PROPERTIES IMPORTED_LOCATION ${DETOUR_LIBRARY}
+        INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+endif()
 
 if(UMBRIX_BUILD_TESTS)
     find_package(GTest CONFIG REQUIRED)

@@ -1,10 +1,33 @@
-# Helpers that give every target of ours the same language level, warnings and sanitizers.
+# Helpers that give every target of ours the same language level, warnings, sanitizers and way
+# of linking. Every library of the project is made by umbrix_add_library; the rules below apply
+# to whatever a CMakeLists adds to its SOURCES or DEPS lists.
+#
+# Libraries are static. Types register themselves from static initialisers in their own object
+# files, which nothing else may reference, so every program links each of our libraries whole
+# (see UmbrixWholeArchive.cmake): no library of ours for the dynamic loader to map at start-up.
+
+include(UmbrixWholeArchive)
+set_property(GLOBAL PROPERTY UMBRIX_WHOLE_ARCHIVE_ALL_STATIC ON)
+
+# Libraries made under this folder make up Umbrix::Engine.
+set(UMBRIX_ENGINE_SOURCE_DIR ${PROJECT_SOURCE_DIR}/Source/Engine)
 
 set(UMBRIX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wdouble-promotion -Wformat=2
-    -Wimplicit-fallthrough -Werror
+    -Wimplicit-fallthrough
     # Reflection takes member offsets with offsetof on single-inheritance classes.
     -Wno-invalid-offsetof)
+if(UMBRIX_WARNINGS_AS_ERRORS)
+    list(APPEND UMBRIX_WARNINGS -Werror)
+endif()
+
+# Known false positives of one compiler version, each kept to the builds where it fires.
+# GCC 12 at -O3 (Release) reports overlapping copies inside libstdc++'s own std::string
+# concatenation once it is inlined (GCC bug 105329). Every other build, GCC 12
+# at -O2 included, keeps -Wrestrict for our code.
+set(UMBRIX_GCC12_RELEASE
+    "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>")
+list(APPEND UMBRIX_WARNINGS "$<${UMBRIX_GCC12_RELEASE}:-Wno-restrict>")
 
 set(UMBRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
@@ -19,37 +42,60 @@ endfunction()
 
 # umbrix_add_library(<name> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Source/ is the include root of every library: headers are included as
-# "Engine/Core/Name.h" or "UmbrixGame/Character/LiftBase.h".
+# "Engine/Core/Name.h" or "UmbrixGame/Character/LiftBase.h". The library is installed and
+# exported as its alias (Umbrix::Core, Umbrix::Game) with the headers under include/umbrix.
 function(umbrix_add_library name)
     cmake_parse_arguments(ARG "" "ALIAS;INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-    add_library(${name} ${ARG_SOURCES})
+    add_library(${name} STATIC ${ARG_SOURCES})
     if(ARG_ALIAS)
         add_library(${ARG_ALIAS} ALIAS ${name})
+        string(REGEX REPLACE "^.*::" "" export_name ${ARG_ALIAS})
+        set_target_properties(${name} PROPERTIES EXPORT_NAME ${export_name})
     endif()
     if(NOT ARG_INCLUDE_ROOT)
         set(ARG_INCLUDE_ROOT ${PROJECT_SOURCE_DIR}/Source)
     endif()
-    target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ARG_INCLUDE_ROOT}>
+                                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/umbrix>)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    umbrix_configure_target(${name})
+    umbrix_whole_archive_library(${name})
+    cmake_path(IS_PREFIX UMBRIX_ENGINE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_engine)
+    if(in_engine)
+        set_property(GLOBAL APPEND PROPERTY UMBRIX_ENGINE_LIBRARIES ${name})
+    endif()
+    install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endfunction()
+
+# umbrix_add_executable(<name> SOURCES ... DEPS ...): a program of ours (not installed).
+function(umbrix_add_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     umbrix_configure_target(${name})
 endfunction()
 
 # umbrix_add_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, registered with CTest.
 function(umbrix_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} Umbrix::TestSupport GTest::gtest GTest::gmock)
-    umbrix_configure_target(${name})
-    # Tests never read or write the user's own config folder: the per-user default points into
-    # the build tree (tests that save use temporary folders of their own).
+    umbrix_add_executable(${name} SOURCES ${ARG_SOURCES}
+                          DEPS ${ARG_DEPS} Umbrix::TestSupport GTest::gtest GTest::gmock)
+    # Tests never read or write the user's own config or cache folders: the per-user defaults
+    # point into the build tree (tests that save use temporary folders of their own). The second
+    # variable goes through ENVIRONMENT_MODIFICATION: gtest_discover_tests splits a list value.
+    # The shipped defaults are found beside the program, as umbrix finds them (the build tree's
+    # share/umbrix/Content).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/TestUserConfig")
+        PROPERTIES TIMEOUT 120 LABELS unit
+            ENVIRONMENT "${UMBRIX_TEST_ENVIRONMENT}"
+            ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/TestUserCache")
 endfunction()
 
-# umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable.
+# umbrix_add_bench(<name> SOURCES ... DEPS ...): one Google Benchmark executable, listed in
+# <build>/benchmarks.txt for `./dev.sh bench`.
 function(umbrix_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-    umbrix_configure_target(${name})
+    umbrix_add_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
+    set_property(GLOBAL APPEND PROPERTY UMBRIX_BENCHMARKS ${name})
 endfunction()

@@ -1,8 +1,22 @@
-// The cost of reaching native code from Lua through the registry, against the same work done
-// directly in C++: a call of the module's NormalizeRotation (a reflected static function), and a
-// property read. Each benchmark
-// does BatchSize operations per iteration; the run ends with the Lua / C++ ratios.
+// The cost of reaching native code through the registry, each against its baseline in the same
+// run: the module's NormalizeRotation (a reflected static function) and a property read.
+//
+//   C++:  a direct call                         vs a reflected call through a resolved handle
+//   Lua:  a hand-written lua_CFunction binding  vs the positional call through a resolved handle,
+//                                                  the named-table call (through the handle, and
+//                                                  finding the function by name), a pure-Lua
+//                                                  version
+//         a hand-written userdata getter        vs a reflected property read
+//
+// Every Lua benchmark runs in one FScriptState, the state content runs in (its hooks and
+// metatables installed). Each benchmark does BatchSize operations per iteration and counts the
+// heap allocations of its timed loop at the level of malloc ("allocs_per_op"). The run ends
+// with the ratios of the medians of CPU time (of the single runs without repetitions); run with
+//   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//   --benchmark_report_aggregates_only=true
 
+#include "AllocationCounter.h"
+#include "Engine/AI/BehaviorTreeTypes.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
@@ -13,6 +27,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -27,6 +42,15 @@ class UScriptBenchTarget : public UObject
 public:
     explicit UScriptBenchTarget(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
+    // A function over the other kinds the positional path carries without allocating: an object,
+    // a boolean, an enum, a name, an integer output.
+    FName Relay(UScriptBenchTarget* Other, bool bFlag, TEnumAsByte<EBTNodeResult::Type> Result, FName Tag,
+                int32& Seen) const
+    {
+        Seen = (Other == this ? 1 : 0) + (bFlag ? 1 : 0) + static_cast<int32>(Result.GetValue());
+        return Tag;
+    }
+
     float Health = 100.f;
 };
 
@@ -36,133 +60,222 @@ UMBRIX_DEFER_CLASS_REGISTRATION(UScriptBenchTarget);
 void UScriptBenchTarget::RegisterReflection(TClassBuilder<UScriptBenchTarget>& B)
 {
     UMBRIX_PROPERTY(B, Health, CPF_Edit | CPF_BlueprintVisible);
+    B.Function<&UScriptBenchTarget::Relay>("Relay", FUNC_BlueprintCallable,
+                                           {"Other", "bFlag", "Result", "Tag", "Seen"});
 }
 
 namespace
 {
-// A state with a target object as the global `target` and a loaded chunk `run(n)`.
-class FLuaLoop
+// The baselines a binding author would write by hand.
+int HandNormalizeRotation(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(UExtendedBPFunctionLibrary::NormalizeRotation(
+                          static_cast<float>(luaL_checknumber(L, 1)))));
+    return 1;
+}
+
+constexpr const char* HandTargetMetatable = "bench.HandTarget";
+
+int HandTargetIndex(lua_State* L)
+{
+    auto* Target = *static_cast<UScriptBenchTarget**>(luaL_checkudata(L, 1, HandTargetMetatable));
+    size_t Length = 0;
+    const char* Key = luaL_checklstring(L, 2, &Length);
+    if (Length == 6 && std::memcmp(Key, "Health", 6) == 0)
+    {
+        lua_pushnumber(L, static_cast<lua_Number>(Target->Health));
+        return 1;
+    }
+    return luaL_error(L, "no member '%s'", Key);
+}
+
+constexpr const char* Chunk = R"(
+    local Library = umbrix.class("ExtendedBPFunctionLibrary")
+    local normalize = Library.NormalizeRotation
+    local hand = handNormalizeRotation
+    local fmod = math.fmod
+
+    local function pureNormalize(a)
+      if a ~= a or a == math.huge or a == -math.huge then return a end
+      a = fmod(a, 360)
+      if a > 180 then a = a - 360 elseif a < -180 then a = a + 360 end
+      return a
+    end
+
+    loops = {
+      binding = function(n) local r for i = 1, n do r = hand(i) end return r end,
+      positional = function(n) local r for i = 1, n do r = normalize(i) end return r end,
+      named = function(n) local r for i = 1, n do r = normalize{A = i} end return r end,
+      namedByName = function(n) local r for i = 1, n do r = Library.NormalizeRotation{A = i} end return r end,
+      pure = function(n) local r for i = 1, n do r = pureNormalize(i) end return r end,
+      mixed = function(n)
+        local t, seen, tag = target
+        for i = 1, n do seen, tag = t:Relay(t, true, "Failed", "RelayTagLongerThanSixteen") end
+        return tag
+      end,
+      handGetter = function(n) local t, h = handTarget for i = 1, n do h = t.Health end return h end,
+      property = function(n) local t, h = target for i = 1, n do h = t.Health end return h end,
+    }
+)";
+
+// The one state every Lua benchmark runs in, with the chunk above loaded.
+class FBenchState
 {
 public:
-    explicit FLuaLoop(const char* Loop)
+    static FBenchState& Get()
+    {
+        static FBenchState Instance;
+        return Instance;
+    }
+
+    // Runs loops[Name](BatchSize) once.
+    void Run(benchmark::State& Bench, const char* Name)
+    {
+        lua_State* L = State.GetLuaState();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LoopsRef);
+        lua_getfield(L, -1, Name);
+        lua_pushinteger(L, BatchSize);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+        {
+            Bench.SkipWithError(lua_tostring(L, -1));
+        }
+        lua_pop(L, 2);
+    }
+
+private:
+    FBenchState()
     {
         Target = NewObject<UScriptBenchTarget>();
         lua_State* L = State.GetLuaState();
         ScriptObject::PushObject(L, Target);
         lua_setglobal(L, "target");
-        const FScriptRunResult Result = State.RunString(Loop, "=bench");
+        lua_pushcfunction(L, &HandNormalizeRotation);
+        lua_setglobal(L, "handNormalizeRotation");
+        luaL_newmetatable(L, HandTargetMetatable);
+        lua_pushcfunction(L, &HandTargetIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pop(L, 1);
+        *static_cast<UScriptBenchTarget**>(lua_newuserdatauv(L, sizeof(UScriptBenchTarget*), 0)) = Target;
+        luaL_setmetatable(L, HandTargetMetatable);
+        lua_setglobal(L, "handTarget");
+        const FScriptRunResult Result = State.RunString(Chunk, "=bench");
         if (!Result.bSucceeded)
         {
             std::cerr << Result.Error << '\n';
             std::abort();
         }
-        lua_getglobal(L, "run");
-        RunRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-    ~FLuaLoop() { Target->MarkPendingKill(); }
-
-    void Run(benchmark::State& Bench)
-    {
-        lua_State* L = State.GetLuaState();
-        lua_rawgeti(L, LUA_REGISTRYINDEX, RunRef);
-        lua_pushinteger(L, BatchSize);
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-        {
-            Bench.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
+        lua_getglobal(L, "loops");
+        LoopsRef = luaL_ref(L, LUA_REGISTRYINDEX);
     }
 
-private:
     FScriptState State;
-    UScriptBenchTarget* Target;
-    int RunRef;
+    UScriptBenchTarget* Target = nullptr;
+    int LoopsRef = LUA_NOREF;
 };
 
-void BM_StaticCall_Cpp(benchmark::State& Bench)
+// Runs Body (BatchSize operations) per iteration; reports items per second and allocations per
+// operation.
+template <typename F>
+void Measure(benchmark::State& Bench, F&& Body)
 {
+    Body(); // warm-up: first-use caches are not steady state
+    const AllocationCounter::FScope Allocations;
     for (auto _ : Bench)
     {
-        for (int I = 1; I <= BatchSize; ++I)
-        {
-            float Angle = static_cast<float>(I);
-            benchmark::DoNotOptimize(Angle);
-            benchmark::DoNotOptimize(UExtendedBPFunctionLibrary::NormalizeRotation(Angle));
-        }
+        Body();
     }
     Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
+    Bench.counters["allocs_per_op"] =
+        static_cast<double>(Allocations.Allocations()) / static_cast<double>(Bench.iterations() * BatchSize);
 }
-BENCHMARK(BM_StaticCall_Cpp);
 
-// For reference: the same call through the registry from C++ (a parameter block, no Lua).
-void BM_StaticCall_Reflected(benchmark::State& Bench)
+void BM_Cpp_Direct(benchmark::State& Bench)
+{
+    Measure(Bench,
+            []
+            {
+                for (int I = 1; I <= BatchSize; ++I)
+                {
+                    float Angle = static_cast<float>(I);
+                    benchmark::DoNotOptimize(Angle);
+                    benchmark::DoNotOptimize(UExtendedBPFunctionLibrary::NormalizeRotation(Angle));
+                }
+            });
+}
+BENCHMARK(BM_Cpp_Direct);
+
+// A resolved handle from C++: the function and its parameters found once, a block on the stack.
+void BM_Cpp_Reflected(benchmark::State& Bench)
 {
     UFunction* Function = UExtendedBPFunctionLibrary::StaticClass()->FindFunctionByName("NormalizeRotation");
     const FProperty* Angle = Function->FindParam("A");
     const FProperty* Result = Function->GetReturnProperty();
-    for (auto _ : Bench)
-    {
-        for (int I = 1; I <= BatchSize; ++I)
-        {
-            FParamBlock Parms(Function);
-            *static_cast<float*>(Parms.GetValuePtr(*Angle)) = static_cast<float>(I);
-            Function->Invoke(nullptr, Parms.GetData());
-            benchmark::DoNotOptimize(*static_cast<float*>(Parms.GetValuePtr(*Result)));
-        }
-    }
-    Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
+    Measure(Bench,
+            [&]
+            {
+                for (int I = 1; I <= BatchSize; ++I)
+                {
+                    FParamBlock Parms(Function);
+                    *static_cast<float*>(Parms.GetValuePtr(*Angle)) = static_cast<float>(I);
+                    Function->Invoke(nullptr, Parms.GetData());
+                    benchmark::DoNotOptimize(*static_cast<float*>(Parms.GetValuePtr(*Result)));
+                }
+            });
 }
-BENCHMARK(BM_StaticCall_Reflected);
+BENCHMARK(BM_Cpp_Reflected);
 
-void BM_StaticCall_Lua(benchmark::State& Bench)
+void BM_Lua_Binding(benchmark::State& Bench)
 {
-    FLuaLoop Loop(R"(
-        local Library = umbrix.class("ExtendedBPFunctionLibrary")
-        function run(n)
-          for i = 1, n do local r = Library.NormalizeRotation{A = i} end
-        end
-    )");
-    for (auto _ : Bench)
-    {
-        Loop.Run(Bench);
-    }
-    Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "binding"); });
 }
-BENCHMARK(BM_StaticCall_Lua);
+BENCHMARK(BM_Lua_Binding);
 
-void BM_PropertyRead_Cpp(benchmark::State& Bench)
+void BM_Lua_Positional(benchmark::State& Bench)
 {
-    auto* Target = NewObject<UScriptBenchTarget>();
-    for (auto _ : Bench)
-    {
-        for (int I = 0; I < BatchSize; ++I)
-        {
-            benchmark::DoNotOptimize(Target);
-            benchmark::DoNotOptimize(Target->Health);
-        }
-    }
-    Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
-    Target->MarkPendingKill();
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "positional"); });
 }
-BENCHMARK(BM_PropertyRead_Cpp);
+BENCHMARK(BM_Lua_Positional);
 
-void BM_PropertyRead_Lua(benchmark::State& Bench)
+void BM_Lua_Named(benchmark::State& Bench)
 {
-    FLuaLoop Loop(R"(
-        function run(n)
-          local t = target
-          for i = 1, n do local h = t.Health end
-        end
-    )");
-    for (auto _ : Bench)
-    {
-        Loop.Run(Bench);
-    }
-    Bench.SetItemsProcessed(Bench.iterations() * BatchSize);
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "named"); });
 }
-BENCHMARK(BM_PropertyRead_Lua);
+BENCHMARK(BM_Lua_Named);
 
-// The console report, then the time of each Lua benchmark over its C++ counterpart.
+// The same, finding the function by name on every call.
+void BM_Lua_NamedByName(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "namedByName"); });
+}
+BENCHMARK(BM_Lua_NamedByName);
+
+// A member call with an object, a boolean, an enum by name and a name in, an integer and a name
+// out (allocations per call should read 0).
+void BM_Lua_PositionalMixed(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "mixed"); });
+}
+BENCHMARK(BM_Lua_PositionalMixed);
+
+void BM_Lua_Pure(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "pure"); });
+}
+BENCHMARK(BM_Lua_Pure);
+
+void BM_Lua_HandGetter(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "handGetter"); });
+}
+BENCHMARK(BM_Lua_HandGetter);
+
+void BM_Lua_PropertyRead(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "property"); });
+}
+BENCHMARK(BM_Lua_PropertyRead);
+
+// The console report, then each ratio of medians (or of single runs without repetitions).
 class FRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -171,33 +284,51 @@ public:
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& R : Runs)
         {
-            if (!R.error_occurred && R.run_type == Run::RT_Iteration)
+            if (R.error_occurred)
             {
-                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+                continue;
+            }
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+            {
+                Medians[R.run_name.function_name] = R.GetAdjustedCPUTime();
+            }
+            else if (R.run_type == Run::RT_Iteration)
+            {
+                Singles[R.run_name.function_name] = R.GetAdjustedCPUTime();
             }
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        PrintRatio("static function call", "BM_StaticCall_Lua", "BM_StaticCall_Cpp");
-        PrintRatio("static function call (registry from C++)", "BM_StaticCall_Reflected",
-                   "BM_StaticCall_Cpp");
-        PrintRatio("property read", "BM_PropertyRead_Lua", "BM_PropertyRead_Cpp");
+        PrintRatio("reflected call through a handle / direct C++ call (goal <= 1.5)", "BM_Cpp_Reflected",
+                   "BM_Cpp_Direct");
+        PrintRatio("Lua positional call / hand-written binding (goal <= 3)", "BM_Lua_Positional",
+                   "BM_Lua_Binding");
+        PrintRatio("Lua named-table call through a handle / hand-written binding (goal <= 6)", "BM_Lua_Named",
+                   "BM_Lua_Binding");
+        PrintRatio("Lua named-table call, found by name each time / hand-written binding",
+                   "BM_Lua_NamedByName", "BM_Lua_Binding");
+        PrintRatio("pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding");
+        PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
+                   "BM_Lua_HandGetter");
     }
 
 private:
     void PrintRatio(const char* What, const std::string& Slow, const std::string& Fast) const
     {
+        const auto& Times = Medians.empty() ? Singles : Medians;
         const auto S = Times.find(Slow);
         const auto F = Times.find(Fast);
         if (S != Times.end() && F != Times.end() && F->second > 0.0)
         {
-            std::cout << "Lua / C++ " << What << ": " << S->second / F->second << "x ("
-                      << S->second / BatchSize << " vs " << F->second / BatchSize << " per operation)\n";
+            std::cout << What << ": " << S->second / F->second << "x (" << S->second / BatchSize << " vs "
+                      << F->second / BatchSize << " ns per operation" << (Medians.empty() ? "" : ", medians")
+                      << ")\n";
         }
     }
-    std::map<std::string, double> Times;
+    std::map<std::string, double> Medians;
+    std::map<std::string, double> Singles;
 };
 } // namespace
 

@@ -44,8 +44,10 @@ umbrix.subclass("BaseUmbrixGameMode", "DefaultLevelGameMode", {
 local world, player, gameMode
 local movement, arm, handle
 
+-- Per-frame code calls functions positionally and keeps the tables it passes (targets,
+-- directions, rotations), so a frame builds no Lua value but the locations it reads.
 local function location(actor)
-    return actor:K2_GetActorLocation{}.ReturnValue
+    return actor:K2_GetActorLocation()
 end
 
 local function distance2D(a, b)
@@ -54,40 +56,46 @@ local function distance2D(a, b)
 end
 
 -- Walks the player towards a point on the floor; true once within Radius of it.
+local direction = {X = 0, Y = 0, Z = 0}
 local function walkTo(target, radius)
     local here = location(player)
     local d = distance2D(here, target)
     if d <= (radius or 20) then
         return true
     end
-    player:AddMovementInput{WorldDirection = {X = (target.X - here.X) / d, Y = (target.Y - here.Y) / d, Z = 0},
-                            ScaleValue = 1.0}
+    direction.X, direction.Y = (target.X - here.X) / d, (target.Y - here.Y) / d
+    player:AddMovementInput(direction, 1.0)
     return false
 end
+
+local function point(x, y) return {X = x, Y = y} end
+local noLean, leanRight = {Pitch = 0, Yaw = 0, Roll = 0}, {Pitch = 0, Yaw = 0, Roll = 15}
 
 -- The player's story: one step after the other; each returns true when it is done.
 local steps = {}
 local step = 1
+local ledge, underBeam, pastBeam = point(-1500, 0), point(-1050, 0), point(-920, 0)
+local dropPoint, besideLift, onLift, offLift = point(300, 0), point(300, 400), point(600, 400), point(600, -300)
 
 local function lift() return Level.objects.lifts.Lift end
 local function liftHeight() return location(lift()).Z - 10 end
 
 steps[#steps + 1] = function() -- run off the ledge
     player.IsRunning = true
-    return walkTo({X = -1500, Y = 0}, 30)
+    return walkTo(ledge, 30)
 end
 steps[#steps + 1] = function() -- crouch under the beam
     player.IsRunning = false
-    player:Crouch{}
-    return walkTo({X = -1050, Y = 0}, 20)
+    player:Crouch()
+    return walkTo(underBeam, 20)
 end
 steps[#steps + 1] = function() -- stand up and lean to the right while walking on
-    player:UnCrouch{}
-    arm.TargetRotation = {Pitch = 0, Yaw = 0, Roll = 15}
-    return walkTo({X = -920, Y = 0}, 20)
+    player:UnCrouch()
+    arm.TargetRotation = leanRight
+    return walkTo(pastBeam, 20)
 end
 steps[#steps + 1] = function() -- stop leaning; pick up the crate in front
-    arm.TargetRotation = {Pitch = 0, Yaw = 0, Roll = 0}
+    arm.TargetRotation = noLean
     local crate = Level.objects.actors.Crate:K2_GetRootComponent{}.ReturnValue
     crate:SetSimulatePhysics{bSimulate = true}
     handle:GrabComponent{Component = crate, GrabLocation = crate:K2_GetComponentLocation{}.ReturnValue}
@@ -95,7 +103,7 @@ steps[#steps + 1] = function() -- stop leaning; pick up the crate in front
     return true
 end
 steps[#steps + 1] = function() -- carry it on (the handle keeps it in front of the eyes), then put it down
-    if walkTo({X = 300, Y = 0}, 30) then
+    if walkTo(dropPoint, 30) then
         handle:ReleaseComponent{}
         player.IsHoldingItem = false
         return true
@@ -103,14 +111,14 @@ steps[#steps + 1] = function() -- carry it on (the handle keeps it in front of t
     return false
 end
 steps[#steps + 1] = function() -- go beside the lift
-    return walkTo({X = 300, Y = 400}, 30)
+    return walkTo(besideLift, 30)
 end
 local wasHigh = false
 steps[#steps + 1] = function() -- wait until the lift is down, then step on it
     return liftHeight() < 5
 end
 steps[#steps + 1] = function()
-    return walkTo({X = 600, Y = 400}, 30)
+    return walkTo(onLift, 30)
 end
 steps[#steps + 1] = function() -- ride it up and down
     if liftHeight() > 150 then
@@ -119,7 +127,7 @@ steps[#steps + 1] = function() -- ride it up and down
     return wasHigh and liftHeight() < 2
 end
 steps[#steps + 1] = function() -- and walk off
-    return walkTo({X = 600, Y = -300}, 30)
+    return walkTo(offLift, 30)
 end
 steps[#steps + 1] = function() -- west, past the crate and the beam
     return walkTo({X = -1400, Y = -900}, 30)
@@ -215,6 +223,22 @@ function Level.start(level)
     movement.MaxWalkSpeed = 400
 end
 
+local function startTimer()
+    timer.lastTime = Library.StartTime{WorldContextObject = world, LastTime = 0}.LastTime
+    timer.started = true
+    note("interval timer started (3 s)")
+end
+
+local function pauseGame()
+    Statics.SetGamePaused{WorldContextObject = world, bPaused = true}
+    pause.frames = 90
+end
+
+local function openSecondLevel()
+    Library.ShowLevelLoadingScreen{}
+    world:openLevel("Second.json")
+end
+
 function Level.update(dt)
     -- The pause: counted in frames, since the game clock stops meanwhile.
     if pause.frames > 0 then
@@ -229,27 +253,17 @@ function Level.update(dt)
         step = step + 1
     end
 
-    once("timer", 1.0, function()
-        timer.lastTime = Library.StartTime{WorldContextObject = world, LastTime = 0}.LastTime
-        timer.started = true
-        note("interval timer started (3 s)")
-    end)
+    once("timer", 1.0, startTimer)
     if timer.started and not timer.reported and
-        Library.IsTimeElapsed{WorldContextObject = world, LastTime = timer.lastTime, Interval = 3.0}.ReturnValue then
+        Library.IsTimeElapsed(world, timer.lastTime, 3.0) then
         timer.reported = true
         note(string.format("interval of 3 s elapsed at %.3f s", world:time()))
     end
     once("rebind", 4.0, rebindAndSave)
     once("settings", 5.0, videoAndSound)
     once("door", 6.0, moveDoor)
-    once("pause", 8.0, function()
-        Statics.SetGamePaused{WorldContextObject = world, bPaused = true}
-        pause.frames = 90
-    end)
-    once("level", 32.0, function()
-        Library.ShowLevelLoadingScreen{}
-        world:openLevel("Second.json")
-    end)
+    once("pause", 8.0, pauseGame)
+    once("level", 32.0, openSecondLevel)
 end
 
 return Level

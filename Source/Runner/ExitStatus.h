@@ -1,7 +1,8 @@
 #pragma once
 
 // Exit statuses of the runner's commands besides 0 (done), 1 (an error, with its message) and
-// Runner::InterruptedExitStatus (130, Ctrl-C; Runner/Interrupt.h).
+// Runner::InterruptedExitStatus (130, Ctrl-C; Runner/Interrupt.h). README.md and `umbrix --help`
+// list them all.
 
 namespace Runner
 {
@@ -9,4 +10,6 @@ namespace Runner
 // the timeline and on standard error): the player's settings on disk are not what the game
 // shows.
 inline constexpr int SaveFailedExitStatus = 4;
+// The command line could not be understood ("umbrix: ..." and the help hint on standard error).
+inline constexpr int UsageErrorExitStatus = 2;
 } // namespace Runner

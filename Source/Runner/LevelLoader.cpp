@@ -103,8 +103,9 @@ FString CannotSpawn(const FLevelClassRef& Class)
 class FLevelBuilder
 {
 public:
-    FLevelBuilder(UWorld& InWorld, const FLevelDescription& InLevel, FPlayedLevel& InPlayed)
-        : World(InWorld), Level(InLevel), Played(InPlayed)
+    FLevelBuilder(UWorld& InWorld, const FLevelDescription& InLevel, FPlayedLevel& InPlayed,
+                  const FApplyLevelOptions& InOptions)
+        : World(InWorld), Level(InLevel), Played(InPlayed), Options(InOptions)
     {
     }
 
@@ -187,10 +188,13 @@ private:
             Volume->AreaClass = Area.Area.Class;
         }
         ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
-        if (TNavResult<bool> Built = NavData->RebuildNavigation(); !Built)
+        if (TNavResult<bool> Built =
+                NavData->RebuildNavigation(Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip);
+            !Built)
         {
             return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError());
         }
+        Played.NavMeshBuild = NavData->GetLastBuildReport();
         return true;
     }
 
@@ -323,10 +327,11 @@ private:
     UWorld& World;
     const FLevelDescription& Level;
     FPlayedLevel& Played;
+    const FApplyLevelOptions& Options;
 };
 } // namespace
 
-FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level)
+FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level, const FApplyLevelOptions& Options)
 {
     UMBRIX_CHECK(World != nullptr, "ApplyLevel needs a world");
     UMBRIX_CHECK(Level.bClassesResolved, "ApplyLevel needs a level whose classes are resolved");
@@ -334,7 +339,7 @@ FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level)
     auto Played = std::make_unique<FPlayedLevel>();
     Played->Name = Level.Name;
     Played->World = World;
-    FLevelBuilder Builder(*World, Level, *Played);
+    FLevelBuilder Builder(*World, Level, *Played, Options);
     if (!Builder.Build())
     {
         Result.Error = Builder.Error;

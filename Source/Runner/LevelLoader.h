@@ -12,6 +12,7 @@
 // world owns them. Destroying an FPlayedLevel stops the lift motion and destroys the objects the
 // level made outside the world (sound classes, behavior tree assets).
 
+#include "Engine/AI/NavMesh.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/TickFunction.h"
 #include "Runner/Level/LevelDescription.h"
@@ -85,6 +86,14 @@ public:
     std::vector<FPlayedAI> AI;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     FLiftMotionTick LiftMotion;
+    // How the level's navmesh was made (built, loaded from the cache, a cache file refused).
+    FNavMeshBuildReport NavMeshBuild;
+};
+
+struct FApplyLevelOptions
+{
+    // The navmesh loads from (and is stored into) the user's navmesh cache.
+    bool bNavMeshCache = true;
 };
 
 struct FApplyLevelResult
@@ -97,4 +106,5 @@ struct FApplyLevelResult
 // Builds Level into World (an empty world). Level's classes must be resolved
 // (Level.bClassesResolved). On failure what was built so far stays in the world and Error names
 // the level and the step; the caller discards the world.
-FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level);
+FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level,
+                             const FApplyLevelOptions& Options = {});

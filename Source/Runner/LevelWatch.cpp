@@ -27,12 +27,6 @@ namespace
 // An actor moved when its location changed by more than this in a frame (engine units).
 constexpr float MoveThreshold = 0.01f;
 
-FString Vec(const FVector& V)
-{
-    return Format("(%.1f, %.1f, %.1f)", static_cast<double>(V.X), static_cast<double>(V.Y),
-                  static_cast<double>(V.Z));
-}
-
 double D(float Value)
 {
     return static_cast<double>(Value);
@@ -79,15 +73,18 @@ const char* MoveResultName(EPathFollowingResult::Type Result)
 } // namespace
 
 FLevelWatch::FLevelWatch(FTimeline& InTimeline, FString InConfigDir)
-    : Timeline(InTimeline), ConfigDir(std::move(InConfigDir))
+    : Timeline(InTimeline), ConfigDir(std::move(InConfigDir)), GameLabel(Timeline.Intern("game")),
+      ConfigLabel(Timeline.Intern("config"))
 {
     for (const char* Name : {"Engine", "Game", "Input", "GameUserSettings"})
     {
         FFileState& File = Files.emplace_back();
-        File.Name = FString(Name) + ".ini";
-        File.Path = ConfigDir + "/" + File.Name;
+        File.Name = Timeline.Intern(FString(Name) + ".ini");
+        File.Path = ConfigDir + "/" + Timeline.GetLabel(File.Name);
         ReadFile(File);
     }
+    FolderState.Path = ConfigDir;
+    ReadFile(FolderState);
 }
 
 void FLevelWatch::ReadFile(FFileState& File)
@@ -119,7 +116,7 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
     Actors.clear();
     bPaused = World.IsValid() && World->IsPaused();
 
-    auto AddCharacter = [this](APawn* Pawn, FString Label) -> FCharacterState*
+    auto AddCharacter = [this](APawn* Pawn, const FString& Label) -> FCharacterState*
     {
         auto* Character = Cast<ACharacter>(Pawn);
         if (Character == nullptr)
@@ -128,7 +125,7 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
         }
         FCharacterState& State = Characters.emplace_back();
         State.Character = Character;
-        State.Label = std::move(Label);
+        State.Label = Timeline.Intern(Label);
         const UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
         State.MovementMode = Movement ? static_cast<uint8>(Movement->MovementMode) : 0;
         State.bCrouched = Character->bIsCrouched;
@@ -150,13 +147,13 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
     {
         FLiftState& State = Lifts.emplace_back();
         State.Lift = Cast<ALiftBase>(Lift.Actor.Get());
-        State.Label = Lift.Name;
+        State.Label = Timeline.Intern(Lift.Name);
     }
     for (const FPlayedActor& Actor : InLevel.Actors)
     {
         if (AActor* Placed = Actor.Actor.Get())
         {
-            Actors.push_back({Placed, Actor.Name, Placed->GetActorLocation(), false});
+            Actors.push_back({Placed, Timeline.Intern(Actor.Name), Placed->GetActorLocation(), false});
         }
     }
     SoundClasses = InLevel.SoundClasses;
@@ -182,13 +179,14 @@ void FLevelWatch::AfterFrame(float DeltaSeconds)
         {
             const AActor* Pauser = OwnWorld->GetPauser();
             PausedAtRealSeconds = RealSeconds;
-            Timeline.Add(Now(), "game", ETimelineEvent::GamePaused,
-                         "by " + (Pauser ? Pauser->GetName() : FString("nobody")) + ", the game clock stops");
+            Timeline.Add(
+                Now(), GameLabel, ETimelineEvent::GamePaused, "by %s, the game clock stops",
+                {Pauser ? FTimelineArg(Timeline.Intern(Pauser->GetName())) : FTimelineArg("nobody")});
         }
         else
         {
-            Timeline.Add(Now(), "game", ETimelineEvent::GameResumed,
-                         Format("after %.3f s of real time", RealSeconds - PausedAtRealSeconds));
+            Timeline.Add(Now(), GameLabel, ETimelineEvent::GameResumed, "after %.3f s of real time",
+                         {RealSeconds - PausedAtRealSeconds});
         }
     }
     for (FCharacterState& State : Characters)
@@ -231,33 +229,37 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
                 if (Follower != nullptr && Follower->GetStatus() == EPathFollowingStatus::Moving)
                 {
                     Timeline.Add(T, State.Label, ETimelineEvent::JumpsAtPathSegment,
-                                 Format("segment %d, vertical speed %.1f cm/s",
-                                        Follower->GetCurrentPathIndex(), D(Vz)));
+                                 "segment %d, vertical speed %.1f cm/s",
+                                 {Follower->GetCurrentPathIndex(), Vz});
                 }
                 else
                 {
-                    Timeline.Add(T, State.Label, ETimelineEvent::Jumps,
-                                 Format("vertical speed %.1f cm/s", D(Vz)));
+                    Timeline.Add(T, State.Label, ETimelineEvent::Jumps, "vertical speed %.1f cm/s", {Vz});
                 }
             }
             else
             {
-                Timeline.Add(T, State.Label, ETimelineEvent::LeavesGround,
-                             "at " + Vec(Character->GetActorLocation()));
+                Timeline.Add(T, State.Label, ETimelineEvent::LeavesGround, "at %v",
+                             {Character->GetActorLocation()});
             }
         }
         else if (bWasFalling && Mode == MOVE_Walking)
         {
             const float LandingSpeed =
                 State.VelocityZ + OwnWorldGravity(Character) * Movement->GravityScale * DeltaSeconds;
-            FString Details = Format("vertical speed %.1f cm/s", D(LandingSpeed));
+            Timeline.HardestLandingSpeed = std::min(Timeline.HardestLandingSpeed, LandingSpeed);
             if (Umbrix != nullptr)
             {
-                Details += Format(", eye bob target %.2f", D(Umbrix->TargetEyeOffset));
                 Timeline.DeepestLandingBob = std::min(Timeline.DeepestLandingBob, Umbrix->TargetEyeOffset);
+                Timeline.Add(T, State.Label, ETimelineEvent::Lands,
+                             "vertical speed %.1f cm/s, eye bob target %.2f",
+                             {LandingSpeed, Umbrix->TargetEyeOffset});
             }
-            Timeline.HardestLandingSpeed = std::min(Timeline.HardestLandingSpeed, LandingSpeed);
-            Timeline.Add(T, State.Label, ETimelineEvent::Lands, Details);
+            else
+            {
+                Timeline.Add(T, State.Label, ETimelineEvent::Lands, "vertical speed %.1f cm/s",
+                             {LandingSpeed});
+            }
         }
         State.MovementMode = Mode;
         State.VelocityZ = Movement->Velocity.Z;
@@ -265,14 +267,17 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
     if (Character->bIsCrouched != State.bCrouched)
     {
         State.bCrouched = Character->bIsCrouched;
-        FString Details = Format("eye height %.1f", D(Character->BaseEyeHeight));
+        const ETimelineEvent Kind =
+            State.bCrouched ? ETimelineEvent::StartsCrouching : ETimelineEvent::StopsCrouching;
         if (Umbrix != nullptr)
         {
-            Details += Format(", crouch eye offset %.2f", D(Umbrix->CrouchEyeOffset));
+            Timeline.Add(T, State.Label, Kind, "eye height %.1f, crouch eye offset %.2f",
+                         {Character->BaseEyeHeight, Umbrix->CrouchEyeOffset});
         }
-        Timeline.Add(T, State.Label,
-                     State.bCrouched ? ETimelineEvent::StartsCrouching : ETimelineEvent::StopsCrouching,
-                     Details);
+        else
+        {
+            Timeline.Add(T, State.Label, Kind, "eye height %.1f", {Character->BaseEyeHeight});
+        }
     }
     if (Umbrix == nullptr)
     {
@@ -285,16 +290,15 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
         const float MaxWalkSpeed = Movement ? Movement->MaxWalkSpeed : 0.f;
         Timeline.Add(T, State.Label,
                      State.bRunning ? ETimelineEvent::StartsRunning : ETimelineEvent::StopsRunning,
-                     Format("speed bonus %.2f, max walk speed %.2f", D(Umbrix->BonusSpeed), D(MaxWalkSpeed)));
+                     "speed bonus %.2f, max walk speed %.2f", {Umbrix->BonusSpeed, MaxWalkSpeed});
     }
     Timeline.LargestSpeedBonus = std::max(Timeline.LargestSpeedBonus, Umbrix->BonusSpeed);
     const float Cap = Umbrix->IsZoomed ? Umbrix->MaxBonusSpeedZoomed : Umbrix->MaxBonusSpeed;
     if (State.bRunning && !State.bBonusAtCap && Cap > 0.f && Umbrix->BonusSpeed >= Cap)
     {
         State.bBonusAtCap = true;
-        Timeline.Add(T, State.Label, ETimelineEvent::SpeedBonusAtCap,
-                     Format("bonus %.2f, max walk speed %.2f", D(Umbrix->BonusSpeed),
-                            D(Movement ? Movement->MaxWalkSpeed : 0.f)));
+        Timeline.Add(T, State.Label, ETimelineEvent::SpeedBonusAtCap, "bonus %.2f, max walk speed %.2f",
+                     {Umbrix->BonusSpeed, Movement ? Movement->MaxWalkSpeed : 0.f});
     }
     if (const URotatedSpringArmComponent* Arm = Umbrix->CameraLean)
     {
@@ -305,8 +309,8 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
             const FRotator& R = Arm->TargetRotation;
             Timeline.Add(T, State.Label,
                          bLeaning ? ETimelineEvent::StartsLeaning : ETimelineEvent::StopsLeaning,
-                         Format("arm target rotation (%.1f, %.1f, %.1f), socket %s", D(R.Pitch), D(R.Yaw),
-                                D(R.Roll), Vec(Arm->GetRelativeSocketLocation()).c_str()));
+                         "arm target rotation (%.1f, %.1f, %.1f), socket %v",
+                         {R.Pitch, R.Yaw, R.Roll, Arm->GetRelativeSocketLocation()});
         }
     }
     if (Umbrix->IsHoldingItem != State.bHolding)
@@ -318,18 +322,19 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
             State.HeldItem = Umbrix->PhysicsHandle ? Umbrix->PhysicsHandle->GetGrabbedComponent() : nullptr;
         }
         const UPrimitiveComponent* Item = State.HeldItem.Get();
-        const FString ItemName = Item && Item->GetOwner() ? Item->GetOwner()->GetName() : FString("nothing");
+        const FTimelineArg ItemName = Item && Item->GetOwner()
+                                          ? FTimelineArg(Timeline.Intern(Item->GetOwner()->GetName()))
+                                          : FTimelineArg("nothing");
         const FVector At = Item ? Item->GetComponentLocation() : FVector();
         if (State.bHolding)
         {
             State.HoldStart = At;
-            Timeline.Add(T, State.Label, ETimelineEvent::PicksUpItem, ItemName + " at " + Vec(At));
+            Timeline.Add(T, State.Label, ETimelineEvent::PicksUpItem, "%s at %v", {ItemName, At});
         }
         else
         {
-            Timeline.Add(T, State.Label, ETimelineEvent::DropsItem,
-                         ItemName + " at " + Vec(At) +
-                             Format(", carried %.1f", D((At - State.HoldStart).Size())));
+            Timeline.Add(T, State.Label, ETimelineEvent::DropsItem, "%s at %v, carried %.1f",
+                         {ItemName, At, (At - State.HoldStart).Size()});
             State.HeldItem.Reset();
         }
     }
@@ -368,9 +373,8 @@ void FLevelWatch::WatchPath(FCharacterState& State, ACharacter& Character)
     }
     const FNavPathPoint& Start = Path.PathPoints[static_cast<size_t>(Index)];
     Timeline.Add(Now(), State.Label, ETimelineEvent::PathSegment,
-                 Format("%d of %d from %s, area flags 0x%04x, at %s", Index, Path.Num() - 1,
-                        Vec(Start.Location).c_str(), Start.GetAreaFlags(),
-                        Vec(Character.GetActorLocation()).c_str()));
+                 "%d of %d from %v, area flags 0x%04x, at %v",
+                 {Index, Path.Num() - 1, Start.Location, Start.GetAreaFlags(), Character.GetActorLocation()});
 }
 
 void FLevelWatch::WatchTree(FCharacterState& State)
@@ -396,11 +400,10 @@ void FLevelWatch::WatchTree(FCharacterState& State)
     const double T = Now();
     const int32 NumTasks = static_cast<int32>(AI.Tasks.size());
     const ACharacter* Character = State.Character.Get();
-    auto TaskLabel = [&](int32 Index)
-    {
-        const FLevelMoveTask& Task = AI.Tasks[static_cast<size_t>(Index)];
-        return Format("%d/%d %s to %s", Index + 1, NumTasks, Task.Task.Name.c_str(), Vec(Task.Goal).c_str());
-    };
+    // Every task event starts "%d/%d %s to %v": its number, how many, its class and its goal.
+    auto TaskName = [&](int32 Index)
+    { return Timeline.Intern(AI.Tasks[static_cast<size_t>(Index)].Task.Name); };
+    auto TaskGoal = [&](int32 Index) { return AI.Tasks[static_cast<size_t>(Index)].Goal; };
     // The task that was in progress has finished: its move ended one way or another.
     if (State.ActiveTask >= 0)
     {
@@ -409,9 +412,9 @@ void FLevelWatch::WatchTree(FCharacterState& State)
             Follower ? Follower->GetLastMoveResult() : EPathFollowingResult::Invalid;
         const bool bGoesOn = Active > State.ActiveTask ||
                              (!bRunning && Brain->GetLastTreeResult() == EBTNodeResult::Succeeded);
-        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
-                     TaskLabel(State.ActiveTask) + ": " + (bGoesOn ? "Succeeded" : "Failed") + ", move " +
-                         MoveResultName(Move));
+        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: %s, move %s",
+                     {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask), TaskGoal(State.ActiveTask),
+                      bGoesOn ? "Succeeded" : "Failed", MoveResultName(Move)});
         State.NextTask = State.ActiveTask + 1;
     }
     // Tasks that finished the moment they started, never in progress: the tree went past them,
@@ -425,29 +428,38 @@ void FLevelWatch::WatchTree(FCharacterState& State)
         const FLevelMoveTask& Task = AI.Tasks[static_cast<size_t>(Index)];
         const bool bThere = Character != nullptr &&
                             (Character->GetActorLocation() - Task.Goal).Size2D() <= Task.AcceptanceRadius;
-        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
-                     TaskLabel(Index) + ": Succeeded at once, " +
-                         (bThere ? "already at the goal" : "the move could not start (unreachable goal)"));
+        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: Succeeded at once, %s",
+                     {Index + 1, NumTasks, TaskName(Index), Task.Goal,
+                      bThere ? "already at the goal" : "the move could not start (unreachable goal)"});
     }
     State.NextTask = std::max(State.NextTask, PassedUpTo);
     if (Active >= 0)
     {
-        Timeline.Add(T, State.Label, ETimelineEvent::TaskStarted, TaskLabel(Active));
+        Timeline.Add(T, State.Label, ETimelineEvent::TaskStarted, "%d/%d %s to %v",
+                     {Active + 1, NumTasks, TaskName(Active), TaskGoal(Active)});
         State.NextTask = Active;
     }
     if (!bRunning && State.bTreeRunning)
     {
-        Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished,
-                     FString(TaskResultName(Brain->GetLastTreeResult())) + " at " +
-                         (Character ? Vec(Character->GetActorLocation()) : FString("?")));
+        const char* Result = TaskResultName(Brain->GetLastTreeResult());
+        if (Character != nullptr)
+        {
+            Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished, "%s at %v",
+                         {Result, Character->GetActorLocation()});
+        }
+        else
+        {
+            Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished, "%s at ?", {Result});
+        }
     }
     State.ActiveTask = Active;
     State.bTreeRunning = bRunning;
 }
 
-FString FLevelWatch::RiderName(const UObject* Rider) const
+FTimelineLabel FLevelWatch::RiderName(const UObject* Rider)
 {
-    return Level != nullptr && Rider == Level->Player.Get() ? FString("Player") : Rider->GetName();
+    return Timeline.Intern(Level != nullptr && Rider == Level->Player.Get() ? FString("Player")
+                                                                            : Rider->GetName());
 }
 
 void FLevelWatch::WatchLift(FLiftState& State)
@@ -471,9 +483,10 @@ void FLevelWatch::WatchLift(FLiftState& State)
     {
         if (std::find(Now_.begin(), Now_.end(), Old.Get()) == Now_.end())
         {
-            Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderRemoved,
-                         (Old.IsValid() ? RiderName(Old.Get()) : FString("a destroyed character")) +
-                             Format(", %d aboard", static_cast<int>(Now_.size())));
+            Timeline.Add(
+                T, State.Label, ETimelineEvent::LiftRiderRemoved, "%s, %d aboard",
+                {Old.IsValid() ? FTimelineArg(RiderName(Old.Get())) : FTimelineArg("a destroyed character"),
+                 Now_.size()});
         }
     }
     for (AUmbrixBaseCharacter* Rider : Now_)
@@ -482,9 +495,8 @@ void FLevelWatch::WatchLift(FLiftState& State)
                                         [Rider](const FWeakObjectPtr& Old) { return Old.Get() == Rider; });
         if (!bKnown && Rider != nullptr)
         {
-            Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderAdded,
-                         RiderName(Rider) + Format(", %d aboard, lift at %s", static_cast<int>(Now_.size()),
-                                                   Vec(Lift->GetActorLocation()).c_str()));
+            Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderAdded, "%s, %d aboard, lift at %v",
+                         {RiderName(Rider), Now_.size(), Lift->GetActorLocation()});
         }
     }
     State.Riders.assign(Now_.begin(), Now_.end());
@@ -503,7 +515,7 @@ void FLevelWatch::WatchActor(FActorState& State)
     {
         State.bMoving = bMoving;
         Timeline.Add(Now(), State.Label, bMoving ? ETimelineEvent::StartsMoving : ETimelineEvent::ComesToRest,
-                     "at " + Vec(bMoving ? State.Location : Location));
+                     "at %v", {bMoving ? State.Location : Location});
     }
     State.Location = Location;
 }
@@ -517,14 +529,21 @@ void FLevelWatch::WatchVolumes()
         {
             continue;
         }
-        Timeline.Add(Now(), SoundClass->GetName(), ETimelineEvent::VolumeChanged,
-                     Format("%.3f -> %.3f", D(Volumes[I]), D(SoundClass->Properties.Volume)));
+        Timeline.Add(Now(), SoundClass->GetName(), ETimelineEvent::VolumeChanged, "%.3f -> %.3f",
+                     {Volumes[I], SoundClass->Properties.Volume});
         Volumes[I] = SoundClass->Properties.Volume;
     }
 }
 
 void FLevelWatch::WatchFiles()
 {
+    const unsigned long FolderInode = FolderState.Inode;
+    const long long FolderModified = FolderState.ModifiedNs;
+    ReadFile(FolderState);
+    if (FolderState.Inode == FolderInode && FolderState.ModifiedNs == FolderModified)
+    {
+        return;
+    }
     for (FFileState& File : Files)
     {
         const unsigned long OldInode = File.Inode;
@@ -532,7 +551,8 @@ void FLevelWatch::WatchFiles()
         ReadFile(File);
         if (File.ModifiedNs >= 0 && (File.Inode != OldInode || File.ModifiedNs != OldModified))
         {
-            Timeline.Add(Now(), "config", ETimelineEvent::FileSaved, File.Name + " in the config folder");
+            Timeline.Add(Now(), ConfigLabel, ETimelineEvent::FileSaved, "%s in the config folder",
+                         {File.Name});
         }
     }
 }

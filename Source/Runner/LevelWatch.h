@@ -20,6 +20,7 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Object/WeakObjectPtr.h"
+#include "Runner/Timeline.h"
 
 #include <array>
 #include <vector>
@@ -29,7 +30,6 @@ class AActor;
 class AAIController;
 class ALiftBase;
 class FPlayedLevel;
-class FTimeline;
 class UBehaviorTree;
 class UPrimitiveComponent;
 class USoundClass;
@@ -52,7 +52,7 @@ private:
     struct FCharacterState
     {
         TWeakObjectPtr<ACharacter> Character;
-        FString Label;
+        FTimelineLabel Label;
         uint8 MovementMode = 0;
         float VelocityZ = 0.f;
         bool bCrouched = false;
@@ -77,19 +77,19 @@ private:
     struct FLiftState
     {
         TWeakObjectPtr<ALiftBase> Lift;
-        FString Label;
+        FTimelineLabel Label;
         std::vector<FWeakObjectPtr> Riders;
     };
     struct FActorState
     {
         TWeakObjectPtr<AActor> Actor;
-        FString Label;
+        FTimelineLabel Label;
         FVector Location;
         bool bMoving = false;
     };
     struct FFileState
     {
-        FString Name;
+        FTimelineLabel Name;
         FString Path;
         unsigned long Inode = 0;
         long long ModifiedNs = -1;
@@ -102,7 +102,7 @@ private:
     void WatchActor(FActorState& State);
     void WatchFiles();
     // The timeline's name for a character on a lift.
-    FString RiderName(const UObject* Rider) const;
+    FTimelineLabel RiderName(const UObject* Rider);
     void WatchVolumes();
     static void ReadFile(FFileState& File);
     static float OwnWorldGravity(const ACharacter* Character);
@@ -110,12 +110,17 @@ private:
 
     FTimeline& Timeline;
     FString ConfigDir;
+    FTimelineLabel GameLabel;
+    FTimelineLabel ConfigLabel;
     TWeakObjectPtr<UWorld> World;
     const FPlayedLevel* Level = nullptr;
     std::vector<FCharacterState> Characters;
     std::vector<FLiftState> Lifts;
     std::vector<FActorState> Actors;
     std::vector<FFileState> Files;
+    // The config folder itself: files are saved by renaming a new file into it, which changes
+    // the folder, so the files are looked at only in frames where the folder changed.
+    FFileState FolderState;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     std::vector<float> Volumes;
     bool bPaused = false;

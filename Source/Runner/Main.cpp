@@ -1,6 +1,13 @@
 // umbrix: plays levels headless, runs content scripts and shows the reflection registry.
+//
+// Command-line conventions: `umbrix [play options]` is `umbrix play [play options]`; a usage
+// error prints "umbrix: <what>" and the help hint on standard error and exits with 2; --help and
+// --version print to standard output and exit with 0. The exit statuses are listed in
+// ExitStatusHelp (shown by --help) and in README.md.
 
 #include "Engine/Object/Registry.h"
+#include "Runner/ContentFolder.h"
+#include "Runner/ExitStatus.h"
 #include "Runner/PlayCommand.h"
 #include "Runner/RegistryDump.h"
 #include "Runner/ScriptCommand.h"
@@ -8,38 +15,115 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+
+namespace
+{
+constexpr const char* ExitStatusHelp =
+    "Exit status:\n"
+    "  0    the command did its job\n"
+    "  1    it failed: a bad level or script, missing shipped defaults, "
+    "a file that could not be read or written (the message says which)\n"
+    "  2    usage error: an unknown command or option, a bad option value\n"
+    "  4    it ran to its end, but a save of the user's settings failed (the timeline and standard "
+    "error say which)\n"
+    "  130  stopped by Ctrl-C\n"
+    "  N    umbrix script: the script called os.exit(N)\n";
+
+// An option value that names a folder or file may not be empty: "" would silently mean a default.
+const CLI::Validator NotEmpty([](std::string& Value)
+                              { return Value.empty() ? std::string("must not be empty") : std::string(); },
+                              "");
+
+// Options of every command that reads content.
+void AddContentOptions(CLI::App& Command, std::optional<FString>& ContentDir)
+{
+    Command
+        .add_option_function<FString>(
+            "--content-dir", [&ContentDir](const FString& Dir) { ContentDir = Dir; },
+            "The content folder (shipped defaults, levels, scripts); default: $UMBRIX_CONTENT_DIR, else "
+            "share/umbrix/Content beside the program's folder")
+        ->check(NotEmpty);
+}
+
+// The options of `umbrix play`, given both to the play command and to `umbrix` itself (whose
+// default job is play). A new play option goes here, once.
+void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::optional<FString>& ContentDir)
+{
+    Command.add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
+        ->capture_default_str();
+    Command.add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
+    Command
+        .add_option("--trace", Play.TracePath,
+                    "Write the per-frame state of every actor as CSV (units below)")
+        ->check(NotEmpty);
+    Command
+        .add_option_function<FString>(
+            "--config-dir", [&Play](const FString& Dir) { Play.ConfigDir = Dir; },
+            "Read and write the user's ini files in DIR (default: $XDG_CONFIG_HOME/umbrix or "
+            "~/.config/umbrix)")
+        ->check(NotEmpty);
+    Command.add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    Command
+        .add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
+                    "Lua instructions one call into a level script may run (0: no limit)")
+        ->capture_default_str();
+    Command
+        .add_option_function<uint64>(
+            "--script-memory",
+            [&Play](const uint64& MiB) { Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(MiB); },
+            "MiB a level's script state may hold (0: no limit)")
+        ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20));
+    Runner::AddPictureOptions(Command, Play);
+    Command.add_flag_function(
+        "--no-nav-cache", [&Play](int64_t) { Play.bNavMeshCache = false; },
+        "Build the navmeshes afresh instead of loading them from the navmesh cache");
+    Command
+        .add_option("--script", Play.ScriptFile,
+                    "Run this Lua file as the level's script instead of the level's own")
+        ->check(NotEmpty);
+    AddContentOptions(Command, ContentDir);
+    // The exit statuses under what the play options added (the units of the trace and pictures).
+    Command.footer(Command.get_footer() + "\n\n" + ExitStatusHelp);
+}
+
+int UsageError(const CLI::Error& Error)
+{
+    std::fprintf(stderr, "umbrix: %s\nTry 'umbrix --help' for more information.\n", Error.what());
+    return Runner::UsageErrorExitStatus;
+}
+
+// Points the engine at the content folder; on failure the message and exit status 1.
+bool UseContent(const std::optional<FString>& ContentDir)
+{
+    FString Error;
+    if (!Runner::UseContentFolder(ContentDir, Error))
+    {
+        std::fprintf(stderr, "umbrix: %s\n", Error.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App App{
-        "umbrix: the UmbrixGame module on a headless engine (with no command: play the default level)"};
+    CLI::App App{"umbrix: the UmbrixGame module on a headless engine (with no command: play the default "
+                 "level; the play options work without the command too)"};
     App.require_subcommand(0, 1);
+    App.set_version_flag("--version", "umbrix " UMBRIX_VERSION);
 
     Runner::FPlayCommandOptions Play;
+    std::optional<FString> ContentDir;
     FString LevelFile;
-    FString ConfigDir;
+    AddPlayOptions(App, Play, ContentDir);
     CLI::App* PlayCmd =
         App.add_subcommand("play", "Play a level headless and print its timeline (default: the "
                                    "embedded default level)");
-    PlayCmd->add_option("level", LevelFile, "The level file (LEVEL.json)");
-    PlayCmd->add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
-        ->capture_default_str();
-    PlayCmd->add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
-    PlayCmd->add_option("--trace", Play.TracePath,
-                        "Write the per-frame state of every actor as CSV (units below)");
-    PlayCmd->add_option("--config-dir", ConfigDir, "Read and write the user's ini files in DIR");
-    PlayCmd->add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
-    PlayCmd
-        ->add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
-                     "Lua instructions one call into a level script may run (0: no limit)")
-        ->capture_default_str();
-    uint64 PlayMemoryMiB = Play.ScriptLimits.MemoryLimit >> 20;
-    PlayCmd->add_option("--script-memory", PlayMemoryMiB, "MiB a level's script state may hold (0: no limit)")
-        ->capture_default_str();
-    Runner::AddPictureOptions(*PlayCmd, Play);
-    PlayCmd->add_option("--script", Play.ScriptFile,
-                        "Run this Lua file as the level's script instead of the level's own");
+    PlayCmd->add_option("level", LevelFile, "The level file (LEVEL.json)")->check(NotEmpty);
+    AddPlayOptions(*PlayCmd, Play, ContentDir);
 
     bool bJson = false;
     CLI::App* RegistryCmd =
@@ -54,7 +138,8 @@ int main(int argc, char** argv)
     ScriptCmd->add_option("--script-budget", Script.InstructionBudget,
                           "Lua instructions one call into the script may run (0: no limit)");
     ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)");
-    ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required();
+    AddContentOptions(*ScriptCmd, ContentDir);
+    ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
     // Everything after the file belongs to the script (its `arg` table), options included.
     ScriptCmd->prefix_command();
 
@@ -67,6 +152,7 @@ int main(int argc, char** argv)
     TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
     TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
         ->capture_default_str();
+    AddContentOptions(*TestCmd, ContentDir);
     // The process `umbrix test` starts for each file.
     FString WorkerFile;
     FString WorkerResults;
@@ -74,21 +160,28 @@ int main(int argc, char** argv)
     WorkerCmd->add_option("file", WorkerFile)->required();
     WorkerCmd->add_option("results", WorkerResults)->required();
 
-    CLI11_PARSE(App, argc, argv);
+    try
+    {
+        App.parse(argc, argv);
+    }
+    catch (const CLI::CallForHelp& Help)
+    {
+        return App.exit(Help);
+    }
+    catch (const CLI::CallForAllHelp& Help)
+    {
+        return App.exit(Help);
+    }
+    catch (const CLI::CallForVersion& Version)
+    {
+        return App.exit(Version);
+    }
+    catch (const CLI::ParseError& Error)
+    {
+        return UsageError(Error);
+    }
 
     Registry::ProcessNewlyLoadedObjects();
-    if (*ScriptCmd)
-    {
-        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining(), Script);
-    }
-    if (*TestCmd)
-    {
-        return Runner::RunTestCommand(Test);
-    }
-    if (*WorkerCmd)
-    {
-        return Runner::RunTestWorker(WorkerFile, WorkerResults);
-    }
     if (*RegistryCmd)
     {
         if (bJson)
@@ -101,15 +194,31 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    // `umbrix play`, and the default job: the default level with the default options.
+    if (!UseContent(ContentDir))
+    {
+        return 1;
+    }
+    if (*ScriptCmd)
+    {
+        return Runner::RunScriptCommand(ScriptFile, ScriptCmd->remaining(), Script);
+    }
+    if (*TestCmd)
+    {
+        // The processes it starts for the files find the same content folder.
+        if (ContentDir)
+        {
+            setenv("UMBRIX_CONTENT_DIR", ContentDir->c_str(), 1);
+        }
+        return Runner::RunTestCommand(Test);
+    }
+    if (*WorkerCmd)
+    {
+        return Runner::RunTestWorker(WorkerFile, WorkerResults);
+    }
+    // `umbrix play`, and the default job: the default level with the given options.
     if (!LevelFile.empty())
     {
         Play.LevelFile = LevelFile;
     }
-    if (!ConfigDir.empty())
-    {
-        Play.ConfigDir = ConfigDir;
-    }
-    Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(PlayMemoryMiB);
     return Runner::RunPlayCommand(Play);
 }

@@ -85,6 +85,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
+    SessionOptions.bNavMeshCache = Options.bNavMeshCache;
     if (!Options.ScriptFile.empty())
     {
         SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);

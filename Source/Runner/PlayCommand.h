@@ -1,9 +1,9 @@
 #pragma once
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
-// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB]`: plays a level (the
-// embedded default level without one) headless and prints its timeline as it happens, then a
-// summary. See README.md, "The umbrix command".
+// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB] [--no-nav-cache]`:
+// plays a level (the embedded default level without one) headless and prints its timeline as it
+// happens, then a summary. See README.md, "The umbrix command".
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Script/ScriptLimits.h"
@@ -35,6 +35,8 @@ struct FPlayCommandOptions
     FString MapPath;
     FString PlotPath;
     FString TimelineJsonPath;
+    // False: build every navmesh afresh instead of loading it from the navmesh cache.
+    bool bNavMeshCache = true;
     // Empty: the level's own script; else this file runs instead (for the first level).
     FString ScriptFile;
 };

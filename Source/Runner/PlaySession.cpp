@@ -37,10 +37,12 @@ const char* WindowModeName(EWindowMode::Type Mode)
     }
 }
 
-FString ViewportState(int32 SizeX, int32 SizeY, EWindowMode::Type Mode, bool bCursorConfined)
+// A viewport event: its size, window mode and cursor.
+void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int32 SizeX, int32 SizeY,
+                      EWindowMode::Type Mode, bool bCursorConfined)
 {
-    return Format("%dx%d %s, cursor %s", SizeX, SizeY, WindowModeName(Mode),
-                  bCursorConfined ? "confined" : "free");
+    Timeline.Add(Time, "viewport", Kind, "%dx%d %s, cursor %s",
+                 {SizeX, SizeY, WindowModeName(Mode), bCursorConfined ? "confined" : "free"});
 }
 } // namespace
 
@@ -87,6 +89,10 @@ bool FPlaySession::Start(FString& OutError)
     {
         return false;
     }
+    // Where this session reads and writes the user's ini files (the settings it saves go there),
+    // and where the shipped defaults under them come from.
+    Timeline.PrintSetting("config", ETimelineEvent::ConfigFolder, FConfigCache::Get().GetConfigDir());
+    Timeline.PrintSetting("config", ETimelineEvent::ContentFolder, FConfigCache::Get().GetContentDir());
     FScriptStateOptions StateOptions;
     StateOptions.bSandbox = true;
     StateOptions.bMayReplaceWorld = false;
@@ -99,8 +105,9 @@ bool FPlaySession::Start(FString& OutError)
             {
                 const FString Why =
                     Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
-                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed,
-                             std::filesystem::path(Path).filename().string() + ": " + Why);
+                Timeline.Add(
+                    GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
+                    {Timeline.Intern(std::filesystem::path(Path).filename().string()), Timeline.Intern(Why)});
             }
         });
     if (Options.bRecordPictures)
@@ -213,9 +220,12 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         }
     }
     // The script runs first: the level may name the classes it defines.
-    Script = std::make_unique<FLevelScript>(
-        *State, [this](const FString& Text)
-        { Timeline.Add(GetGameSeconds(), "script", ETimelineEvent::ScriptNote, Text); });
+    Script = std::make_unique<FLevelScript>(*State,
+                                            [this](const FString& Text) {
+                                                Timeline.Add(GetGameSeconds(), "script",
+                                                             ETimelineEvent::ScriptNote, "%s",
+                                                             {Timeline.Intern(Text)});
+                                            });
     if (!ChunkName.empty() && !Script->Run(ScriptText, ChunkName, OutError))
     {
         return false;
@@ -225,7 +235,9 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         OutError = std::move(Error);
         return false;
     }
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description);
+    FApplyLevelOptions ApplyOptions;
+    ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
+    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
     if (!Applied.Level)
     {
         OutError = std::move(Applied.Error);
@@ -234,10 +246,15 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     Level = std::move(Applied.Level);
     LevelNames.push_back(Level->Name);
     Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
-                 Format("culture %s, %zu boxes, %zu lifts, %zu actors, %zu AI, script %s",
-                        Description.Culture.c_str(), Description.Boxes.size(), Description.Lifts.size(),
-                        Description.Actors.size(), Description.AI.size(),
-                        ChunkName.empty() ? "none" : ChunkName.c_str()));
+                 "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
+                 {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
+                  Description.Actors.size(), Description.AI.size(),
+                  ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
+    if (!Level->NavMeshBuild.CacheRejected.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
+                     {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)
@@ -268,9 +285,8 @@ void FPlaySession::OpenViewport(const FLevelDescription& Description)
         Settings ? Settings->GetFullscreenMode() : UGameUserSettings::DefaultWindowMode;
     const FGameViewport& Viewport = CreateGameViewport(SizeX, SizeY, Mode);
     bOwnsViewport = true;
-    Timeline.Add(GetGameSeconds(), "viewport", ETimelineEvent::ViewportOpened,
-                 ViewportState(Viewport.GetSizeX(), Viewport.GetSizeY(), Viewport.GetWindowMode(),
-                               Viewport.IsCursorConfined()));
+    AddViewportEvent(Timeline, GetGameSeconds(), ETimelineEvent::ViewportOpened, Viewport.GetSizeX(),
+                     Viewport.GetSizeY(), Viewport.GetWindowMode(), Viewport.IsCursorConfined());
 }
 
 void FPlaySession::ReportViewport()
@@ -294,8 +310,8 @@ void FPlaySession::ReportViewport()
             Kind = ETimelineEvent::CursorReleased;
             bConfined = false;
         }
-        Timeline.Add(GetGameSeconds(), "viewport", Kind,
-                     ViewportState(Event.SizeX, Event.SizeY, Event.WindowMode, bConfined));
+        AddViewportEvent(Timeline, GetGameSeconds(), Kind, Event.SizeX, Event.SizeY, Event.WindowMode,
+                         bConfined);
     }
     Viewport->ClearHistory();
 }
@@ -332,7 +348,7 @@ void FPlaySession::FlushDiagnostics()
 {
     for (FPendingReport& Report : PendingReports)
     {
-        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, std::move(Report.Details));
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s", {Timeline.Intern(Report.Details)});
     }
     PendingReports.clear();
 }
@@ -349,15 +365,17 @@ bool FPlaySession::ChangeLevel(FString& OutError)
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
             if (Player->IsMovieCurrentlyPlaying())
             {
-                Timeline.Add(GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
-                             "while loading " + Path + ": " + FirstLine(Player->GetLastDrawnFrame().Screen));
+                Timeline.Add(
+                    GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
+                    "while loading %s: %s",
+                    {Timeline.Intern(Path), Timeline.Intern(FirstLine(Player->GetLastDrawnFrame().Screen))});
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
             Level.reset();
             State->NewWorld();
-            Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged,
-                         "from " + From + " to " + Path);
+            Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
+                         {Timeline.Intern(From), Timeline.Intern(Path)});
             bOk = EnterLevel(Path, OutError);
         });
     return bOk;

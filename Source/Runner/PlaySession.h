@@ -52,6 +52,8 @@ struct FPlaySessionOptions
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Keep what the map and the rig plot draw (GetRecording).
     bool bRecordPictures = false;
+    // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
+    bool bNavMeshCache = true;
     // Runs this script file for the first level instead of the level's own script (none: the
     // level's). Levels it opens run their own scripts.
     std::optional<std::filesystem::path> ScriptFile;

@@ -179,14 +179,14 @@ json RegistryJson()
             {"structs", std::move(Structs)}};
 }
 
-FString JoinFlags(const json& Flags)
+void WriteFlags(std::ostream& Out, const std::vector<std::string>& Flags)
 {
-    FString Out;
-    for (const auto& F : Flags)
+    bool bFirst = true;
+    for (const std::string& Flag : Flags)
     {
-        Out += (Out.empty() ? "" : " ") + F.get<FString>();
+        Out << (bFirst ? "" : " ") << Flag;
+        bFirst = false;
     }
-    return Out;
 }
 } // namespace
 
@@ -195,57 +195,68 @@ void WriteRegistryJson(std::ostream& Out)
     Out << RegistryJson().dump(2) << '\n';
 }
 
+// Walks the registry directly rather than through RegistryJson: `umbrix registry` is run often
+// and building the whole JSON tree first was most of its time. Default values are shown as
+// their JSON text, as in the JSON form.
 void WriteRegistryText(std::ostream& Out)
 {
-    const json R = RegistryJson();
     Out << "Packages:";
-    for (const auto& P : R["packages"])
+    for (const UPackage* Package : GetAllPackages())
     {
-        Out << ' ' << P.get<FString>();
+        if (Package->HasAnyPackageFlags(PKG_CompiledIn))
+        {
+            Out << ' ' << Package->GetName();
+        }
     }
     Out << "\n\n";
-    for (const auto& C : R["classes"])
+    for (UClass* Class : Registry::GetAllClasses())
     {
-        Out << "class " << C["path"].get<FString>();
-        if (!C["parent"].is_null())
+        Out << "class " << Class->GetPathName();
+        if (Class->GetSuperClass() != nullptr)
         {
-            Out << " : " << C["parent"].get<FString>();
+            Out << " : " << Class->GetSuperClass()->GetPathName();
         }
-        Out << "  [config " << C["config"].get<FString>() << "] " << JoinFlags(C["flags"]) << '\n';
-        for (const auto& P : C["properties"])
+        Out << "  [config " << Class->GetConfigName().ToString() << "] ";
+        WriteFlags(Out, ObjectFlagNames::ClassFlags(Class->GetClassFlags()));
+        Out << '\n';
+        const UObject* Default = Class->GetDefaultObject();
+        for (const auto& P : Class->GetOwnProperties())
         {
-            Out << "    " << P["type"].get<FString>() << ' ' << P["name"].get<FString>() << " = "
-                << P["default"].dump() << "  " << JoinFlags(P["flags"]) << '\n';
+            Out << "    " << P->GetTypeName() << ' ' << P->GetName() << " = "
+                << (Default ? ValueToJson(*P, P->ContainerPtrToValuePtr(Default)).dump() : FString("null"))
+                << "  ";
+            WriteFlags(Out, ObjectFlagNames::PropertyFlags(P->GetPropertyFlags()));
+            Out << '\n';
         }
-        for (const auto& F : C["functions"])
+        for (const auto& F : Class->GetOwnFunctions())
         {
-            Out << "    function " << F["name"].get<FString>() << '(';
+            Out << "    function " << F->GetName() << '(';
             bool bFirst = true;
-            for (const auto& P : F["params"])
+            for (const auto& P : F->GetParams())
             {
-                Out << (bFirst ? "" : ", ") << P["type"].get<FString>() << ' ' << P["name"].get<FString>();
+                Out << (bFirst ? "" : ", ") << P->GetTypeName() << ' ' << P->GetName();
                 bFirst = false;
             }
-            Out << ")  " << JoinFlags(F["flags"]) << '\n';
+            Out << ")  ";
+            WriteFlags(Out, ObjectFlagNames::FunctionFlags(F->GetFunctionFlags()));
+            Out << '\n';
         }
     }
     Out << '\n';
-    for (const auto& E : R["enums"])
+    for (const UEnum* Enum : Registry::GetAllEnums())
     {
-        Out << "enum " << E["path"].get<FString>() << ':';
-        for (const auto& Entry : E["entries"])
+        Out << "enum " << Enum->GetPathName() << ':';
+        for (int32 I = 0; I < Enum->NumEnums(); ++I)
         {
-            Out << ' ' << Entry["name"].get<FString>() << '=' << Entry["value"].get<int64>();
+            Out << ' ' << Enum->GetNameByIndex(I).ToString() << '=' << Enum->GetValueByIndex(I);
         }
         Out << '\n';
     }
-    for (const auto& S : R["structs"])
+    for (const UScriptStruct* Struct : Registry::GetAllStructs())
     {
-        Out << "struct " << S["path"].get<FString>() << " {";
-        for (const auto& F : S["fields"])
-        {
-            Out << ' ' << F["type"].get<FString>() << ' ' << F["name"].get<FString>() << ';';
-        }
+        Out << "struct " << Struct->GetPathName() << " {";
+        Struct->ForEachProperty([&](const FProperty& P)
+                                { Out << ' ' << P.GetTypeName() << ' ' << P.GetName() << ';'; });
         Out << " }\n";
     }
 }

@@ -1,6 +1,10 @@
 #include "Runner/Timeline.h"
 
+#include "Engine/Core/Assert.h"
+
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 const char* TimelineEventName(ETimelineEvent Kind)
 {
@@ -8,6 +12,10 @@ const char* TimelineEventName(ETimelineEvent Kind)
     {
     case ETimelineEvent::LevelStarted:
         return "level started";
+    case ETimelineEvent::ConfigFolder:
+        return "config folder";
+    case ETimelineEvent::ContentFolder:
+        return "content folder";
     case ETimelineEvent::StartsRunning:
         return "starts running";
     case ETimelineEvent::StopsRunning:
@@ -78,6 +86,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "cursor confined";
     case ETimelineEvent::CursorReleased:
         return "cursor released";
+    case ETimelineEvent::NavMeshRebuilt:
+        return "navmesh rebuilt";
     case ETimelineEvent::Count:
         break;
     }
@@ -98,16 +108,135 @@ FString Format(const char* Pattern, ...)
     return FString(Buffer, static_cast<size_t>(std::min<int>(Length, static_cast<int>(sizeof(Buffer)) - 1)));
 }
 
-void FTimeline::Add(double Time, const FString& Actor, ETimelineEvent Kind, FString Details)
+FTimeline::FTimeline(std::FILE* InOut) : Out(InOut)
+{
+    Entries.reserve(ReservedEntries);
+}
+
+FTimelineLabel FTimeline::Intern(std::string_view Text)
+{
+    const auto Found = LabelIndex.find(Text);
+    if (Found != LabelIndex.end())
+    {
+        return {Found->second};
+    }
+    const auto Index = static_cast<uint32>(Labels.size());
+    const FString& Stored = Labels.emplace_back(Text);
+    LabelIndex.emplace(std::string_view(Stored), Index);
+    return {Index};
+}
+
+void FTimeline::Add(double Time, FTimelineLabel Actor, ETimelineEvent Kind, const char* Pattern,
+                    std::initializer_list<FTimelineArg> Args)
 {
     ++Counts[static_cast<size_t>(Kind)];
+    FTimelineEntry& Entry = Entries.emplace_back();
+    Entry.Time = Time;
+    Entry.Actor = Actor;
+    Entry.Kind = Kind;
+    Entry.Pattern = Pattern;
+    UMBRIX_CHECK(Args.size() <= FTimelineEntry::MaxArgs,
+                 FString("timeline pattern '") + Pattern + "' has too many arguments");
+    for (const FTimelineArg& Arg : Args)
+    {
+        Entry.Args[Entry.NumArgs++] = Arg;
+    }
     if (Out != nullptr)
     {
-        std::fprintf(Out, "%9.3f  %-20s  %-22s %s\n", Time, Actor.c_str(), TimelineEventName(Kind),
-                     Details.c_str());
-        std::fflush(Out);
+        Print(Time, GetLabel(Actor).c_str(), Kind, FormatDetails(Entry).c_str());
     }
-    Entries.push_back({Time, Actor, Kind, std::move(Details)});
+}
+
+void FTimeline::PrintSetting(const char* Actor, ETimelineEvent Kind, const FString& Details) const
+{
+    if (Out != nullptr)
+    {
+        Print(0.0, Actor, Kind, Details.c_str());
+    }
+}
+
+void FTimeline::Print(double Time, const char* Actor, ETimelineEvent Kind, const char* Details) const
+{
+    std::fprintf(Out, "%9.3f  %-20s  %-22s %s\n", Time, Actor, TimelineEventName(Kind), Details);
+    std::fflush(Out);
+}
+
+FString FTimeline::FormatDetails(const FTimelineEntry& Entry) const
+{
+    FString Text;
+    size_t NextArg = 0;
+    char Piece[128];
+    for (const char* P = Entry.Pattern; *P != '\0'; ++P)
+    {
+        if (*P != '%')
+        {
+            Text += *P;
+            continue;
+        }
+        if (P[1] == '%')
+        {
+            Text += '%';
+            ++P;
+            continue;
+        }
+        // One conversion: a flag ('0' or '-'), width and precision, then its letter.
+        ++P;
+        const char Flag = *P == '0' || *P == '-' ? *P++ : ' ';
+        int Width = 0;
+        int Precision = 6;
+        while (*P >= '0' && *P <= '9')
+        {
+            Width = Width * 10 + (*P++ - '0');
+        }
+        if (*P == '.')
+        {
+            Precision = 0;
+            while (*++P >= '0' && *P <= '9')
+            {
+                Precision = Precision * 10 + (*P - '0');
+            }
+        }
+        if (*P == '\0')
+        {
+            break;
+        }
+        const FTimelineArg Arg = NextArg < Entry.NumArgs ? Entry.Args[NextArg] : FTimelineArg();
+        ++NextArg;
+        const auto Int = static_cast<long long>(Arg.X);
+        int Length = 0;
+        switch (*P)
+        {
+        case 'f':
+            Length = Flag == '0'   ? std::snprintf(Piece, sizeof(Piece), "%0*.*f", Width, Precision, Arg.X)
+                     : Flag == '-' ? std::snprintf(Piece, sizeof(Piece), "%-*.*f", Width, Precision, Arg.X)
+                                   : std::snprintf(Piece, sizeof(Piece), "%*.*f", Width, Precision, Arg.X);
+            break;
+        case 'd':
+            Length = Flag == '0'   ? std::snprintf(Piece, sizeof(Piece), "%0*lld", Width, Int)
+                     : Flag == '-' ? std::snprintf(Piece, sizeof(Piece), "%-*lld", Width, Int)
+                                   : std::snprintf(Piece, sizeof(Piece), "%*lld", Width, Int);
+            break;
+        case 'x':
+            Length = Flag == '0'   ? std::snprintf(Piece, sizeof(Piece), "%0*llx", Width, Int)
+                     : Flag == '-' ? std::snprintf(Piece, sizeof(Piece), "%-*llx", Width, Int)
+                                   : std::snprintf(Piece, sizeof(Piece), "%*llx", Width, Int);
+            break;
+        case 'v':
+            Length = std::snprintf(Piece, sizeof(Piece), "(%.1f, %.1f, %.1f)", Arg.X, Arg.Y, Arg.Z);
+            break;
+        case 's':
+            Text += Arg.Type == FTimelineArg::EType::Label ? GetLabel(Arg.Label).c_str() : Arg.Literal;
+            continue;
+        default:
+            continue;
+        }
+        if (Length > 0)
+        {
+            Text.append(Piece,
+                        static_cast<size_t>(std::min<int>(Length, static_cast<int>(sizeof(Piece)) - 1)));
+        }
+    }
+    return Text;
 }
 
 void FTimeline::WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,

@@ -6,19 +6,29 @@
 //
 //     3.467  Player                lands              vertical speed -585.1 cm/s, eye bob target -49.0
 //
-// Each event is printed as it is added (unless the timeline is quiet) and counted; the summary
-// at the end lists every kind with its count and the extremes worth knowing. Events are rare
-// (state changes, not frames), so adding one may allocate.
+// Each event is counted and kept as numbers: its time, kind, who (a label, interned once), a
+// printf-style pattern and its arguments (numbers, vectors, labels, literal words). The text is
+// made only when an event is printed (as it is added, unless the timeline is quiet), so a quiet
+// timeline formats nothing. The summary at the end lists every kind with its count and the
+// extremes worth knowing.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Vector.h"
 
 #include <array>
 #include <cstdio>
+#include <deque>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 enum class ETimelineEvent : uint8
 {
     LevelStarted,
+    ConfigFolder,
+    ContentFolder,
     StartsRunning,
     StopsRunning,
     SpeedBonusAtCap,
@@ -52,6 +62,8 @@ enum class ETimelineEvent : uint8
     VideoModeApplied,
     CursorConfined,
     CursorReleased,
+    // A navmesh cache file was there but unusable; the mesh was built afresh.
+    NavMeshRebuilt,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
@@ -62,23 +74,84 @@ enum class ETimelineEvent : uint8
 // The word shown in the timeline ("lands", "lift rider added").
 const char* TimelineEventName(ETimelineEvent Kind);
 
+// A name the timeline keeps once and refers to by index (an actor's label, "game", a note).
+struct FTimelineLabel
+{
+    uint32 Index = 0;
+};
+
+// One argument of an event's pattern. Its conversion in the pattern says how it is printed:
+// %f, %d, %x (with flags, width and precision) a number; %s a label or a literal word (a string
+// literal, which must outlive the timeline); %v a vector, as "(X, Y, Z)" with one decimal.
+struct FTimelineArg
+{
+    enum class EType : uint8
+    {
+        Number,
+        Vector,
+        Label,
+        Literal,
+    };
+    template <typename T>
+    requires std::is_arithmetic_v<T> FTimelineArg(T Value)
+        : Type(EType::Number), X(static_cast<double>(Value))
+    {
+    }
+    FTimelineArg(const FVector& V)
+        : Type(EType::Vector), X(static_cast<double>(V.X)), Y(static_cast<double>(V.Y)),
+          Z(static_cast<double>(V.Z))
+    {
+    }
+    FTimelineArg(FTimelineLabel InLabel) : Type(EType::Label), Label(InLabel) {}
+    FTimelineArg(const char* InLiteral) : Type(EType::Literal), Literal(InLiteral) {}
+    FTimelineArg() = default;
+
+    EType Type = EType::Number;
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+    FTimelineLabel Label;
+    const char* Literal = "";
+};
+
 struct FTimelineEntry
 {
+    static constexpr size_t MaxArgs = 6;
     double Time = 0.0; // game seconds
-    FString Actor;
+    FTimelineLabel Actor;
     ETimelineEvent Kind = ETimelineEvent::ScriptNote;
-    FString Details;
+    const char* Pattern = "";
+    uint8 NumArgs = 0;
+    std::array<FTimelineArg, MaxArgs> Args;
 };
 
 class FTimeline
 {
 public:
     // Out: where events are printed as they come (null: not printed).
-    explicit FTimeline(std::FILE* InOut) : Out(InOut) {}
+    explicit FTimeline(std::FILE* InOut);
 
-    void Add(double Time, const FString& Actor, ETimelineEvent Kind, FString Details = {});
+    // The label of Text, made on first use (only then does it allocate).
+    FTimelineLabel Intern(std::string_view Text);
+    const FString& GetLabel(FTimelineLabel Label) const { return Labels[Label.Index]; }
+
+    // Pattern: a string literal (kept, not copied); at most FTimelineEntry::MaxArgs arguments.
+    void Add(double Time, FTimelineLabel Actor, ETimelineEvent Kind, const char* Pattern = "",
+             std::initializer_list<FTimelineArg> Args = {});
+    void Add(double Time, std::string_view Actor, ETimelineEvent Kind, const char* Pattern = "",
+             std::initializer_list<FTimelineArg> Args = {})
+    {
+        Add(Time, Intern(Actor), Kind, Pattern, Args);
+    }
+
+    // A line about where the session runs (its config and content folders), printed like an event
+    // at time 0 but neither kept nor counted: it differs between machines and runs, and the kept
+    // timeline (and its JSON lines) stays comparable between them.
+    void PrintSetting(const char* Actor, ETimelineEvent Kind, const FString& Details) const;
 
     const std::vector<FTimelineEntry>& GetEntries() const { return Entries; }
+    // The values of an entry as text ("vertical speed -585.1 cm/s").
+    FString FormatDetails(const FTimelineEntry& Entry) const;
     int32 Count(ETimelineEvent Kind) const { return Counts[static_cast<size_t>(Kind)]; }
 
     // Extremes collected by the watchers for the summary.
@@ -91,10 +164,18 @@ public:
                       const std::vector<FString>& Levels) const;
 
 private:
+    void Print(double Time, const char* Actor, ETimelineEvent Kind, const char* Details) const;
+
+    // Room for the events of a long session before the list grows.
+    static constexpr size_t ReservedEntries = 4096;
     std::FILE* Out;
     std::vector<FTimelineEntry> Entries;
+    // A deque never moves its strings, so the index can hold views of them.
+    std::deque<FString> Labels;
+    std::unordered_map<std::string_view, uint32> LabelIndex;
     std::array<int32, static_cast<size_t>(ETimelineEvent::Count)> Counts{};
 };
 
-// Fixed formatting for the timeline and the trace: printf-style into an FString.
+// Fixed formatting for the timeline's readers (the JSON lines, the pictures) and the trace:
+// printf-style into an FString.
 FString Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -290,13 +290,14 @@ FString TimelineJsonLines(const FTimeline& Timeline)
     FString Out;
     for (const FTimelineEntry& Entry : Timeline.GetEntries())
     {
+        const FString Details = Timeline.FormatDetails(Entry);
         Out += "{\"time\":" + JsonNumber(std::round(Entry.Time * 1e6) / 1e6) + ",\"who\":";
-        AppendJsonString(Out, Entry.Actor);
+        AppendJsonString(Out, Timeline.GetLabel(Entry.Actor));
         Out += ",\"event\":";
         AppendJsonString(Out, TimelineEventName(Entry.Kind));
         Out += ",\"values\":{";
         bool bFirst = true;
-        for (const auto& [Name, Value] : TimelineValues(Entry.Details))
+        for (const auto& [Name, Value] : TimelineValues(Details))
         {
             Out += bFirst ? "" : ",";
             bFirst = false;
@@ -304,7 +305,7 @@ FString TimelineJsonLines(const FTimeline& Timeline)
             Out += ":" + JsonNumber(Value);
         }
         Out += "},\"details\":";
-        AppendJsonString(Out, Entry.Details);
+        AppendJsonString(Out, Details);
         Out += "}\n";
     }
     return Out;

@@ -3,7 +3,7 @@
 #         [-DEXPECT_STDERR=<regex>] [-DINTERRUPT_AFTER=<seconds>] [-DCONFIG_HOME=<folder>]
 #         -P RunScript.cmake
 # CONFIG_HOME becomes XDG_CONFIG_HOME (the script's config folder is CONFIG_HOME/umbrix), emptied
-# first.
+# first; the navmesh cache goes to CONFIG_HOME/cache (XDG_CACHE_HOME).
 set(command ${UMBRIX} script ${SCRIPT} ${SCRIPT_ARGS})
 if(INTERRUPT_AFTER)
     # Ctrl-C after a while: SIGINT, and the script's own exit status.
@@ -13,6 +13,7 @@ if(CONFIG_HOME)
     file(REMOVE_RECURSE ${CONFIG_HOME})
     file(MAKE_DIRECTORY ${CONFIG_HOME})
     set(ENV{XDG_CONFIG_HOME} ${CONFIG_HOME})
+    set(ENV{XDG_CACHE_HOME} ${CONFIG_HOME}/cache)
 endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status ERROR_VARIABLE stderr OUTPUT_VARIABLE stdout)
 if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")

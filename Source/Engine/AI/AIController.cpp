@@ -94,15 +94,16 @@ EPathFollowingRequestResult::Type AAIController::MoveToLocation(const FVector& D
         PathFollowingComponent->AbortMove();
         return EPathFollowingRequestResult::AlreadyAtGoal;
     }
-    TNavResult<FNavigationPath> Path = NavComponent->FindPathToLocation(Dest);
-    if (!Path)
+    // The path lands in the navigation component's buffer and is copied into the follower's
+    // own: both keep their memory, so a request allocates nothing in steady state.
+    if (const TNavResult<bool> Found = NavComponent->FindPathToLocation(Dest); !Found)
     {
         // The caller sees only Failed; whoever runs the content hears why.
         Diagnostics::Report(EDiagnosticKind::Ignored, this, "MoveToLocation",
-                            MoveNotStarted(Dest, Path.GetError()));
+                            MoveNotStarted(Dest, Found.GetError()));
         return EPathFollowingRequestResult::Failed;
     }
-    return PathFollowingComponent->RequestMove(Path.GetValue(), Radius) != InvalidAIRequestID
+    return PathFollowingComponent->RequestMove(NavComponent->GetFoundPath(), Radius) != InvalidAIRequestID
                ? EPathFollowingRequestResult::RequestSuccessful
                : EPathFollowingRequestResult::Failed;
 }

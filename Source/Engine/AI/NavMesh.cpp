@@ -1,5 +1,7 @@
 #include "Engine/AI/NavMesh.h"
 
+#include "Engine/AI/NavMeshCache.h"
+
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
 
@@ -9,8 +11,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 static_assert(std::is_same_v<dtPolyRef, uint32>, "Detour must be built with 32-bit polygon references");
@@ -35,6 +41,14 @@ FString Describe(const FVector& V)
     std::snprintf(Buffer, sizeof(Buffer), "(%g, %g, %g)", static_cast<double>(V.X), static_cast<double>(V.Y),
                   static_cast<double>(V.Z));
     return Buffer;
+}
+
+bool IsValidBox(const FOrientedBox& Box)
+{
+    const FRotator& R = Box.Rotation;
+    return !Box.Center.ContainsNaN() && !Box.Extent.ContainsNaN() && std::isfinite(R.Pitch) &&
+           std::isfinite(R.Yaw) && std::isfinite(R.Roll) && Box.Extent.X >= 0.f && Box.Extent.Y >= 0.f &&
+           Box.Extent.Z >= 0.f;
 }
 
 bool IsValidBox(const FBox& Box)
@@ -70,22 +84,20 @@ using TRecastPtr = std::unique_ptr<T, TRecastDeleter<T, Free>>;
 
 // The 8 corners and 12 triangles of each box, in Recast space, wound so that every triangle's
 // normal points out of its box (Recast finds walkable floors by the normal).
-void AppendBoxTriangles(const FBox& Box, TArray<float>& Verts, TArray<int>& Tris)
+void AppendBoxTriangles(const FOrientedBox& Box, TArray<float>& Verts, TArray<int>& Tris)
 {
     const int Base = static_cast<int>(Verts.size() / 3);
-    for (int Corner = 0; Corner < 8; ++Corner)
+    for (const FVector& Corner : Box.GetCorners())
     {
-        const FVector P((Corner & 1) ? Box.Max.X : Box.Min.X, (Corner & 2) ? Box.Max.Y : Box.Min.Y,
-                        (Corner & 4) ? Box.Max.Z : Box.Min.Z);
         float R[3];
-        ToRecast(P, R);
+        ToRecast(Corner, R);
         Verts.insert(Verts.end(), R, R + 3);
     }
     // Faces as corner quads (corner bit 0 = X, bit 1 = Y, bit 2 = Z).
     static constexpr int Faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     float Center[3];
-    ToRecast(Box.GetCenter(), Center);
+    ToRecast(Box.Center, Center);
     for (const auto& Face : Faces)
     {
         const float* V[4];
@@ -114,8 +126,89 @@ void AppendBoxTriangles(const FBox& Box, TArray<float>& Verts, TArray<int>& Tris
     }
 }
 
-// Grid limits: the single-tile mesh keeps vertex indices in 16 bits.
-constexpr int MaxGridCells = 4096;
+template <typename T>
+void Put(FString& Out, const T& Value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    Out.append(reinterpret_cast<const char*>(&Value), sizeof(T));
+}
+
+// Reads what Put wrote, refusing to run past the end.
+class FReader
+{
+public:
+    explicit FReader(std::string_view InBytes) : Bytes(InBytes) {}
+    template <typename T>
+    bool Read(T& Out)
+    {
+        if (Bytes.size() - Offset < sizeof(T))
+        {
+            return false;
+        }
+        std::memcpy(&Out, Bytes.data() + Offset, sizeof(T));
+        Offset += sizeof(T);
+        return true;
+    }
+    bool Read(size_t Size, std::string_view& Out)
+    {
+        if (Bytes.size() - Offset < Size)
+        {
+            return false;
+        }
+        Out = Bytes.substr(Offset, Size);
+        Offset += Size;
+        return true;
+    }
+    bool AtEnd() const { return Offset == Bytes.size(); }
+
+private:
+    std::string_view Bytes;
+    size_t Offset = 0;
+};
+
+int32 BitsFor(int64 Count)
+{
+    int32 Bits = 0;
+    while ((int64{1} << Bits) < Count)
+    {
+        ++Bits;
+    }
+    return Bits;
+}
+
+// Whole cells in Length, forgiving the rounding of a length that is a multiple of Size.
+int CeilCells(float Length, float Size)
+{
+    return static_cast<int>(std::ceil(static_cast<double>(Length) / static_cast<double>(Size) - 1e-4));
+}
+int FloorCells(float Length, float Size)
+{
+    return static_cast<int>(std::floor(static_cast<double>(Length) / static_cast<double>(Size) + 1e-4));
+}
+
+// The size Detour's tile data must have for the counts in its header (the layout that
+// dtNavMesh::addTile reads), so that a stored tile that disagrees is refused before Detour
+// trusts it.
+size_t ExpectedTileSize(const dtMeshHeader& H)
+{
+    const auto Align4 = [](size_t X) { return (X + 3) & ~size_t{3}; };
+    const auto Count = [](int N) { return static_cast<size_t>(std::max(N, 0)); };
+    return Align4(sizeof(dtMeshHeader)) + Align4(sizeof(float) * 3 * Count(H.vertCount)) +
+           Align4(sizeof(dtPoly) * Count(H.polyCount)) + Align4(sizeof(dtLink) * Count(H.maxLinkCount)) +
+           Align4(sizeof(dtPolyDetail) * Count(H.detailMeshCount)) +
+           Align4(sizeof(float) * 3 * Count(H.detailVertCount)) + Align4(4 * Count(H.detailTriCount)) +
+           Align4(sizeof(dtBVNode) * Count(H.bvNodeCount)) +
+           Align4(sizeof(dtOffMeshConnection) * Count(H.offMeshConCount));
+}
+
+// Candidate tile sides (cells), smallest first; a level takes the first whose tile count leaves
+// MinPolyBits of a reference for polygons.
+constexpr int TileSizeCandidates[] = {256, 512, 1024, 2048};
+constexpr int32 MinPolyBits = 10;
+constexpr int MinTileSizeCells = 16;
+constexpr int MaxTileSizeCells = 4096;
+// Detour indexes search nodes with 16 bits, one value meaning none.
+constexpr int32 MaxSearchNodes = 65534;
 } // namespace
 
 void FNavMesh::FDetourDeleter::operator()(dtNavMesh* Ptr) const
@@ -134,52 +227,93 @@ void FNavMesh::FDetourDeleter::operator()(dtQueryFilter* Ptr) const
 FNavMesh::FNavMesh() = default;
 FNavMesh::~FNavMesh() = default;
 
-TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Input)
+// The state of one build: the checked input, the Recast settings and the grid of tiles.
+struct FNavMesh::FBuilder
 {
     using FResult = TNavResult<std::unique_ptr<FNavMesh>>;
-    const FNavAgentProperties& Agent = Input.Agent;
 
-    // --- Inputs -----------------------------------------------------------------------------
+    const FNavMeshBuildInput& Input;
+    std::unique_ptr<FNavMesh> NavMesh{new FNavMesh()};
+    TArray<unsigned char> AreaIds; // per area box
+    FBox Bounds;                   // of every blocking box (engine space)
+    rcConfig Base{};               // the settings every tile shares
+    int TilesX = 0;
+    int TilesY = 0;
+
+    // Every box as triangles (Recast space), with the area Recast gave each by its slope.
+    TArray<float> Verts;
+    TArray<int> Tris;
+    TArray<unsigned char> TriAreas;
+    // The boxes (blocking, area) that reach into each tile with its border, by tile index.
+    TArray<TArray<int32>> BoxesOfTile;
+    TArray<TArray<int32>> AreasOfTile;
+
+    explicit FBuilder(const FNavMeshBuildInput& InInput) : Input(InInput) {}
+
+    FString CheckInput();
+    FString Configure();
+    FString KeyBytes() const;
+    void Bin();
+    // Builds tile Index into Out (empty data for a tile without floor); an error says why not.
+    FString BuildTile(int32 Index, FTile& Out) const;
+    FString BuildTiles(int32 ThreadCount);
+};
+
+FString FNavMesh::FBuilder::CheckInput()
+{
+    const FNavAgentProperties& AgentProps = Input.Agent;
     if (Input.BlockingBoxes.empty())
     {
-        return FResult::Error("navmesh build: there are no blocking boxes to build a floor from");
+        return "navmesh build: there are no blocking boxes to build a floor from";
     }
     const auto Positive = [](float V) { return std::isfinite(V) && V > 0.f; };
-    if (!Positive(Input.CellSize) || !Positive(Input.CellHeight))
+    const auto PositiveOrAuto = [&](float V) { return V == 0.f || Positive(V); };
+    if (!PositiveOrAuto(Input.CellSize) || !PositiveOrAuto(Input.CellHeight))
     {
-        return FResult::Error("navmesh build: cell size and cell height must be finite and above 0");
+        return "navmesh build: cell size and cell height must be finite and above 0, or 0 to choose them "
+               "from the agent";
     }
-    if (!Positive(Agent.AgentRadius) || !Positive(Agent.AgentHeight) ||
-        !std::isfinite(Agent.AgentStepHeight) || Agent.AgentStepHeight < 0.f ||
-        !std::isfinite(Agent.AgentMaxSlope) || Agent.AgentMaxSlope <= 0.f || Agent.AgentMaxSlope >= 90.f)
+    if (Input.TileSizeCells != 0 &&
+        (Input.TileSizeCells < MinTileSizeCells || Input.TileSizeCells > MaxTileSizeCells))
     {
-        return FResult::Error(
-            "navmesh build: the agent needs a radius and height above 0, a step height of 0 or "
-            "more and a slope between 0 and 90 degrees");
+        return "navmesh build: the tile size must be 0 (chosen) or " + std::to_string(MinTileSizeCells) +
+               " to " + std::to_string(MaxTileSizeCells) + " cells, not " +
+               std::to_string(Input.TileSizeCells);
+    }
+    if (!Positive(AgentProps.AgentRadius) || !Positive(AgentProps.AgentHeight) ||
+        !std::isfinite(AgentProps.AgentStepHeight) || AgentProps.AgentStepHeight < 0.f ||
+        !std::isfinite(AgentProps.AgentMaxSlope) || AgentProps.AgentMaxSlope <= 0.f ||
+        AgentProps.AgentMaxSlope >= 90.f)
+    {
+        return "navmesh build: the agent needs a radius and height above 0, a step height of 0 or "
+               "more and a slope between 0 and 90 degrees";
     }
     if (Input.QueryExtent.ContainsNaN() || Input.QueryExtent.X <= 0.f || Input.QueryExtent.Y <= 0.f ||
         Input.QueryExtent.Z <= 0.f)
     {
-        return FResult::Error("navmesh build: the query extent must be finite and above 0 on every axis");
+        return "navmesh build: the query extent must be finite and above 0 on every axis";
     }
-    FBox Bounds = Input.BlockingBoxes[0];
     for (size_t I = 0; I < Input.BlockingBoxes.size(); ++I)
     {
-        const FBox& Box = Input.BlockingBoxes[I];
-        if (!IsValidBox(Box))
+        if (!IsValidBox(Input.BlockingBoxes[I]))
         {
-            return FResult::Error("navmesh build: blocking box " + std::to_string(I) +
-                                  " has a non-finite corner or a minimum above its maximum");
+            return "navmesh build: blocking box " + std::to_string(I) +
+                   " has a non-finite corner or a minimum above its maximum";
+        }
+        const FBox Box = Input.BlockingBoxes[I].GetBoundingBox();
+        if (I == 0)
+        {
+            Bounds = Box;
         }
         Bounds.Min = FVector(std::min(Bounds.Min.X, Box.Min.X), std::min(Bounds.Min.Y, Box.Min.Y),
                              std::min(Bounds.Min.Z, Box.Min.Z));
         Bounds.Max = FVector(std::max(Bounds.Max.X, Box.Max.X), std::max(Bounds.Max.Y, Box.Max.Y),
                              std::max(Bounds.Max.Z, Box.Max.Z));
     }
-
-    std::unique_ptr<FNavMesh> NavMesh(new FNavMesh());
-    NavMesh->Agent = Agent;
-    NavMesh->QueryExtent = Input.QueryExtent;
+    if (Bounds.Min.ContainsNaN() || Bounds.Max.ContainsNaN())
+    {
+        return "navmesh build: the blocking boxes reach beyond the range of numbers";
+    }
 
     // Area table: 63 is the base area (plain floor), 1.. the input's classes in order of use.
     const auto AreaFromClass = [](UClass* Class)
@@ -188,7 +322,6 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         return FArea{Class, CDO->GetAreaFlags(), CDO->DefaultCost, CDO->GetFixedAreaEnteringCost()};
     };
     NavMesh->Areas[RC_WALKABLE_AREA] = AreaFromClass(UNavArea::StaticClass());
-    TArray<unsigned char> AreaIds;
     int32 AreaCount = 0;
     for (size_t I = 0; I < Input.AreaBoxes.size(); ++I)
     {
@@ -196,11 +329,11 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         const FString Which = "navmesh build: area box " + std::to_string(I);
         if (!IsValidBox(AreaBox.Box))
         {
-            return FResult::Error(Which + " has a non-finite corner or a minimum above its maximum");
+            return Which + " has a non-finite corner or a minimum above its maximum";
         }
         if (AreaBox.AreaClass == nullptr || !AreaBox.AreaClass->IsChildOf(UNavArea::StaticClass()))
         {
-            return FResult::Error(Which + " has no navigation area class");
+            return Which + " has no navigation area class";
         }
         int32 Id = 0;
         for (int32 Existing = 1; Existing <= AreaCount; ++Existing)
@@ -214,106 +347,260 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         {
             if (AreaCount == MaxAreaClasses)
             {
-                return FResult::Error(Which + ": more than " + std::to_string(MaxAreaClasses) +
-                                      " area classes in one navmesh");
+                return Which + ": more than " + std::to_string(MaxAreaClasses) +
+                       " area classes in one navmesh";
             }
             const FArea Area = AreaFromClass(AreaBox.AreaClass);
             if (!Positive(Area.DefaultCost) || !std::isfinite(Area.FixedAreaEnteringCost) ||
                 Area.FixedAreaEnteringCost < 0.f)
             {
-                return FResult::Error(
-                    Which + ": area class " + AreaBox.AreaClass->GetName() +
-                    " needs a DefaultCost above 0 and a FixedAreaEnteringCost of 0 or more");
+                return Which + ": area class " + AreaBox.AreaClass->GetName() +
+                       " needs a DefaultCost above 0 and a FixedAreaEnteringCost of 0 or more";
             }
             Id = ++AreaCount;
             NavMesh->Areas[static_cast<size_t>(Id)] = Area;
         }
         AreaIds.push_back(static_cast<unsigned char>(Id));
     }
+    return {};
+}
 
-    // --- Recast configuration (voxels) --------------------------------------------------------
-    rcConfig Config{};
-    Config.cs = Input.CellSize;
-    Config.ch = Input.CellHeight;
-    Config.walkableSlopeAngle = Agent.AgentMaxSlope;
-    Config.walkableHeight = static_cast<int>(std::ceil(Agent.AgentHeight / Config.ch));
-    Config.walkableClimb = static_cast<int>(std::floor(Agent.AgentStepHeight / Config.ch));
-    Config.walkableRadius = static_cast<int>(std::ceil(Agent.AgentRadius / Config.cs));
-    Config.maxEdgeLen = static_cast<int>(1200.f / Config.cs);
-    Config.maxSimplificationError = 1.3f;
-    Config.minRegionArea = 8 * 8;
-    Config.mergeRegionArea = 20 * 20;
-    Config.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    Config.detailSampleDist = 6.f * Config.cs;
-    Config.detailSampleMaxError = Config.ch;
-    // Pad the level so that floor edges are borders of the grid, not cut by it; leave head room
-    // above the highest floor.
-    const float Pad = 2.f * Config.cs;
-    const FVector PadMin(Pad, Pad, Config.ch);
-    const FVector PadMax(Pad, Pad, Agent.AgentHeight + Config.ch);
-    ToRecast(Bounds.Min - PadMin, Config.bmin);
-    ToRecast(Bounds.Max + PadMax, Config.bmax);
-    const auto Cells = [](float Min, float Max, float Size)
-    { return std::ceil((static_cast<double>(Max) - static_cast<double>(Min)) / static_cast<double>(Size)); };
-    const double GridX = Cells(Config.bmin[0], Config.bmax[0], Config.cs);
-    const double GridZ = Cells(Config.bmin[2], Config.bmax[2], Config.cs);
-    const double GridY = Cells(Config.bmin[1], Config.bmax[1], Config.ch);
-    if (GridX > MaxGridCells || GridZ > MaxGridCells || GridY >= RC_SPAN_MAX_HEIGHT)
+FString FNavMesh::FBuilder::Configure()
+{
+    const FNavAgentProperties& AgentProps = Input.Agent;
+    Base.cs = Input.CellSize > 0.f ? Input.CellSize : AgentProps.AgentRadius / 3.f;
+    if (Input.CellHeight > 0.f)
     {
-        return FResult::Error("navmesh build: the level spans " + std::to_string(static_cast<int64>(GridX)) +
-                              " x " + std::to_string(static_cast<int64>(GridZ)) + " x " +
-                              std::to_string(static_cast<int64>(GridY)) + " cells; at most " +
-                              std::to_string(MaxGridCells) + " per side and " +
-                              std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high");
+        Base.ch = Input.CellHeight;
     }
-    rcCalcGridSize(Config.bmin, Config.bmax, Config.cs, &Config.width, &Config.height);
-
-    // --- Recast build -------------------------------------------------------------------------
-    FBuildContext Context;
-    const auto Failed = [&Context](const char* Step)
+    else
     {
-        return FResult::Error(FString("navmesh build: ") + Step + " failed" +
-                              (Context.LastError.empty() ? FString() : ": " + Context.LastError));
-    };
-    const auto Cancelled = [&Input] { return Input.ShouldCancel && Input.ShouldCancel(); };
-    const auto CancelledResult = [] { return FResult::Error("navmesh build: cancelled"); };
-    TArray<float> Verts;
-    TArray<int> Tris;
+        const float Half = Base.cs * 0.5f;
+        const int Steps =
+            AgentProps.AgentStepHeight > 0.f ? std::max(1, CeilCells(AgentProps.AgentStepHeight, Half)) : 0;
+        Base.ch = Steps > 0 ? AgentProps.AgentStepHeight / static_cast<float>(Steps) : Half;
+    }
+    Base.walkableSlopeAngle = AgentProps.AgentMaxSlope;
+    Base.walkableHeight = CeilCells(AgentProps.AgentHeight, Base.ch);
+    Base.walkableClimb = FloorCells(AgentProps.AgentStepHeight, Base.ch);
+    Base.walkableRadius = CeilCells(AgentProps.AgentRadius, Base.cs);
+    Base.maxEdgeLen = static_cast<int>(1200.f / Base.cs);
+    Base.maxSimplificationError = 1.3f;
+    Base.minRegionArea = 8 * 8;
+    Base.mergeRegionArea = 20 * 20;
+    Base.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    Base.detailSampleDist = 6.f * Base.cs;
+    Base.detailSampleMaxError = Base.ch;
+    Base.borderSize = Base.walkableRadius + 3;
+
+    // The grid starts at the level's lowest corner; the tiles cover its whole extent.
+    float Min[3], Max[3];
+    ToRecast(Bounds.Min, Min);
+    ToRecast(Bounds.Max, Max);
+    const double CellsX =
+        std::ceil((static_cast<double>(Max[0]) - static_cast<double>(Min[0])) / static_cast<double>(Base.cs));
+    const double CellsZ =
+        std::ceil((static_cast<double>(Max[2]) - static_cast<double>(Min[2])) / static_cast<double>(Base.cs));
+    const double MaxTiles = static_cast<double>(int64{1} << TileAndPolyBits);
+    int TileCells = 0;
+    double TileCount = 0.;
+    for (const int Candidate : TileSizeCandidates)
+    {
+        TileCells = Input.TileSizeCells > 0 ? Input.TileSizeCells : Candidate;
+        TileCount = std::max(1., std::ceil(CellsX / TileCells)) * std::max(1., std::ceil(CellsZ / TileCells));
+        if (Input.TileSizeCells > 0 ||
+            TileCount <= static_cast<double>(int64{1} << (TileAndPolyBits - MinPolyBits)))
+        {
+            break;
+        }
+    }
+    if (!(TileCount < MaxTiles))
+    {
+        char Buffer[200];
+        std::snprintf(Buffer, sizeof(Buffer),
+                      "navmesh build: the level spans %.0f x %.0f cells of %g: %.0f tiles of %d cells, more "
+                      "than the %lld that 22-bit tile and polygon references can number",
+                      CellsX, CellsZ, static_cast<double>(Base.cs), TileCount, TileCells,
+                      static_cast<long long>(MaxTiles) - 1);
+        return Buffer;
+    }
+    Base.tileSize = TileCells;
+    Base.width = Base.height = TileCells + 2 * Base.borderSize;
+    TilesX = static_cast<int>(std::max(1., std::ceil(CellsX / TileCells)));
+    TilesY = static_cast<int>(std::max(1., std::ceil(CellsZ / TileCells)));
+    rcVcopy(Base.bmin, Min);
+    rcVcopy(Base.bmax, Max);
+
+    NavMesh->Agent = AgentProps;
+    NavMesh->QueryExtent = Input.QueryExtent;
+    NavMesh->Origin = {Min[0], Min[1], Min[2]};
+    NavMesh->CellSize = Base.cs;
+    NavMesh->TileSize = static_cast<float>(TileCells) * Base.cs;
+    return {};
+}
+
+// Everything the tiles depend on, in a fixed layout: the key of the cache.
+FString FNavMesh::FBuilder::KeyBytes() const
+{
+    FString Bytes;
+    Bytes.reserve(256 + Input.BlockingBoxes.size() * sizeof(FOrientedBox) + Input.AreaBoxes.size() * 32);
+    Put(Bytes, FormatVersion);
+    Put(Bytes, int32{DT_NAVMESH_VERSION});
+    Put(Bytes, int32{DT_VERTS_PER_POLYGON});
+    Put(Bytes, Base);
+    Put(Bytes, Input.Agent);
+    Put(Bytes, static_cast<uint64>(Input.BlockingBoxes.size()));
+    for (const FOrientedBox& Box : Input.BlockingBoxes)
+    {
+        Put(Bytes, Box.Center);
+        Put(Bytes, Box.Extent);
+        Put(Bytes, Box.Rotation);
+    }
+    Put(Bytes, static_cast<uint64>(Input.AreaBoxes.size()));
+    for (size_t I = 0; I < Input.AreaBoxes.size(); ++I)
+    {
+        Put(Bytes, Input.AreaBoxes[I].Box.Min);
+        Put(Bytes, Input.AreaBoxes[I].Box.Max);
+        Put(Bytes, AreaIds[I]);
+    }
+    for (const FArea& Area : NavMesh->Areas)
+    {
+        const FString Name = Area.AreaClass ? Area.AreaClass->GetPathName() : FString();
+        Put(Bytes, static_cast<uint32>(Name.size()));
+        Bytes += Name;
+        Put(Bytes, Area.AreaFlags);
+    }
+    return Bytes;
+}
+
+void FNavMesh::FBuilder::Bin()
+{
     Verts.reserve(Input.BlockingBoxes.size() * 24);
     Tris.reserve(Input.BlockingBoxes.size() * 36);
+    for (const FOrientedBox& Box : Input.BlockingBoxes)
+    {
+        AppendBoxTriangles(Box, Verts, Tris);
+    }
+    FBuildContext Context;
+    TriAreas.assign(Tris.size() / 3, RC_NULL_AREA);
+    rcMarkWalkableTriangles(&Context, Base.walkableSlopeAngle, Verts.data(),
+                            static_cast<int>(Verts.size() / 3), Tris.data(),
+                            static_cast<int>(TriAreas.size()), TriAreas.data());
+
+    // Each box goes to every tile that its bounds reach into, counting the tile's border.
+    const float TileWorld = static_cast<float>(Base.tileSize) * Base.cs;
+    const float Border = static_cast<float>(Base.borderSize) * Base.cs;
+    BoxesOfTile.assign(static_cast<size_t>(TilesX) * static_cast<size_t>(TilesY), {});
+    AreasOfTile.assign(BoxesOfTile.size(), {});
+    const auto Spread = [&](const FBox& Box, int32 Index, TArray<TArray<int32>>& Lists)
+    {
+        float Min[3], Max[3];
+        ToRecast(Box.Min, Min);
+        ToRecast(Box.Max, Max);
+        const auto Range = [&](float Lo, float Hi, float Start, int Count, int& First, int& Last)
+        {
+            First = static_cast<int>(std::floor((Lo - Border - Start) / TileWorld));
+            Last = static_cast<int>(std::floor((Hi + Border - Start) / TileWorld));
+            First = std::clamp(First, 0, Count - 1);
+            Last = std::clamp(Last, 0, Count - 1);
+        };
+        int X0, X1, Y0, Y1;
+        Range(Min[0], Max[0], Base.bmin[0], TilesX, X0, X1);
+        Range(Min[2], Max[2], Base.bmin[2], TilesY, Y0, Y1);
+        if (Max[0] + Border < Base.bmin[0] || Max[2] + Border < Base.bmin[2])
+        {
+            return; // an area box entirely off the level
+        }
+        for (int Y = Y0; Y <= Y1; ++Y)
+        {
+            for (int X = X0; X <= X1; ++X)
+            {
+                Lists[static_cast<size_t>(Y) * static_cast<size_t>(TilesX) + static_cast<size_t>(X)]
+                    .push_back(Index);
+            }
+        }
+    };
     for (size_t I = 0; I < Input.BlockingBoxes.size(); ++I)
     {
-        if (I % 4096 == 0 && Cancelled())
-        {
-            return CancelledResult();
-        }
-        AppendBoxTriangles(Input.BlockingBoxes[I], Verts, Tris);
+        Spread(Input.BlockingBoxes[I].GetBoundingBox(), static_cast<int32>(I), BoxesOfTile);
     }
-    const int VertCount = static_cast<int>(Verts.size() / 3);
-    const int TriCount = static_cast<int>(Tris.size() / 3);
-    TArray<unsigned char> TriAreas(static_cast<size_t>(TriCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&Context, Config.walkableSlopeAngle, Verts.data(), VertCount, Tris.data(),
-                            TriCount, TriAreas.data());
-
-    if (Cancelled())
+    for (size_t I = 0; I < Input.AreaBoxes.size(); ++I)
     {
-        return CancelledResult();
+        Spread(Input.AreaBoxes[I].Box, static_cast<int32>(I), AreasOfTile);
     }
+}
+
+FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
+{
+    const int TileX = Index % TilesX;
+    const int TileY = Index / TilesX;
+    Out.X = TileX;
+    Out.Y = TileY;
+    Out.Data.clear();
+    const TArray<int32>& Boxes = BoxesOfTile[static_cast<size_t>(Index)];
+    if (Boxes.empty())
+    {
+        return {};
+    }
+    const auto Where = [&]
+    { return "navmesh build: tile (" + std::to_string(TileX) + ", " + std::to_string(TileY) + ")"; };
+
+    rcConfig Config = Base;
+    const float TileWorld = static_cast<float>(Config.tileSize) * Config.cs;
+    const float Border = static_cast<float>(Config.borderSize) * Config.cs;
+    Config.bmin[0] = Base.bmin[0] + static_cast<float>(TileX) * TileWorld - Border;
+    Config.bmin[2] = Base.bmin[2] + static_cast<float>(TileY) * TileWorld - Border;
+    Config.bmax[0] = Base.bmin[0] + static_cast<float>(TileX + 1) * TileWorld + Border;
+    Config.bmax[2] = Base.bmin[2] + static_cast<float>(TileY + 1) * TileWorld + Border;
+    // Heights from the boxes of this tile only, with a cell below and head room above.
+    float Low = INFINITY, High = -INFINITY;
+    TArray<int> TileTris;
+    TArray<unsigned char> TileAreas;
+    TileTris.reserve(Boxes.size() * 36);
+    TileAreas.reserve(Boxes.size() * 12);
+    for (const int32 Box : Boxes)
+    {
+        const FBox BoxBounds = Input.BlockingBoxes[static_cast<size_t>(Box)].GetBoundingBox();
+        Low = std::min(Low, BoxBounds.Min.Z);
+        High = std::max(High, BoxBounds.Max.Z);
+        const size_t First = static_cast<size_t>(Box) * 12;
+        TileTris.insert(TileTris.end(), Tris.begin() + static_cast<std::ptrdiff_t>(First * 3),
+                        Tris.begin() + static_cast<std::ptrdiff_t>((First + 12) * 3));
+        TileAreas.insert(TileAreas.end(), TriAreas.begin() + static_cast<std::ptrdiff_t>(First),
+                         TriAreas.begin() + static_cast<std::ptrdiff_t>(First + 12));
+    }
+    Config.bmin[1] = Low - Config.ch;
+    Config.bmax[1] = High + Input.Agent.AgentHeight + Config.ch;
+    const double CellsHigh =
+        std::ceil((static_cast<double>(Config.bmax[1]) - static_cast<double>(Config.bmin[1])) /
+                  static_cast<double>(Config.ch));
+    if (CellsHigh >= RC_SPAN_MAX_HEIGHT)
+    {
+        return Where() + " spans " + std::to_string(static_cast<int64>(CellsHigh)) +
+               " cells in height; at most " + std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high";
+    }
+
+    FBuildContext Context;
+    const auto Failed = [&](const char* Step)
+    {
+        return Where() + ": " + Step + " failed" +
+               (Context.LastError.empty() ? FString() : ": " + Context.LastError);
+    };
+
     TRecastPtr<rcHeightfield, rcFreeHeightField> Solid(rcAllocHeightfield());
     if (!Solid || !rcCreateHeightfield(&Context, *Solid, Config.width, Config.height, Config.bmin,
                                        Config.bmax, Config.cs, Config.ch))
     {
         return Failed("creating the height field");
     }
-    if (!rcRasterizeTriangles(&Context, Verts.data(), VertCount, Tris.data(), TriAreas.data(), TriCount,
-                              *Solid, Config.walkableClimb))
+    if (!rcRasterizeTriangles(&Context, Verts.data(), static_cast<int>(Verts.size() / 3), TileTris.data(),
+                              TileAreas.data(), static_cast<int>(TileAreas.size()), *Solid,
+                              Config.walkableClimb))
     {
         return Failed("rasterizing the blocking boxes");
     }
-    if (Cancelled())
-    {
-        return CancelledResult();
-    }
+    TileTris = {};
+    TileAreas = {};
     rcFilterLowHangingWalkableObstacles(&Context, Config.walkableClimb, *Solid);
     rcFilterLedgeSpans(&Context, Config.walkableHeight, Config.walkableClimb, *Solid);
     rcFilterWalkableLowHeightSpans(&Context, Config.walkableHeight, *Solid);
@@ -325,34 +612,26 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
         return Failed("compacting the height field");
     }
     Solid.reset();
-    if (Cancelled())
+    if (Compact->spanCount == 0)
     {
-        return CancelledResult();
+        return {};
     }
     if (!rcErodeWalkableArea(&Context, Config.walkableRadius, *Compact))
     {
         return Failed("eroding the floor by the agent radius");
     }
-    for (size_t I = 0; I < Input.AreaBoxes.size(); ++I)
+    for (const int32 Area : AreasOfTile[static_cast<size_t>(Index)])
     {
         float Min[3], Max[3];
-        ToRecast(Input.AreaBoxes[I].Box.Min, Min);
-        ToRecast(Input.AreaBoxes[I].Box.Max, Max);
-        rcMarkBoxArea(&Context, Min, Max, AreaIds[I], *Compact);
-    }
-    if (Cancelled())
-    {
-        return CancelledResult();
+        ToRecast(Input.AreaBoxes[static_cast<size_t>(Area)].Box.Min, Min);
+        ToRecast(Input.AreaBoxes[static_cast<size_t>(Area)].Box.Max, Max);
+        rcMarkBoxArea(&Context, Min, Max, AreaIds[static_cast<size_t>(Area)], *Compact);
     }
     if (!rcBuildDistanceField(&Context, *Compact))
     {
         return Failed("building the distance field");
     }
-    if (Cancelled())
-    {
-        return CancelledResult();
-    }
-    if (!rcBuildRegions(&Context, *Compact, 0, Config.minRegionArea, Config.mergeRegionArea))
+    if (!rcBuildRegions(&Context, *Compact, Config.borderSize, Config.minRegionArea, Config.mergeRegionArea))
     {
         return Failed("building regions");
     }
@@ -362,10 +641,18 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     {
         return Failed("tracing contours");
     }
+    if (Contours->nconts == 0)
+    {
+        return {};
+    }
     TRecastPtr<rcPolyMesh, rcFreePolyMesh> Polys(rcAllocPolyMesh());
     if (!Polys || !rcBuildPolyMesh(&Context, *Contours, Config.maxVertsPerPoly, *Polys))
     {
         return Failed("building polygons");
+    }
+    if (Polys->npolys == 0)
+    {
+        return {};
     }
     TRecastPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> Detail(rcAllocPolyMeshDetail());
     if (!Detail || !rcBuildPolyMeshDetail(&Context, *Polys, *Compact, Config.detailSampleDist,
@@ -373,22 +660,15 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     {
         return Failed("building the detail mesh");
     }
-    if (Polys->npolys == 0)
-    {
-        return FResult::Error("navmesh build: no floor is walkable for the agent (radius " +
-                              std::to_string(Agent.AgentRadius) + ", height " +
-                              std::to_string(Agent.AgentHeight) + ")");
-    }
     if (Polys->nverts >= 0xFFFF)
     {
-        return FResult::Error("navmesh build: the level has too many polygon vertices for one tile");
+        return Where() + " has too many polygon vertices (" + std::to_string(Polys->nverts) + ")";
     }
     for (int I = 0; I < Polys->npolys; ++I)
     {
         Polys->flags[I] = NavMesh->Areas[Polys->areas[I]].AreaFlags;
     }
 
-    // --- Detour mesh --------------------------------------------------------------------------
     dtNavMeshCreateParams Params{};
     Params.verts = Polys->verts;
     Params.vertCount = Polys->nverts;
@@ -402,9 +682,12 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     Params.detailVertsCount = Detail->nverts;
     Params.detailTris = Detail->tris;
     Params.detailTriCount = Detail->ntris;
-    Params.walkableHeight = Agent.AgentHeight;
-    Params.walkableRadius = Agent.AgentRadius;
-    Params.walkableClimb = Agent.AgentStepHeight;
+    Params.walkableHeight = Input.Agent.AgentHeight;
+    Params.walkableRadius = Input.Agent.AgentRadius;
+    Params.walkableClimb = Input.Agent.AgentStepHeight;
+    Params.tileX = TileX;
+    Params.tileY = TileY;
+    Params.tileLayer = 0;
     rcVcopy(Params.bmin, Polys->bmin);
     rcVcopy(Params.bmax, Polys->bmax);
     Params.cs = Config.cs;
@@ -414,37 +697,315 @@ TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& 
     int DataSize = 0;
     if (!dtCreateNavMeshData(&Params, &Data, &DataSize))
     {
-        return FResult::Error("navmesh build: Detour could not pack the polygons into a navmesh tile");
+        return Where() + ": Detour could not pack the polygons into a navmesh tile";
     }
-    NavMesh->Mesh.reset(dtAllocNavMesh());
-    if (!NavMesh->Mesh)
+    Out.Data.assign(reinterpret_cast<const char*>(Data), static_cast<size_t>(DataSize));
+    dtFree(Data);
+    return {};
+}
+
+FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
+{
+    const int32 Count = TilesX * TilesY;
+    TArray<FTile> Built(static_cast<size_t>(Count));
+    TArray<FString> Errors(static_cast<size_t>(Count));
+    std::atomic<int32> Next{0};
+    // Only the calling thread asks ShouldCancel (it may not be safe to call from others); the
+    // workers see its answer before each tile.
+    std::atomic<bool> bCancelled{false};
+    const std::thread::id Caller = std::this_thread::get_id();
+    const auto Work = [&]
     {
-        dtFree(Data);
+        for (int32 Index = Next++; Index < Count; Index = Next++)
+        {
+            if (Input.ShouldCancel && std::this_thread::get_id() == Caller && Input.ShouldCancel())
+            {
+                bCancelled = true;
+            }
+            if (bCancelled)
+            {
+                return;
+            }
+            Errors[static_cast<size_t>(Index)] = BuildTile(Index, Built[static_cast<size_t>(Index)]);
+        }
+    };
+    int32 Threads = ThreadCount > 0 ? ThreadCount : static_cast<int32>(std::thread::hardware_concurrency());
+    Threads = std::clamp(Threads, 1, Count);
+    {
+        TArray<std::thread> Pool;
+        Pool.reserve(static_cast<size_t>(Threads - 1));
+        for (int32 I = 1; I < Threads; ++I)
+        {
+            try
+            {
+                Pool.emplace_back(Work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // the system has no more threads to give: fewer threads build the same tiles
+            }
+        }
+        Work();
+        for (std::thread& Thread : Pool)
+        {
+            Thread.join();
+        }
+        NavMesh->Report.ThreadCount = static_cast<int32>(Pool.size()) + 1;
+    }
+    if (bCancelled)
+    {
+        return "navmesh build: cancelled";
+    }
+    // The first failing tile in grid order, whatever thread got there first.
+    for (const FString& Error : Errors)
+    {
+        if (!Error.empty())
+        {
+            return Error;
+        }
+    }
+    for (FTile& Tile : Built)
+    {
+        if (!Tile.Data.empty())
+        {
+            NavMesh->Tiles.push_back(std::move(Tile));
+        }
+    }
+    if (NavMesh->Tiles.empty())
+    {
+        return "navmesh build: no floor is walkable for the agent (radius " +
+               std::to_string(Input.Agent.AgentRadius) + ", height " +
+               std::to_string(Input.Agent.AgentHeight) + ")";
+    }
+    // Tile and polygon indices must share the bits of a reference.
+    int32 MostPolys = 0;
+    const FTile* Densest = nullptr;
+    for (const FTile& Tile : NavMesh->Tiles)
+    {
+        const auto* Header = reinterpret_cast<const dtMeshHeader*>(Tile.Data.data());
+        if (Header->polyCount > MostPolys)
+        {
+            MostPolys = Header->polyCount;
+            Densest = &Tile;
+        }
+    }
+    NavMesh->TileBits = std::max(1, BitsFor(static_cast<int64>(NavMesh->Tiles.size())));
+    NavMesh->PolyBits = std::max(1, BitsFor(MostPolys));
+    if (NavMesh->TileBits + NavMesh->PolyBits > TileAndPolyBits)
+    {
+        return "navmesh build: the level needs " + std::to_string(NavMesh->Tiles.size()) +
+               " tiles and tile (" + std::to_string(Densest->X) + ", " + std::to_string(Densest->Y) +
+               ") has " + std::to_string(MostPolys) +
+               " polygons: " + std::to_string(NavMesh->TileBits + NavMesh->PolyBits) +
+               " bits, more than the " + std::to_string(TileAndPolyBits) +
+               " that 32-bit polygon references give tiles and polygons together";
+    }
+    // Spare bits go to polygons, so that the salt (what is left) stays as Detour expects.
+    NavMesh->PolyBits = TileAndPolyBits - NavMesh->TileBits;
+    return {};
+}
+
+TNavResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Input,
+                                                      const FNavMeshBuildOptions& Options)
+{
+    using FResult = TNavResult<std::unique_ptr<FNavMesh>>;
+    FBuilder Builder(Input);
+    if (FString Error = Builder.CheckInput(); !Error.empty())
+    {
+        return FResult::Error(std::move(Error));
+    }
+    if (FString Error = Builder.Configure(); !Error.empty())
+    {
+        return FResult::Error(std::move(Error));
+    }
+    FNavMesh& NavMesh = *Builder.NavMesh;
+
+    FNavMeshCache::FKey Key{};
+    if (Options.Cache != nullptr)
+    {
+        Key = FNavMeshCache::MakeKey(Builder.KeyBytes());
+        FString Payload, Why;
+        switch (Options.Cache->Load(Key, Payload, Why))
+        {
+        case FNavMeshCache::ELoad::Loaded:
+            if (NavMesh.LoadTiles(Payload) && NavMesh.CreateDetourMesh())
+            {
+                NavMesh.Report.bFromCache = true;
+                NavMesh.Report.TileCount = NavMesh.GetTileCount();
+                return FResult(std::move(Builder.NavMesh));
+            }
+            NavMesh.Tiles.clear();
+            NavMesh.Mesh.reset();
+            NavMesh.Query.reset();
+            NavMesh.Report.CacheRejected =
+                "navmesh cache: " + Options.Cache->PathOf(Key) + " holds tiles that do not fit this level";
+            break;
+        case FNavMeshCache::ELoad::Rejected:
+            NavMesh.Report.CacheRejected = std::move(Why);
+            break;
+        case FNavMeshCache::ELoad::Missing:
+            break;
+        }
+    }
+
+    if (Input.ShouldCancel && Input.ShouldCancel())
+    {
+        return FResult::Error("navmesh build: cancelled");
+    }
+    Builder.Bin();
+    if (FString Error = Builder.BuildTiles(Options.ThreadCount); !Error.empty())
+    {
+        return FResult::Error(std::move(Error));
+    }
+    if (TNavResult<bool> Created = NavMesh.CreateDetourMesh(); !Created)
+    {
+        return FResult::Error(Created.GetError());
+    }
+    NavMesh.Report.TileCount = NavMesh.GetTileCount();
+    if (Options.Cache != nullptr)
+    {
+        Options.Cache->Store(Key, NavMesh.SaveTiles(), NavMesh.Report.CacheStoreError);
+    }
+    return FResult(std::move(Builder.NavMesh));
+}
+
+FString FNavMesh::SaveTiles() const
+{
+    size_t Size = 64;
+    for (const FTile& Tile : Tiles)
+    {
+        Size += 12 + Tile.Data.size();
+    }
+    FString Bytes;
+    Bytes.reserve(Size);
+    Put(Bytes, TileBits);
+    Put(Bytes, PolyBits);
+    Put(Bytes, Origin);
+    Put(Bytes, TileSize);
+    Put(Bytes, CellSize);
+    Put(Bytes, static_cast<uint32>(Tiles.size()));
+    for (const FTile& Tile : Tiles)
+    {
+        Put(Bytes, Tile.X);
+        Put(Bytes, Tile.Y);
+        Put(Bytes, static_cast<uint32>(Tile.Data.size()));
+        Bytes += Tile.Data;
+    }
+    return Bytes;
+}
+
+bool FNavMesh::LoadTiles(std::string_view Bytes)
+{
+    FReader Reader(Bytes);
+    int32 InTileBits = 0, InPolyBits = 0;
+    std::array<float, 3> InOrigin{};
+    float InTileSize = 0.f, InCellSize = 0.f;
+    uint32 Count = 0;
+    // The grid is fixed by the input (already set): stored tiles must be of the same grid.
+    if (!Reader.Read(InTileBits) || !Reader.Read(InPolyBits) || !Reader.Read(InOrigin) ||
+        !Reader.Read(InTileSize) || !Reader.Read(InCellSize) || !Reader.Read(Count) || InOrigin != Origin ||
+        InTileSize != TileSize || InCellSize != CellSize || InTileBits < 1 || InPolyBits < 1 ||
+        InTileBits + InPolyBits != TileAndPolyBits || Count == 0 || Count > (uint32{1} << InTileBits))
+    {
+        return false;
+    }
+    TArray<FTile> Loaded;
+    Loaded.reserve(Count);
+    for (uint32 I = 0; I < Count; ++I)
+    {
+        FTile Tile;
+        uint32 Size = 0;
+        std::string_view Data;
+        if (!Reader.Read(Tile.X) || !Reader.Read(Tile.Y) || !Reader.Read(Size) ||
+            Size < sizeof(dtMeshHeader) || !Reader.Read(Size, Data))
+        {
+            return false;
+        }
+        dtMeshHeader Header;
+        std::memcpy(&Header, Data.data(), sizeof(Header));
+        if (Header.magic != DT_NAVMESH_MAGIC || Header.version != DT_NAVMESH_VERSION || Header.x != Tile.X ||
+            Header.y != Tile.Y || Header.layer != 0 || Header.polyCount < 0 ||
+            Header.polyCount > (1 << InPolyBits) || ExpectedTileSize(Header) != Size)
+        {
+            return false;
+        }
+        Tile.Data.assign(Data);
+        Loaded.push_back(std::move(Tile));
+    }
+    if (!Reader.AtEnd())
+    {
+        return false;
+    }
+    TileBits = InTileBits;
+    PolyBits = InPolyBits;
+    Tiles = std::move(Loaded);
+    return true;
+}
+
+TNavResult<bool> FNavMesh::CreateDetourMesh()
+{
+    using FResult = TNavResult<bool>;
+    Mesh.reset(dtAllocNavMesh());
+    if (!Mesh)
+    {
         return FResult::Error("navmesh build: out of memory for the Detour navmesh");
     }
-    // The mesh owns Data from here on, failed or not (DT_TILE_FREE_DATA).
-    if (dtStatusFailed(NavMesh->Mesh->init(Data, DataSize, DT_TILE_FREE_DATA)))
+    dtNavMeshParams Params{};
+    rcVcopy(Params.orig, Origin.data());
+    Params.tileWidth = TileSize;
+    Params.tileHeight = TileSize;
+    Params.maxTiles = 1 << TileBits;
+    Params.maxPolys = 1 << PolyBits;
+    if (dtStatusFailed(Mesh->init(&Params)))
     {
-        return FResult::Error("navmesh build: Detour rejected the navmesh tile");
+        return FResult::Error("navmesh build: Detour could not set up a mesh of " +
+                              std::to_string(Tiles.size()) + " tiles");
     }
-    NavMesh->Query.reset(dtAllocNavMeshQuery());
-    if (!NavMesh->Query || dtStatusFailed(NavMesh->Query->init(NavMesh->Mesh.get(), 4096)))
+    PolyCount = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        // Detour links the tile's polygons inside its data, so it gets a copy of its own (and
+        // frees it, DT_TILE_FREE_DATA); Tiles keeps the data as built.
+        auto* Data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(Tile.Data.size()), DT_ALLOC_PERM));
+        if (Data == nullptr)
+        {
+            return FResult::Error("navmesh build: out of memory for a navmesh tile");
+        }
+        std::memcpy(Data, Tile.Data.data(), Tile.Data.size());
+        if (dtStatusFailed(
+                Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            dtFree(Data);
+            return FResult::Error("navmesh build: Detour rejected tile (" + std::to_string(Tile.X) + ", " +
+                                  std::to_string(Tile.Y) + ")");
+        }
+        PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
+    }
+    // A search keeps a node per polygon, and per side through which it entered a polygon on a
+    // tile edge (up to 4): room for all of them, so a search gives up only on levels larger than
+    // Detour's node indices reach.
+    SearchNodeCount =
+        static_cast<int32>(std::clamp(int64{PolyCount} * 4 + 16, int64{64}, int64{MaxSearchNodes}));
+    Query.reset(dtAllocNavMeshQuery());
+    if (!Query || dtStatusFailed(Query->init(Mesh.get(), SearchNodeCount)))
     {
         return FResult::Error("navmesh build: could not set up the Detour query");
     }
-    NavMesh->Filter.reset(new dtQueryFilter());
-    NavMesh->Filter->setIncludeFlags(0xFFFF);
-    NavMesh->Filter->setExcludeFlags(0);
+    Filter.reset(new dtQueryFilter());
+    Filter->setIncludeFlags(0xFFFF);
+    Filter->setExcludeFlags(0);
     for (int Id = 1; Id < DT_MAX_AREAS; ++Id)
     {
-        NavMesh->Filter->setAreaCost(Id, NavMesh->Areas[static_cast<size_t>(Id)].DefaultCost);
+        Filter->setAreaCost(Id, Areas[static_cast<size_t>(Id)].DefaultCost);
     }
-    NavMesh->PolyCount = Polys->npolys;
-    NavMesh->PolyBuffer.resize(MaxPathPolys);
-    NavMesh->StraightPoints.resize(static_cast<size_t>(MaxPathPolys) * 3);
-    NavMesh->StraightFlags.resize(MaxPathPolys);
-    NavMesh->StraightRefs.resize(MaxPathPolys);
-    return FResult(std::move(NavMesh));
+    // A path visits each polygon at most once; the straight path adds at most a corner and an
+    // area crossing per polygon.
+    PolyBuffer.assign(static_cast<size_t>(SearchNodeCount), 0);
+    const size_t MaxPoints = static_cast<size_t>(SearchNodeCount) * 2 + 4;
+    StraightPoints.assign(MaxPoints * 3, 0.f);
+    StraightFlags.assign(MaxPoints, 0);
+    StraightRefs.assign(MaxPoints, 0);
+    return true;
 }
 
 const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
@@ -455,6 +1016,129 @@ const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
         Area = RC_WALKABLE_AREA;
     }
     return Areas[Area];
+}
+
+bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
+{
+    if (Point.ContainsNaN())
+    {
+        return false;
+    }
+    float Center[3], Extent[3], Nearest[3];
+    ToRecast(Point, Center);
+    ToRecast(QueryExtent, Extent);
+    dtPolyRef Ref = 0;
+    if (dtStatusFailed(Query->findNearestPoly(Center, Extent, Filter.get(), &Ref, Nearest)) || Ref == 0)
+    {
+        return false;
+    }
+    OutLocation = FromRecast(Nearest);
+    return true;
+}
+
+TNavResult<FNavigationPath> FNavMesh::FindPath(const FVector& Start, const FVector& End)
+{
+    FNavigationPath Path;
+    if (TNavResult<bool> Found = FindPath(Start, End, Path); !Found)
+    {
+        return TNavResult<FNavigationPath>::Error(Found.GetError());
+    }
+    return Path;
+}
+
+TNavResult<bool> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
+{
+    using FResult = TNavResult<bool>;
+    OutPath.PathPoints.clear();
+    OutPath.Cost = 0.f;
+    OutPath.bIsPartial = false;
+    if (Start.ContainsNaN() || End.ContainsNaN())
+    {
+        return FResult::Error("path query: start " + Describe(Start) + " or end " + Describe(End) +
+                              " is not a finite point");
+    }
+    float Extent[3], StartIn[3], EndIn[3], StartPos[3], EndPos[3];
+    ToRecast(QueryExtent, Extent);
+    ToRecast(Start, StartIn);
+    ToRecast(End, EndIn);
+    dtPolyRef StartRef = 0, EndRef = 0;
+    if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
+        StartRef == 0)
+    {
+        return FResult::Error("path query: start " + Describe(Start) + " is not on the navmesh");
+    }
+    if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
+    {
+        return FResult::Error("path query: end " + Describe(End) + " is not on the navmesh");
+    }
+
+    const int MaxPolys = static_cast<int>(PolyBuffer.size());
+    int PolyCountFound = 0;
+    const dtStatus PathStatus = Query->findPath(StartRef, EndRef, StartPos, EndPos, Filter.get(),
+                                                PolyBuffer.data(), &PolyCountFound, MaxPolys);
+    if (dtStatusFailed(PathStatus) || PolyCountFound == 0)
+    {
+        return FResult::Error("path query: the search from " + Describe(Start) + " to " + Describe(End) +
+                              " failed");
+    }
+    const dtPolyRef LastPoly = PolyBuffer[static_cast<size_t>(PolyCountFound - 1)];
+    if (LastPoly != EndRef)
+    {
+        // Detour's partial result: the search either saw every polygon it could reach (the goal
+        // is cut off) or gave up (out of nodes, or a path longer than the buffer).
+        if (!dtStatusDetail(PathStatus, DT_OUT_OF_NODES) && !dtStatusDetail(PathStatus, DT_BUFFER_TOO_SMALL))
+        {
+            return FResult::Error("path query: no path leads from " + Describe(Start) + " to " +
+                                  Describe(End));
+        }
+        OutPath.bIsPartial = true;
+        // Towards the point of the last polygon reached nearest to the goal.
+        if (dtStatusFailed(Query->closestPointOnPoly(LastPoly, EndIn, EndPos, nullptr)))
+        {
+            return FResult::Error("path query: the search from " + Describe(Start) + " to " + Describe(End) +
+                                  " gave up without a usable end");
+        }
+    }
+
+    // A point where the path enters each area, so that a segment starts in every area crossed.
+    const int MaxPoints = static_cast<int>(StraightFlags.size());
+    int PointCount = 0;
+    const dtStatus StraightStatus = Query->findStraightPath(
+        StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
+        StraightRefs.data(), &PointCount, MaxPoints, DT_STRAIGHTPATH_AREA_CROSSINGS);
+    if (dtStatusFailed(StraightStatus) || PointCount == 0 ||
+        dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL))
+    {
+        OutPath.bIsPartial = false;
+        return FResult::Error("path query: could not straighten the path from " + Describe(Start) + " to " +
+                              Describe(End));
+    }
+
+    OutPath.PathPoints.resize(static_cast<size_t>(PointCount));
+    for (int I = 0; I < PointCount; ++I)
+    {
+        FNavPathPoint& Point = OutPath.PathPoints[static_cast<size_t>(I)];
+        Point.Location = FromRecast(&StraightPoints[static_cast<size_t>(I) * 3]);
+        // Detour gives the end point no polygon: it lies on the path's last one.
+        Point.NodeRef =
+            StraightRefs[static_cast<size_t>(I)] != 0 ? StraightRefs[static_cast<size_t>(I)] : LastPoly;
+        Point.Flags = StraightFlags[static_cast<size_t>(I)] & 0xFFFFu;
+        Point.SetAreaFlags(GetAreaOfPoly(Point.NodeRef).AreaFlags);
+    }
+    // Cost: each segment's length times its area's cost, plus the entering cost of each area
+    // the path moves into.
+    for (int I = 0; I + 1 < PointCount; ++I)
+    {
+        const FNavPathPoint& From = OutPath.PathPoints[static_cast<size_t>(I)];
+        const FArea& Area = GetAreaOfPoly(From.NodeRef);
+        OutPath.Cost += (OutPath.PathPoints[static_cast<size_t>(I) + 1].Location - From.Location).Size() *
+                        Area.DefaultCost;
+        if (I > 0 && &GetAreaOfPoly(OutPath.PathPoints[static_cast<size_t>(I) - 1].NodeRef) != &Area)
+        {
+            OutPath.Cost += Area.FixedAreaEnteringCost;
+        }
+    }
+    return true;
 }
 
 void FNavMesh::ForEachPolygon(const FPolygonVisitor& Visit) const
@@ -482,104 +1166,4 @@ void FNavMesh::ForEachPolygon(const FPolygonVisitor& Visit) const
             Visit(Corners.data(), Poly.vertCount, Areas[Poly.getArea()].AreaFlags);
         }
     }
-}
-
-bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
-{
-    if (Point.ContainsNaN())
-    {
-        return false;
-    }
-    float Center[3], Extent[3], Nearest[3];
-    ToRecast(Point, Center);
-    ToRecast(QueryExtent, Extent);
-    dtPolyRef Ref = 0;
-    if (dtStatusFailed(Query->findNearestPoly(Center, Extent, Filter.get(), &Ref, Nearest)) || Ref == 0)
-    {
-        return false;
-    }
-    OutLocation = FromRecast(Nearest);
-    return true;
-}
-
-TNavResult<FNavigationPath> FNavMesh::FindPath(const FVector& Start, const FVector& End)
-{
-    using FResult = TNavResult<FNavigationPath>;
-    if (Start.ContainsNaN() || End.ContainsNaN())
-    {
-        return FResult::Error("path query: start " + Describe(Start) + " or end " + Describe(End) +
-                              " is not a finite point");
-    }
-    float Extent[3], StartIn[3], EndIn[3], StartPos[3], EndPos[3];
-    ToRecast(QueryExtent, Extent);
-    ToRecast(Start, StartIn);
-    ToRecast(End, EndIn);
-    dtPolyRef StartRef = 0, EndRef = 0;
-    if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
-        StartRef == 0)
-    {
-        return FResult::Error("path query: start " + Describe(Start) + " is not on the navmesh");
-    }
-    if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
-    {
-        return FResult::Error("path query: end " + Describe(End) + " is not on the navmesh");
-    }
-
-    int PolyCountFound = 0;
-    const dtStatus PathStatus = Query->findPath(StartRef, EndRef, StartPos, EndPos, Filter.get(),
-                                                PolyBuffer.data(), &PolyCountFound, MaxPathPolys);
-    if (dtStatusFailed(PathStatus) || PolyCountFound == 0)
-    {
-        return FResult::Error("path query: the search from " + Describe(Start) + " to " + Describe(End) +
-                              " failed");
-    }
-    if (PolyBuffer[static_cast<size_t>(PolyCountFound - 1)] != EndRef)
-    {
-        return FResult::Error("path query: no path leads from " + Describe(Start) + " to " + Describe(End));
-    }
-    if (dtStatusDetail(PathStatus, DT_BUFFER_TOO_SMALL))
-    {
-        return FResult::Error("path query: the path from " + Describe(Start) + " to " + Describe(End) +
-                              " crosses more than " + std::to_string(MaxPathPolys) + " polygons");
-    }
-
-    // A point where the path enters each area, so that a segment starts in every area crossed.
-    int PointCount = 0;
-    const dtStatus StraightStatus = Query->findStraightPath(
-        StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
-        StraightRefs.data(), &PointCount, MaxPathPolys, DT_STRAIGHTPATH_AREA_CROSSINGS);
-    if (dtStatusFailed(StraightStatus) || PointCount == 0 ||
-        dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL))
-    {
-        return FResult::Error("path query: could not straighten the path from " + Describe(Start) + " to " +
-                              Describe(End));
-    }
-
-    FNavigationPath Path;
-    Path.PathPoints.resize(static_cast<size_t>(PointCount));
-    const dtPolyRef LastPoly = PolyBuffer[static_cast<size_t>(PolyCountFound - 1)];
-    for (int I = 0; I < PointCount; ++I)
-    {
-        FNavPathPoint& Point = Path.PathPoints[static_cast<size_t>(I)];
-        Point.Location = FromRecast(&StraightPoints[static_cast<size_t>(I) * 3]);
-        // Detour gives the end point no polygon: it lies on the path's last one.
-        Point.NodeRef =
-            StraightRefs[static_cast<size_t>(I)] != 0 ? StraightRefs[static_cast<size_t>(I)] : LastPoly;
-        Point.Flags = StraightFlags[static_cast<size_t>(I)] & 0xFFFFu;
-        Point.SetAreaFlags(GetAreaOfPoly(Point.NodeRef).AreaFlags);
-    }
-    // Cost: each segment's length times its area's cost, plus the entering cost of each area
-    // the path moves into.
-    for (int I = 0; I + 1 < PointCount; ++I)
-    {
-        const FNavPathPoint& From = Path.PathPoints[static_cast<size_t>(I)];
-        const FArea& Area = GetAreaOfPoly(From.NodeRef);
-        Path.Cost +=
-            (Path.PathPoints[static_cast<size_t>(I) + 1].Location - From.Location).Size() * Area.DefaultCost;
-        if (I > 0 && &GetAreaOfPoly(Path.PathPoints[static_cast<size_t>(I) - 1].NodeRef) != &Area)
-        {
-            Path.Cost += Area.FixedAreaEnteringCost;
-        }
-    }
-    return FResult(std::move(Path));
 }

@@ -2,9 +2,22 @@
 
 // FNavMesh: a navigation mesh built with Recast from level boxes, queried with Detour.
 //
-//   TNavResult<std::unique_ptr<FNavMesh>> Built = FNavMesh::Build(Input);
+//   FNavMeshCache Cache(FNavMeshCache::DefaultFolder());
+//   TNavResult<std::unique_ptr<FNavMesh>> Built = FNavMesh::Build(Input, {.Cache = &Cache});
 //   if (!Built) { report Built.GetError(); }
-//   TNavResult<FNavigationPath> Path = Built.GetValue()->FindPath(From, To);
+//   FNavigationPath Path;                       // reused: a query fills it without allocating
+//   TNavResult<bool> Found = Built.GetValue()->FindPath(From, To, Path);
+//
+// The mesh is a grid of square tiles (a Detour mesh of many tiles). Each tile is built by Recast
+// on its own, from the boxes that reach into it plus a border of walkableRadius + 3 cells around
+// it, so that the polygons of neighbouring tiles meet edge to edge. Tiles are built on several
+// threads; each tile's data depends only on the input, and tiles are added to the mesh in grid
+// order, so the mesh is byte for byte the same whatever the number of threads.
+//
+// Detour is built with 32-bit polygon references: the tile index and the polygon index within a
+// tile share 22 bits (the salt takes the other 10). The tile size is chosen so that the level's
+// tiles leave at least 10 bits for polygons; a level whose tiles and densest tile cannot share
+// the 22 bits is refused with a message that says so.
 //
 // Each area class of the input gets its own Recast area id; the polygons of a region carry the
 // class default object's 16-bit area-flags word as their Detour flags and its DefaultCost as the
@@ -23,11 +36,37 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
+class FNavMeshCache;
 class UClass;
+
+struct FNavMeshBuildOptions
+{
+    // Threads that build tiles; 0 takes one per core. The mesh is the same for any count.
+    int32 ThreadCount = 0;
+    // Where built meshes are looked up before building and stored after; null builds afresh
+    // and stores nothing.
+    const FNavMeshCache* Cache = nullptr;
+};
+
+// How a mesh came to be, for the caller to report.
+struct FNavMeshBuildReport
+{
+    // Loaded from the cache instead of built.
+    bool bFromCache = false;
+    // A cache file for this input was there but unusable, and the mesh was built afresh: why
+    // ("navmesh cache: /path/navmesh-....bin is truncated"). Empty otherwise.
+    FString CacheRejected;
+    // The built mesh could not be stored (the mesh itself is fine). Empty otherwise.
+    FString CacheStoreError;
+    int32 TileCount = 0;
+    // Threads that built tiles (0 when loaded).
+    int32 ThreadCount = 0;
+};
 
 class FNavMesh
 {
@@ -35,8 +74,11 @@ public:
     // Area ids 1 to 62 are the input's area classes in order of first use; 63 is plain floor
     // (the base area class); 0 is no floor.
     static constexpr int32 MaxAreaClasses = 62;
-    // Longest path searched, in polygons.
-    static constexpr int32 MaxPathPolys = 2048;
+    // Bits of a polygon reference shared by the tile index and the polygon index in a tile.
+    static constexpr int32 TileAndPolyBits = 22;
+    // Version of the built data: part of every cache key, so a change of the build (its settings,
+    // its steps, the stored layout) makes old cache files stale.
+    static constexpr uint32 FormatVersion = 1;
 
     struct FArea
     {
@@ -46,23 +88,40 @@ public:
         float FixedAreaEnteringCost = 0.f;
     };
 
-    static TNavResult<std::unique_ptr<FNavMesh>> Build(const FNavMeshBuildInput& Input);
+    static TNavResult<std::unique_ptr<FNavMesh>> Build(const FNavMeshBuildInput& Input,
+                                                       const FNavMeshBuildOptions& Options = {});
 
     ~FNavMesh();
     FNavMesh(const FNavMesh&) = delete;
     FNavMesh& operator=(const FNavMesh&) = delete;
 
-    // A path from Start to End (any points within the query extent of the navmesh floor). A goal
-    // that the floor does not connect to the start is an error, not a partial path.
+    // A path from Start to End (any points within the query extent of the navmesh floor), written
+    // into OutPath, whose memory is reused: a query allocates nothing once OutPath has held a path
+    // as long. A goal that the floor does not connect to the start is an error. When the search
+    // gives up before reaching the goal (a level with more polygons than the search may visit),
+    // the path leads as close as it got and is marked bIsPartial. On an error OutPath is empty.
+    TNavResult<bool> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
+    // The same into a new path.
     TNavResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
     // The navmesh floor point nearest to Point within the query extent; false when none.
     bool ProjectPoint(const FVector& Point, FVector& OutLocation) const;
 
     int32 GetPolyCount() const { return PolyCount; }
+    int32 GetTileCount() const { return static_cast<int32>(Tiles.size()); }
+    // Horizontal size of a tile and of a voxel (engine units) as built.
+    float GetTileSize() const { return TileSize; }
+    float GetCellSize() const { return CellSize; }
+    // Nodes a search may open: enough for every polygon of the level, within Detour's limit.
+    int32 GetSearchNodeCount() const { return SearchNodeCount; }
     const FNavAgentProperties& GetAgent() const { return Agent; }
     // The area of a polygon (the base area for an unknown one).
     const FArea& GetAreaOfPoly(uint32 PolyRef) const;
+    const FNavMeshBuildReport& GetBuildReport() const { return Report; }
+
+    // Everything the mesh was made of (grid, tiles), as stored in the cache: equal bytes, equal
+    // meshes.
+    FString SaveTiles() const;
 
     // Every ground polygon of every tile, for pictures and tools (not per frame): its corners in
     // engine coordinates, in Detour's winding, and its area's flags word.
@@ -71,6 +130,20 @@ public:
 
 private:
     FNavMesh();
+    struct FBuilder;
+    friend struct FBuilder;
+
+    // One built tile: its grid cell and Detour's tile data.
+    struct FTile
+    {
+        int32 X = 0;
+        int32 Y = 0;
+        FString Data;
+    };
+    // Makes the Detour mesh and query from Tiles and the grid; an error names what Detour refused.
+    TNavResult<bool> CreateDetourMesh();
+    // Reads what SaveTiles wrote; false (and nothing changed) when Bytes is not a valid layout.
+    bool LoadTiles(std::string_view Bytes);
 
     struct FDetourDeleter
     {
@@ -85,8 +158,19 @@ private:
     std::array<FArea, 64> Areas{};
     FNavAgentProperties Agent;
     FVector QueryExtent;
+    FNavMeshBuildReport Report;
+
+    // The grid: its corner (Recast space), tile and cell size, and the bits of a reference.
+    std::array<float, 3> Origin{};
+    float TileSize = 0.f;
+    float CellSize = 0.f;
+    int32 TileBits = 0;
+    int32 PolyBits = 0;
+    TArray<FTile> Tiles;
+
     int32 PolyCount = 0;
-    // Scratch space of FindPath, sized once so a query allocates only its result.
+    int32 SearchNodeCount = 0;
+    // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
     TArray<float> StraightPoints;
     TArray<unsigned char> StraightFlags;

@@ -1,12 +1,14 @@
 #pragma once
 
-// FNavMeshBuildInput: what a navmesh is built from: the level's static blocking boxes (their
-// tops are the floors; their sides block), the boxes that tag regions with an area class, the
-// agent, and the voxel resolution of the build.
+// FNavMeshBuildInput: what a navmesh is built from: the level's static blocking boxes (possibly
+// turned; each is rasterised as its 12 triangles, so a face is floor where its slope is walkable
+// for the agent and blocks otherwise), the boxes that tag regions with an area class, the agent,
+// and the voxel resolution of the build.
 
 #include "Engine/AI/NavAgentProperties.h"
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Box.h"
+#include "Engine/Core/OrientedBox.h"
 
 #include <functional>
 
@@ -23,14 +25,21 @@ struct FNavAreaBox
 
 struct FNavMeshBuildInput
 {
-    TArray<FBox> BlockingBoxes;
+    TArray<FOrientedBox> BlockingBoxes;
     TArray<FNavAreaBox> AreaBoxes;
     FNavAgentProperties Agent;
 
-    // Horizontal size of a voxel; marked areas come out about one cell wider than their box.
-    float CellSize = 10.f;
-    // Vertical size of a voxel.
-    float CellHeight = 5.f;
+    // Horizontal size of a voxel; 0 chooses it from the agent: a third of its radius, so that the
+    // clearance kept from walls is the radius to the cell and an area's edge is off by at most a
+    // third of the radius. Marked areas come out about one cell wider than their box.
+    float CellSize = 0.f;
+    // Vertical size of a voxel; 0 chooses it from the agent: about half the cell size, adjusted so
+    // that the agent's step height is a whole number of voxels (a step of exactly that height
+    // stays climbable).
+    float CellHeight = 0.f;
+    // Side of a navmesh tile in cells; 0 chooses it from the level's size (256 cells, or larger
+    // so that the tiles of a big level leave enough bits of a polygon reference for polygons).
+    int32 TileSizeCells = 0;
     // Half size of the box searched around a query point for the nearest navmesh floor. Tall
     // enough to find the floor under a standing character's capsule centre.
     FVector QueryExtent = FVector(100.f, 100.f, 250.f);

@@ -16,4 +16,11 @@ public:
 
     // A path from the pawn to Destination; an error without a pawn, a world or a way there.
     TNavResult<FNavigationPath> FindPathToLocation(const FVector& Destination) const;
+    // The same into the component's own path buffer (GetFoundPath), whose memory later queries
+    // reuse: no allocation once it has held a path as long.
+    TNavResult<bool> FindPathToLocation(const FVector& Destination);
+    const FNavigationPath& GetFoundPath() const { return FoundPath; }
+
+private:
+    FNavigationPath FoundPath;
 };

@@ -45,6 +45,9 @@ struct FNavigationPath
     TArray<FNavPathPoint> PathPoints;
     // Distance times each area's DefaultCost, plus the entering cost of each area entered.
     float Cost = 0.f;
+    // The search gave up before it reached the goal (a level with more polygons than a search may
+    // visit): the path ends at the nearest point it reached, not at the goal asked for.
+    bool bIsPartial = false;
 
     // A path that can be followed has a start and an end.
     bool IsValid() const { return PathPoints.size() >= 2; }

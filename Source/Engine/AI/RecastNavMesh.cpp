@@ -1,5 +1,6 @@
 #include "Engine/AI/RecastNavMesh.h"
 
+#include "Engine/AI/NavMeshCache.h"
 #include "Engine/AI/NavModifierVolume.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/World/World.h"
@@ -58,11 +59,7 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     Input.CellHeight = CellHeight;
     if (const UWorld* World = GetWorld())
     {
-        // Turned boxes enter as the boxes around them until the build rasterises them as turned.
-        for (const FOrientedBox& Box : World->GetStaticBoxes())
-        {
-            Input.BlockingBoxes.push_back(Box.GetBoundingBox());
-        }
+        Input.BlockingBoxes = World->GetStaticBoxes();
         for (AActor* Actor : World->GetActors())
         {
             const auto* Volume = Cast<ANavModifierVolume>(Actor);
@@ -75,11 +72,16 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     return Input;
 }
 
-TNavResult<bool> ARecastNavMesh::RebuildNavigation()
+TNavResult<bool> ARecastNavMesh::RebuildNavigation(ENavMeshCache Cache)
 {
     NavMesh.reset();
     bBuilt = true;
-    auto Built = FNavMesh::Build(GatherBuildInput());
+    LastBuildReport = {};
+    const FNavMeshCache Folder(FNavMeshCache::DefaultFolder());
+    FNavMeshBuildOptions Options;
+    Options.ThreadCount = BuildThreads;
+    Options.Cache = Cache == ENavMeshCache::Use ? &Folder : nullptr;
+    auto Built = FNavMesh::Build(GatherBuildInput(), Options);
     if (!Built)
     {
         LastBuildError = Built.GetError();
@@ -87,6 +89,7 @@ TNavResult<bool> ARecastNavMesh::RebuildNavigation()
     }
     LastBuildError.clear();
     NavMesh = std::move(Built.GetValue());
+    LastBuildReport = NavMesh->GetBuildReport();
     return true;
 }
 
@@ -99,13 +102,23 @@ FNavMesh* ARecastNavMesh::GetNavMesh()
     return NavMesh.get();
 }
 
-TNavResult<FNavigationPath> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End)
+TNavResult<bool> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
 {
     FNavMesh* Mesh = GetNavMesh();
     if (Mesh == nullptr)
     {
-        return TNavResult<FNavigationPath>::Error("path query: the world has no navmesh (" + LastBuildError +
-                                                  ")");
+        OutPath.PathPoints.clear();
+        return TNavResult<bool>::Error("path query: the world has no navmesh (" + LastBuildError + ")");
     }
-    return Mesh->FindPath(Start, End);
+    return Mesh->FindPath(Start, End, OutPath);
+}
+
+TNavResult<FNavigationPath> ARecastNavMesh::FindPath(const FVector& Start, const FVector& End)
+{
+    FNavigationPath Path;
+    if (TNavResult<bool> Found = FindPath(Start, End, Path); !Found)
+    {
+        return TNavResult<FNavigationPath>::Error(Found.GetError());
+    }
+    return Path;
 }

@@ -1,10 +1,11 @@
 #include "Engine/Config/ConfigCache.h"
 
-#include <cstdlib>
+#include "Engine/Core/AtomicFile.h"
 
-#ifndef UMBRIX_CONTENT_DIR
-#define UMBRIX_CONTENT_DIR "Content"
-#endif
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 FConfigCache& FConfigCache::Get()
 {
@@ -29,7 +30,18 @@ FString FConfigCache::DefaultConfigDir()
 
 FString FConfigCache::DefaultContentDir()
 {
-    return UMBRIX_CONTENT_DIR;
+    if (const char* Env = std::getenv("UMBRIX_CONTENT_DIR"); Env != nullptr && Env[0] != '\0')
+    {
+        return Env;
+    }
+    // Installed and build trees alike: <prefix>/bin/<program>, <prefix>/share/umbrix/Content.
+    std::error_code Error;
+    const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
+    if (Error)
+    {
+        return "share/umbrix/Content";
+    }
+    return (Program.parent_path().parent_path() / "share" / "umbrix" / "Content").string();
 }
 
 void FConfigCache::SetConfigDir(FString Dir)
@@ -131,39 +143,134 @@ bool FConfigCache::GetString(FName ConfigName, std::string_view Section, std::st
 FConfigResult FConfigCache::Save(FName ConfigName, std::string_view Section,
                                  const std::vector<FConfigEdit>& Edits)
 {
+    FPendingSave Save{ConfigName, FString(Section), Edits};
+    if (BatchDepth > 0)
+    {
+        Pending.push_back(std::move(Save));
+        return {};
+    }
+    return Write(ConfigName, {&Save});
+}
+
+FConfigResult FConfigCache::EndBatch()
+{
+    FConfigResult Result;
+    if (BatchDepth == 0 || --BatchDepth > 0)
+    {
+        return Result;
+    }
+    std::vector<FPendingSave> Saves = std::exchange(Pending, {});
+    // One write per config name, in the order the names were first saved.
+    std::vector<bool> Done(Saves.size(), false);
+    for (size_t I = 0; I < Saves.size(); ++I)
+    {
+        if (Done[I])
+        {
+            continue;
+        }
+        std::vector<const FPendingSave*> Same;
+        for (size_t J = I; J < Saves.size(); ++J)
+        {
+            if (!Done[J] && Saves[J].ConfigName == Saves[I].ConfigName)
+            {
+                Same.push_back(&Saves[J]);
+                Done[J] = true;
+            }
+        }
+        Result.Append(Write(Saves[I].ConfigName, Same));
+    }
+    return Result;
+}
+
+namespace
+{
+// "[Section] Key (a value of N bytes)" for the longest value the saves write: what made a save
+// too large to read back.
+template <typename FSaves>
+FString DescribeLongestValue(const FSaves& Saves)
+{
+    FString Description = "its contents";
+    size_t LongestSize = 0;
+    for (const auto* Save : Saves)
+    {
+        for (const FConfigEdit& Edit : Save->Edits)
+        {
+            for (const FString& Value : Edit.Values)
+            {
+                if (Value.size() > LongestSize)
+                {
+                    LongestSize = Value.size();
+                    Description = "[" + Save->Section + "] " + Edit.Key + " (a value of " +
+                                  std::to_string(LongestSize) + " bytes)";
+                }
+            }
+        }
+    }
+    return Description;
+}
+} // namespace
+
+FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPendingSave*>& Saves)
+{
+    // The observer hears of the write after the folder lock is released, so it may save too.
     const FString Path = GetUserFilePath(ConfigName);
+    return NoteSave(Path, WriteLocked(ConfigName, Path, Saves));
+}
+
+FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
+                                        const std::vector<const FPendingSave*>& Saves)
+{
+    FConfigResult Result;
+    TResult<AtomicFile::FFolderLock> Lock = AtomicFile::FFolderLock::Acquire(ConfigDir);
+    if (!Lock.IsOk())
+    {
+        Result.Fail(Path, "not saved (" + Lock.GetError().Message + "); the previous file is unchanged");
+        return Result;
+    }
     FConfigResult ReadReport;
     FConfigFile File = FConfigFile::Load(Path, ReadReport);
-    FConfigResult Result;
     if (!File.IsUsable())
     {
         Result.Append(ReadReport);
         Result.Fail(Path,
                     "not saved: the existing file could not be read, and writing over it would lose it");
-        return NoteSave(Path, std::move(Result));
+        return Result;
     }
-    FConfigSection& Target = File.FindOrAddSection(Section);
-    for (const FConfigEdit& Edit : Edits)
+    for (const FPendingSave* Save : Saves)
     {
-        if (Edit.bArray)
+        FConfigSection& Target = File.FindOrAddSection(Save->Section);
+        for (const FConfigEdit& Edit : Save->Edits)
         {
-            Target.SetArray(Edit.Key, Edit.Values, Edit.Accepts);
-        }
-        else
-        {
-            Target.SetValue(Edit.Key, Edit.Values.empty() ? FString() : Edit.Values.front(), Edit.Accepts);
+            if (Edit.bArray)
+            {
+                Target.SetArray(Edit.Key, Edit.Values, Edit.Accepts);
+            }
+            else
+            {
+                Target.SetValue(Edit.Key, Edit.Values.empty() ? FString() : Edit.Values.front(),
+                                Edit.Accepts);
+            }
         }
     }
-    Result = WriteFileAtomically(Path, File.ToText());
+    const FString Text = File.ToText();
+    if (Text.size() > FConfigFile::MaxFileSize)
+    {
+        // Written, it would be refused by the next load, and the user's settings with it.
+        Result.Fail(Path, "not saved: the file would be " + std::to_string(Text.size()) +
+                              " bytes, more than the " + std::to_string(FConfigFile::MaxFileSize >> 20) +
+                              " MiB a configuration file may hold, because of " +
+                              DescribeLongestValue(Saves) + "; the previous file is unchanged");
+        return Result;
+    }
+    ++Writes;
+    Result = WriteFileAtomically(Path, Text);
     if (Result.Succeeded())
     {
         // What was written is what this process now reads; parse messages were reported when the
         // file was first read.
-        FLayers& L = Layers(ConfigName);
-        FConfigResult Ignored;
-        L.User = FConfigFile::Parse(File.ToText(), Path, Ignored);
+        Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
     }
-    return NoteSave(Path, std::move(Result));
+    return Result;
 }
 
 FConfigResult FConfigCache::NoteSave(const FString& Path, FConfigResult Result)
@@ -177,4 +284,22 @@ FConfigResult FConfigCache::NoteSave(const FString& Path, FConfigResult Result)
         SaveObserver(Path, Result);
     }
     return Result;
+}
+
+FConfigSaveBatch::~FConfigSaveBatch()
+{
+    if (!bFinished)
+    {
+        Finish().Report();
+    }
+}
+
+FConfigResult FConfigSaveBatch::Finish()
+{
+    if (bFinished)
+    {
+        return {};
+    }
+    bFinished = true;
+    return FConfigCache::Get().EndBatch();
 }

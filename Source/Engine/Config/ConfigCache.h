@@ -13,6 +13,12 @@
 //
 // The config folder is one per process: the runner's --config-dir, else
 // $XDG_CONFIG_HOME/umbrix, else ~/.config/umbrix. Tests always point it at a temporary folder.
+//
+// Saving is a read-modify-write of the user's file under an advisory lock on the config folder
+// (its ".lock" file), so processes sharing the folder take turns and none loses another's keys;
+// the new file replaces the old one atomically (Core/AtomicFile.h). A save never writes a file
+// larger than FConfigFile::MaxFileSize, which the loader would refuse. Saves made while an
+// FConfigSaveBatch lives are gathered and written once when the outermost batch ends.
 
 #include "Engine/Config/ConfigFile.h"
 #include "Engine/Core/Name.h"
@@ -53,7 +59,8 @@ public:
     // The content folder holding Config/Default<Name>.ini. Changing it drops every file read.
     void SetContentDir(FString Dir);
     const FString& GetContentDir() const { return ContentDir; }
-    // The source tree's Content folder, fixed when the engine was built.
+    // $UMBRIX_CONTENT_DIR when set, else share/umbrix/Content beside the program's bin folder
+    // (an installed tree, and the build tree, which has the same layout).
     static FString DefaultContentDir();
 
     FString GetUserFilePath(FName ConfigName) const;
@@ -78,14 +85,19 @@ public:
 
     // Applies Edits to Section of the user's file and writes it atomically. The file is read
     // again from disk first, so keys and sections written by anyone else since are kept. A file
-    // that exists but cannot be read is never written over: the save fails and says why.
+    // that exists but cannot be read is never written over, nor is a file written that would be
+    // too large to read back: the save fails and says why. Inside a batch the edits wait for the
+    // end of the outermost batch and the result is clean; the batch gives the real one.
     FConfigResult Save(FName ConfigName, std::string_view Section, const std::vector<FConfigEdit>& Edits);
 
-    // Every save's outcome (Path: the user's file), for a runner that reports them; an empty
-    // observer removes it. Saves that failed are also counted for the process's life.
+    // Every write's outcome (Path: the user's file), for a runner that reports them; an empty
+    // observer removes it. Saves that failed are also counted for the process's life. A batch
+    // tells once per file it writes.
     using FSaveObserver = std::function<void(const FString& Path, const FConfigResult& Result)>;
     void SetSaveObserver(FSaveObserver Observer) { SaveObserver = std::move(Observer); }
     int32 GetFailedSaveCount() const { return FailedSaves; }
+    // Files written so far (successfully or not), for tests and benchmarks of save counts.
+    int32 GetWriteCount() const { return Writes; }
 
 private:
     struct FLayers
@@ -96,13 +108,54 @@ private:
     };
     FLayers& Layers(FName ConfigName);
 
+    struct FPendingSave
+    {
+        FName ConfigName;
+        FString Section;
+        std::vector<FConfigEdit> Edits;
+    };
+    // Reads the user's file of ConfigName under the folder lock, applies Saves in order and
+    // writes it once.
+    FConfigResult Write(FName ConfigName, const std::vector<const FPendingSave*>& Saves);
+    FConfigResult WriteLocked(FName ConfigName, const FString& Path,
+                              const std::vector<const FPendingSave*>& Saves);
     FConfigResult NoteSave(const FString& Path, FConfigResult Result);
+
+    friend class FConfigSaveBatch;
+    void BeginBatch() { ++BatchDepth; }
+    // Writes what the batch gathered when the outermost batch ends.
+    FConfigResult EndBatch();
 
     FString ConfigDir;
     FString ContentDir;
     FSaveObserver SaveObserver;
     int32 FailedSaves = 0;
+    int32 Writes = 0;
+    int32 BatchDepth = 0;
+    std::vector<FPendingSave> Pending;
     std::unordered_map<FName, std::unique_ptr<FLayers>> Files;
 
     FConfigCache();
+};
+
+// FConfigSaveBatch: one logical change saved as one write per file. While a batch lives,
+// FConfigCache::Save only gathers its edits; when the outermost batch ends each file touched is
+// read once, edited in the order the saves came, and written once. Batches nest: an inner one
+// ends without writing. Game-thread only, like the cache.
+class [[nodiscard]] FConfigSaveBatch
+{
+public:
+    FConfigSaveBatch() { FConfigCache::Get().BeginBatch(); }
+    // Ends the batch if Finish was not called, printing any message to standard error.
+    ~FConfigSaveBatch();
+    FConfigSaveBatch(const FConfigSaveBatch&) = delete;
+    FConfigSaveBatch& operator=(const FConfigSaveBatch&) = delete;
+
+    // Ends the batch. The outermost one writes and returns the outcome of its writes (failed if
+    // any file could not be saved); an inner one returns a clean result, as its saves are the
+    // outer batch's to write and report.
+    FConfigResult Finish();
+
+private:
+    bool bFinished = false;
 };

@@ -1,17 +1,13 @@
 #include "Engine/Config/ConfigFile.h"
 
+#include "Engine/Core/AtomicFile.h"
 #include "Engine/Core/StringUtil.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -39,10 +35,6 @@ FConfigLine MakeEntry(char Prefix, std::string_view Key, std::string_view Value)
     return Line;
 }
 
-FString ErrnoText()
-{
-    return std::strerror(errno);
-}
 } // namespace
 
 FString FConfigLine::ComposeEntry(char Prefix, std::string_view Key, std::string_view Value)
@@ -124,7 +116,10 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
         const bool bCarriesValue = Line.Prefix == 0 || Line.Prefix == '+';
         if (bCarriesValue && Accepts && !Accepts(Line.Value))
         {
-            Kept.push_back(MakeVerbatim("; unreadable, kept for reference: " + Line.Raw, Line.LineNumber));
+            FConfigLine Comment =
+                MakeVerbatim("; unreadable, kept for reference: " + Line.Raw, Line.LineNumber);
+            Comment.bCrLf = Line.bCrLf;
+            Kept.push_back(std::move(Comment));
             ++InsertAt;
         }
     }
@@ -145,7 +140,10 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
 void FConfigSection::SetValue(std::string_view Key, std::string_view Value, const FAccepts& Accepts)
 {
     const size_t At = RemoveKey(Key, Accepts);
-    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), MakeEntry(0, Key, Value));
+    FConfigLine Entry = MakeEntry(0, Key, Value);
+    // Added lines end like the section's header: a CRLF file stays CRLF.
+    Entry.bCrLf = Header.bCrLf;
+    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::move(Entry));
 }
 
 void FConfigSection::SetArray(std::string_view Key, const std::vector<FString>& Values,
@@ -161,23 +159,39 @@ void FConfigSection::SetArray(std::string_view Key, const std::vector<FString>& 
     {
         New.push_back(MakeEntry('+', Key, V));
     }
+    for (FConfigLine& Line : New)
+    {
+        Line.bCrLf = Header.bCrLf;
+    }
     Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::make_move_iterator(New.begin()),
                  std::make_move_iterator(New.end()));
 }
 
 // ---------------------------------------------------------------------------------------------
 
+FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName)
+{
+    FConfigResult Ignored;
+    return Parse(Text, FileName, Ignored);
+}
+
 FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, FConfigResult& Report)
 {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     FConfigFile File;
     File.FileName = FileName;
-    if (Text.starts_with("\xEF\xBB\xBF"))
+    while (Text.starts_with(ByteOrderMark))
     {
-        Text.remove_prefix(3); // UTF-8 byte order mark
+        Text.remove_prefix(ByteOrderMark.size());
+        ++File.ByteOrderMarks;
+    }
+    if (const size_t FirstBreak = Text.find('\n'); FirstBreak != std::string_view::npos)
+    {
+        File.bCrLfByDefault = FirstBreak > 0 && Text[FirstBreak - 1] == '\r';
     }
     int32 LineNumber = 0;
-    size_t Current = SIZE_MAX; // the section that lines go to; SIZE_MAX before the first header
-    // Keys below an unreadable header belong to no known section: they are kept but not read.
+    FConfigSection* Current = nullptr; // the section that lines go to; null before the first header
+    // Below an unreadable header lines belong to no section: they are kept but not read.
     bool bBrokenHeader = false;
     while (!Text.empty())
     {
@@ -185,80 +199,94 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
         std::string_view Raw = Text.substr(0, End);
         Text.remove_prefix(End == std::string_view::npos ? Text.size() : End + 1);
         ++LineNumber;
+        FConfigLine Line;
+        Line.LineNumber = LineNumber;
         if (Raw.ends_with('\r'))
         {
             Raw.remove_suffix(1);
+            Line.bCrLf = true;
         }
-        std::vector<FConfigLine>& Into = Current == SIZE_MAX ? File.Preamble : File.Sections[Current].Lines;
+        else if (End == std::string_view::npos)
+        {
+            Line.bCrLf = File.bCrLfByDefault; // the last line had no break of its own
+        }
+        Line.Raw = FString(Raw);
+        std::vector<FConfigLine>& Into = Current == nullptr ? File.Preamble
+                                         : bBrokenHeader    ? Current->Unreadable
+                                                            : Current->Lines;
         const std::string_view Trimmed = StringUtil::Trim(Raw);
         if (Trimmed.empty() || Trimmed.front() == ';' || Trimmed.front() == '#')
         {
-            Into.push_back(MakeVerbatim(Raw, LineNumber));
+            Into.push_back(std::move(Line));
             continue;
         }
         if (Trimmed.front() == '[')
         {
-            if (Trimmed.back() != ']' || Trimmed.size() < 3)
+            const std::string_view Name = Trimmed.size() >= 2 && Trimmed.back() == ']'
+                                              ? StringUtil::Trim(Trimmed.substr(1, Trimmed.size() - 2))
+                                              : std::string_view();
+            if (Name.empty())
             {
                 Report.Warn(FileName, LineNumber,
                             "section header without a name or closing ']'; its keys are skipped");
-                Into.push_back(MakeVerbatim(Raw, LineNumber));
                 bBrokenHeader = true;
+                (Current == nullptr ? File.Preamble : Current->Unreadable).push_back(std::move(Line));
                 continue;
             }
-            const std::string_view Name = StringUtil::Trim(Trimmed.substr(1, Trimmed.size() - 2));
             bBrokenHeader = false;
-            if (const FConfigSection* Existing = File.FindSection(Name))
+            if (FConfigSection* Existing = File.FindSection(Name))
             {
                 // A section that appears twice is one section: its later lines follow the earlier.
-                Current = static_cast<size_t>(Existing - File.Sections.data());
+                Current = Existing;
                 Report.Warn(FileName, LineNumber,
                             "section [" + FString(Name) + "] appears again; merged with the first");
                 continue;
             }
-            FConfigSection Section;
-            Section.Name = FString(Name);
-            Section.LineNumber = LineNumber;
-            File.Sections.push_back(std::move(Section));
-            Current = File.Sections.size() - 1;
+            Current = &File.AddSection(Name, std::move(Line));
+            Current->LineNumber = LineNumber;
             continue;
         }
         const size_t Equals = Trimmed.find('=');
         if (Equals == std::string_view::npos)
         {
             Report.Warn(FileName, LineNumber, "line has no '='; skipped");
-            Into.push_back(MakeVerbatim(Raw, LineNumber));
+            Into.push_back(std::move(Line));
             continue;
         }
         std::string_view Key = StringUtil::Trim(Trimmed.substr(0, Equals));
+        const auto IsPrefix = [](char C) { return C == '+' || C == '-' || C == '!'; };
         char Prefix = 0;
-        if (!Key.empty() && (Key.front() == '+' || Key.front() == '-' || Key.front() == '!'))
+        if (!Key.empty() && IsPrefix(Key.front()))
         {
             Prefix = Key.front();
             Key = StringUtil::Trim(Key.substr(1));
         }
-        if (Key.empty())
+        if (Key.empty() || IsPrefix(Key.front()))
         {
-            Report.Warn(FileName, LineNumber, "line has no key before '='; skipped");
-            Into.push_back(MakeVerbatim(Raw, LineNumber));
+            Report.Warn(FileName, LineNumber,
+                        Key.empty()
+                            ? "line has no key before '='; skipped"
+                            : "key '" + FString(Key) + "' starts with a second '+', '-' or '!'; skipped");
+            Into.push_back(std::move(Line));
             continue;
         }
         if (bBrokenHeader)
         {
             Report.Warn(FileName, LineNumber,
                         "key '" + FString(Key) + "' is under an unreadable section header; skipped");
-            Into.push_back(MakeVerbatim(Raw, LineNumber));
+            Into.push_back(std::move(Line));
             continue;
         }
-        if (Current == SIZE_MAX)
+        if (Current == nullptr)
         {
             Report.Warn(FileName, LineNumber, "key '" + FString(Key) + "' is outside any section; skipped");
-            Into.push_back(MakeVerbatim(Raw, LineNumber));
+            Into.push_back(std::move(Line));
             continue;
         }
-        FConfigLine Line = MakeEntry(Prefix, Key, StringUtil::Trim(Trimmed.substr(Equals + 1)));
-        Line.Raw = FString(Raw);
-        Line.LineNumber = LineNumber;
+        Line.Kind = FConfigLine::EKind::Entry;
+        Line.Prefix = Prefix;
+        Line.Key = FString(Key);
+        Line.Value = FString(StringUtil::Trim(Trimmed.substr(Equals + 1)));
         Into.push_back(std::move(Line));
     }
     return File;
@@ -308,19 +336,29 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
 
 const FConfigSection* FConfigFile::FindSection(std::string_view Name) const
 {
-    for (const FConfigSection& S : Sections)
-    {
-        if (KeyEquals(S.Name, Name))
-        {
-            return &S;
-        }
-    }
-    return nullptr;
+    const auto It = SectionIndex.find(StringUtil::ToLowerCopy(Name));
+    return It == SectionIndex.end() ? nullptr : &Sections[It->second];
 }
 
 FConfigSection* FConfigFile::FindSection(std::string_view Name)
 {
     return const_cast<FConfigSection*>(std::as_const(*this).FindSection(Name));
+}
+
+FConfigSection& FConfigFile::AddSection(std::string_view Name, FConfigLine Header)
+{
+    SectionIndex.emplace(StringUtil::ToLowerCopy(Name), Sections.size());
+    FConfigSection& Section = Sections.emplace_back();
+    Section.Name = FString(Name);
+    Section.Header = std::move(Header);
+    return Section;
+}
+
+FConfigLine FConfigFile::MakeLine(std::string_view Raw) const
+{
+    FConfigLine Line = MakeVerbatim(Raw, 0);
+    Line.bCrLf = bCrLfByDefault;
+    return Line;
 }
 
 FConfigSection& FConfigFile::FindOrAddSection(std::string_view Name)
@@ -330,34 +368,42 @@ FConfigSection& FConfigFile::FindOrAddSection(std::string_view Name)
         return *Existing;
     }
     // A blank line between the previous section and the new one keeps the file readable.
-    std::vector<FConfigLine>& Previous = Sections.empty() ? Preamble : Sections.back().Lines;
+    std::vector<FConfigLine>& Previous = Sections.empty()                      ? Preamble
+                                         : !Sections.back().Unreadable.empty() ? Sections.back().Unreadable
+                                                                               : Sections.back().Lines;
     if (!Previous.empty() && !StringUtil::Trim(Previous.back().ToText()).empty())
     {
-        Previous.push_back(MakeVerbatim("", 0));
+        Previous.push_back(MakeLine(""));
     }
-    FConfigSection Section;
-    Section.Name = FString(Name);
-    Sections.push_back(std::move(Section));
-    return Sections.back();
+    return AddSection(Name, MakeLine("[" + FString(Name) + "]"));
 }
 
 FString FConfigFile::ToText() const
 {
     FString Out;
-    for (const FConfigLine& Line : Preamble)
+    for (int32 I = 0; I < ByteOrderMarks; ++I)
+    {
+        Out += "\xEF\xBB\xBF";
+    }
+    const auto Append = [&Out](const FConfigLine& Line)
     {
         Out += Line.ToText();
-        Out += '\n';
+        Out += Line.bCrLf ? "\r\n" : "\n";
+    };
+    for (const FConfigLine& Line : Preamble)
+    {
+        Append(Line);
     }
     for (const FConfigSection& Section : Sections)
     {
-        Out += '[';
-        Out += Section.Name;
-        Out += "]\n";
+        Append(Section.Header);
         for (const FConfigLine& Line : Section.Lines)
         {
-            Out += Line.ToText();
-            Out += '\n';
+            Append(Line);
+        }
+        for (const FConfigLine& Line : Section.Unreadable)
+        {
+            Append(Line);
         }
     }
     return Out;
@@ -368,70 +414,9 @@ FString FConfigFile::ToText() const
 FConfigResult WriteFileAtomically(const FString& Path, std::string_view Text)
 {
     FConfigResult Result;
-    const std::filesystem::path Target(Path);
-    std::error_code Error;
-    if (Target.has_parent_path())
+    if (const TResult<void> Written = AtomicFile::Write(Path, Text); !Written.IsOk())
     {
-        std::filesystem::create_directories(Target.parent_path(), Error);
-        if (Error)
-        {
-            Result.Fail(Path, "cannot create folder " + Target.parent_path().string() + " (" +
-                                  Error.message() + "); not saved");
-            return Result;
-        }
-    }
-    const FString TempPath = Path + ".tmp";
-    const int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (Fd < 0)
-    {
-        Result.Fail(Path, "cannot write temporary file " + TempPath + " (" + ErrnoText() + "); not saved");
-        return Result;
-    }
-    bool bOk = true;
-    FString Why;
-    for (std::string_view Rest = Text; bOk && !Rest.empty();)
-    {
-        const ssize_t Written = ::write(Fd, Rest.data(), Rest.size());
-        if (Written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Written <= 0)
-        {
-            bOk = false;
-            Why = "write: " + ErrnoText();
-            break;
-        }
-        Rest.remove_prefix(static_cast<size_t>(Written));
-    }
-    if (bOk && ::fsync(Fd) != 0)
-    {
-        bOk = false;
-        Why = "flush: " + ErrnoText();
-    }
-    if (::close(Fd) != 0 && bOk)
-    {
-        bOk = false;
-        Why = "close: " + ErrnoText();
-    }
-    if (bOk && std::rename(TempPath.c_str(), Path.c_str()) != 0)
-    {
-        bOk = false;
-        Why = "rename: " + ErrnoText();
-    }
-    if (!bOk)
-    {
-        ::unlink(TempPath.c_str());
-        Result.Fail(Path, "not saved (" + Why + "); the previous file is unchanged");
-        return Result;
-    }
-    // Make the rename itself durable.
-    const FString Folder = Target.has_parent_path() ? Target.parent_path().string() : FString(".");
-    const int DirFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DirFd >= 0)
-    {
-        ::fsync(DirFd);
-        ::close(DirFd);
+        Result.Fail(Path, Written.GetError().Message);
     }
     return Result;
 }

@@ -11,12 +11,16 @@
 //   +ActionMappings=(ActionName="Jump",Key=SpaceBar,bShift=False,bCtrl=False,bAlt=False,bCmd=False)
 //   !ActionMappings=ClearArray        the array is empty (written when it has no element)
 //
-// Section names and keys compare ignoring case, as the engine's names do.
+// Section names and keys compare ignoring case, as the engine's names do. A header that cannot
+// be read ("[Broken") ends the section before it: the lines below it, up to the next good
+// header, belong to no section and are written back as they were, after that section's keys.
+// Byte order marks at the start and each line's ending (LF or CRLF) are kept as found.
 
 #include "Engine/Config/ConfigResult.h"
 
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct FConfigLine
@@ -36,6 +40,8 @@ struct FConfigLine
     FString Value;
     // 1-based line number in the file it was read from; 0 for a line this process added.
     int32 LineNumber = 0;
+    // The line ended in CR LF rather than LF.
+    bool bCrLf = false;
 
     bool IsEntry() const { return Kind == EKind::Entry; }
     const FString& ToText() const { return Raw; }
@@ -46,7 +52,12 @@ struct FConfigLine
 struct FConfigSection
 {
     FString Name;
+    // The header as it stands in the file ("[Name]" for a section this process added).
+    FConfigLine Header;
     std::vector<FConfigLine> Lines;
+    // An unreadable header that ended this section and every line below it up to the next good
+    // header: kept and written back after Lines, never read, never edited.
+    std::vector<FConfigLine> Unreadable;
     int32 LineNumber = 0;
 
     // The value of the last plain "Key=" entry (the last one wins), or null.
@@ -81,11 +92,15 @@ public:
 
     // Parses ini text. Unreadable lines are reported against FileName and kept verbatim.
     static FConfigFile Parse(std::string_view Text, const FString& FileName, FConfigResult& Report);
+    // The same, with no messages (for callers that re-read text they produced).
+    static FConfigFile Parse(std::string_view Text, const FString& FileName);
     // Reads and parses a file. A missing file gives an empty file and no message. A file that
     // cannot be read, is too large or is not text gives an empty file marked unusable, and a
     // message: nothing may be written over it.
     static FConfigFile Load(const FString& Path, FConfigResult& Report);
 
+    // Sections are found by a hash of their lower-case name, so big files load in linear time.
+    // Pointers stay valid until the next section is added.
     const FConfigSection* FindSection(std::string_view Name) const;
     FConfigSection* FindSection(std::string_view Name);
     FConfigSection& FindOrAddSection(std::string_view Name);
@@ -96,18 +111,27 @@ public:
     // The file name messages about this file give.
     const FString& GetFileName() const { return FileName; }
 
-    // The whole file as text, every line followed by a line break.
+    // The whole file as text: its byte order marks, then every line followed by its line break.
     FString ToText() const;
 
 private:
+    FConfigSection& AddSection(std::string_view Name, FConfigLine Header);
+    FConfigLine MakeLine(std::string_view Raw) const;
+
     // Lines before the first section header.
     std::vector<FConfigLine> Preamble;
     std::vector<FConfigSection> Sections;
+    // Lower-case section name -> index in Sections.
+    std::unordered_map<FString, size_t> SectionIndex;
     FString FileName;
+    // UTF-8 byte order marks the file started with (a file may carry more than one).
+    int32 ByteOrderMarks = 0;
+    // Lines this process adds end like the first line of the file did.
+    bool bCrLfByDefault = false;
     bool bUsable = true;
 };
 
-// Writes Text to Path so that a reader only ever sees the old file or the new one: the text goes
-// to "<Path>.tmp" in the same folder, is flushed to disk, then renamed over Path. On failure the
-// temporary file is removed, Path is left as it was, and the result says why.
+// Writes Text to Path so that a reader only ever sees the old file or the new one (through
+// AtomicFile::Write: a temporary file of a unique name, flushed, renamed; symbolic links are
+// written through). On failure Path is left as it was and the result says why.
 FConfigResult WriteFileAtomically(const FString& Path, std::string_view Text);

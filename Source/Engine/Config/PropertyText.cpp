@@ -4,6 +4,7 @@
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/Struct.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,11 @@ constexpr int32 MaxNesting = 16;
 // ---------------------------------------------------------------------------------------------
 // Quoting
 
+bool IsControl(char C)
+{
+    return static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+}
+
 bool NeedsQuotes(std::string_view S, bool bInRecord)
 {
     if (bInRecord)
@@ -33,18 +39,32 @@ bool NeedsQuotes(std::string_view S, bool bInRecord)
     {
         return true;
     }
-    for (const char C : S)
+    return std::any_of(S.begin(), S.end(), IsControl);
+}
+
+// The text form of a record (a key name) is written bare where it reads back as it is, so plain
+// names stay plain ("Key=SpaceBar"); anything a record's reader would take apart is quoted.
+bool NeedsQuotesAsRecordText(std::string_view S, bool bInRecord)
+{
+    if (!bInRecord)
     {
-        if (static_cast<unsigned char>(C) < 0x20)
-        {
-            return true;
-        }
+        return NeedsQuotes(S, false);
     }
-    return false;
+    if (S.empty())
+    {
+        return false;
+    }
+    return StringUtil::Trim(S).size() != S.size() || std::any_of(S.begin(), S.end(),
+                                                                 [](char C) {
+                                                                     return IsControl(C) || C == '(' ||
+                                                                            C == ')' || C == ',' ||
+                                                                            C == '"' || C == '=' || C == '\\';
+                                                                 });
 }
 
 FString Quote(std::string_view S)
 {
+    static constexpr char Hex[] = "0123456789ABCDEF";
     FString Out = "\"";
     for (const char C : S)
     {
@@ -66,7 +86,19 @@ FString Quote(std::string_view S)
             Out += "\\t";
             break;
         default:
-            Out += C;
+            if (IsControl(C))
+            {
+                // Every other control character as \xNN: a file holds no raw control bytes (a NUL
+                // would make the whole file unreadable).
+                const auto Byte = static_cast<unsigned char>(C);
+                Out += "\\x";
+                Out += Hex[Byte >> 4];
+                Out += Hex[Byte & 0xF];
+            }
+            else
+            {
+                Out += C;
+            }
             break;
         }
     }
@@ -77,6 +109,23 @@ FString Quote(std::string_view S)
 FString ExportString(std::string_view S, bool bInRecord)
 {
     return NeedsQuotes(S, bInRecord) ? Quote(S) : FString(S);
+}
+
+int HexDigit(char C)
+{
+    if (C >= '0' && C <= '9')
+    {
+        return C - '0';
+    }
+    if (C >= 'a' && C <= 'f')
+    {
+        return C - 'a' + 10;
+    }
+    if (C >= 'A' && C <= 'F')
+    {
+        return C - 'A' + 10;
+    }
+    return -1;
 }
 
 // Reads a plain or quoted text. A quoted text must end with its closing quote.
@@ -104,6 +153,12 @@ bool ImportString(std::string_view Text, FString& Out, FString& Error)
         if (C == '\\' && I + 1 < Text.size())
         {
             const char E = Text[++I];
+            if (E == 'x' && I + 2 < Text.size() && HexDigit(Text[I + 1]) >= 0 && HexDigit(Text[I + 2]) >= 0)
+            {
+                Value += static_cast<char>(HexDigit(Text[I + 1]) * 16 + HexDigit(Text[I + 2]));
+                I += 2;
+                continue;
+            }
             Value += E == 'n' ? '\n' : E == 'r' ? '\r' : E == 't' ? '\t' : E;
             continue;
         }
@@ -481,11 +536,12 @@ bool ImportInto(const FProperty& Property, void* Dest, std::string_view Text, FS
 
 FString ExportElement(const FProperty& Property, const void* ValuePtr, bool bInRecord);
 
-FString ExportRecord(const UScriptStruct& Struct, const void* ValuePtr)
+FString ExportRecord(const UScriptStruct& Struct, const void* ValuePtr, bool bInRecord)
 {
     if (Struct.HasTextForm())
     {
-        return Struct.ExportText(ValuePtr);
+        const FString Text = Struct.ExportText(ValuePtr);
+        return NeedsQuotesAsRecordText(Text, bInRecord) ? Quote(Text) : Text;
     }
     FString Out = "(";
     bool bFirst = true;
@@ -546,7 +602,7 @@ FString ExportElement(const FProperty& Property, const void* ValuePtr, bool bInR
     case EPropertyKind::Text:
         return ExportString(static_cast<const FText*>(ValuePtr)->ToString(), bInRecord);
     case EPropertyKind::Struct:
-        return ExportRecord(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr);
+        return ExportRecord(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr, bInRecord);
     case EPropertyKind::Array:
     {
         const FArrayProperty& ArrayProperty = static_cast<const FArrayProperty&>(Property);

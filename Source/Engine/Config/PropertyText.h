@@ -8,10 +8,13 @@
 //   float           the shortest text that reads back to the same float, always with a
 //                   decimal point or exponent ("105.0", "0.1", "1e-07"); NaN and infinity
 //                   are rejected
-//   name, string,   the text as it is; quoted with "..." (escapes \" \\ \n \r \t) when it
-//   text            would not read back otherwise, and always inside a record unless plain
+//   name, string,   the text as it is; quoted with "..." (escapes \" \\ \n \r \t, and \xNN for
+//   text            every other control byte) when it would not read back otherwise, and always
+//                   inside a record
 //   record          (Field=Value,Field=Value), fields in declaration order; a record with a
-//                   text form of its own (a key: SpaceBar) as that text
+//                   text form of its own (a key: SpaceBar) as that text, quoted like a string
+//                   when a record's reader would take it apart ("Odd)Key", a comma, a quote,
+//                   '=', a backslash, control bytes, spaces at either end)
 //   array in a      (Value,Value,...)
 //   record
 //

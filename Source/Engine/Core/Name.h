@@ -25,6 +25,8 @@ public:
     bool IsNone() const { return Index == 0; }
     const FString& ToString() const;
     uint32 GetIndex() const { return Index; }
+    // The name whose GetIndex() gave InIndex (for caches that key names by index).
+    static FName FromIndex(uint32 InIndex) { return FName(InIndex); }
 
     friend bool operator==(FName A, FName B) { return A.Index == B.Index; }
     friend bool operator!=(FName A, FName B) { return A.Index != B.Index; }

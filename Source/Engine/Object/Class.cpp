@@ -178,11 +178,24 @@ FProperty* UFunction::GetReturnProperty() const
 FProperty* UFunction::AddParam(std::unique_ptr<FProperty> Param)
 {
     const int32 Align = Param->GetMinAlignment();
-    const int32 Offset = (ParmsSize + Align - 1) / Align * Align;
+    const int32 Offset = (Layout.Size + Align - 1) / Align * Align;
     Param->SetOffset(Offset);
-    ParmsSize = Offset + Param->GetSize();
-    ParmsAlignment = std::max(ParmsAlignment, Align);
-    ParmsSize = (ParmsSize + ParmsAlignment - 1) / ParmsAlignment * ParmsAlignment;
+    Layout.Alignment = std::max(Layout.Alignment, Align);
+    Layout.Size = (Offset + Param->GetSize() + Layout.Alignment - 1) / Layout.Alignment * Layout.Alignment;
+    Layout.Offsets.push_back(Offset);
+    if (Param->IsReturnParm())
+    {
+        Layout.ReturnOffset = Offset;
+    }
+    if (!Param->HasAnyPropertyFlags(CPF_ZeroConstructor))
+    {
+        Layout.Constructed.push_back(Param.get());
+    }
+    if (!Param->HasAnyPropertyFlags(CPF_IsPlainOldData | CPF_NoDestructor))
+    {
+        Layout.Destroyed.push_back(Param.get());
+    }
+    Layout.bPlainData = Layout.Constructed.empty() && Layout.Destroyed.empty();
     if (Param->HasAnyPropertyFlags(CPF_OutParm))
     {
         FunctionFlags |= FUNC_HasOutParms;
@@ -190,13 +203,19 @@ FProperty* UFunction::AddParam(std::unique_ptr<FProperty> Param)
     return AddProperty(std::move(Param));
 }
 
-void UFunction::Invoke(UObject* Object, void* Parms)
+void UFunction::SetScriptBody(FScriptBody InBody)
+{
+    ScriptBody = std::move(InBody);
+    bHasScriptBody = static_cast<bool>(ScriptBody);
+}
+
+void UFunction::InvokeScriptBody(UObject* Object, void* Parms)
 {
     if (HasAnyFunctionFlags(FUNC_Static) && OuterClass)
     {
         Object = OuterClass->GetDefaultObject();
     }
-    if (ScriptBody)
+    if (bHasScriptBody)
     {
         ScriptBody(Object, this, Parms);
     }
@@ -215,55 +234,35 @@ const FString* UFunction::FindMetaData(const FString& Key) const
 
 // ---------------------------------------------------------------------------------------------
 
-void* FFrame::StepRaw(size_t ExpectedSize)
+void FFrame::CheckStep(size_t ExpectedSize) const
 {
     const auto& Params = Node->GetParams();
     UMBRIX_CHECK(NextParam < static_cast<int32>(Params.size()) &&
                      !Params[static_cast<size_t>(NextParam)]->IsReturnParm(),
                  "native entry of '" + Node->GetName() + "' reads more parameters than it declares");
-    const FProperty& P = *Params[static_cast<size_t>(NextParam++)];
+    const FProperty& P = *Params[static_cast<size_t>(NextParam)];
     UMBRIX_CHECK(static_cast<size_t>(P.GetSize()) == ExpectedSize, "native entry of '" + Node->GetName() +
                                                                        "': parameter '" + P.GetName() +
                                                                        "' has another size");
-    return Locals + P.GetOffset();
 }
 
-void* FFrame::ReturnRaw(size_t ExpectedSize)
+void FFrame::CheckReturn(size_t ExpectedSize) const
 {
     const FProperty* P = Node->GetReturnProperty();
     UMBRIX_CHECK(P != nullptr && static_cast<size_t>(P->GetSize()) == ExpectedSize,
                  "native entry of '" + Node->GetName() + "' writes a result it does not declare");
-    return Locals + P->GetOffset();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-FParamBlock::FParamBlock(const UFunction* InFunction) : Function(InFunction)
+void FParamBlock::AllocateOnHeap()
 {
-    const auto Size = static_cast<size_t>(Function->GetParmsSize());
-    const auto Align = static_cast<size_t>(Function->GetParmsAlignment());
-    if (Size <= InlineSize && Align <= 16)
-    {
-        Data = Inline;
-    }
-    else
-    {
-        Heap = static_cast<uint8*>(std::aligned_alloc(std::max<size_t>(Align, 16), (Size + 15) / 16 * 16));
-        Data = Heap;
-    }
-    for (const auto& P : Function->GetParams())
-    {
-        P->InitializeValue(P->ContainerPtrToValuePtr(Data));
-    }
-}
-
-FParamBlock::~FParamBlock()
-{
-    for (const auto& P : Function->GetParams())
-    {
-        P->DestroyValue(P->ContainerPtrToValuePtr(Data));
-    }
-    std::free(Heap);
+    const auto Size = static_cast<size_t>(Layout->Size);
+    const auto Align = std::max<size_t>(static_cast<size_t>(Layout->Alignment), 16);
+    Heap = static_cast<uint8*>(
+        std::aligned_alloc(Align, std::max<size_t>((Size + Align - 1) / Align * Align, Align)));
+    UMBRIX_CHECK(Heap != nullptr, "out of memory for the parameters of '" + Function->GetName() + "'");
+    Data = Heap;
 }
 
 void* FParamBlock::CheckedPtr(FName ParamName, size_t Size)

@@ -9,6 +9,8 @@
 
 #include "Engine/Object/Struct.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -19,6 +21,23 @@ class UFunction;
 using FNativeFuncPtr = void (*)(UObject* Context, FFrame& Stack);
 // A script's body for a function: reads its inputs from and writes its outputs to the block.
 using FScriptBody = std::function<void(UObject* Self, UFunction* Function, void* Parms)>;
+
+// How one function's parameter block is laid out and prepared. Built as the parameters are
+// registered, so a call computes nothing: the offset of every parameter in declaration order
+// (what a native entry reads, one after the other), the result's offset, and the few parameters
+// that need more than zeroed memory to be constructed, or anything at all to be destroyed.
+// Numbers, booleans, enum bytes and object references need neither.
+struct FParmsLayout
+{
+    int32 Size = 0;
+    int32 Alignment = 1;
+    std::vector<int32> Offsets;
+    int32 ReturnOffset = INDEX_NONE;
+    std::vector<const FProperty*> Constructed;
+    std::vector<const FProperty*> Destroyed;
+    // Neither list has an entry: the block is zeroed memory and nothing else.
+    bool bPlainData = true;
+};
 
 class UFunction final : public UStruct
 {
@@ -38,8 +57,9 @@ public:
     int32 NumParms() const { return static_cast<int32>(GetParams().size()); }
     FProperty* FindParam(FName ParamName) const;
     FProperty* GetReturnProperty() const;
-    int32 GetParmsSize() const { return Signature ? Signature->ParmsSize : ParmsSize; }
-    int32 GetParmsAlignment() const { return Signature ? Signature->ParmsAlignment : ParmsAlignment; }
+    const FParmsLayout& GetParmsLayout() const { return Signature ? Signature->Layout : Layout; }
+    int32 GetParmsSize() const { return GetParmsLayout().Size; }
+    int32 GetParmsAlignment() const { return GetParmsLayout().Alignment; }
 
     // Registration: appends a parameter at the next aligned offset of the block.
     FProperty* AddParam(std::unique_ptr<FProperty> Param);
@@ -47,8 +67,8 @@ public:
     // Native entry, script body: at most one of them runs (the script body wins).
     void SetNativeFunc(FNativeFuncPtr InFunc) { NativeFunc = InFunc; }
     FNativeFuncPtr GetNativeFunc() const { return NativeFunc; }
-    void SetScriptBody(FScriptBody InBody) { ScriptBody = std::move(InBody); }
-    bool HasScriptBody() const { return static_cast<bool>(ScriptBody); }
+    void SetScriptBody(FScriptBody InBody);
+    bool HasScriptBody() const { return bHasScriptBody; }
     bool HasBody() const { return NativeFunc != nullptr || HasScriptBody(); }
 
     // A script class's override takes the parameter list of the function it overrides.
@@ -59,7 +79,8 @@ public:
     void SetSuperFunction(UFunction* InSuper) { SuperFunction = InSuper; }
 
     // Runs this function's own body on Object (no lookup by name), with a block laid out for it.
-    // Static functions run on their class default object.
+    // A script body of a static function runs on the class default object; a native static
+    // entry takes no object (its C++ function is static), so it gets Object as it is.
     void Invoke(UObject* Object, void* Parms);
 
     // Free-form attributes ("Latent", "LatentInfo", default values "CPP_Default_<Param>").
@@ -68,11 +89,14 @@ public:
     const std::map<FString, FString>& GetMetaData() const { return MetaData; }
 
 private:
+    void InvokeScriptBody(UObject* Object, void* Parms);
+
     uint32 FunctionFlags;
     UClass* OuterClass;
-    int32 ParmsSize = 0;
-    int32 ParmsAlignment = 1;
+    FParmsLayout Layout;
     FNativeFuncPtr NativeFunc = nullptr;
+    // Kept beside the body so that a call tests a flag, not the std::function.
+    bool bHasScriptBody = false;
     FScriptBody ScriptBody;
     const UFunction* Signature = nullptr;
     UFunction* SuperFunction = nullptr;
@@ -80,41 +104,104 @@ private:
 };
 
 // The call frame a native entry reads its parameters from, one after the other in declaration
-// order.
+// order. Reads are inline offsets into the block; builds with assertions (no NDEBUG) also check
+// that the entry reads no more parameters than declared and that each has the size it expects.
 class FFrame
 {
 public:
-    FFrame(const UFunction* InNode, void* InLocals) : Node(InNode), Locals(static_cast<uint8*>(InLocals)) {}
+    FFrame(const UFunction* InNode, void* InLocals)
+        : Node(InNode), Layout(&InNode->GetParmsLayout()), Locals(static_cast<uint8*>(InLocals))
+    {
+    }
 
     // The storage of the next parameter, as a T.
     template <typename T>
     T& StepCompiledInRef()
     {
-        return *static_cast<T*>(StepRaw(sizeof(T)));
+#ifndef NDEBUG
+        CheckStep(sizeof(T));
+#endif
+        return *reinterpret_cast<T*>(Locals + Layout->Offsets[static_cast<size_t>(NextParam++)]);
     }
     // The storage of the result.
     template <typename T>
     T& ReturnRef()
     {
-        return *static_cast<T*>(ReturnRaw(sizeof(T)));
+#ifndef NDEBUG
+        CheckReturn(sizeof(T));
+#endif
+        return *reinterpret_cast<T*>(Locals + Layout->ReturnOffset);
     }
-    const UFunction* GetNode() const { return Node; }
+    const UFunction* GetNode() const
+    {
+        return Node;
+    }
 
 private:
-    void* StepRaw(size_t ExpectedSize);
-    void* ReturnRaw(size_t ExpectedSize);
+    void CheckStep(size_t ExpectedSize) const;
+    void CheckReturn(size_t ExpectedSize) const;
     const UFunction* Node;
+    const FParmsLayout* Layout;
     uint8* Locals;
     int32 NextParam = 0;
 };
 
+inline void UFunction::Invoke(UObject* Object, void* Parms)
+{
+    if (bHasScriptBody || NativeFunc == nullptr) [[unlikely]]
+    {
+        InvokeScriptBody(Object, Parms);
+        return;
+    }
+    FFrame Stack(this, Parms);
+    NativeFunc(Object, Stack);
+}
+
 // A parameter block for one call of a function: laid out, every parameter constructed to its
-// zero value, destroyed at the end of its scope. Small blocks live inline (no allocation).
+// zero value, destroyed at the end of its scope. Small blocks live inline, so a block on the
+// stack costs no allocation; plain-data parameters are zeroed memory and destroy as nothing.
 class FParamBlock
 {
 public:
-    explicit FParamBlock(const UFunction* InFunction);
-    ~FParamBlock();
+    explicit FParamBlock(const UFunction* InFunction)
+        : Function(InFunction), Layout(&InFunction->GetParmsLayout())
+    {
+        Data = Inline;
+        if (static_cast<size_t>(Layout->Size) > InlineSize || Layout->Alignment > 16) [[unlikely]]
+        {
+            AllocateOnHeap();
+        }
+        // A fixed-size clear of a small block is a few stores, not a call.
+        if (Layout->Size <= SmallSize) [[likely]]
+        {
+            std::memset(Data, 0, SmallSize);
+        }
+        else
+        {
+            std::memset(Data, 0, static_cast<size_t>(Layout->Size));
+        }
+        if (!Layout->bPlainData) [[unlikely]]
+        {
+            for (const FProperty* P : Layout->Constructed)
+            {
+                P->InitializeValue(P->ContainerPtrToValuePtr(Data));
+            }
+        }
+    }
+    ~FParamBlock()
+    {
+        if (!Layout->bPlainData) [[unlikely]]
+        {
+            for (const FProperty* P : Layout->Destroyed)
+            {
+                P->DestroyValue(P->ContainerPtrToValuePtr(Data));
+            }
+        }
+        if (Heap != nullptr) [[unlikely]]
+        {
+            std::free(Heap);
+        }
+    }
     FParamBlock(const FParamBlock&) = delete;
     FParamBlock& operator=(const FParamBlock&) = delete;
 
@@ -131,9 +218,12 @@ public:
     }
 
 private:
+    void AllocateOnHeap();
     void* CheckedPtr(FName ParamName, size_t Size);
     static constexpr size_t InlineSize = 256;
+    static constexpr int32 SmallSize = 32;
     const UFunction* Function;
+    const FParmsLayout* Layout;
     alignas(16) uint8 Inline[InlineSize];
     uint8* Heap = nullptr;
     uint8* Data;

@@ -1,6 +1,7 @@
 #include "Engine/Script/ScriptFunction.h"
 
 #include "Engine/Object/Class.h"
+#include "Engine/Object/Struct.h"
 #include "Engine/Script/ScriptValue.h"
 
 #include <lua.hpp>
@@ -9,10 +10,19 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
 {
     for (const auto& Param : Function->GetParams())
     {
-        FParam P{Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(),
-                 LUA_NOREF};
+        FParam P{
+            Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(), LUA_NOREF,
+            LUA_NOREF};
+        lua_pushlstring(L, Param->GetName().data(), Param->GetName().size());
+        P.NameRef = luaL_ref(L, LUA_REGISTRYINDEX);
         if (P.bInput)
         {
+            if (NumInputs == 0)
+            {
+                const auto* Struct = CastField<FStructProperty>(Param.get());
+                bFirstInputIsTable = Param->GetArrayDim() > 1 || CastField<FArrayProperty>(Param.get()) ||
+                                     (Struct && !Struct->GetStruct()->HasTextForm());
+            }
             ++NumInputs;
             if (const FString* Default = Function->FindMetaData("CPP_Default_" + Param->GetName()))
             {
@@ -23,6 +33,11 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         NumOutputs += P.bOutput ? 1 : 0;
         Params.push_back(P);
     }
+}
+
+void FScriptFunction::PushName(lua_State* L, const FParam& Param)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
 }
 
 bool FScriptFunction::IsCallable() const
@@ -59,7 +74,7 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
         int Type = LUA_TNIL;
         if (bHasTable)
         {
-            lua_pushstring(L, Param.Name);
+            PushName(L, Param);
             Type = lua_rawget(L, ArgsIndex);
             Given += Type != LUA_TNIL ? 1 : 0;
         }
@@ -119,8 +134,9 @@ void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
     {
         if (Param.bOutput)
         {
+            PushName(L, Param);
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Name);
+            lua_rawset(L, -3);
         }
     }
 }
@@ -132,8 +148,9 @@ void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
     {
         if (Param.bInput)
         {
+            PushName(L, Param);
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.Name);
+            lua_rawset(L, -3);
         }
     }
 }
@@ -148,7 +165,7 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
         {
             continue;
         }
-        lua_pushstring(L, Param.Name);
+        PushName(L, Param);
         bool bOk = true;
         if (lua_rawget(L, Index) != LUA_TNIL)
         {
@@ -176,4 +193,94 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
         });
     Error = "returned '" + Unknown + "', which is not an output";
     return false;
+}
+
+bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
+{
+    if (Count != 1 || lua_type(L, First) != LUA_TTABLE)
+    {
+        return false;
+    }
+    if (!bFirstInputIsTable)
+    {
+        return true;
+    }
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        PushName(L, Param);
+        const bool bNamed = lua_rawget(L, First) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (bNamed)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
+                                     FString& Error) const
+{
+    if (Count > NumInputs)
+    {
+        Error = Describe(Through) + ": takes " + std::to_string(NumInputs) +
+                (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
+        return false;
+    }
+    int Position = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        const int Index = First + Position++;
+        bool bFromDefault = false;
+        int ValueIndex = Index;
+        if (Position > Count || lua_isnil(L, Index))
+        {
+            if (Param.DefaultRef == LUA_NOREF)
+            {
+                continue; // the zero value the block holds
+            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+            ValueIndex = lua_gettop(L);
+            bFromDefault = true;
+        }
+        const bool bOk = ScriptValue::Read(L, ValueIndex, *Param.Property,
+                                           Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        if (bFromDefault)
+        {
+            lua_pop(L, 1);
+        }
+        if (!bOk)
+        {
+            Error = Describe(Through) + ", parameter " + std::to_string(Position) + " '" +
+                    Param.Property->GetName() + "'" + (bFromDefault ? " (declared default)" : "") + ": " +
+                    Error;
+            return false;
+        }
+    }
+    return true;
+}
+
+int FScriptFunction::PushResults(lua_State* L, const void* Parms, FString& Error) const
+{
+    if (!lua_checkstack(L, NumOutputs))
+    {
+        Error = Describe(nullptr) + ": too many results for the Lua stack";
+        return 0;
+    }
+    for (const FParam& Param : Params)
+    {
+        if (Param.bOutput)
+        {
+            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+        }
+    }
+    return NumOutputs;
 }

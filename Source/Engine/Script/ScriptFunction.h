@@ -1,13 +1,18 @@
 #pragma once
 
-// FScriptFunction: how scripts call one reflected function. A call passes one table of
-// parameters by name and gets back one table holding every output (out, by-reference in/out and
-// "ReturnValue"). Parameters left out take their declared default ("CPP_Default_<Param>") or
-// their zero value; a name the function does not take is refused. The same shape carries a
-// script body's parameters in and its outputs back.
+// FScriptFunction: how scripts call one reflected function, in one of two forms.
 //
-// Built once per function and state: the declared defaults are parsed into Lua values then, so
-// a call looks up nothing by string.
+// Named: one table of parameters by name in, one table holding every output (out, by-reference
+// in/out and "ReturnValue") back. A name the function does not take is refused. The same shape
+// carries a script body's parameters in and its outputs back.
+//
+// Positional: the inputs as values in declaration order, the outputs back as multiple values
+// (the by-reference outputs in declaration order, then "ReturnValue"). Numbers, booleans, enums,
+// names and objects go through the Lua stack only: no table, no allocation.
+//
+// Either way, parameters left out (or nil) take their declared default ("CPP_Default_<Param>")
+// or their zero value. Built once per function and state: the declared defaults are parsed into
+// Lua values then, so a call looks up nothing by string.
 
 #include "Engine/Object/Function.h"
 
@@ -33,6 +38,17 @@ public:
     // Pushes a table of every output of the block.
     void PushOutputs(lua_State* L, const void* Parms) const;
 
+    // Whether the call's arguments, Count values from First, are the named form: exactly one
+    // table, unless the first input is itself a table (a record or an array) and none of the
+    // table's keys names an input, in which case the table is that first input.
+    bool IsNamedCall(lua_State* L, int First, int Count) const;
+    // Positional form: fills the block from Count values at First, one per input in order.
+    bool ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
+                        FString& Error) const;
+    // Pushes every output as its own value; returns how many (0 with Error when the Lua stack
+    // cannot take them).
+    int PushResults(lua_State* L, const void* Parms, FString& Error) const;
+
     // A body's side: pushes a table of every input; writes the outputs a body returned (the
     // table at Index) into the block.
     void PushInputs(lua_State* L, const void* Parms) const;
@@ -50,9 +66,14 @@ private:
         bool bInput;
         bool bOutput;
         int DefaultRef; // Lua registry reference of the declared default, or LUA_NOREF
+        int NameRef;    // Lua registry reference of the name as a Lua string
     };
+    // The parameter's name as a Lua string, without hashing or comparing text.
+    static void PushName(lua_State* L, const FParam& Param);
     UFunction* Function;
     std::vector<FParam> Params;
     int32 NumInputs = 0;
     int32 NumOutputs = 0;
+    // The first input's value is a Lua table (a record without a text form, or an array).
+    bool bFirstInputIsTable = false;
 };

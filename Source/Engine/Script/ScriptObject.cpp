@@ -6,6 +6,7 @@
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptValue.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace ScriptObject
@@ -20,14 +21,31 @@ constexpr const char* ObjectMetatable = "umbrix.Object";
 constexpr const char* ClassMetatable = "umbrix.Class";
 
 // Registry keys (their addresses) of the binding's tables.
-char ObjectsKey; // object address -> userdata (weak values): one userdata per live object
-char ClassesKey; // class -> userdata
-char MembersKey; // class -> {name -> member of its objects}
-char StaticsKey; // class -> {name -> static function}
-char MethodsKey; // class -> {name -> method added by the state}
-char OwnedKey;   // userdata of an owned object -> its release sentinel (weak keys)
+char ObjectsKey;         // object address -> userdata (weak values): one userdata per live object
+char ClassesKey;         // class -> userdata
+char MembersKey;         // class -> {name -> member of its objects}
+char StaticsKey;         // class -> {name -> static function}
+char MethodsKey;         // class -> {name -> method added by the state}
+char OwnedKey;           // userdata of an owned object -> its release sentinel (weak keys)
+char ObjectMetatableKey; // the object and class metatables, found without a lookup by string
+char ClassMetatableKey;
 
 constexpr const char* SentinelMetatable = "umbrix.Release";
+
+// luaL_testudata with the metatable under a light userdata key: the userdata at Index if its
+// metatable is that one, else null.
+void* TestUserdata(lua_State* L, int Index, const void* MetatableKey)
+{
+    void* Block = lua_touserdata(L, Index);
+    if (Block == nullptr || !lua_getmetatable(L, Index))
+    {
+        return nullptr;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, MetatableKey);
+    const bool bSame = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return bSame ? Block : nullptr;
+}
 
 // An object as a script holds it. The class is kept for messages once the object is gone.
 struct FObjectHandle
@@ -199,22 +217,31 @@ int RaiseImpl(lua_State* L)
     return 1;
 }
 
-// obj:Fn{...} and Class.Fn{...}. Upvalues: the FScriptFunction and the class it was found on.
+// A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
+// table of named parameters. Upvalues: the FScriptFunction, the class it was found on, and
+// whether it was found on an object (then argument 1 is always the object it is called on).
+// The closure is made once per class and name and cached, so `local f = Class.Fn` is a resolved
+// handle: calling it looks up nothing by name.
 int CallImpl(lua_State* L)
 {
     auto* Function = static_cast<FScriptFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* Through = static_cast<const UClass*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const bool bThroughObject = lua_toboolean(L, lua_upvalueindex(3)) != 0;
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
-    int ArgsIndex = 1;
-    const FObjectArg Self = ToObject(L, 1);
+    int First = 1;
     if (Native->HasAnyFunctionFlags(FUNC_Static))
     {
-        // Class.Fn{...}, Class:Fn{...} and obj:Fn{...} all reach a static function.
-        ArgsIndex = Self.bIsObject || ToClass(L, 1) != nullptr ? 2 : 1;
+        // Class.Fn(...), Class:Fn(...) and obj:Fn(...) all reach a static function; an object
+        // given to Class.Fn is an argument.
+        if (lua_type(L, 1) == LUA_TUSERDATA)
+        {
+            First = ToClass(L, 1) != nullptr || (bThroughObject && ToObject(L, 1).bIsObject) ? 2 : 1;
+        }
     }
     else
     {
+        const FObjectArg Self = ToObject(L, 1);
         if (!Self.bIsObject)
         {
             return Fail(L, Function->Describe(Through) +
@@ -230,16 +257,18 @@ int CallImpl(lua_State* L)
                                Self.Class->GetName() + "', which does not have it");
         }
         Target = Self.Object;
-        ArgsIndex = 2;
+        First = 2;
     }
-    if (lua_gettop(L) > ArgsIndex)
-    {
-        return Fail(L, Function->Describe(Through) + ": takes one table of named parameters");
-    }
+    const int Count = std::max(0, lua_gettop(L) - First + 1);
+    const bool bNamed = Function->IsNamedCall(L, First, Count);
+    int Results = 1;
     {
         FString Error;
         FParamBlock Parms(Native);
-        if (!Function->ReadArguments(L, ArgsIndex, Parms.GetData(), Through, Error))
+        const bool bRead = bNamed
+                               ? Function->ReadArguments(L, First, Parms.GetData(), Through, Error)
+                               : Function->ReadPositional(L, First, Count, Parms.GetData(), Through, Error);
+        if (!bRead)
         {
             return Fail(L, Error);
         }
@@ -251,16 +280,28 @@ int CallImpl(lua_State* L)
         {
             Native->Invoke(nullptr, Parms.GetData());
         }
-        Function->PushOutputs(L, Parms.GetData());
+        if (bNamed)
+        {
+            Function->PushOutputs(L, Parms.GetData());
+        }
+        else
+        {
+            Results = Function->PushResults(L, Parms.GetData(), Error);
+            if (!Error.empty())
+            {
+                return Fail(L, Error);
+            }
+        }
     }
-    return 1;
+    return Results;
 }
 
-void PushCall(lua_State* L, UFunction* Native, UClass* Through)
+void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObject)
 {
     lua_pushlightuserdata(L, &FScriptState::Get(L).GetScriptFunction(Native));
     lua_pushlightuserdata(L, Through);
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 2);
+    lua_pushboolean(L, bThroughObject);
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 3);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
@@ -316,7 +357,7 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
     {
         if (Native->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
         {
-            PushCall(L, Native, Class);
+            PushCall(L, Native, Class, true);
         }
         else
         {
@@ -345,8 +386,9 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
 }
 
 // Pushes the member entry of the key at KeyIndex for the object handle (below it, the per-class
-// table it was found in).
-bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 2)
+// table it was found in). SelfIndex: the object's userdata, whose user value is that table (one
+// lookup instead of two), or 0.
+bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 2, int SelfIndex = 0)
 {
     if (lua_type(L, KeyIndex) != LUA_TSTRING)
     {
@@ -354,7 +396,12 @@ bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 
                     ScriptValue::Describe(L, KeyIndex));
         return false;
     }
-    PushPerClassTable(L, &MembersKey, Handle.Class);
+    const bool bFromSelf = SelfIndex != 0 && lua_getiuservalue(L, SelfIndex, 1) == LUA_TTABLE;
+    if (!bFromSelf)
+    {
+        lua_pop(L, SelfIndex != 0 ? 1 : 0);
+        PushPerClassTable(L, &MembersKey, Handle.Class);
+    }
     PushCachedMember(L, lua_gettop(L), KeyIndex, [&] { ResolveObjectMember(L, Handle.Class, KeyIndex); });
     return true;
 }
@@ -362,7 +409,7 @@ bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 
 int ObjectIndexImpl(lua_State* L)
 {
     const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
-    if (!PushObjectMember(L, Handle))
+    if (!PushObjectMember(L, Handle, 2, 1))
     {
         return EntryFailed;
     }
@@ -490,7 +537,7 @@ void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
         }
         else
         {
-            PushCall(L, Native, Class);
+            PushCall(L, Native, Class, false);
             return;
         }
     }
@@ -550,10 +597,12 @@ int ClassToStringImpl(lua_State* L)
     return 1;
 }
 
-void NewMetatable(lua_State* L, const char* Name, lua_CFunction Index, lua_CFunction NewIndex,
-                  lua_CFunction ToString)
+void NewMetatable(lua_State* L, const char* Name, const void* Key, lua_CFunction Index,
+                  lua_CFunction NewIndex, lua_CFunction ToString)
 {
     luaL_newmetatable(L, Name);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
     lua_pushcfunction(L, Index);
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, NewIndex);
@@ -605,10 +654,10 @@ void Install(lua_State* L)
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &OwnedKey);
-    NewMetatable(L, ObjectMetatable, &LuaEntry<ObjectIndexImpl>, &LuaEntry<ObjectNewIndexImpl>,
-                 &LuaEntry<ObjectToStringImpl>);
-    NewMetatable(L, ClassMetatable, &LuaEntry<ClassIndexImpl>, &LuaEntry<ClassNewIndexImpl>,
-                 &LuaEntry<ClassToStringImpl>);
+    NewMetatable(L, ObjectMetatable, &ObjectMetatableKey, &LuaEntry<ObjectIndexImpl>,
+                 &LuaEntry<ObjectNewIndexImpl>, &LuaEntry<ObjectToStringImpl>);
+    NewMetatable(L, ClassMetatable, &ClassMetatableKey, &LuaEntry<ClassIndexImpl>,
+                 &LuaEntry<ClassNewIndexImpl>, &LuaEntry<ClassToStringImpl>);
     // Weak values: a userdata the script no longer holds can be collected; the next push of the
     // object makes a new one.
     lua_newtable(L);
@@ -640,8 +689,11 @@ void PushObject(lua_State* L, UObject* Object)
     }
     // None yet, or the userdata of a destroyed object that had the same address.
     lua_pop(L, 1);
-    new (lua_newuserdatauv(L, sizeof(FObjectHandle), 0)) FObjectHandle{Weak, Object->GetClass()};
+    new (lua_newuserdatauv(L, sizeof(FObjectHandle), 1)) FObjectHandle{Weak, Object->GetClass()};
     luaL_setmetatable(L, ObjectMetatable);
+    // The class's member table rides along, so obj.Name finds it in one step.
+    PushPerClassTable(L, &MembersKey, Object->GetClass());
+    lua_setiuservalue(L, -2, 1);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, Object);
     lua_remove(L, -2);
@@ -688,7 +740,7 @@ void PushClass(lua_State* L, UClass* Class)
 
 FObjectArg ToObject(lua_State* L, int Index)
 {
-    const auto* Handle = static_cast<const FObjectHandle*>(luaL_testudata(L, Index, ObjectMetatable));
+    const auto* Handle = static_cast<const FObjectHandle*>(TestUserdata(L, Index, &ObjectMetatableKey));
     if (Handle == nullptr)
     {
         return {};
@@ -698,7 +750,7 @@ FObjectArg ToObject(lua_State* L, int Index)
 
 UClass* ToClass(lua_State* L, int Index)
 {
-    const auto* Handle = static_cast<const FClassHandle*>(luaL_testudata(L, Index, ClassMetatable));
+    const auto* Handle = static_cast<const FClassHandle*>(TestUserdata(L, Index, &ClassMetatableKey));
     return Handle ? Handle->Class : nullptr;
 }
 
@@ -739,7 +791,22 @@ void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Func
     lua_pushcfunction(L, Function);
     lua_setfield(L, -2, Name);
     lua_pop(L, 1);
-    // Members resolved before may now be shadowed by the method.
-    NewRegistryTable(L, &MembersKey);
+    // Members resolved before may now be shadowed by the method. The per-class tables are
+    // emptied in place: objects hold them as their user value.
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MembersKey);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 } // namespace ScriptObject

@@ -85,16 +85,58 @@ int64 FindEnumValue(const UEnum& Enum, std::string_view Text)
     return Prefix.empty() ? INDEX_NONE : Enum.GetValueByNameString(FString(Prefix) + FString(Text));
 }
 
+// Entries found by name, per state: registry[EnumNamesKey][enum][string] = value. A name a
+// script passes once is found again without comparing names.
+char EnumNamesKey;
+
+// FindEnumValue through the cache (the stack is left as it was).
+int64 FindEnumValueCached(lua_State* L, int Index, const UEnum& Enum)
+{
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &EnumNamesKey) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &EnumNamesKey);
+    }
+    if (lua_rawgetp(L, -1, &Enum) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, &Enum);
+    }
+    lua_pushvalue(L, Index);
+    if (lua_rawget(L, -2) == LUA_TNUMBER)
+    {
+        const int64 Found = lua_tointeger(L, -1);
+        lua_pop(L, 3);
+        return Found;
+    }
+    lua_pop(L, 1);
+    size_t Length = 0;
+    const char* Text = lua_tolstring(L, Index, &Length);
+    const int64 Found = FindEnumValue(Enum, std::string_view(Text, Length));
+    if (Found != INDEX_NONE)
+    {
+        lua_pushvalue(L, Index);
+        lua_pushinteger(L, Found);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 2);
+    return Found;
+}
+
 bool ReadEnum(lua_State* L, int Index, const UEnum& Enum, uint8& Out, FString& Error)
 {
     lua_Integer Value = 0;
     if (lua_type(L, Index) == LUA_TSTRING)
     {
-        size_t Length = 0;
-        const char* Text = lua_tolstring(L, Index, &Length);
-        const int64 Found = FindEnumValue(Enum, std::string_view(Text, Length));
+        const int64 Found = FindEnumValueCached(L, Index, Enum);
         if (Found == INDEX_NONE)
         {
+            size_t Length = 0;
+            const char* Text = lua_tolstring(L, Index, &Length);
             Error = "'" + FString(Text, Length) + "' is not an entry of enum '" + Enum.GetName() + "'";
             return false;
         }
@@ -125,6 +167,59 @@ bool ReadString(lua_State* L, int Index, std::string_view& Out, FString& Error)
     const char* Text = lua_tolstring(L, Index, &Length);
     Out = std::string_view(Text, Length);
     return true;
+}
+
+// Names and their Lua strings, both ways, in one registry table per state: [string] = name
+// index and [name index] = string. A name read or pushed once costs no name-table lookup (and
+// no allocation) again, and a pushed name's string stays interned while the state lives.
+char NamesKey;
+
+void PushNameCache(lua_State* L)
+{
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &NamesKey) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &NamesKey);
+    }
+}
+
+// The name of the string at Index (made, and cached, on first use).
+FName ToName(lua_State* L, int Index)
+{
+    PushNameCache(L);
+    lua_pushvalue(L, Index);
+    if (lua_rawget(L, -2) == LUA_TNUMBER)
+    {
+        const auto Found = FName::FromIndex(static_cast<uint32>(lua_tointeger(L, -1)));
+        lua_pop(L, 2);
+        return Found;
+    }
+    lua_pop(L, 1);
+    size_t Length = 0;
+    const char* Text = lua_tolstring(L, Index, &Length);
+    const FName Name(std::string_view(Text, Length));
+    lua_pushvalue(L, Index);
+    lua_pushinteger(L, static_cast<lua_Integer>(Name.GetIndex()));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return Name;
+}
+
+void PushName(lua_State* L, FName Name)
+{
+    PushNameCache(L);
+    const auto Key = static_cast<lua_Integer>(Name.GetIndex());
+    if (lua_rawgeti(L, -1, Key) != LUA_TSTRING)
+    {
+        lua_pop(L, 1);
+        const FString& Text = Name.ToString();
+        lua_pushlstring(L, Text.data(), Text.size());
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, Key);
+    }
+    lua_remove(L, -2);
 }
 
 bool ReadObject(lua_State* L, int Index, UClass* PropertyClass, UObject*& Out, FString& Error)
@@ -293,11 +388,8 @@ void PushElement(lua_State* L, const FProperty& Property, const void* Value)
         lua_pushnumber(L, static_cast<lua_Number>(FFloatProperty::GetPropertyValue(Value)));
         return;
     case EPropertyKind::Name:
-    {
-        const FString& Text = FNameProperty::GetPropertyValue(Value).ToString();
-        lua_pushlstring(L, Text.data(), Text.size());
+        PushName(L, FNameProperty::GetPropertyValue(Value));
         return;
-    }
     case EPropertyKind::Str:
     {
         const FString& Text = FStrProperty::GetPropertyValue(Value);
@@ -406,7 +498,7 @@ bool ReadElement(lua_State* L, int Index, const FProperty& Property, void* Value
         }
         if (Property.GetKind() == EPropertyKind::Name)
         {
-            FNameProperty::SetPropertyValue(Value, FName(Text));
+            FNameProperty::SetPropertyValue(Value, ToName(L, Index));
         }
         else if (Property.GetKind() == EPropertyKind::Str)
         {

@@ -271,19 +271,34 @@ int AddNavAreaImpl(lua_State* L)
     return 1;
 }
 
+struct FBuildNavigationOptions
+{
+    bool Cache = true;
+};
+
 int BuildNavigationImpl(lua_State* L)
 {
-    UWorld* World = ToWorld(L, "world:buildNavigation()");
-    if (World == nullptr || !CheckArgumentCount(L, 1, "world:buildNavigation()"))
+    static const auto Options = TScriptOptions<FBuildNavigationOptions>("world:buildNavigation")
+                                    .Add<&FBuildNavigationOptions::Cache>("Cache");
+    constexpr const char* Usage = "world:buildNavigation([{Cache=}])";
+    UWorld* World = ToWorld(L, Usage);
+    if (World == nullptr || !CheckArgumentCount(L, 2, Usage))
     {
         return EntryFailed;
+    }
+    FBuildNavigationOptions Build;
+    FString Error;
+    if (!Options.Read(L, 2, Build, Error))
+    {
+        return Fail(L, Error);
     }
     ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(*World);
     if (NavData == nullptr)
     {
         return Fail(L, "world:buildNavigation: the world cannot spawn actors any more");
     }
-    const TNavResult<bool> Built = NavData->RebuildNavigation();
+    const TNavResult<bool> Built =
+        NavData->RebuildNavigation(Build.Cache ? ENavMeshCache::Use : ENavMeshCache::Skip);
     if (!Built)
     {
         return Fail(L, "world:buildNavigation: " + Built.GetError());

@@ -11,7 +11,8 @@
 //   world:addNavArea{Center=, Extent=, Area=}
 //                                      a nav modifier volume tagging the navmesh with Area (a
 //                                      NavArea class or its name); returns the volume
-//   world:buildNavigation()            builds (or rebuilds) the navmesh; returns it
+//   world:buildNavigation([{Cache=}])  builds (or rebuilds) the navmesh, through the user's
+//                                      navmesh cache unless Cache=false; returns it
 //   world:spawn(class, {Location=, Rotation=, Extent=, Player=, Controller=, ...})
 //                                      spawns an actor; the other keys are its properties
 //   world:playerController()           the first player controller (spawned when none)

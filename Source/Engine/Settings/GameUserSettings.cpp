@@ -112,8 +112,11 @@ FConfigResult UGameUserSettings::LoadSettings()
 
 FConfigResult UGameUserSettings::SaveSettings()
 {
+    // The properties and the quality levels share one file: one read and one write for both.
+    FConfigSaveBatch Batch;
     FConfigResult Result = ObjectConfig::SaveConfig(*this);
     Result.Append(Scalability::SaveState(GetClass()->GetConfigName()));
+    Result.Append(Batch.Finish());
     return Result;
 }
 

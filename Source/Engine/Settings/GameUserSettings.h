@@ -53,7 +53,9 @@ public:
     // Reads the settings from the user settings file. A file of another version is reset to
     // the defaults through the virtual ResetToDefaults.
     FConfigResult LoadSettings();
-    // Writes every config property and the live quality levels (section "ScalabilityGroups").
+    // Writes every config property and the live quality levels (section "ScalabilityGroups"), in
+    // one write of the file. Inside an FConfigSaveBatch the write waits for the batch's end, which
+    // reports its outcome; the result here is then clean.
     FConfigResult SaveSettings();
 
     // True when there is a game viewport and the requested resolution differs from the one in use.

@@ -252,7 +252,18 @@ struct FCollisionScene::FImpl
         }
     }
 
-    btDefaultCollisionConfiguration Configuration;
+    // Only sweeps run here (no overlapping pairs, no contact manifolds), so the dispatcher's pools
+    // stay small: Bullet's defaults (4096 manifolds and 4096 algorithms) are megabytes zero-filled
+    // for every world, the class default object's included, which doubled umbrix's start-up.
+    static btDefaultCollisionConstructionInfo SweepOnlyPools()
+    {
+        btDefaultCollisionConstructionInfo Info;
+        Info.m_defaultMaxPersistentManifoldPoolSize = 16;
+        Info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
+        return Info;
+    }
+
+    btDefaultCollisionConfiguration Configuration{SweepOnlyPools()};
     btCollisionDispatcher Dispatcher;
     FCollisionLayer Static;
     FCollisionLayer LargeStatic;

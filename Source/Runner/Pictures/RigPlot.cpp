@@ -81,7 +81,7 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
     double PausedAt = -1.0;
     for (const FTimelineEntry& Entry : Timeline.GetEntries())
     {
-        const bool bPlayer = Entry.Actor == "Player";
+        const bool bPlayer = Timeline.GetLabel(Entry.Actor) == "Player";
         switch (Entry.Kind)
         {
         case ETimelineEvent::Lands:
@@ -106,7 +106,7 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
         case ETimelineEvent::LevelStarted:
             if (Entry.Time > 0.0)
             {
-                Out.push_back({Entry.Time, "level", "#222222", "level " + Entry.Actor});
+                Out.push_back({Entry.Time, "level", "#222222", "level " + Timeline.GetLabel(Entry.Actor)});
             }
             break;
         case ETimelineEvent::StartsCrouching:
@@ -133,13 +133,13 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
                     if (std::string_view(It->Kind) == "pause")
                     {
                         // "after 1.500 s of real time"
-                        const size_t At = Entry.Details.find("after ");
-                        It->Text =
-                            At == FString::npos
-                                ? FString("pause")
-                                : "pause " +
-                                      Entry.Details.substr(At + 6, Entry.Details.find(' ', At + 6) - At - 6) +
-                                      " s";
+                        const FString Details = Timeline.FormatDetails(Entry);
+                        const size_t At = Details.find("after ");
+                        It->Text = At == FString::npos
+                                       ? FString("pause")
+                                       : "pause " +
+                                             Details.substr(At + 6, Details.find(' ', At + 6) - At - 6) +
+                                             " s";
                         break;
                     }
                 }

@@ -1,3 +1,4 @@
+#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Settings/DisplayModes.h"
 #include "Engine/Settings/EngineSettings.h"
@@ -104,6 +105,8 @@ void UExtendedBPFunctionLibrary::SetVideoSettings(int32 width, int32 height, int
     {
         return;
     }
+    // Every apply and save below is one change of the user's settings: one write of the file.
+    FConfigSaveBatch SaveOnce;
     Settings->SetScreenResolution(width, height);
     Settings->SetVSyncEnabled(bVSync);
     FQualityLevels& Levels = Settings->ScalabilityQuality;
@@ -134,5 +137,7 @@ void UExtendedBPFunctionLibrary::SetVideoSettings(int32 width, int32 height, int
         Settings->ConfirmVideoMode();
     }
     Settings->ApplyAllSettings(false);
-    Scalability::SaveState(Settings->GetClass()->GetConfigName()).Report();
+    FConfigResult Saved = Scalability::SaveState(Settings->GetClass()->GetConfigName());
+    Saved.Append(SaveOnce.Finish());
+    Saved.Report();
 }

@@ -23,7 +23,7 @@ FNavAreaBox Strip(UClass* AreaClass)
 FNavMeshBuildInput FlatFloor(std::initializer_list<FNavAreaBox> Areas = {})
 {
     FNavMeshBuildInput Input;
-    Input.BlockingBoxes = {Floor};
+    Input.BlockingBoxes = {FOrientedBox::FromBox(Floor)};
     Input.AreaBoxes = Areas;
     return Input;
 }
@@ -171,8 +171,9 @@ TEST(NavMesh, EnteringCostAndAreaCostAddToThePathCost)
 TEST(NavMesh, GapBetweenFloorsLeavesTheFarSideUnreachable)
 {
     FNavMeshBuildInput Input;
-    Input.BlockingBoxes = {FBox(FVector(0.f, -400.f, -50.f), FVector(1000.f, 400.f, 0.f)),
-                           FBox(FVector(1300.f, -400.f, -50.f), FVector(3000.f, 400.f, 0.f))};
+    Input.BlockingBoxes = {
+        FOrientedBox::FromBox(FBox(FVector(0.f, -400.f, -50.f), FVector(1000.f, 400.f, 0.f))),
+        FOrientedBox::FromBox(FBox(FVector(1300.f, -400.f, -50.f), FVector(3000.f, 400.f, 0.f)))};
     auto NavMesh = BuildOrFail(Input);
     ASSERT_NE(NavMesh, nullptr);
 
@@ -189,7 +190,8 @@ TEST(NavMesh, RebuildWithAWallAcrossTheFloorCutsThePath)
     ASSERT_NE(Open, nullptr);
     EXPECT_TRUE(Open->FindPath(Start, Goal));
 
-    Input.BlockingBoxes.push_back(FBox(FVector(1450.f, -500.f, 0.f), FVector(1550.f, 500.f, 300.f)));
+    Input.BlockingBoxes.push_back(
+        FOrientedBox::FromBox(FBox(FVector(1450.f, -500.f, 0.f), FVector(1550.f, 500.f, 300.f))));
     auto Walled = BuildOrFail(Input);
     ASSERT_NE(Walled, nullptr);
     EXPECT_FALSE(Walled->FindPath(Start, Goal));
@@ -200,7 +202,7 @@ TEST(NavMesh, PathAroundAPillarKeepsClearOfItByTheAgentRadius)
 {
     FNavMeshBuildInput Input = FlatFloor();
     const FBox Pillar(FVector(1400.f, -100.f, 0.f), FVector(1600.f, 100.f, 300.f));
-    Input.BlockingBoxes.push_back(Pillar);
+    Input.BlockingBoxes.push_back(FOrientedBox::FromBox(Pillar));
     auto NavMesh = BuildOrFail(Input);
     ASSERT_NE(NavMesh, nullptr);
     auto Found = NavMesh->FindPath(Start, Goal);
@@ -268,15 +270,21 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
          "area box 0 has no navigation area"},
         {"zero cost", FlatFloor({Strip(UTestFreeArea::StaticClass())}),
          "TestFreeArea needs a DefaultCost above 0"},
-        {"huge level", FlatFloor(), "cells; at most 4096 per side"},
+        {"more tiles than references number", FlatFloor(), "22-bit tile and polygon references"},
         {"agent too big", FlatFloor(), "no floor is walkable for the agent"},
         {"zero cell", FlatFloor(), "cell size and cell height must be finite and above 0"},
     };
-    Cases[1].Input.BlockingBoxes.push_back(FBox(FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 10.f)));
-    Cases[2].Input.BlockingBoxes.push_back(FBox(FVector(NaN, 0.f, 0.f), FVector(10.f, 10.f, 10.f)));
-    Cases[6].Input.BlockingBoxes.push_back(FBox(FVector(0.f, 0.f, 0.f), FVector(100000.f, 10.f, 10.f)));
+    Cases[1].Input.BlockingBoxes.push_back(
+        FOrientedBox::FromBox(FBox(FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 10.f))));
+    Cases[2].Input.BlockingBoxes.push_back(
+        FOrientedBox::FromBox(FBox(FVector(NaN, 0.f, 0.f), FVector(10.f, 10.f, 10.f))));
+    // 1 km a side in tiles of 16 cells of 1 cm: 39 million tiles.
+    Cases[6].Input.BlockingBoxes.push_back(
+        FOrientedBox::FromBox(FBox(FVector(0.f, 0.f, 0.f), FVector(100000.f, 100000.f, 10.f))));
+    Cases[6].Input.CellSize = 1.f;
+    Cases[6].Input.TileSizeCells = 16;
     Cases[7].Input.Agent.AgentRadius = 500.f; // wider than the 8 m floor allows
-    Cases[8].Input.CellSize = 0.f;
+    Cases[8].Input.CellSize = -1.f;
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);

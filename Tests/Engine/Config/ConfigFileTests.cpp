@@ -130,15 +130,20 @@ TEST(ConfigFile, AtomicWriteThatCannotCreateItsTemporaryFileLeavesTheOldFile)
     FTempConfigFolder Folder;
     const std::string Path = Folder.ConfigDir() + "/Target.ini";
     FTempConfigFolder::Write(Path, "[Old]\nKeep=1\n");
-    // A folder where the temporary file would go: opening it for writing fails, even as root.
-    std::filesystem::create_directory(Path + ".tmp");
-    const FConfigResult Result = WriteFileAtomically(Path, "[New]\n");
-    EXPECT_FALSE(Result.Succeeded());
-    EXPECT_NE(Result.ToString().find("Target.ini.tmp"), std::string::npos) << Result.ToString();
+    {
+        // No descriptor left for the temporary file: creating it fails, even as root.
+        const FTempDescriptorLimit NoMoreFiles;
+        const FConfigResult Result = WriteFileAtomically(Path, "[New]\n");
+        EXPECT_FALSE(Result.Succeeded());
+        EXPECT_NE(Result.ToString().find("temporary file"), std::string::npos) << Result.ToString();
+        EXPECT_NE(Result.ToString().find("Target.ini"), std::string::npos) << Result.ToString();
+    }
     EXPECT_EQ(FTempConfigFolder::Read(Path), "[Old]\nKeep=1\n");
 
-    std::filesystem::remove(Path + ".tmp");
     EXPECT_TRUE(WriteFileAtomically(Path, "[New]\n").Succeeded());
     EXPECT_EQ(FTempConfigFolder::Read(Path), "[New]\n");
-    EXPECT_FALSE(std::filesystem::exists(Path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.ConfigDir()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
 }

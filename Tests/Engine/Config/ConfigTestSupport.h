@@ -8,12 +8,49 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+// Uses up every file descriptor the process may open while it lives (within a lowered limit),
+// so that the next open fails with EMFILE: a write failure that root cannot get around.
+class FTempDescriptorLimit
+{
+public:
+    FTempDescriptorLimit()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &Previous);
+        rlimit Lowered = Previous;
+        Lowered.rlim_cur = std::min<rlim_t>(Previous.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &Lowered);
+        for (int Fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); Fd >= 0;
+             Fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+        {
+            Held.push_back(Fd);
+        }
+    }
+    ~FTempDescriptorLimit()
+    {
+        for (const int Fd : Held)
+        {
+            ::close(Fd);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &Previous);
+    }
+    FTempDescriptorLimit(const FTempDescriptorLimit&) = delete;
+    FTempDescriptorLimit& operator=(const FTempDescriptorLimit&) = delete;
+
+private:
+    rlimit Previous{};
+    std::vector<int> Held;
+};
 
 class FTempConfigFolder
 {

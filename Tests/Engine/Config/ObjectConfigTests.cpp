@@ -216,7 +216,8 @@ TEST_F(ObjectConfigTest, ASaveThatCannotWriteLeavesTheOldFileByteForByte)
 {
     const std::string Old = std::string(Section) + "\r\nCount=3\r\n; odd line endings and all\r\n";
     Folder.WriteUser("ConfigTest", Old);
-    std::filesystem::create_directory(Folder.UserFile("ConfigTest") + ".tmp");
+    // A folder where the config folder's lock file would be: the save cannot start, even as root.
+    std::filesystem::create_directory(Folder.ConfigDir() + "/.lock");
     UConfigTestObject* Object = NewTestObject();
     Object->Count = 11;
     const FConfigResult Result = ObjectConfig::SaveConfig(*Object);

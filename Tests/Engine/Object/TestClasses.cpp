@@ -19,6 +19,9 @@ IMPLEMENT_UCLASS(UTestBigPart, "/Script/UmbrixTests", nullptr, CLASS_None)
 void UTestBigPart::RegisterReflection(TClassBuilder<UTestBigPart>&) {}
 
 IMPLEMENT_UCLASS(UTestThing, "/Script/UmbrixTests", "Game", CLASS_Config)
+// Registered at start-up like a library's classes: the types it declares (ETestMode, FTestRecord)
+// know their owner from the start, whichever of them a test looks at first.
+UMBRIX_DEFER_CLASS_REGISTRATION(UTestThing);
 
 UTestThing::UTestThing(const FObjectInitializer& Initializer) : Super(Initializer) {}
 

@@ -191,7 +191,6 @@ TEST_F(ScriptTest, FunctionsTakeNamedParametersAndReturnEveryOutput)
         check(Thing.Greet{Name = "b", Times = 1}, {ReturnValue = "hi b;"})
         check(Thing.Greet{}, {ReturnValue = "hi ;hi ;"})
         check(Thing.Split{}, {Whole = 0, Hundredths = 0})
-        check(Thing.Split(), {Whole = 0, Hundredths = 0})
         check(Thing.Offset{Base = {X = 10, Y = 10, Z = 10}}, {ReturnValue = {X = 11, Y = 12, Z = 13}})
         check(Thing.Offset{Base = {X = 10}, bFlip = true}, {ReturnValue = {X = 9, Y = -2, Z = -3}})
         -- An enum parameter by entry name; a function without outputs returns an empty table.
@@ -215,8 +214,6 @@ TEST_F(ScriptTest, CallErrorsNameTheClassFunctionAndParameter)
         {"thing:Split{Seconds = 'x'}",
          "class 'ScriptTestThing', function 'Split', parameter 'Seconds': expects a number, got string"},
         {"thing:SetMode{NewMode = 'Sideways'}", "parameter 'NewMode': 'Sideways' is not an entry"},
-        {"thing:Split(5)", "function 'Split': expects a table of named parameters, got number"},
-        {"thing:Split({}, {})", "function 'Split': takes one table of named parameters"},
         {"thing.Scaled{Factor = 1}", "function 'Scaled': call it on an object, as obj:Scaled{...}"},
         {"umbrix.class('ScriptTestThing').Scaled{}", "function 'Scaled' is not static: call it on an object"},
         {"umbrix.class('ScriptTestThing').Nope{}", "class 'ScriptTestThing' has no static function 'Nope'"},
@@ -224,6 +221,80 @@ TEST_F(ScriptTest, CallErrorsNameTheClassFunctionAndParameter)
         {"thing:Poke{}",
          "function 'Poke' cannot be called from scripts; raise the event with obj:Raise(\"Poke\""},
         {"local f = thing.Scaled; f(umbrix.new('ScriptTestPart'), {})",
+         "called on an object of class 'ScriptTestPart', which does not have it"},
+    };
+    for (const auto& [Code, Message] : Cases)
+    {
+        SCOPED_TRACE(Code);
+        EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
+    }
+}
+
+TEST_F(ScriptTest, PositionalCallsTakeInputsInOrderAndReturnEveryOutput)
+{
+    Thing->Weight = 4.f;
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        local function pack(...) return {n = select("#", ...), ...} end
+        -- The outputs come back in order: by-reference outputs, then ReturnValue.
+        check(pack(Thing.Split(12.34)), {n = 2, 12, 34})
+        check(pack(Thing:Split(1.5)), {n = 2, 1, 50})
+        check(pack(thing:Split(2)), {n = 2, 2, 0})
+        check(pack(Thing.Split()), {n = 2, 0, 0})
+        check(pack(thing:Scaled(0.5)), {n = 1, 2})
+        check(pack(Thing.Accumulate(1.5, 2)), {n = 1, 3.5})
+        -- Left out or nil: the declared default, else the zero value.
+        check(Thing.Greet("a"), "hi a;hi a;")
+        check(Thing.Greet("b", 1), "hi b;")
+        check(Thing.Greet(nil, nil), "hi ;hi ;")
+        -- A table as the only argument is the named form, unless the first input is a record
+        -- and none of the table's keys names an input.
+        check(Thing.Offset({X = 10, Y = 10, Z = 10}), {X = 11, Y = 12, Z = 13})
+        check(Thing.Offset({X = 10}, nil, true), {X = 9, Y = -2, Z = -3})
+        check(Thing.Offset{Base = {X = 10}}, {ReturnValue = {X = 11, Y = 2, Z = 3}})
+        -- A function without outputs returns nothing; an enum by value or by name.
+        check(pack(thing:SetMode("Auto")), {n = 0})
+        check(thing.Mode, 2)
+        thing:SetMode(1)
+        check(thing.Mode, 1)
+    )"));
+    EXPECT_EQ(Thing->Mode, EScriptTestMode::On);
+}
+
+TEST_F(ScriptTest, ResolvedHandlesCallWithoutLookingUpTheName)
+{
+    Thing->Weight = 3.f;
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        local split, scaled = Thing.Split, thing.Scaled
+        assert(split == Thing.Split and scaled == thing.Scaled, "one handle per class and name")
+        local whole, hundredths = split(3.25)
+        check({whole, hundredths}, {3, 25})
+        check(scaled(thing, 2), 6)
+        check(split{Seconds = 4.5}, {Whole = 4, Hundredths = 50})
+        -- A member handle found on one class serves every object of it.
+        local other = umbrix.new("ScriptTestThing")
+        other.Weight = 10
+        check(scaled(other, 2), 20)
+    )"));
+}
+
+TEST_F(ScriptTest, PositionalCallErrorsNameTheClassFunctionPositionAndParameter)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"thing:Split('x')",
+         "class 'ScriptTestThing', function 'Split', parameter 1 'Seconds': expects a number, got string"},
+        {"umbrix.class('ScriptTestThing').Greet('a', 1.5)",
+         "function 'Greet', parameter 2 'Times': expects an integer, got number 1.5"},
+        {"thing:SetMode('Sideways')",
+         "function 'SetMode', parameter 1 'NewMode': 'Sideways' is not an entry"},
+        {"thing:Split({}, {})", "class 'ScriptTestThing', function 'Split': takes 1 input, got 2"},
+        {"umbrix.class('ScriptTestThing').Greet({}, 1)",
+         "function 'Greet', parameter 1 'Name': expects a string, got table"},
+        {"umbrix.class('ScriptTestThing').Offset({X = 'a'})",
+         "function 'Offset', parameter 1 'Base': field 'X': expects a number"},
+        {"thing.Scaled(2)", "function 'Scaled': call it on an object, as obj:Scaled{...}"},
+        {"local f = thing.Scaled; f(umbrix.new('ScriptTestPart'), 1)",
          "called on an object of class 'ScriptTestPart', which does not have it"},
     };
     for (const auto& [Code, Message] : Cases)

@@ -5,13 +5,15 @@
 #         -P RunPlay.cmake
 # The config folder is WORK/config, emptied first; with EXPECT_NO_CONFIG the run must leave it
 # empty (a run that fails before it saves touches no config file). With CONFIG_IS_A_FILE it is
-# a regular file, so that every save fails.
+# a regular file, so that every save fails. The navmesh cache is WORK/cache (XDG_CACHE_HOME),
+# so every run builds its navmeshes afresh.
 file(REMOVE_RECURSE ${WORK})
 if(CONFIG_IS_A_FILE)
     file(WRITE ${WORK}/config "")
 else()
     file(MAKE_DIRECTORY ${WORK}/config)
 endif()
+set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
 set(command ${UMBRIX} play ${LEVEL} --config-dir ${WORK}/config ${ARGS})
 if(INTERRUPT_AFTER)
     set(command timeout --preserve-status -s INT ${INTERRUPT_AFTER} ${command})

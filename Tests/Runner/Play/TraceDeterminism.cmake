@@ -1,7 +1,9 @@
 # Plays the default level twice, each in its own fresh config folder, and requires
-# byte-identical traces.
+# byte-identical traces. The runs share a navmesh cache: the first builds the navmeshes, the
+# second loads them, and that must not change a thing.
 #   cmake -DUMBRIX=<umbrix> -DWORK=<folder> -DSECONDS=<s> -P TraceDeterminism.cmake
 file(REMOVE_RECURSE ${WORK})
+set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
 foreach(run 1 2)
     file(MAKE_DIRECTORY ${WORK}/config${run})
     execute_process(COMMAND ${UMBRIX} play --seconds ${SECONDS} --quiet --config-dir ${WORK}/config${run}

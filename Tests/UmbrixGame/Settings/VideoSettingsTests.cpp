@@ -167,3 +167,36 @@ TEST_F(SettingsTest, SetVideoSettingsAppliesTheLevelsAndSavesThem)
         EXPECT_TRUE(HasLine(Text, Line)) << Line << "\n" << Text;
     }
 }
+
+TEST_F(SettingsTest, EachSettingsChangeWritesTheFileOnce)
+{
+    CreateGameViewport(1280, 720, EWindowMode::Windowed);
+    FConfigCache& Cache = FConfigCache::Get();
+    struct FCase
+    {
+        const char* What;
+        std::function<void()> Change;
+    };
+    const FCase Cases[] = {
+        {"SetVideoSettings, one apply", [] { FVideo{1600, 900, 2, true, 0, 1, 2, 50, 1, 0, 2}.Set(); }},
+        {"SetVideoSettings, full screen at a new size (two applies)",
+         [] { FVideo{1920, 1080, 0, false, 3, 3, 3, 100, 3, 3, 3}.Set(); }},
+        {"ApplySettings", [this] { Settings()->ApplySettings(); }},
+        {"ApplyAllSettings", [this] { Settings()->ApplyAllSettings(false); }},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        int32 Observed = 0;
+        Cache.SetSaveObserver([&](const FString&, const FConfigResult& Result)
+                              { Observed += Result.Succeeded() ? 1 : 100; });
+        const int32 Before = Cache.GetWriteCount();
+        Case.Change();
+        EXPECT_EQ(Cache.GetWriteCount() - Before, 1);
+        EXPECT_EQ(Observed, 1) << "the observer hears of the one write, and that it succeeded";
+    }
+    Cache.SetSaveObserver({});
+    const std::string Text = Folder.ReadUser("GameUserSettings");
+    EXPECT_TRUE(HasLine(Text, "sg.ResolutionQuality=100")) << Text;
+    EXPECT_TRUE(HasLine(Text, "ResolutionSizeX=1920")) << Text;
+}

@@ -1,0 +1,205 @@
+// Heap allocations per frame of a played level, counted at the level of malloc (C, C++ and Lua's
+// allocator alike), over frames after the level has settled in (first-use caches filled):
+//
+//   BM_DefaultLevelFrames  the embedded default level, 60 s at 60 Hz after 2 s of warm-up;
+//   BM_BusyLevelFrames     a busy level: 200 AI characters on behavior trees, 30 moving lifts,
+//                          and a level script that runs 50 interval timers and keeps 60 latent
+//                          moves going (each move's link, a script body of the game mode, starts
+//                          its next leg), through positional calls (10 s after 2 s of warm-up).
+//
+// Counters: allocs_per_frame (the mean), median_allocs_per_frame, max_allocs_per_frame and
+// zero_alloc_frames (the share of frames that allocated nothing). The busy script builds no Lua
+// value after start: its timers and moves keep their tables, and a restarted move's target is
+// the move's own table, rewritten. What it costs besides: the parameter table the binding hands
+// each link's script body ({Linkage = n}, 40 a second), and the engine's own latent action per
+// leg.
+
+#include "AllocationCounter.h"
+#include "Engine/Config/ConfigCache.h"
+#include "Engine/Object/Registry.h"
+#include "Engine/Settings/EngineSettings.h"
+#include "Runner/PlaySession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+constexpr float StepSeconds = 1.f / 60.f;
+constexpr int WarmUpFrames = 2 * 60;
+
+constexpr int NumAI = 200;
+constexpr int NumLifts = 30;
+
+// The busy level's script: the timers and moves, all through handles and positional calls.
+constexpr const char* BusyScript = R"lua(
+local Library = umbrix.class("ExtendedBPFunctionLibrary")
+local StartTime, IsTimeElapsed = Library.StartTime, Library.IsTimeElapsed
+local MoveComponentToDynamic = Library.MoveComponentToDynamic
+
+local Level = {}
+local world
+local timers, moves = {}, {}
+local NumTimers, NumMoves = 50, 60
+
+-- One leg of a move: up or down over 1.5 s; its link starts the next leg.
+local function startLeg(m)
+    m.up = not m.up
+    m.target.Z = m.up and 100 or 0
+    MoveComponentToDynamic(m.component, m.target, nil, nil, false, false, true, false, 1.5, "Move", m.info)
+end
+
+umbrix.subclass("BaseUmbrixGameMode", "BusyLevelGameMode", {
+    OnMoved = function(self, params)
+        local m = moves[params.Linkage]
+        m.legs = m.legs + 1
+        startLeg(m)
+    end,
+})
+
+function Level.start(level)
+    world = level.world
+    local gameMode = world:gameMode()
+    for i = 1, NumTimers do
+        timers[i] = {last = StartTime(world, 0), interval = 0.25 + i * 0.05, fired = 0}
+    end
+    for i = 1, NumMoves do
+        local m = {component = level.actors["Mover" .. i]:K2_GetRootComponent(), up = false, legs = 0,
+                   target = {X = 0, Y = 0, Z = 0},
+                   info = {CallbackTarget = gameMode, UUID = i, Linkage = i, ExecutionFunction = "OnMoved"}}
+        moves[i] = m
+        startLeg(m)
+    end
+end
+
+local checked = false
+
+function Level.update(dt)
+    -- The moves really run: after 6 s each has finished its first legs.
+    if not checked and world:time() > 6 then
+        checked = true
+        for i = 1, NumMoves do
+            assert(moves[i].legs >= 3, "move " .. i .. " finished only " .. moves[i].legs .. " legs")
+        end
+    end
+    for i = 1, NumTimers do
+        local t = timers[i]
+        if IsTimeElapsed(world, t.last, t.interval) then
+            t.last = StartTime(world, t.last)
+            t.fired = t.fired + 1
+        end
+    end
+end
+
+return Level
+)lua";
+
+// Writes the busy level (and its script) into Folder; returns the level file.
+std::filesystem::path WriteBusyLevel(const std::filesystem::path& Folder)
+{
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / "Busy.lua") << BusyScript;
+    std::ostringstream Json;
+    Json << R"({"name": "Busy", "culture": "en", "script": "Busy.lua", "gameMode": "BusyLevelGameMode",
+  "boxes": [{"center": [0, 0, -50], "extent": [20000, 20000, 50]}],
+  "player": {"class": "UmbrixBaseCharacter", "location": [0, 0, 100]},
+  "actors": [)";
+    for (int I = 1; I <= 60; ++I)
+    {
+        Json << (I > 1 ? ",\n" : "\n") << R"({"name": "Mover)" << I << R"(", "class": "Actor", "location": [)"
+             << -9000 + I * 300 << R"(, 9000, 20], "extent": [20, 20, 20]})";
+    }
+    Json << "],\n  \"lifts\": [";
+    for (int I = 0; I < NumLifts; ++I)
+    {
+        Json << (I > 0 ? ",\n" : "\n") << R"({"name": "Lift)" << I
+             << R"(", "class": "LiftBase", "location": [)" << -9000 + I * 600
+             << R"(, -9000, 10], "extent": [150, 150, 10], "motion": {"offset": [0, 0, 300], "period": )"
+             << 4 + I % 5 << "}}";
+    }
+    Json << "],\n  \"ai\": [";
+    for (int I = 0; I < NumAI; ++I)
+    {
+        const int X = -8000 + (I % 20) * 800;
+        const int Y = -6000 + (I / 20) * 1200;
+        Json << (I > 0 ? ",\n" : "\n") << R"({"name": "Bot)" << I
+             << R"(", "class": "UmbrixBaseCharacter", "controller": "ExtendedAIController", "location": [)"
+             << X << ", " << Y << R"(, 100], "behaviorTree": [)"
+             << R"({"task": "BTTask_MoveToForceSuccess", "goal": [)" << X + 400 << ", " << Y
+             << R"(, 100], "acceptanceRadius": 50},)"
+             << R"({"task": "BTTask_MoveToForceSuccess", "goal": [)" << X << ", " << Y + 600
+             << R"(, 100], "acceptanceRadius": 50}]})";
+    }
+    Json << "]}\n";
+    std::ofstream(Folder / "Busy.json") << Json.str();
+    return Folder / "Busy.json";
+}
+
+void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> LevelFile, int Frames)
+{
+    Registry::ProcessNewlyLoadedObjects();
+    const std::filesystem::path ConfigDir = std::filesystem::temp_directory_path() / "umbrix-alloc-bench";
+    FConfigCache::Get().SetConfigDir(ConfigDir.string());
+    EngineSettings::ResetGameUserSettings();
+    FPlaySessionOptions Options;
+    Options.DeltaSeconds = StepSeconds;
+    Options.LevelFile = std::move(LevelFile);
+    FPlaySession Session(std::move(Options));
+    FString Error;
+    bool bOk = Session.Start(Error);
+    for (int Frame = 0; bOk && Frame < WarmUpFrames; ++Frame)
+    {
+        bOk = Session.Step(Error);
+    }
+    std::vector<uint64_t> PerFrame;
+    PerFrame.reserve(static_cast<size_t>(Frames));
+    for (auto _ : State)
+    {
+        for (int Frame = 0; bOk && Frame < Frames; ++Frame)
+        {
+            const uint64_t Before = AllocationCounter::Count();
+            bOk = Session.Step(Error);
+            PerFrame.push_back(AllocationCounter::Count() - Before);
+        }
+    }
+    if (!bOk)
+    {
+        State.SkipWithError(Error.c_str());
+        return;
+    }
+    uint64_t Total = 0;
+    for (const uint64_t N : PerFrame)
+    {
+        Total += N;
+    }
+    const double Zero = static_cast<double>(std::count(PerFrame.begin(), PerFrame.end(), 0u));
+    std::vector<uint64_t> Sorted = PerFrame;
+    std::sort(Sorted.begin(), Sorted.end());
+    State.counters["allocs_per_frame"] = static_cast<double>(Total) / static_cast<double>(PerFrame.size());
+    State.counters["median_allocs_per_frame"] = static_cast<double>(Sorted[Sorted.size() / 2]);
+    State.counters["max_allocs_per_frame"] = static_cast<double>(Sorted.back());
+    State.counters["zero_alloc_frames"] = Zero / static_cast<double>(PerFrame.size());
+    std::filesystem::remove_all(ConfigDir);
+}
+
+void BM_DefaultLevelFrames(benchmark::State& State)
+{
+    PlayAndCount(State, std::nullopt, 60 * 60);
+}
+BENCHMARK(BM_DefaultLevelFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_BusyLevelFrames(benchmark::State& State)
+{
+    const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "umbrix-busy-level";
+    PlayAndCount(State, WriteBusyLevel(Folder), 10 * 60);
+    std::filesystem::remove_all(Folder);
+}
+BENCHMARK(BM_BusyLevelFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+} // namespace
+
+BENCHMARK_MAIN();

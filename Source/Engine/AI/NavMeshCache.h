@@ -1,0 +1,55 @@
+#pragma once
+
+// FNavMeshCache: built navmeshes kept on disk between runs, one file per build input, so that the
+// second play of a level loads its mesh instead of building it.
+//
+// A file is named by the key of its input (navmesh-<32 hex digits>.bin): a 128-bit hash of
+// everything the build reads (the boxes, the areas and their classes' flags and costs, the agent,
+// the build settings and FNavMesh::FormatVersion). A changed level has a new key, so an old file
+// is simply not found. The file starts with a header (magic, format version, the key again, the
+// payload's size and checksum) that Load checks before it trusts a byte: a truncated, corrupt,
+// foreign (another key's) or old-format file is refused with the reason, and the caller builds
+// afresh. Files are written whole (AtomicFile): two processes that store the same mesh at once
+// leave one valid file.
+//
+// The folder: $XDG_CACHE_HOME/umbrix, else ~/.cache/umbrix.
+
+#include "Engine/Core/CoreTypes.h"
+
+#include <array>
+#include <string_view>
+
+class FNavMeshCache
+{
+public:
+    using FKey = std::array<uint64, 2>;
+
+    explicit FNavMeshCache(FString InFolder) : Folder(std::move(InFolder)) {}
+
+    // $XDG_CACHE_HOME/umbrix when XDG_CACHE_HOME is set and not empty, else $HOME/.cache/umbrix;
+    // empty when neither variable is set.
+    static FString DefaultFolder();
+
+    // The key of a build input: the hash of its canonical bytes.
+    static FKey MakeKey(std::string_view InputBytes);
+
+    const FString& GetFolder() const { return Folder; }
+    FString PathOf(const FKey& Key) const;
+
+    enum class ELoad : uint8
+    {
+        Loaded,   // OutPayload holds the stored bytes
+        Missing,  // no file for this key (or no cache folder)
+        Rejected, // a file is there but unusable; OutWhy says why
+    };
+    ELoad Load(const FKey& Key, FString& OutPayload, FString& OutWhy) const;
+
+    // Stores Payload under Key; false with the reason in OutError when the file cannot be written.
+    bool Store(const FKey& Key, std::string_view Payload, FString& OutError) const;
+
+    // Bytes before the payload in a file (what Load checks first).
+    static constexpr size_t HeaderSize = 48;
+
+private:
+    FString Folder;
+};

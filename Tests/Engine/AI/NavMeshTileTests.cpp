@@ -1,0 +1,351 @@
+// The tiled build: paths across tile borders, areas on a border, rotated boxes, the same tiles
+// whatever the number of threads, and the navmesh cache (reload, refused files, racing writers).
+
+#include "Engine/AI/NavMesh.h"
+#include "Engine/AI/NavMeshCache.h"
+#include "NavTestAreas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+FOrientedBox Solid(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ)
+{
+    return FOrientedBox::FromBox(FBox(FVector(MinX, MinY, MinZ), FVector(MaxX, MaxY, MaxZ)));
+}
+
+// A floor 40 m long and 8 m wide in tiles of 64 cells (64 x 34 / 3 cm = 7.25 m): six tiles
+// along the path. A wall with a gap, a pillar, a step and a turned wall on the way, and a jump
+// strip across the border between the third and fourth tiles (X = 3 x 725.3 = 2176).
+constexpr float TileSide = 64.f * 34.f / 3.f;
+
+FNavMeshBuildInput TiledLevel()
+{
+    FNavMeshBuildInput Input;
+    Input.TileSizeCells = 64;
+    Input.BlockingBoxes = {
+        Solid(0, -400, -50, 4000, 400, 0),    // floor
+        Solid(1000, -400, 0, 1050, 200, 300), // wall, open at the north side
+        Solid(3000, -100, 0, 3200, 100, 300), // pillar
+        Solid(3400, -400, 0, 3500, -200, 40), // a step, climbable
+    };
+    // A wall turned 45 degrees about Z, standing on the floor.
+    Input.BlockingBoxes.push_back({FVector(1600, -250, 150), FVector(100, 20, 150), FRotator(0, 45, 0)});
+    Input.AreaBoxes = {{FBox(FVector(3 * TileSide - 100, -500, -20), FVector(3 * TileSide + 100, 500, 20)),
+                        UTestJumpArea::StaticClass()}};
+    return Input;
+}
+
+constexpr FVector West(200.f, 0.f, 88.f);
+constexpr FVector East(3800.f, 0.f, 88.f);
+
+std::unique_ptr<FNavMesh> BuildOrFail(const FNavMeshBuildInput& Input,
+                                      const FNavMeshBuildOptions& Options = {})
+{
+    auto Built = FNavMesh::Build(Input, Options);
+    EXPECT_TRUE(Built.IsOk()) << Built.GetError();
+    return Built ? std::move(Built.GetValue()) : nullptr;
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class FTempFolder
+{
+public:
+    FTempFolder()
+    {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Path = fs::temp_directory_path() /
+               ("umbrix-navcache-" + std::to_string(::getpid()) + "-" + Info->name());
+        fs::remove_all(Path);
+        fs::create_directories(Path);
+    }
+    ~FTempFolder() { fs::remove_all(Path); }
+    fs::path Path;
+};
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+void WriteFile(const fs::path& Path, const std::string& Bytes)
+{
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+}
+std::vector<fs::path> FilesIn(const fs::path& Folder)
+{
+    std::vector<fs::path> Files;
+    for (const auto& Entry : fs::directory_iterator(Folder))
+    {
+        Files.push_back(Entry.path());
+    }
+    return Files;
+}
+
+void ExpectSamePath(const FNavigationPath& A, const FNavigationPath& B)
+{
+    ASSERT_EQ(A.Num(), B.Num());
+    for (int32 I = 0; I < A.Num(); ++I)
+    {
+        EXPECT_EQ(A.PathPoints[static_cast<size_t>(I)].Location,
+                  B.PathPoints[static_cast<size_t>(I)].Location);
+        EXPECT_EQ(A.PathPoints[static_cast<size_t>(I)].Flags, B.PathPoints[static_cast<size_t>(I)].Flags);
+        EXPECT_EQ(A.PathPoints[static_cast<size_t>(I)].NodeRef, B.PathPoints[static_cast<size_t>(I)].NodeRef);
+    }
+    EXPECT_EQ(A.Cost, B.Cost);
+}
+} // namespace
+
+TEST(NavMeshTiles, PathCrossesTileBordersAndAJumpStripOnABorder)
+{
+    auto NavMesh = BuildOrFail(TiledLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    EXPECT_GE(NavMesh->GetTileCount(), 6 * 2) << "six tiles along the floor, two across";
+    EXPECT_NEAR(NavMesh->GetTileSize(), TileSide, 0.01f);
+
+    FNavigationPath Path;
+    auto Found = NavMesh->FindPath(West, East, Path);
+    ASSERT_TRUE(Found) << Found.GetError();
+    EXPECT_FALSE(Path.bIsPartial);
+    EXPECT_NEAR(Path.GetEndLocation().X, East.X, 1.f);
+    int32 JumpPoints = 0;
+    for (const FNavPathPoint& Point : Path.PathPoints)
+    {
+        if (Point.HasAreaFlag(NavTestFlag::Jump))
+        {
+            ++JumpPoints;
+            EXPECT_NEAR(Point.Location.X, 3 * TileSide - 100.f, 15.f)
+                << "the jump segment starts at the strip";
+        }
+    }
+    EXPECT_EQ(JumpPoints, 1) << "one segment crosses the strip, though it lies in two tiles";
+    EXPECT_GT(Path.GetLength(), East.X - West.X) << "the path bends through the gap in the wall";
+}
+
+TEST(NavMeshTiles, TurnedBoxesAreFloorWhereTheirSlopeIsWalkable)
+{
+    struct FCase
+    {
+        const char* Name;
+        float Pitch; // of the ramp, degrees
+        bool bReachesTheDeck;
+    };
+    const FCase Cases[] = {{"gentle ramp", 20.f, true}, {"steep ramp", 60.f, false}};
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        // A deck 2 m up at the east end, and a ramp (a box turned about Y) from the floor to it.
+        const float Rise = 200.f;
+        const float Run = Rise / std::tan(Case.Pitch * 3.14159265f / 180.f);
+        const float Length = std::sqrt(Rise * Rise + Run * Run);
+        FNavMeshBuildInput Input;
+        Input.BlockingBoxes = {Solid(0, -300, -50, 3000, 300, 0), Solid(2000, -300, 0, 3000, 300, Rise)};
+        // Pitch turns +X up; the ramp's top face runs from the floor to the deck's edge.
+        const FVector Centre(2000.f - Run / 2.f + 10.f * std::sin(Case.Pitch * 3.14159265f / 180.f), 0.f,
+                             Rise / 2.f - 10.f * std::cos(Case.Pitch * 3.14159265f / 180.f));
+        Input.BlockingBoxes.push_back(
+            {Centre, FVector(Length / 2.f, 200.f, 10.f), FRotator(Case.Pitch, 0.f, 0.f)});
+        auto NavMesh = BuildOrFail(Input);
+        ASSERT_NE(NavMesh, nullptr);
+        FVector OnDeck;
+        ASSERT_TRUE(NavMesh->ProjectPoint(FVector(2800.f, 0.f, Rise + 88.f), OnDeck));
+        EXPECT_NEAR(OnDeck.Z, Rise, 10.f);
+        auto Found = NavMesh->FindPath(FVector(300.f, 0.f, 88.f), FVector(2800.f, 0.f, Rise + 88.f));
+        EXPECT_EQ(Found.IsOk(), Case.bReachesTheDeck) << Found.GetError();
+    }
+}
+
+TEST(NavMeshTiles, TileDataIsTheSameForOneThreadAndMany)
+{
+    FNavMeshBuildInput Input = TiledLevel();
+    // More obstacles, so tiles differ from each other.
+    std::mt19937 Random(17);
+    std::uniform_real_distribution<float> Along(100.f, 3900.f), Across(-350.f, 350.f);
+    for (int I = 0; I < 40; ++I)
+    {
+        const float X = Along(Random), Y = Across(Random);
+        Input.BlockingBoxes.push_back({FVector(X, Y, 100.f), FVector(30.f, 15.f, 100.f),
+                                       FRotator(0.f, static_cast<float>(I) * 17.f, 0.f)});
+    }
+    FNavMeshBuildOptions One;
+    One.ThreadCount = 1;
+    FNavMeshBuildOptions Many;
+    Many.ThreadCount = 7;
+    auto Single = BuildOrFail(Input, One);
+    auto Parallel = BuildOrFail(Input, Many);
+    ASSERT_NE(Single, nullptr);
+    ASSERT_NE(Parallel, nullptr);
+    EXPECT_EQ(Single->GetBuildReport().ThreadCount, 1);
+    EXPECT_EQ(Parallel->GetBuildReport().ThreadCount, 7);
+    EXPECT_TRUE(Single->SaveTiles() == Parallel->SaveTiles()) << "byte-identical tiles";
+    EXPECT_EQ(Single->GetPolyCount(), Parallel->GetPolyCount());
+}
+
+TEST(NavMeshCache, SecondBuildLoadsTheSameMesh)
+{
+    FTempFolder Folder;
+    const FNavMeshCache Cache(Folder.Path.string());
+    FNavMeshBuildOptions Options;
+    Options.Cache = &Cache;
+
+    auto Built = BuildOrFail(TiledLevel(), Options);
+    ASSERT_NE(Built, nullptr);
+    EXPECT_FALSE(Built->GetBuildReport().bFromCache);
+    EXPECT_TRUE(Built->GetBuildReport().CacheRejected.empty());
+    EXPECT_TRUE(Built->GetBuildReport().CacheStoreError.empty()) << Built->GetBuildReport().CacheStoreError;
+    ASSERT_EQ(FilesIn(Folder.Path).size(), 1u) << "one file, no temporary left behind";
+
+    auto Loaded = BuildOrFail(TiledLevel(), Options);
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_TRUE(Loaded->GetBuildReport().bFromCache);
+    EXPECT_TRUE(Loaded->SaveTiles() == Built->SaveTiles());
+    EXPECT_EQ(Loaded->GetPolyCount(), Built->GetPolyCount());
+    FNavigationPath A, B;
+    ASSERT_TRUE(Built->FindPath(West, East, A));
+    ASSERT_TRUE(Loaded->FindPath(West, East, B));
+    ExpectSamePath(A, B);
+
+    // Anything the build reads changes the key: a new file, not the old one.
+    FNavMeshBuildInput Moved = TiledLevel();
+    Moved.BlockingBoxes[2].Center.Y += 1.f;
+    auto Other = BuildOrFail(Moved, Options);
+    ASSERT_NE(Other, nullptr);
+    EXPECT_FALSE(Other->GetBuildReport().bFromCache);
+    EXPECT_EQ(FilesIn(Folder.Path).size(), 2u);
+    FNavMeshBuildInput Agent = TiledLevel();
+    Agent.Agent.AgentStepHeight = 30.f;
+    auto ForAgent = BuildOrFail(Agent, Options);
+    ASSERT_NE(ForAgent, nullptr);
+    EXPECT_FALSE(ForAgent->GetBuildReport().bFromCache);
+}
+
+TEST(NavMeshCache, UnusableFilesAreRebuiltAndReplaced)
+{
+    FTempFolder Folder;
+    const FNavMeshCache Cache(Folder.Path.string());
+    FNavMeshBuildOptions Options;
+    Options.Cache = &Cache;
+    auto Fresh = BuildOrFail(TiledLevel(), Options);
+    ASSERT_NE(Fresh, nullptr);
+    const fs::path File = FilesIn(Folder.Path).at(0);
+    const std::string Good = ReadFile(File);
+    ASSERT_GT(Good.size(), FNavMeshCache::HeaderSize + 1000);
+
+    // Another level's valid file, copied over this level's name.
+    FNavMeshBuildInput OtherInput = TiledLevel();
+    OtherInput.BlockingBoxes.pop_back();
+    const FNavMeshCache OtherCache((Folder.Path / "other").string());
+    FNavMeshBuildOptions OtherOptions;
+    OtherOptions.Cache = &OtherCache;
+    ASSERT_NE(BuildOrFail(OtherInput, OtherOptions), nullptr);
+    const std::string Foreign = ReadFile(FilesIn(Folder.Path / "other").at(0));
+    fs::remove_all(Folder.Path / "other");
+
+    struct FCase
+    {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
+    };
+    std::string Flipped = Good;
+    Flipped[Flipped.size() / 2] = static_cast<char>(Flipped[Flipped.size() / 2] ^ 0x10);
+    std::string OldVersion = Good;
+    OldVersion[8] = static_cast<char>(OldVersion[8] + 1);
+    const FCase Cases[] = {
+        {"empty", "", "is truncated"},
+        {"cut in the header", Good.substr(0, 20), "is truncated"},
+        {"cut in the payload", Good.substr(0, Good.size() - 100), "is truncated"},
+        {"a byte flipped", Flipped, "is corrupt"},
+        {"wrong format version", OldVersion, "has format version"},
+        {"another level's file", Foreign, "holds the navmesh of another input"},
+        {"not a cache file", std::string(200, 'x'), "is not a navmesh cache file"},
+        {"bytes appended", Good + "tail", "bytes after its payload"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        WriteFile(File, Case.Bytes);
+        auto Rebuilt = BuildOrFail(TiledLevel(), Options);
+        ASSERT_NE(Rebuilt, nullptr);
+        const FNavMeshBuildReport& Report = Rebuilt->GetBuildReport();
+        EXPECT_FALSE(Report.bFromCache);
+        EXPECT_NE(Report.CacheRejected.find(Case.Reason), FString::npos) << Report.CacheRejected;
+        EXPECT_NE(Report.CacheRejected.find(File.string()), FString::npos) << "the message names the file";
+        EXPECT_TRUE(Rebuilt->SaveTiles() == Fresh->SaveTiles()) << "never a different mesh";
+        EXPECT_TRUE(ReadFile(File) == Good) << "the rebuild stores a good file again";
+    }
+
+    // A folder in the file's place: refused, and the build still succeeds.
+    fs::remove(File);
+    fs::create_directory(File);
+    auto Blocked = BuildOrFail(TiledLevel(), Options);
+    ASSERT_NE(Blocked, nullptr);
+    EXPECT_NE(Blocked->GetBuildReport().CacheRejected.find("is not a regular file"), FString::npos);
+    EXPECT_FALSE(Blocked->GetBuildReport().CacheStoreError.empty());
+}
+
+TEST(NavMeshCache, TwoProcessesBuildingAtOnceLeaveOneValidFile)
+{
+    FTempFolder Folder;
+    const FNavMeshCache Cache(Folder.Path.string());
+    FNavMeshBuildOptions Options;
+    Options.Cache = &Cache;
+    const FNavMeshBuildInput Input = TiledLevel();
+    std::vector<pid_t> Children;
+    for (int I = 0; I < 2; ++I)
+    {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0)
+        {
+            auto Built = FNavMesh::Build(Input, Options);
+            ::_exit(Built && Built.GetValue()->GetBuildReport().CacheStoreError.empty() ? 0 : 1);
+        }
+        Children.push_back(Child);
+    }
+    for (const pid_t Child : Children)
+    {
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    ASSERT_EQ(FilesIn(Folder.Path).size(), 1u) << "one file, no temporaries";
+    auto Loaded = BuildOrFail(Input, Options);
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_TRUE(Loaded->GetBuildReport().bFromCache);
+    FNavMeshBuildOptions NoCache;
+    auto Fresh = BuildOrFail(Input, NoCache);
+    ASSERT_NE(Fresh, nullptr);
+    EXPECT_TRUE(Loaded->SaveTiles() == Fresh->SaveTiles());
+}
+
+TEST(NavMeshCache, FolderFromTheEnvironment)
+{
+    const char* Saved = std::getenv("XDG_CACHE_HOME");
+    const std::string Restore = Saved ? Saved : "";
+    ::setenv("XDG_CACHE_HOME", "/tmp/xdg-cache", 1);
+    EXPECT_EQ(FNavMeshCache::DefaultFolder(), "/tmp/xdg-cache/umbrix");
+    ::setenv("XDG_CACHE_HOME", "", 1);
+    if (const char* Home = std::getenv("HOME"))
+    {
+        EXPECT_EQ(FNavMeshCache::DefaultFolder(), std::string(Home) + "/.cache/umbrix")
+            << "empty means unset";
+    }
+    if (Saved)
+    {
+        ::setenv("XDG_CACHE_HOME", Restore.c_str(), 1);
+    }
+    else
+    {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+}
