@@ -58,7 +58,10 @@ run_benchmarks() {
     local args=("$@")
     if [ "${args[0]:-}" = "--smoke" ]; then
         # A smoke run: every benchmark once, as briefly as it goes; the figures mean nothing.
-        args=(--benchmark_min_time=0.001 --benchmark_repetitions=1 "${args[@]:1}")
+        # The navmesh maps of 320 m and more take minutes on two cores and add nothing to a smoke
+        # run, so they are left out.
+        args=(--benchmark_min_time=0.001 --benchmark_repetitions=1
+              '--benchmark_filter=-/(320|640|2000)(/|$)' "${args[@]:1}")
     fi
     local status=0
     while IFS= read -r bench; do

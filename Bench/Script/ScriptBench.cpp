@@ -159,9 +159,9 @@ private:
         luaL_setmetatable(L, HandTargetMetatable);
         lua_setglobal(L, "handTarget");
         const FScriptRunResult Result = State.RunString(Chunk, "=bench");
-        if (!Result.bSucceeded)
+        if (!Result.IsOk())
         {
-            std::cerr << Result.Error << '\n';
+            std::cerr << Result.GetError().Message << '\n';
             std::abort();
         }
         lua_getglobal(L, "loops");

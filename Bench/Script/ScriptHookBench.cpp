@@ -49,7 +49,7 @@ void RunLoop(benchmark::State& Bench, const char* Function, bool bHooked)
     Options.bSandbox = true;
     Options.Limits = FScriptLimits::LevelDefaults();
     FScriptState State(Options);
-    if (!State.RunString(Loops, "=bench").bSucceeded)
+    if (!State.RunString(Loops, "=bench").IsOk())
     {
         Bench.SkipWithError("the loops do not compile");
         return;

@@ -42,7 +42,7 @@ size_t LiveBytes(FScriptState& State)
 void RunLoop(benchmark::State& Bench, const char* Function)
 {
     FScriptState State;
-    if (!State.RunString(Loops, "=bench").bSucceeded)
+    if (!State.RunString(Loops, "=bench").IsOk())
     {
         Bench.SkipWithError("the loops do not run");
         return;

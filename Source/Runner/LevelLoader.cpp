@@ -11,6 +11,7 @@
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Object/Package.h"
+#include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/DisplayModes.h"
 #include "Engine/Settings/SoundClass.h"
 #include "Engine/World/BoxComponent.h"
@@ -335,16 +336,15 @@ FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level, cons
 {
     UMBRIX_CHECK(World != nullptr, "ApplyLevel needs a world");
     UMBRIX_CHECK(Level.bClassesResolved, "ApplyLevel needs a level whose classes are resolved");
-    FApplyLevelResult Result;
     auto Played = std::make_unique<FPlayedLevel>();
     Played->Name = Level.Name;
     Played->World = World;
     FLevelBuilder Builder(*World, Level, *Played, Options);
     if (!Builder.Build())
     {
-        Result.Error = Builder.Error;
-        return Result;
+        return FApplyLevelResult::Error(FScriptState::IsInterruptRequested() ? EErrorKind::Interrupted
+                                                                             : EErrorKind::Invalid,
+                                        Builder.Error);
     }
-    Result.Level = std::move(Played);
-    return Result;
+    return FApplyLevelResult(std::move(Played));
 }

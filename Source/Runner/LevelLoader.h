@@ -13,6 +13,7 @@
 // level made outside the world (sound classes, behavior tree assets).
 
 #include "Engine/AI/NavMesh.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/TickFunction.h"
 #include "Runner/Level/LevelDescription.h"
@@ -96,15 +97,12 @@ struct FApplyLevelOptions
     bool bNavMeshCache = true;
 };
 
-struct FApplyLevelResult
-{
-    std::unique_ptr<FPlayedLevel> Level; // null on failure
-    // "<file>: <what failed>" on failure.
-    FString Error;
-};
+// The level built into its world, or "<file>: <what failed>": Interrupted when Ctrl-C stopped a
+// navmesh build, Invalid for anything the level asked that could not be done.
+using FApplyLevelResult = TResult<std::unique_ptr<FPlayedLevel>>;
 
 // Builds Level into World (an empty world). Level's classes must be resolved
-// (Level.bClassesResolved). On failure what was built so far stays in the world and Error names
-// the level and the step; the caller discards the world.
+// (Level.bClassesResolved). On failure what was built so far stays in the world and the error
+// names the level and the step; the caller discards the world.
 FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level,
                              const FApplyLevelOptions& Options = {});

@@ -238,12 +238,12 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
     FApplyLevelOptions ApplyOptions;
     ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
     FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
-    if (!Applied.Level)
+    if (!Applied)
     {
-        OutError = std::move(Applied.Error);
+        OutError = Applied.GetError().Message;
         return false;
     }
-    Level = std::move(Applied.Level);
+    Level = std::move(Applied.GetValue());
     LevelNames.push_back(Level->Name);
     Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
                  "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",

@@ -2,6 +2,7 @@
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/Package.h"
+#include "Runner/Level/PropertyJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,81 +13,6 @@ namespace Runner
 namespace
 {
 using nlohmann::json;
-
-json ValueToJson(const FProperty& Property, const void* Value);
-
-json StructToJson(const UScriptStruct& Struct, const void* Value)
-{
-    if (Struct.HasTextForm())
-    {
-        return Struct.ExportText(Value);
-    }
-    json Out = json::object();
-    Struct.ForEachProperty(
-        [&](const FProperty& Field)
-        { Out[Field.GetName()] = ValueToJson(Field, Field.ContainerPtrToValuePtr(Value)); });
-    return Out;
-}
-
-json ElementToJson(const FProperty& Property, const void* Value)
-{
-    switch (Property.GetKind())
-    {
-    case EPropertyKind::Bool:
-        return static_cast<const FBoolProperty&>(Property).GetPropertyValue(Value);
-    case EPropertyKind::Byte:
-        return FByteProperty::GetPropertyValue(Value);
-    case EPropertyKind::Int:
-        return FIntProperty::GetPropertyValue(Value);
-    case EPropertyKind::Float:
-        return FFloatProperty::GetPropertyValue(Value);
-    case EPropertyKind::Name:
-        return FNameProperty::GetPropertyValue(Value).ToString();
-    case EPropertyKind::Str:
-        return FStrProperty::GetPropertyValue(Value);
-    case EPropertyKind::Text:
-        return FTextProperty::GetPropertyValue(Value).ToString();
-    case EPropertyKind::Struct:
-        return StructToJson(*static_cast<const FStructProperty&>(Property).GetStruct(), Value);
-    case EPropertyKind::Object:
-    {
-        const UObject* Object = FObjectProperty::GetObjectValue(Value);
-        return Object ? json(Object->GetPathName()) : json(nullptr);
-    }
-    case EPropertyKind::WeakObject:
-    {
-        const UObject* Object = FWeakObjectProperty::GetObjectValue(Value);
-        return Object ? json(Object->GetPathName()) : json(nullptr);
-    }
-    case EPropertyKind::Array:
-    {
-        const auto& ArrayProp = static_cast<const FArrayProperty&>(Property);
-        FScriptArrayHelper Helper(ArrayProp, const_cast<void*>(Value));
-        json Out = json::array();
-        for (int32 I = 0; I < Helper.Num(); ++I)
-        {
-            Out.push_back(ValueToJson(*ArrayProp.GetInner(), Helper.GetRawPtr(I)));
-        }
-        return Out;
-    }
-    }
-    return nullptr;
-}
-
-json ValueToJson(const FProperty& Property, const void* Value)
-{
-    if (Property.GetArrayDim() == 1)
-    {
-        return ElementToJson(Property, Value);
-    }
-    json Out = json::array();
-    for (int32 I = 0; I < Property.GetArrayDim(); ++I)
-    {
-        Out.push_back(
-            ElementToJson(Property, static_cast<const uint8*>(Value) + I * Property.GetElementSize()));
-    }
-    return Out;
-}
 
 json PropertyJson(const FProperty& Property)
 {
@@ -107,7 +33,8 @@ json ClassJson(UClass& Class)
     for (const auto& P : Class.GetOwnProperties())
     {
         json Entry = PropertyJson(*P);
-        Entry["default"] = Default ? ValueToJson(*P, P->ContainerPtrToValuePtr(Default)) : json(nullptr);
+        Entry["default"] =
+            Default ? ::PropertyJson::Write(*P, P->ContainerPtrToValuePtr(Default)) : json(nullptr);
         Properties.push_back(std::move(Entry));
     }
     Out["properties"] = std::move(Properties);
@@ -223,7 +150,8 @@ void WriteRegistryText(std::ostream& Out)
         for (const auto& P : Class->GetOwnProperties())
         {
             Out << "    " << P->GetTypeName() << ' ' << P->GetName() << " = "
-                << (Default ? ValueToJson(*P, P->ContainerPtrToValuePtr(Default)).dump() : FString("null"))
+                << (Default ? ::PropertyJson::Write(*P, P->ContainerPtrToValuePtr(Default)).dump()
+                            : FString("null"))
                 << "  ";
             WriteFlags(Out, ObjectFlagNames::PropertyFlags(P->GetPropertyFlags()));
             Out << '\n';

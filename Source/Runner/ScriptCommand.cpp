@@ -15,6 +15,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Runner
@@ -47,15 +48,15 @@ bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
         OutError = Read.GetError();
         return false;
     }
-    FApplyLevelResult Applied;
-    LoadLevelWithLoadingScreen([&] { Applied = ApplyLevel(&World, Read.Get()); });
-    if (!Applied.Level)
+    std::optional<FApplyLevelResult> Applied;
+    LoadLevelWithLoadingScreen([&] { Applied.emplace(ApplyLevel(&World, Read.Get())); });
+    if (!*Applied)
     {
-        OutError = Applied.Error;
+        OutError = Applied->GetError().Message;
         return false;
     }
-    OutLevel = DescribeLevelObjects(*Applied.Level);
-    OutLevels.push_back(std::move(Applied.Level));
+    OutLevel = DescribeLevelObjects(*Applied->GetValue());
+    OutLevels.push_back(std::move(Applied->GetValue()));
     return true;
 }
 } // namespace
@@ -106,14 +107,14 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
         Result = State.RunFile(File, Args);
     }
     std::cout.flush();
-    if (Result.bInterrupted)
+    if (FScriptState::IsInterruptRequested())
     {
         std::cerr << "umbrix script: " << File << ": interrupted\n";
         return InterruptedExitStatus;
     }
-    if (!Result.bSucceeded)
+    if (!Result)
     {
-        std::cerr << Result.Error << '\n';
+        std::cerr << Result.GetError().Message << '\n';
         return 1;
     }
     if (const int32 Failed = FConfigCache::Get().GetFailedSaveCount(); Failed > 0)

@@ -576,10 +576,12 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
         InstallTestFunctions(L, Run);
 
         const FScriptRunResult Loaded = State.RunFile(File);
-        if (!Loaded.bSucceeded)
+        if (!Loaded)
         {
+            const FError& Error = Loaded.GetError();
             WriteRecord(Results,
-                        {{"name", File}, {"error", Loaded.bInterrupted ? "interrupted" : Loaded.Error}});
+                        {{"name", File},
+                         {"error", Error.Kind == EErrorKind::Interrupted ? "interrupted" : Error.Message}});
             WriteRecord(Results, {{"finished", true}});
             return 0;
         }
@@ -611,12 +613,14 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
             FJson Record = {{"name", Name},
                             {"failures", Run.Failures},
                             {"seconds", std::chrono::duration<double>(FClock::now() - Start).count()}};
-            if (!Ran.bSucceeded)
+            if (!Ran)
             {
-                Record["error"] = Ran.bInterrupted ? FString("interrupted") : Ran.Error;
+                const FError& Error = Ran.GetError();
+                Record["error"] =
+                    Error.Kind == EErrorKind::Interrupted ? FString("interrupted") : Error.Message;
             }
             WriteRecord(Results, Record);
-            if (Ran.bInterrupted)
+            if (FScriptState::IsInterruptRequested())
             {
                 return InterruptedExitStatus;
             }

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Enum.h"
+#include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@
 
 namespace
 {
-// Deeper records than this are refused rather than read by unbounded recursion.
-constexpr int32 MaxNesting = 16;
-
 // ---------------------------------------------------------------------------------------------
 // Quoting
 
@@ -273,34 +271,22 @@ bool ParseInteger(std::string_view Text, T& Out, FString& Error)
     return true;
 }
 
-bool ParseFloat(std::string_view Text, float& Out, FString& Error)
+// The text of a number without the signs files add: a leading '+', and the 'f' engine files
+// sometimes end floats with ("0.5f").
+std::string_view NumberText(std::string_view Text)
 {
     if (Text.starts_with('+'))
     {
         Text.remove_prefix(1);
     }
-    // Engine files sometimes end floats with 'f' ("0.5f"); after a digit or point only, so
-    // that "inf" stays itself.
+    // After a digit or point only, so that "inf" stays itself.
     const auto IsDigitOrPoint = [](char C) { return (C >= '0' && C <= '9') || C == '.'; };
     if (Text.size() > 1 && (Text.back() == 'f' || Text.back() == 'F') &&
         IsDigitOrPoint(Text[Text.size() - 2]))
     {
         Text.remove_suffix(1);
     }
-    float Value = 0.f;
-    const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Text.empty() || Ec != std::errc() || End != Text.data() + Text.size())
-    {
-        Error = "'" + FString(Text) + "' is not a number";
-        return false;
-    }
-    if (!std::isfinite(Value))
-    {
-        Error = "'" + FString(Text) + "' is not a finite number";
-        return false;
-    }
-    Out = Value;
-    return true;
+    return Text;
 }
 
 FString ExportFloat(float Value)
@@ -333,40 +319,21 @@ bool ParseBool(std::string_view Text, bool& Out, FString& Error)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Scratch values: one element of a property in storage of its own.
+// The reader and writer of the value core
 
-class FScratch
+using namespace PropertyValue;
+
+// An item of a record's text: "Name=Value" or "Name[Index]=Value".
+struct FRecordItem
 {
-public:
-    // Storage for the whole property (every element of a fixed array, as InitializeValue
-    // constructs them all); the first element is the scratch value.
-    explicit FScratch(const FProperty& InProperty) : Property(InProperty)
-    {
-        const size_t Align = static_cast<size_t>(std::max(Property.GetMinAlignment(), 16));
-        const size_t Size = static_cast<size_t>(std::max(Property.GetSize(), 1));
-        Storage = static_cast<uint8*>(std::aligned_alloc(Align, (Size + Align - 1) / Align * Align));
-        std::fill(Storage, Storage + Size, uint8{0});
-        Property.InitializeValue(Storage);
-    }
-    ~FScratch()
-    {
-        Property.DestroyValue(Storage);
-        std::free(Storage);
-    }
-    FScratch(const FScratch&) = delete;
-    FScratch& operator=(const FScratch&) = delete;
-    void* Get() { return Storage; }
-
-private:
-    const FProperty& Property;
-    uint8* Storage;
+    std::string_view Name;
+    int32 Index = INDEX_NONE;
+    std::string_view Value;
+    std::string_view Key; // the item's name as written, index and all
 };
 
-bool ImportInto(const FProperty& Property, void* Dest, std::string_view Text, FString& Error, int32 Depth);
-
-// Reads "Field=Value" or "Field[i]=Value" items into the record at Dest.
-bool ImportRecordFields(const UScriptStruct& Struct, void* Dest, std::string_view Inner, FString& Error,
-                        int32 Depth)
+// Reads "Name=Value" items; false with Error set for an item that is not one.
+bool SplitRecordItems(std::string_view Inner, std::vector<FRecordItem>& Out, FString& Error)
 {
     std::vector<std::string_view> Items;
     if (!SplitItems(Inner, Items, Error))
@@ -381,274 +348,315 @@ bool ImportRecordFields(const UScriptStruct& Struct, void* Dest, std::string_vie
             Error = "record field '" + FString(Item) + "' has no '='";
             return false;
         }
-        std::string_view FieldName = StringUtil::Trim(Item.substr(0, Equals));
-        int32 Index = 0;
-        if (const size_t Bracket = FieldName.find('[');
-            Bracket != std::string_view::npos && FieldName.ends_with(']'))
+        FRecordItem Record;
+        Record.Key = StringUtil::Trim(Item.substr(0, Equals));
+        Record.Name = Record.Key;
+        Record.Value = StringUtil::Trim(Item.substr(Equals + 1));
+        if (const size_t Bracket = Record.Name.find('[');
+            Bracket != std::string_view::npos && Record.Name.ends_with(']'))
         {
             FString IndexError;
-            if (!ParseInteger(FieldName.substr(Bracket + 1, FieldName.size() - Bracket - 2), Index,
-                              IndexError))
+            if (!ParseInteger(Record.Name.substr(Bracket + 1, Record.Name.size() - Bracket - 2), Record.Index,
+                              IndexError) ||
+                Record.Index < 0)
             {
-                Error = "field '" + FString(FieldName) + "': bad index";
+                Error = "field '" + FString(Record.Key) + "': bad index";
                 return false;
             }
-            FieldName = StringUtil::Trim(FieldName.substr(0, Bracket));
+            Record.Name = StringUtil::Trim(Record.Name.substr(0, Bracket));
         }
-        const FProperty* Field =
-            FName::Find(FieldName).IsNone() ? nullptr : Struct.FindPropertyByName(FName(FieldName));
-        if (Field == nullptr)
-        {
-            Error = "record " + Struct.GetName() + " has no field '" + FString(FieldName) + "'";
-            return false;
-        }
-        if (Index < 0 || Index >= Field->GetArrayDim())
-        {
-            Error = "field " + Field->GetName() + " has no element " + std::to_string(Index);
-            return false;
-        }
-        FString FieldError;
-        if (!ImportInto(*Field, Field->ContainerPtrToValuePtr(Dest, Index),
-                        StringUtil::Trim(Item.substr(Equals + 1)), FieldError, Depth + 1))
-        {
-            Error = "field " + Field->GetName() + ": " + FieldError;
-            return false;
-        }
+        Out.push_back(Record);
     }
     return true;
 }
 
-bool ImportInto(const FProperty& Property, void* Dest, std::string_view Text, FString& Error, int32 Depth)
+// Whether the items of "(...)" name their fields: "(X=1,Y=2)" rather than "(1,2)". A quoted or
+// parenthesised '=' is part of a value.
+bool ItemNamesAField(std::string_view Item)
 {
-    if (Depth > MaxNesting)
+    const size_t Equals = Item.find('=');
+    return Equals != std::string_view::npos &&
+           Item.substr(0, Equals).find_first_of("\"(") == std::string_view::npos;
+}
+
+class FIniReader final : public IValueReader
+{
+public:
+    explicit FIniReader(std::string_view Text) { Stack.push_back({StringUtil::Trim(Text), {}, {}, {}}); }
+
+    EValueShape GetShape() override
     {
-        Error = "records nested deeper than " + std::to_string(MaxNesting);
-        return false;
-    }
-    Text = StringUtil::Trim(Text);
-    switch (Property.GetKind())
-    {
-    case EPropertyKind::Bool:
-    {
-        bool Value = false;
-        if (!ParseBool(Text, Value, Error))
+        const std::string_view Text = Current().Text;
+        if (Text.starts_with('('))
         {
-            return false;
-        }
-        static_cast<const FBoolProperty&>(Property).SetPropertyValue(Dest, Value);
-        return true;
-    }
-    case EPropertyKind::Int:
-        return ParseInteger(Text, *static_cast<int32*>(Dest), Error);
-    case EPropertyKind::Float:
-        return ParseFloat(Text, *static_cast<float*>(Dest), Error);
-    case EPropertyKind::Byte:
-    {
-        const UEnum* Enum = static_cast<const FByteProperty&>(Property).GetEnum();
-        if (Enum != nullptr && !Text.empty() && !(Text.front() >= '0' && Text.front() <= '9'))
-        {
-            const int64 Value = Enum->GetValueByNameString(Text);
-            if (Value == INDEX_NONE || Value < 0 || Value > 255)
+            std::string_view Inner;
+            std::vector<std::string_view> Items;
+            if (!Unparenthesise(Text, Inner, SyntaxError) || !SplitItems(Inner, Items, SyntaxError) ||
+                Items.empty() || ItemNamesAField(Items.front()))
             {
-                Error = "'" + FString(Text) + "' is not an entry of " + Enum->GetName();
-                return false;
+                return EValueShape::Map; // reading it as a record reports what is wrong
             }
-            *static_cast<uint8*>(Dest) = static_cast<uint8>(Value);
-            return true;
+            return EValueShape::List;
         }
-        return ParseInteger(Text, *static_cast<uint8*>(Dest), Error);
+        if (Text.starts_with('"'))
+        {
+            return EValueShape::String;
+        }
+        int64 Integer = 0;
+        const std::string_view Number = NumberText(Text);
+        if (const auto [End, Ec] = std::from_chars(Number.data(), Number.data() + Number.size(), Integer);
+            !Number.empty() && Ec == std::errc() && End == Number.data() + Number.size())
+        {
+            return EValueShape::Integer;
+        }
+        return EValueShape::String;
     }
-    case EPropertyKind::Name:
-    case EPropertyKind::Str:
-    case EPropertyKind::Text:
+    EReadStatus ReadBool(bool& Out) override
     {
-        FString Value;
-        if (!ImportString(Text, Value, Error))
-        {
-            return false;
-        }
-        if (Property.GetKind() == EPropertyKind::Name)
-        {
-            *static_cast<FName*>(Dest) = FName(Value);
-        }
-        else if (Property.GetKind() == EPropertyKind::Str)
-        {
-            *static_cast<FString*>(Dest) = std::move(Value);
-        }
-        else
-        {
-            *static_cast<FText*>(Dest) = FText::FromString(std::move(Value));
-        }
-        return true;
+        FString Unused;
+        return ParseBool(Current().Text, Out, Unused) ? EReadStatus::Ok : EReadStatus::WrongType;
     }
-    case EPropertyKind::Struct:
+    EReadStatus ReadInteger(int64& Out, bool& bFits) override
     {
-        const UScriptStruct& Struct = *static_cast<const FStructProperty&>(Property).GetStruct();
-        if (Struct.HasTextForm())
+        std::string_view Text = Current().Text;
+        if (Text.starts_with('+'))
         {
-            FString Value;
-            if (!ImportString(Text, Value, Error))
-            {
-                return false;
-            }
-            if (!Struct.ImportText(Dest, Value))
-            {
-                Error = "'" + Value + "' is not a " + Struct.GetName();
-                return false;
-            }
-            return true;
+            Text.remove_prefix(1);
+        }
+        const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Out);
+        if (Text.empty() || End != Text.data() + Text.size() ||
+            (Ec != std::errc() && Ec != std::errc::result_out_of_range))
+        {
+            return EReadStatus::WrongType;
+        }
+        bFits = Ec == std::errc();
+        return EReadStatus::Ok;
+    }
+    EReadStatus ReadNumber(double& Out) override
+    {
+        const std::string_view Text = NumberText(Current().Text);
+        const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Out);
+        if (Text.empty() || End != Text.data() + Text.size() ||
+            (Ec != std::errc() && Ec != std::errc::result_out_of_range))
+        {
+            return EReadStatus::WrongType;
+        }
+        if (Ec == std::errc::result_out_of_range)
+        {
+            Out = HUGE_VAL; // beyond a double either way: no float holds it
+        }
+        return EReadStatus::Ok;
+    }
+    float NarrowToFloat(double Value) override
+    {
+        // Read as a float from the text itself, so that the shortest text of a float reads back
+        // to exactly that float (rounding through a double could be one step off).
+        const std::string_view Text = NumberText(Current().Text);
+        float Exact = 0.f;
+        const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Exact);
+        return Ec == std::errc() && End == Text.data() + Text.size() ? Exact : static_cast<float>(Value);
+    }
+    EReadStatus ReadString(std::string_view& Out) override
+    {
+        if (!ImportString(Current().Text, StringValue, SyntaxError))
+        {
+            return EReadStatus::Malformed;
+        }
+        Out = StringValue;
+        return EReadStatus::Ok;
+    }
+    EReadStatus BeginList(int64& Num) override
+    {
+        FFrame& Frame = Current();
+        if (!Frame.Text.starts_with('('))
+        {
+            return EReadStatus::WrongType;
         }
         std::string_view Inner;
-        return Unparenthesise(Text, Inner, Error) && ImportRecordFields(Struct, Dest, Inner, Error, Depth);
-    }
-    case EPropertyKind::Array:
-    {
-        const FArrayProperty& ArrayProperty = static_cast<const FArrayProperty&>(Property);
-        const FProperty& Inner = *ArrayProperty.GetInner();
-        std::string_view InnerText;
-        std::vector<std::string_view> Items;
-        if (!Unparenthesise(Text, InnerText, Error) || !SplitItems(InnerText, Items, Error))
+        Frame.Items.clear();
+        if (!Unparenthesise(Frame.Text, Inner, SyntaxError) || !SplitItems(Inner, Frame.Items, SyntaxError))
         {
-            return false;
+            return EReadStatus::Malformed;
         }
-        FScriptArrayHelper Array(ArrayProperty, Dest);
-        Array.Resize(0);
-        Array.Resize(static_cast<int32>(Items.size()));
-        for (size_t I = 0; I < Items.size(); ++I)
+        Num = static_cast<int64>(Frame.Items.size());
+        return EReadStatus::Ok;
+    }
+    void EnterElement(int32 Index) override
+    {
+        const std::string_view Item = Current().Items[static_cast<size_t>(Index)];
+        Stack.push_back({Item, {}, {}, {}});
+    }
+    void LeaveElement() override { Stack.pop_back(); }
+    EReadStatus BeginMap(int64& NumEntries) override
+    {
+        FFrame& Frame = Current();
+        if (!Frame.Text.starts_with('('))
         {
-            FString ItemError;
-            if (!ImportInto(Inner, Array.GetRawPtr(static_cast<int32>(I)), Items[I], ItemError, Depth + 1))
+            return EReadStatus::WrongType;
+        }
+        std::string_view Inner;
+        Frame.Fields.clear();
+        if (!Unparenthesise(Frame.Text, Inner, SyntaxError) ||
+            !SplitRecordItems(Inner, Frame.Fields, SyntaxError))
+        {
+            return EReadStatus::Malformed;
+        }
+        NumEntries = static_cast<int64>(Frame.Fields.size());
+        return EReadStatus::Ok;
+    }
+    bool EnterField(const FString& Name, int32 ArrayIndex) override
+    {
+        for (const FRecordItem& Item : Current().Fields)
+        {
+            if (Item.Index == ArrayIndex && StringUtil::EqualsIgnoreCase(Item.Name, Name))
             {
-                Error = "element " + std::to_string(I) + ": " + ItemError;
-                return false;
+                Stack.push_back({Item.Value, {}, {}, Item.Key});
+                return true;
             }
         }
-        return true;
-    }
-    case EPropertyKind::Object:
-    case EPropertyKind::WeakObject:
-        Error = "object references are not kept in configuration files";
         return false;
     }
-    Error = "unsupported property type";
-    return false;
-}
-
-FString ExportElement(const FProperty& Property, const void* ValuePtr, bool bInRecord);
-
-FString ExportRecord(const UScriptStruct& Struct, const void* ValuePtr, bool bInRecord)
-{
-    if (Struct.HasTextForm())
+    FString GetFieldKey() override { return FString(Current().Key); }
+    void LeaveField() override { Stack.pop_back(); }
+    FString FirstUnknownKey(const UScriptStruct& Struct) override
     {
-        const FString Text = Struct.ExportText(ValuePtr);
-        return NeedsQuotesAsRecordText(Text, bInRecord) ? Quote(Text) : Text;
-    }
-    FString Out = "(";
-    bool bFirst = true;
-    Struct.ForEachProperty(
-        [&](const FProperty& Field)
+        for (const FRecordItem& Item : Current().Fields)
         {
-            if (!PropertyText::IsSupported(Field))
+            const FName Name = FName::Find(Item.Name);
+            const FProperty* Field = Name.IsNone() ? nullptr : Struct.FindPropertyByName(Name);
+            if (Field == nullptr || Item.Index >= Field->GetArrayDim() ||
+                (Item.Index != INDEX_NONE && Field->GetArrayDim() == 1))
             {
-                return;
-            }
-            for (int32 I = 0; I < Field.GetArrayDim(); ++I)
-            {
-                if (!bFirst)
-                {
-                    Out += ',';
-                }
-                bFirst = false;
-                Out += Field.GetName();
-                if (Field.GetArrayDim() > 1)
-                {
-                    Out += "[" + std::to_string(I) + "]";
-                }
-                Out += '=';
-                Out += ExportElement(Field, Field.ContainerPtrToValuePtr(ValuePtr, I), true);
-            }
-        });
-    Out += ')';
-    return Out;
-}
-
-FString ExportElement(const FProperty& Property, const void* ValuePtr, bool bInRecord)
-{
-    switch (Property.GetKind())
-    {
-    case EPropertyKind::Bool:
-        return static_cast<const FBoolProperty&>(Property).GetPropertyValue(ValuePtr) ? "True" : "False";
-    case EPropertyKind::Int:
-        return std::to_string(*static_cast<const int32*>(ValuePtr));
-    case EPropertyKind::Float:
-        return ExportFloat(*static_cast<const float*>(ValuePtr));
-    case EPropertyKind::Byte:
-    {
-        const uint8 Value = *static_cast<const uint8*>(ValuePtr);
-        if (const UEnum* Enum = static_cast<const FByteProperty&>(Property).GetEnum())
-        {
-            const int32 Index = Enum->GetIndexByValue(Value);
-            if (Index != INDEX_NONE)
-            {
-                return Enum->GetNameStringByIndex(Index);
+                return FString(Item.Key);
             }
         }
-        return std::to_string(Value);
+        return {};
     }
-    case EPropertyKind::Name:
-        return ExportString(static_cast<const FName*>(ValuePtr)->ToString(), bInRecord);
-    case EPropertyKind::Str:
-        return ExportString(*static_cast<const FString*>(ValuePtr), bInRecord);
-    case EPropertyKind::Text:
-        return ExportString(static_cast<const FText*>(ValuePtr)->ToString(), bInRecord);
-    case EPropertyKind::Struct:
-        return ExportRecord(*static_cast<const FStructProperty&>(Property).GetStruct(), ValuePtr, bInRecord);
-    case EPropertyKind::Array:
+    FString Describe() override { return "'" + FString(Current().Text) + "'"; }
+    FString ValueText() override { return FString(Current().Text); }
+    FString GetSyntaxError() override { return SyntaxError; }
+    FString Explain(const FValueProblem& Problem) override
     {
-        const FArrayProperty& ArrayProperty = static_cast<const FArrayProperty&>(Property);
-        FScriptArrayHelper Array(ArrayProperty, const_cast<void*>(ValuePtr));
-        FString Out = "(";
-        for (int32 I = 0; I < Array.Num(); ++I)
+        if (Problem.Problem == EProblem::NotFinite)
         {
-            if (I > 0)
-            {
-                Out += ',';
-            }
-            Out += ExportElement(*ArrayProperty.GetInner(), Array.GetRawPtr(I), true);
+            // Named as written: "'inf' is not a finite number".
+            return DescribePath(Problem) + "'" + Problem.ValueText + "' is not a finite number";
         }
+        return ExplainProblem(Problem);
+    }
+
+private:
+    struct FFrame
+    {
+        std::string_view Text;
+        std::vector<std::string_view> Items; // of a list
+        std::vector<FRecordItem> Fields;     // of a record
+        std::string_view Key;                // the item this value was found under
+    };
+    FFrame& Current() { return Stack.back(); }
+
+    std::vector<FFrame> Stack;
+    FString StringValue;
+    FString SyntaxError;
+};
+
+// Builds the text of one value. Text inside a record or list is always quoted, so that its
+// commas and parentheses stay its own.
+class FIniWriter final : public IValueWriter
+{
+public:
+    FString Take() { return std::move(Out); }
+
+    void WriteBool(bool Value) override { Out += Value ? "True" : "False"; }
+    void WriteInteger(int64 Value) override { Out += std::to_string(Value); }
+    void WriteFloat(float Value) override { Out += ExportFloat(Value); }
+    void WriteString(std::string_view Value) override { Out += ExportString(Value, !First.empty()); }
+    // Bare where it reads back as it is, so plain names stay plain ("Key=SpaceBar").
+    void WriteWord(std::string_view Word) override
+    {
+        Out += NeedsQuotesAsRecordText(Word, !First.empty()) ? Quote(Word) : FString(Word);
+    }
+    void WriteObject(const UObject*) override {}
+    bool HoldsObjects() const override { return false; }
+    bool WritesEnumNames() const override { return true; }
+    bool WritesFieldElements() const override { return true; }
+
+    void BeginList(int32) override { Open(); }
+    void BeginElement(int32) override { Separate(); }
+    void EndList() override { Close(); }
+    void BeginRecord(int32) override { Open(); }
+    void BeginField(const FString& Name, int32 ArrayIndex) override
+    {
+        Separate();
+        Out += Name;
+        if (ArrayIndex != INDEX_NONE)
+        {
+            Out += "[" + std::to_string(ArrayIndex) + "]";
+        }
+        Out += '=';
+    }
+    void EndRecord() override { Close(); }
+
+private:
+    void Open()
+    {
+        Out += '(';
+        First.push_back(true);
+    }
+    void Separate()
+    {
+        if (!First.back())
+        {
+            Out += ',';
+        }
+        First.back() = false;
+    }
+    void Close()
+    {
         Out += ')';
-        return Out;
+        First.pop_back();
     }
-    case EPropertyKind::Object:
-    case EPropertyKind::WeakObject:
-        break;
-    }
-    return FString();
-}
+
+    FString Out;
+    std::vector<bool> First; // per open list or record: nothing written in it yet
+};
 } // namespace
 
 namespace PropertyText
 {
 FString Export(const FProperty& Property, const void* ValuePtr)
 {
-    return ExportElement(Property, ValuePtr, false);
+    FIniWriter Writer;
+    PropertyValue::WriteElement(Property, ValuePtr, Writer);
+    return Writer.Take();
+}
+
+TResult<void> Read(const FProperty& Property, void* ValuePtr, std::string_view Text)
+{
+    if (!IsSupported(Property))
+    {
+        return TResult<void>::Error(EErrorKind::Unsupported, "values of type " + Property.GetTypeName() +
+                                                                 " are not kept in configuration files");
+    }
+    FScratchValue Scratch(Property);
+    Property.CopySingleValue(Scratch.Get(), ValuePtr);
+    FIniReader Reader(Text);
+    TResult<void> Result = PropertyValue::ReadElement(Property, Scratch.Get(), Reader);
+    if (Result)
+    {
+        Property.CopySingleValue(ValuePtr, Scratch.Get());
+    }
+    return Result;
 }
 
 bool Import(const FProperty& Property, void* ValuePtr, std::string_view Text, FString& OutError)
 {
-    if (!IsSupported(Property))
+    const TResult<void> Result = Read(Property, ValuePtr, Text);
+    if (!Result)
     {
-        OutError = "values of type " + Property.GetTypeName() + " are not kept in configuration files";
-        return false;
+        OutError = Result.GetError().Message;
     }
-    FScratch Scratch(Property);
-    Property.CopySingleValue(Scratch.Get(), ValuePtr);
-    if (!ImportInto(Property, Scratch.Get(), Text, OutError, 0))
-    {
-        return false;
-    }
-    Property.CopySingleValue(ValuePtr, Scratch.Get());
-    return true;
+    return Result.IsOk();
 }
 
 bool CanImport(const FProperty& Property, std::string_view Text)
@@ -657,22 +665,13 @@ bool CanImport(const FProperty& Property, std::string_view Text)
     {
         return false;
     }
-    FScratch Scratch(Property);
-    FString Error;
-    return ImportInto(Property, Scratch.Get(), Text, Error, 0);
+    FScratchValue Scratch(Property);
+    FIniReader Reader(Text);
+    return PropertyValue::ReadElement(Property, Scratch.Get(), Reader).IsOk();
 }
 
 bool IsSupported(const FProperty& Property)
 {
-    switch (Property.GetKind())
-    {
-    case EPropertyKind::Object:
-    case EPropertyKind::WeakObject:
-        return false;
-    case EPropertyKind::Array:
-        return IsSupported(*static_cast<const FArrayProperty&>(Property).GetInner());
-    default:
-        return true;
-    }
+    return !PropertyValue::IsObjectReference(Property);
 }
 } // namespace PropertyText

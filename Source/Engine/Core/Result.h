@@ -24,6 +24,8 @@ enum class EErrorKind : uint8
     Limit,
     // The operation was stopped on request (Ctrl-C).
     Interrupted,
+    // The thing asked for is not available here (object references in a file format).
+    Unsupported,
 };
 
 struct FError

@@ -23,6 +23,12 @@ public:
     int32 GetIndexByNameString(std::string_view EntryName) const;
     // Value of an entry by its full or short name; INDEX_NONE when unknown.
     int64 GetValueByNameString(std::string_view EntryName) const;
+    // The prefix every entry of a plain enum starts with ("MOVE_" of MOVE_Walking, "IE_" of
+    // IE_Pressed); empty for a namespaced enum and when the entries share none.
+    std::string_view GetSharedPrefix() const { return SharedPrefix; }
+    // Index of the entry content names: by its full name, its short name, or its name without the
+    // shared prefix ("Walking" for MOVE_Walking), ignoring case; INDEX_NONE when none fits.
+    int32 FindIndexByAnyName(std::string_view EntryName) const;
     // Index of the entry with that value; INDEX_NONE when none has it.
     int32 GetIndexByValue(int64 Value) const;
     // The largest value, the generated last entry's.
@@ -30,6 +36,7 @@ public:
 
 private:
     std::vector<std::pair<FName, int64>> Entries;
+    FString SharedPrefix;
 };
 
 // An enum held in one byte, as reflected enum properties and parameters store it.

@@ -10,16 +10,18 @@ FResult CreateScriptClass(UClass* Parent, FName Name, std::vector<FBody> Bodies)
 {
     if (Parent == nullptr)
     {
-        return {nullptr, "script class '" + Name.ToString() + "': no parent class"};
+        return FResult::Error(EErrorKind::NotFound,
+                              "script class '" + Name.ToString() + "': no parent class");
     }
     if (Name.IsNone() || Registry::IsNameTaken(Name.ToString()))
     {
-        return {nullptr, "script class '" + Name.ToString() + "': the name is already registered"};
+        return FResult::Error(EErrorKind::Invalid,
+                              "script class '" + Name.ToString() + "': the name is already registered");
     }
     if (Parent->GetClassConstructor() == nullptr)
     {
-        return {nullptr, "script class '" + Name.ToString() + "': parent '" + Parent->GetName() +
-                             "' cannot be instantiated"};
+        return FResult::Error(EErrorKind::Unsupported, "script class '" + Name.ToString() + "': parent '" +
+                                                           Parent->GetName() + "' cannot be instantiated");
     }
     const uint32 Flags = (Parent->GetClassFlags() & CLASS_Inherit) | CLASS_CompiledFromBlueprint;
     auto Owned = std::make_unique<UClass>(Name, FindOrCreateCompiledInPackage("/Game/Scripts"), Parent, Flags,
@@ -29,8 +31,8 @@ FResult CreateScriptClass(UClass* Parent, FName Name, std::vector<FBody> Bodies)
     {
         if (Class->FindFunctionByName(B.FunctionName, false) != nullptr)
         {
-            return {nullptr, "script class '" + Name.ToString() + "': '" + B.FunctionName.ToString() +
-                                 "' is given twice"};
+            return FResult::Error(EErrorKind::Invalid, "script class '" + Name.ToString() + "': '" +
+                                                           B.FunctionName.ToString() + "' is given twice");
         }
         UFunction* Overridden = Parent->FindFunctionByName(B.FunctionName);
         std::unique_ptr<UFunction> F;
@@ -51,7 +53,7 @@ FResult CreateScriptClass(UClass* Parent, FName Name, std::vector<FBody> Bodies)
     }
     Class->Link();
     Registry::AddClass(std::move(Owned));
-    return {Class, {}};
+    return Class;
 }
 
 bool CallSuper(UObject* Object, UFunction* Override, void* Parms)

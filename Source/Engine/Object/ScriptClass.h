@@ -7,6 +7,8 @@
 
 #include "Engine/Object/Class.h"
 
+#include "Engine/Core/Result.h"
+
 #include <utility>
 #include <vector>
 
@@ -18,11 +20,9 @@ struct FBody
     FScriptBody Body;
 };
 
-struct FResult
-{
-    UClass* Class = nullptr;
-    FString Error; // empty on success
-};
+// The class made, or why not: the parent is missing (NotFound) or cannot be instantiated
+// (Unsupported), the name is taken or a body is given twice (Invalid).
+using FResult = TResult<UClass*>;
 
 // Creates class Name under Parent. A body whose name is a function of Parent overrides it (same
 // parameters); any other name becomes a new function of the class with one int32 parameter

@@ -217,15 +217,15 @@ int SubclassImpl(lua_State* L)
                           }});
     }
     ScriptClass::FResult Result = ScriptClass::CreateScriptClass(Parent, Name, std::move(Bodies));
-    if (Result.Class == nullptr)
+    if (!Result)
     {
         for (const auto& Handle : Handles)
         {
             State.RemoveBody(Handle);
         }
-        return Fail(L, "umbrix.subclass: " + Result.Error);
+        return Fail(L, "umbrix.subclass: " + Result.GetError().Message);
     }
-    ScriptObject::PushClass(L, Result.Class);
+    ScriptObject::PushClass(L, Result.GetValue());
     return 1;
 }
 

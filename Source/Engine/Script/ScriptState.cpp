@@ -285,12 +285,15 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
         lua_rawseti(L, -2, static_cast<lua_Integer>(I + 1));
     }
     lua_setglobal(L, "arg");
-    FScriptRunResult Result;
     FString Text;
-    if (!Script::ReadScriptFile(Path, Text, Result.Error) || !Load(Text, "@" + Path, Result.Error))
+    FString Error;
+    if (!Script::ReadScriptFile(Path, Text, Error))
     {
-        Result.bSucceeded = false;
-        return Result;
+        return FScriptRunResult::Error(EErrorKind::Io, std::move(Error));
+    }
+    if (!Load(Text, "@" + Path, Error))
+    {
+        return FScriptRunResult::Error(EErrorKind::Invalid, std::move(Error));
     }
     for (const FString& A : Args)
     {
@@ -301,23 +304,28 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
 
 FScriptRunResult FScriptState::RunString(std::string_view Source, const FString& ChunkName)
 {
-    FScriptRunResult Result;
-    if (!Load(Source, ChunkName, Result.Error))
+    FString Error;
+    if (!Load(Source, ChunkName, Error))
     {
-        Result.bSucceeded = false;
-        return Result;
+        return FScriptRunResult::Error(EErrorKind::Invalid, std::move(Error));
     }
     return RunLoaded(0);
 }
 
 FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
-    FScriptRunResult Result;
     PendingError.clear();
-    Result.bSucceeded = Call(NumArgs, 0, Result.Error);
+    FString Error;
+    const bool bOk = Call(NumArgs, 0, Error);
     PendingError.clear();
-    Result.bInterrupted = IsInterruptRequested();
-    return Result;
+    if (bOk)
+    {
+        return FScriptRunResult::Ok();
+    }
+    const EErrorKind Kind = IsInterruptRequested() ? EErrorKind::Interrupted
+                            : ScriptLimits::WasBudgetExhausted() || Allocator.bRefused ? EErrorKind::Limit
+                                                                                       : EErrorKind::Invalid;
+    return FScriptRunResult::Error(Kind, std::move(Error));
 }
 
 bool FScriptState::Load(std::string_view Source, const FString& ChunkName, FString& OutError)

@@ -11,6 +11,7 @@
 // call that started the native code (world:tick, obj:Fn{}) raises it. Native code that
 // dispatches to script bodies on its own (a play loop) checks HasPendingError.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Script/ScriptLimits.h"
 
@@ -39,14 +40,12 @@ struct FScriptStateOptions
     FScriptLimits Limits;
 };
 
-struct FScriptRunResult
-{
-    bool bSucceeded = true;
-    // Stopped by RequestInterrupt (Ctrl-C).
-    bool bInterrupted = false;
-    // "FILE:LINE: message" followed by the Lua traceback; empty on success.
-    FString Error;
-};
+// The outcome of running a script: success, or the error that stopped it ("FILE:LINE: message"
+// followed by the Lua traceback), of the kind Interrupted (RequestInterrupt: Ctrl-C), Limit (the
+// instruction or memory budget ran out), Io (the file could not be read) or Invalid (a syntax or
+// run-time error). A run that finishes just as an interrupt is requested succeeds: code that
+// stops on an interrupt asks IsInterruptRequested.
+using FScriptRunResult = TResult<void>;
 
 // A script body registered with a script class. The class outlives the state that made it (the
 // registry keeps classes for the process), so the body reaches its state through this handle,

@@ -1,194 +1,44 @@
 #include "Engine/Script/ScriptValue.h"
 
 #include "Engine/Object/Enum.h"
+#include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
 #include "Engine/Script/ScriptObject.h"
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace ScriptValue
 {
 namespace
 {
-bool Expected(lua_State* L, int Index, const char* What, FString& Error)
-{
-    Error = FString("expects ") + What + ", got " + Describe(L, Index);
-    return false;
-}
-
-bool ReadInteger(lua_State* L, int Index, lua_Integer Min, lua_Integer Max, lua_Integer& Out, FString& Error)
-{
-    if (lua_type(L, Index) != LUA_TNUMBER)
-    {
-        return Expected(L, Index, "an integer", Error);
-    }
-    int bIsInteger = 0;
-    const lua_Integer Value = lua_tointegerx(L, Index, &bIsInteger);
-    if (!bIsInteger)
-    {
-        Error = "expects an integer, got " + Describe(L, Index);
-        return false;
-    }
-    if (Value < Min || Value > Max)
-    {
-        Error = "expects an integer from " + std::to_string(Min) + " to " + std::to_string(Max) + ", got " +
-                std::to_string(Value);
-        return false;
-    }
-    Out = Value;
-    return true;
-}
-
-// The prefix that every entry of a plain enum starts with ("MOVE_" of MOVE_Walking, "IE_" of
-// IE_Pressed), or empty when the entries share none.
-std::string_view SharedEntryPrefix(const UEnum& Enum)
-{
-    if (Enum.NumEnums() == 0)
-    {
-        return {};
-    }
-    const FString& First = Enum.GetNameByIndex(0).ToString();
-    const size_t Underscore = First.find('_');
-    if (Underscore == FString::npos || First.find("::") != FString::npos)
-    {
-        return {};
-    }
-    const std::string_view Prefix = std::string_view(First).substr(0, Underscore + 1);
-    for (int32 I = 1; I < Enum.NumEnums(); ++I)
-    {
-        if (!Enum.GetNameByIndex(I).ToString().starts_with(Prefix))
-        {
-            return {};
-        }
-    }
-    return Prefix;
-}
-
-// An entry by its full name, its short name, or its name without the prefix the entries share
-// ("Pressed" for IE_Pressed); INDEX_NONE when none fits.
-int64 FindEnumValue(const UEnum& Enum, std::string_view Text)
-{
-    const int64 Found = Enum.GetValueByNameString(Text);
-    if (Found != INDEX_NONE)
-    {
-        return Found;
-    }
-    const std::string_view Prefix = SharedEntryPrefix(Enum);
-    return Prefix.empty() ? INDEX_NONE : Enum.GetValueByNameString(FString(Prefix) + FString(Text));
-}
-
 // Entries found by name, per state: registry[EnumNamesKey][enum][string] = value. A name a
 // script passes once is found again without comparing names.
 char EnumNamesKey;
-
-// FindEnumValue through the cache (the stack is left as it was).
-int64 FindEnumValueCached(lua_State* L, int Index, const UEnum& Enum)
-{
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &EnumNamesKey) != LUA_TTABLE)
-    {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &EnumNamesKey);
-    }
-    if (lua_rawgetp(L, -1, &Enum) != LUA_TTABLE)
-    {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_rawsetp(L, -3, &Enum);
-    }
-    lua_pushvalue(L, Index);
-    if (lua_rawget(L, -2) == LUA_TNUMBER)
-    {
-        const int64 Found = lua_tointeger(L, -1);
-        lua_pop(L, 3);
-        return Found;
-    }
-    lua_pop(L, 1);
-    size_t Length = 0;
-    const char* Text = lua_tolstring(L, Index, &Length);
-    const int64 Found = FindEnumValue(Enum, std::string_view(Text, Length));
-    if (Found != INDEX_NONE)
-    {
-        lua_pushvalue(L, Index);
-        lua_pushinteger(L, Found);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 2);
-    return Found;
-}
-
-bool ReadEnum(lua_State* L, int Index, const UEnum& Enum, uint8& Out, FString& Error)
-{
-    lua_Integer Value = 0;
-    if (lua_type(L, Index) == LUA_TSTRING)
-    {
-        const int64 Found = FindEnumValueCached(L, Index, Enum);
-        if (Found == INDEX_NONE)
-        {
-            size_t Length = 0;
-            const char* Text = lua_tolstring(L, Index, &Length);
-            Error = "'" + FString(Text, Length) + "' is not an entry of enum '" + Enum.GetName() + "'";
-            return false;
-        }
-        Value = Found;
-    }
-    else if (!ReadInteger(L, Index, 0, 255, Value, Error))
-    {
-        Error = "expects an entry of enum '" + Enum.GetName() + "' (its name or value), got " +
-                Describe(L, Index);
-        return false;
-    }
-    else if (Enum.GetIndexByValue(Value) == INDEX_NONE)
-    {
-        Error = std::to_string(Value) + " is not a value of enum '" + Enum.GetName() + "'";
-        return false;
-    }
-    Out = static_cast<uint8>(Value);
-    return true;
-}
-
-bool ReadString(lua_State* L, int Index, std::string_view& Out, FString& Error)
-{
-    if (lua_type(L, Index) != LUA_TSTRING)
-    {
-        return Expected(L, Index, "a string", Error);
-    }
-    size_t Length = 0;
-    const char* Text = lua_tolstring(L, Index, &Length);
-    Out = std::string_view(Text, Length);
-    return true;
-}
 
 // Names and their Lua strings, both ways, in one registry table per state: [string] = name
 // index and [name index] = string. A name read or pushed once costs no name-table lookup (and
 // no allocation) again, and a pushed name's string stays interned while the state lives.
 char NamesKey;
 
-void PushNameCache(lua_State* L)
+// Pushes the registry table at Key, made on first use.
+void PushCache(lua_State* L, const void* Key)
 {
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &NamesKey) != LUA_TTABLE)
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, Key) != LUA_TTABLE)
     {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &NamesKey);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, Key);
     }
 }
 
 // The name of the string at Index (made, and cached, on first use).
 FName ToName(lua_State* L, int Index)
 {
-    PushNameCache(L);
+    PushCache(L, &NamesKey);
     lua_pushvalue(L, Index);
     if (lua_rawget(L, -2) == LUA_TNUMBER)
     {
@@ -209,7 +59,7 @@ FName ToName(lua_State* L, int Index)
 
 void PushName(lua_State* L, FName Name)
 {
-    PushNameCache(L);
+    PushCache(L, &NamesKey);
     const auto Key = static_cast<lua_Integer>(Name.GetIndex());
     if (lua_rawgeti(L, -1, Key) != LUA_TSTRING)
     {
@@ -222,323 +72,339 @@ void PushName(lua_State* L, FName Name)
     lua_remove(L, -2);
 }
 
-bool ReadObject(lua_State* L, int Index, UClass* PropertyClass, UObject*& Out, FString& Error)
-{
-    if (lua_isnil(L, Index))
-    {
-        Out = nullptr;
-        return true;
-    }
-    const ScriptObject::FObjectArg Arg = ScriptObject::ToObject(L, Index);
-    if (!Arg.bIsObject)
-    {
-        return Expected(L, Index, ("an object of class '" + PropertyClass->GetName() + "' or nil").c_str(),
-                        Error);
-    }
-    if (Arg.Object == nullptr)
-    {
-        Error = "got an object of class '" + Arg.Class->GetName() + "' that was destroyed";
-        return false;
-    }
-    if (!Arg.Object->IsA(PropertyClass))
-    {
-        return Expected(L, Index, ("an object of class '" + PropertyClass->GetName() + "'").c_str(), Error);
-    }
-    Out = Arg.Object;
-    return true;
-}
+using namespace PropertyValue;
 
-struct FRecordField
+// A Lua value on the stack and the values inside it: entering an element or field pushes it,
+// leaving pops it again, so the value read is always Current and its container the slot below.
+class FLuaReader final : public IValueReader
 {
-    const FProperty* Property;
-    const char* Name;
-};
+public:
+    FLuaReader(lua_State* InL, int Index) : L(InL), Root(lua_absindex(InL, Index)), Current(Root) {}
 
-// The fields of a record with their names. Records do not change after registration and the
-// name table never moves its strings, so one list per record serves the process; it is built on
-// first use and read by the thread that runs scripts.
-const std::vector<FRecordField>& FieldsOf(const UScriptStruct& Struct)
-{
-    static std::unordered_map<const UScriptStruct*, std::vector<FRecordField>> Cache;
-    auto [It, bNew] = Cache.try_emplace(&Struct);
-    if (bNew)
+    EValueShape GetShape() override
     {
-        std::vector<FRecordField>& Fields = It->second;
-        Struct.ForEachProperty(
-            [&](const FProperty& Field) {
-                Fields.push_back({&Field, Field.GetName().c_str()});
-            });
-    }
-    return It->second;
-}
-
-void PushRecord(lua_State* L, const UScriptStruct& Struct, const void* Value)
-{
-    if (Struct.HasTextForm())
-    {
-        const FString Text = Struct.ExportText(Value);
-        lua_pushlstring(L, Text.data(), Text.size());
-        return;
-    }
-    const std::vector<FRecordField>& Fields = FieldsOf(Struct);
-    lua_createtable(L, 0, static_cast<int>(Fields.size()));
-    for (const FRecordField& Field : Fields)
-    {
-        Push(L, *Field.Property, Field.Property->ContainerPtrToValuePtr(Value));
-        lua_setfield(L, -2, Field.Name);
-    }
-}
-
-bool ReadRecord(lua_State* L, int Index, const UScriptStruct& Struct, void* Value, FString& Error)
-{
-    if (Struct.HasTextForm())
-    {
-        std::string_view Text;
-        if (!ReadString(L, Index, Text, Error))
+        switch (lua_type(L, Current))
         {
-            Error = "expects a " + Struct.GetName() + " name (a string), got " + Describe(L, Index);
-            return false;
-        }
-        if (!Struct.ImportText(Value, Text))
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return EValueShape::Null;
+        case LUA_TBOOLEAN:
+            return EValueShape::Bool;
+        case LUA_TNUMBER:
+            return lua_isinteger(L, Current) ? EValueShape::Integer : EValueShape::Number;
+        case LUA_TSTRING:
+            return EValueShape::String;
+        case LUA_TTABLE:
         {
-            Error = "'" + FString(Text) + "' is not a valid " + Struct.GetName();
-            return false;
+            // {x, y, z} is a list; anything else, {} included, is read by key.
+            const lua_Unsigned Length = lua_rawlen(L, Current);
+            return Length > 0 && static_cast<lua_Unsigned>(CountEntries(L, Current)) == Length
+                       ? EValueShape::List
+                       : EValueShape::Map;
         }
-        return true;
+        case LUA_TUSERDATA:
+            return ScriptObject::ToObject(L, Current).bIsObject ? EValueShape::Object : EValueShape::Other;
+        default:
+            return EValueShape::Other;
+        }
     }
-    if (lua_type(L, Index) != LUA_TTABLE)
+    EReadStatus ReadBool(bool& Out) override
     {
-        return Expected(L, Index, ("a " + Struct.GetName() + " table").c_str(), Error);
+        if (!lua_isboolean(L, Current))
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = lua_toboolean(L, Current) != 0;
+        return EReadStatus::Ok;
     }
-    int32 Matched = 0;
-    for (const FRecordField& Field : FieldsOf(Struct))
+    EReadStatus ReadInteger(int64& Out, bool& bFits) override
     {
-        lua_pushstring(L, Field.Name);
-        if (lua_rawget(L, Index) == LUA_TNIL)
+        int bIsInteger = 0;
+        const lua_Integer Value =
+            lua_type(L, Current) == LUA_TNUMBER ? lua_tointegerx(L, Current, &bIsInteger) : 0;
+        if (!bIsInteger)
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = Value;
+        bFits = true;
+        return EReadStatus::Ok;
+    }
+    EReadStatus ReadNumber(double& Out) override
+    {
+        if (lua_type(L, Current) != LUA_TNUMBER)
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = lua_tonumber(L, Current);
+        return EReadStatus::Ok;
+    }
+    EReadStatus ReadString(std::string_view& Out) override
+    {
+        if (lua_type(L, Current) != LUA_TSTRING)
+        {
+            return EReadStatus::WrongType;
+        }
+        size_t Length = 0;
+        const char* Text = lua_tolstring(L, Current, &Length);
+        Out = std::string_view(Text, Length);
+        return EReadStatus::Ok;
+    }
+    EReadStatus ReadName(FName& Out) override
+    {
+        if (lua_type(L, Current) != LUA_TSTRING)
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = ToName(L, Current);
+        return EReadStatus::Ok;
+    }
+    std::optional<int64> FindEnumEntry(const UEnum& Enum, std::string_view Name) override
+    {
+        // registry[EnumNamesKey][Enum][string], the string at Current; the stack is left as it was.
+        PushCache(L, &EnumNamesKey);
+        if (lua_rawgetp(L, -1, &Enum) != LUA_TTABLE)
         {
             lua_pop(L, 1);
-            continue;
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_rawsetp(L, -3, &Enum);
         }
-        ++Matched;
-        const bool bOk =
-            Read(L, lua_gettop(L), *Field.Property, Field.Property->ContainerPtrToValuePtr(Value), Error);
-        lua_pop(L, 1);
-        if (!bOk)
+        lua_pushvalue(L, Current);
+        if (lua_rawget(L, -2) == LUA_TNUMBER)
         {
-            Error = "field '" + FString(Field.Name) + "': " + Error;
+            const int64 Found = lua_tointeger(L, -1);
+            lua_pop(L, 3);
+            return Found;
+        }
+        lua_pop(L, 1);
+        const std::optional<int64> Found = IValueReader::FindEnumEntry(Enum, Name);
+        if (Found)
+        {
+            lua_pushvalue(L, Current);
+            lua_pushinteger(L, static_cast<lua_Integer>(*Found));
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 2);
+        return Found;
+    }
+    bool HoldsObjects() const override { return true; }
+    EReadStatus ReadObject(UObject*& Out, bool& bDestroyed) override
+    {
+        Out = nullptr;
+        if (lua_isnil(L, Current))
+        {
+            return EReadStatus::Ok;
+        }
+        const ScriptObject::FObjectArg Arg = ScriptObject::ToObject(L, Current);
+        if (!Arg.bIsObject)
+        {
+            return EReadStatus::WrongType;
+        }
+        bDestroyed = Arg.Object == nullptr;
+        Out = Arg.Object;
+        return EReadStatus::Ok;
+    }
+    EReadStatus BeginList(int64& Num) override
+    {
+        if (lua_type(L, Current) != LUA_TTABLE)
+        {
+            return EReadStatus::WrongType;
+        }
+        const lua_Unsigned Length = lua_rawlen(L, Current);
+        if (static_cast<lua_Unsigned>(CountEntries(L, Current)) != Length ||
+            Length > static_cast<lua_Unsigned>(std::numeric_limits<int32>::max()))
+        {
+            return EReadStatus::Malformed;
+        }
+        Num = static_cast<int64>(Length);
+        return EReadStatus::Ok;
+    }
+    void EnterElement(int32 Index) override
+    {
+        lua_rawgeti(L, Current, static_cast<lua_Integer>(Index) + 1);
+        Enter(nullptr);
+    }
+    void LeaveElement() override { Leave(); }
+    EReadStatus BeginMap(int64& NumEntries) override
+    {
+        if (lua_type(L, Current) != LUA_TTABLE)
+        {
+            return EReadStatus::WrongType;
+        }
+        NumEntries = CountEntries(L, Current);
+        return EReadStatus::Ok;
+    }
+    bool EnterField(const FString& Name, int32 ArrayIndex) override
+    {
+        if (ArrayIndex != INDEX_NONE)
+        {
             return false;
         }
-    }
-    if (Matched == CountEntries(L, Index))
-    {
+        lua_pushlstring(L, Name.data(), Name.size());
+        if (lua_rawget(L, Current) == LUA_TNIL)
+        {
+            lua_pop(L, 1);
+            return false;
+        }
+        Enter(&Name);
         return true;
     }
-    const FString Unknown =
-        FirstUnknownKey(L, Index,
-                        [&Struct](std::string_view Key)
-                        { return IsNamedExactly(Struct.FindPropertyByName(FName::Find(Key)), Key); });
-    Error = "record '" + Struct.GetName() + "' has no field '" + Unknown + "'";
-    return false;
-}
-
-bool ReadArray(lua_State* L, int Index, const FArrayProperty& Property, void* Value, FString& Error)
-{
-    if (lua_type(L, Index) != LUA_TTABLE)
+    FString GetFieldKey() override
     {
-        return Expected(L, Index, "a sequence table", Error);
+        const FString* Name = Depth <= MaxNamedDepth ? FieldNames[Depth - 1] : nullptr;
+        return Name ? *Name : FString();
     }
-    const lua_Unsigned Length = lua_rawlen(L, Index);
-    if (static_cast<lua_Unsigned>(CountEntries(L, Index)) != Length ||
-        Length > static_cast<lua_Unsigned>(std::numeric_limits<int32>::max()))
+    void LeaveField() override { Leave(); }
+    FString FirstUnknownKey(const UScriptStruct& Struct) override
     {
-        Error = "expects a sequence table (keys 1 to n), got a table with other keys";
-        return false;
+        return ScriptValue::FirstUnknownKey(
+            L, Current,
+            [&Struct](std::string_view Key)
+            { return IsNamedExactly(Struct.FindPropertyByName(FName::Find(Key)), Key); });
     }
-    FScriptArrayHelper Array(Property, Value);
-    Array.Resize(static_cast<int32>(Length));
-    const FProperty& Inner = *Property.GetInner();
-    for (int32 I = 0; I < static_cast<int32>(Length); ++I)
+    FString Describe() override { return ScriptValue::Describe(L, Current); }
+    FString ValueText() override
     {
-        lua_rawgeti(L, Index, I + 1);
-        const bool bOk = Read(L, lua_gettop(L), Inner, Array.GetRawPtr(I), Error);
+        // Formatted from a copy: lua_tostring turns a number slot itself into a string.
+        lua_pushvalue(L, Current);
+        const char* Text = lua_tostring(L, -1);
+        FString Out = Text ? Text : luaL_typename(L, -1);
         lua_pop(L, 1);
-        if (!bOk)
-        {
-            Error = "element " + std::to_string(I + 1) + ": " + Error;
-            return false;
-        }
+        return Out;
     }
-    return true;
-}
+    FString GetSyntaxError() override
+    {
+        return "expects a sequence table (keys 1 to n), got a table with other keys";
+    }
+    FString Explain(const FValueProblem& Problem) override;
 
-void PushElement(lua_State* L, const FProperty& Property, const void* Value)
+private:
+    // Field names are kept for messages this deep; the property types, not the values, decide
+    // how deep a read goes.
+    static constexpr int32 MaxNamedDepth = 32;
+
+    void Enter(const FString* FieldName)
+    {
+        ++Depth;
+        if (Depth <= MaxNamedDepth)
+        {
+            FieldNames[Depth - 1] = FieldName;
+        }
+        Current = lua_gettop(L);
+    }
+    void Leave()
+    {
+        lua_pop(L, 1);
+        --Depth;
+        Current = Depth == 0 ? Root : lua_gettop(L);
+    }
+
+    lua_State* L;
+    int Root;
+    int Current;
+    int32 Depth = 0;
+    const FString* FieldNames[MaxNamedDepth]; // written on entering, read only inside
+};
+
+FString LuaExpected(const FValueProblem& P)
 {
+    const FProperty& Property = *P.Property;
+    if (P.bWholeArray)
+    {
+        return "a sequence of " + std::to_string(Property.GetArrayDim()) + " values";
+    }
     switch (Property.GetKind())
     {
     case EPropertyKind::Bool:
-        lua_pushboolean(L, static_cast<const FBoolProperty&>(Property).GetPropertyValue(Value));
-        return;
+        return "a boolean";
     case EPropertyKind::Byte:
-        lua_pushinteger(L, FByteProperty::GetPropertyValue(Value));
-        return;
+        return P.GetEnum() ? "an entry of enum '" + P.GetEnum()->GetName() + "' (its name or value)"
+                           : "an integer";
     case EPropertyKind::Int:
-        lua_pushinteger(L, FIntProperty::GetPropertyValue(Value));
-        return;
-    case EPropertyKind::Float:
-        lua_pushnumber(L, static_cast<lua_Number>(FFloatProperty::GetPropertyValue(Value)));
-        return;
-    case EPropertyKind::Name:
-        PushName(L, FNameProperty::GetPropertyValue(Value));
-        return;
-    case EPropertyKind::Str:
-    {
-        const FString& Text = FStrProperty::GetPropertyValue(Value);
-        lua_pushlstring(L, Text.data(), Text.size());
-        return;
-    }
-    case EPropertyKind::Text:
-    {
-        const FString& Text = FTextProperty::GetPropertyValue(Value).ToString();
-        lua_pushlstring(L, Text.data(), Text.size());
-        return;
-    }
+        return "an integer";
     case EPropertyKind::Struct:
-        PushRecord(L, *static_cast<const FStructProperty&>(Property).GetStruct(), Value);
-        return;
-    case EPropertyKind::Object:
-        ScriptObject::PushObject(L, FObjectProperty::GetObjectValue(Value));
-        return;
-    case EPropertyKind::WeakObject:
-        ScriptObject::PushObject(L, FWeakObjectProperty::GetObjectValue(Value));
-        return;
+        return P.GetStruct()->HasTextForm() ? "a " + P.GetStruct()->GetName() + " name (a string)"
+                                            : "a " + P.GetStruct()->GetName() + " table";
     case EPropertyKind::Array:
+        return "a sequence table";
+    case EPropertyKind::Object:
+    case EPropertyKind::WeakObject:
     {
-        const auto& ArrayProperty = static_cast<const FArrayProperty&>(Property);
-        // The helper only reads here; it takes a mutable pointer because it can also resize.
-        FScriptArrayHelper Array(ArrayProperty, const_cast<void*>(Value));
-        const int32 Num = Array.Num();
-        lua_createtable(L, Num, 0);
-        for (int32 I = 0; I < Num; ++I)
-        {
-            PushElement(L, *ArrayProperty.GetInner(), Array.GetRawPtr(I));
-            lua_rawseti(L, -2, I + 1);
-        }
-        return;
+        const UClass* Class = Property.GetKind() == EPropertyKind::Object
+                                  ? static_cast<const FObjectProperty&>(Property).GetPropertyClass()
+                                  : static_cast<const FWeakObjectProperty&>(Property).GetPropertyClass();
+        return "an object of class '" + Class->GetName() + "'" +
+               (P.Problem == EProblem::WrongType ? " or nil" : "");
     }
+    default:
+        return DescribeExpected(Property, false);
     }
-    lua_pushnil(L);
 }
 
-bool ReadElement(lua_State* L, int Index, const FProperty& Property, void* Value, FString& Error)
+// The wording scripts have always seen; the caller names the class, function and parameter.
+FString FLuaReader::Explain(const FValueProblem& P)
 {
-    switch (Property.GetKind())
+    FString Path;
+    for (const FPathSegment& Step : P.Path)
     {
-    case EPropertyKind::Bool:
-        if (!lua_isboolean(L, Index))
-        {
-            return Expected(L, Index, "a boolean", Error);
-        }
-        static_cast<const FBoolProperty&>(Property).SetPropertyValue(Value, lua_toboolean(L, Index) != 0);
-        return true;
-    case EPropertyKind::Byte:
+        Path += Step.Key.empty() ? "element " + std::to_string(Step.Index + 1) + ": "
+                                 : "field '" + Step.Key + "': ";
+    }
+    switch (P.Problem)
     {
-        if (const UEnum* Enum = static_cast<const FByteProperty&>(Property).GetEnum())
+    case EProblem::WrongType:
+    case EProblem::WrongClass:
+        return Path + "expects " + LuaExpected(P) + ", got " + P.Got;
+    case EProblem::OutOfRange:
+        if (const UEnum* Enum = P.GetEnum())
         {
-            uint8 Entry = 0;
-            if (!ReadEnum(L, Index, *Enum, Entry, Error))
-            {
-                return false;
-            }
-            FByteProperty::SetPropertyValue(Value, Entry);
-            return true;
+            return Path + (P.Text.empty() ? "expects an entry of enum '" + Enum->GetName() +
+                                                "' (its name or a value from 0 to 255), got " + P.ValueText
+                                          : "entry '" + P.Text + "' of enum '" + Enum->GetName() +
+                                                "' does not fit in a byte");
         }
-        lua_Integer Byte = 0;
-        if (!ReadInteger(L, Index, 0, 255, Byte, Error))
-        {
-            return false;
-        }
-        FByteProperty::SetPropertyValue(Value, static_cast<uint8>(Byte));
-        return true;
+        return Path + "expects an integer from " + std::to_string(P.Min) + " to " + std::to_string(P.Max) +
+               ", got " + P.ValueText;
+    case EProblem::NotFinite:
+        return Path + "expects a finite number in the range of a float, got " + P.Got;
+    case EProblem::WrongCount:
+        return Path + (P.bWholeArray ? "expects " + LuaExpected(P) + ", got " + P.Got
+                                     : "expects a " + P.GetStruct()->GetName() +
+                                           " table: its fields by name or all " + std::to_string(P.Expected) +
+                                           " in order, got a sequence of " + std::to_string(P.Actual));
+    case EProblem::Destroyed:
+        return Path + "got an " + P.Got + " that was destroyed";
+    default:
+        return ExplainProblem(P);
     }
-    case EPropertyKind::Int:
-    {
-        lua_Integer Int = 0;
-        if (!ReadInteger(L, Index, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(), Int,
-                         Error))
-        {
-            return false;
-        }
-        FIntProperty::SetPropertyValue(Value, static_cast<int32>(Int));
-        return true;
-    }
-    case EPropertyKind::Float:
-    {
-        if (lua_type(L, Index) != LUA_TNUMBER)
-        {
-            return Expected(L, Index, "a number", Error);
-        }
-        const lua_Number Number = lua_tonumber(L, Index);
-        if (!std::isfinite(Number) ||
-            std::fabs(Number) > static_cast<lua_Number>(std::numeric_limits<float>::max()))
-        {
-            Error = "expects a finite number in the range of a float, got " + Describe(L, Index);
-            return false;
-        }
-        FFloatProperty::SetPropertyValue(Value, static_cast<float>(Number));
-        return true;
-    }
-    case EPropertyKind::Name:
-    case EPropertyKind::Str:
-    case EPropertyKind::Text:
-    {
-        std::string_view Text;
-        if (!ReadString(L, Index, Text, Error))
-        {
-            return false;
-        }
-        if (Property.GetKind() == EPropertyKind::Name)
-        {
-            FNameProperty::SetPropertyValue(Value, ToName(L, Index));
-        }
-        else if (Property.GetKind() == EPropertyKind::Str)
-        {
-            FStrProperty::SetPropertyValue(Value, FString(Text));
-        }
-        else
-        {
-            FTextProperty::SetPropertyValue(Value, FText::FromString(FString(Text)));
-        }
-        return true;
-    }
-    case EPropertyKind::Struct:
-        return ReadRecord(L, Index, *static_cast<const FStructProperty&>(Property).GetStruct(), Value, Error);
-    case EPropertyKind::Object:
-    case EPropertyKind::WeakObject:
-    {
-        UClass* PropertyClass = Property.GetKind() == EPropertyKind::Object
-                                    ? static_cast<const FObjectProperty&>(Property).GetPropertyClass()
-                                    : static_cast<const FWeakObjectProperty&>(Property).GetPropertyClass();
-        UObject* Object = nullptr;
-        if (!ReadObject(L, Index, PropertyClass, Object, Error))
-        {
-            return false;
-        }
-        if (Property.GetKind() == EPropertyKind::Object)
-        {
-            FObjectProperty::SetObjectValue(Value, Object);
-        }
-        else
-        {
-            FWeakObjectProperty::SetObjectValue(Value, Object);
-        }
-        return true;
-    }
-    case EPropertyKind::Array:
-        return ReadArray(L, Index, static_cast<const FArrayProperty&>(Property), Value, Error);
-    }
-    Error = "has a type scripts cannot write";
-    return false;
 }
+
+// Pushes values: a record as a table by field name (or its text), a list as a sequence.
+class FLuaWriter final : public IValueWriter
+{
+public:
+    explicit FLuaWriter(lua_State* InL) : L(InL) {}
+
+    void WriteBool(bool Value) override { lua_pushboolean(L, Value); }
+    void WriteInteger(int64 Value) override { lua_pushinteger(L, static_cast<lua_Integer>(Value)); }
+    void WriteFloat(float Value) override { lua_pushnumber(L, static_cast<lua_Number>(Value)); }
+    void WriteString(std::string_view Value) override { lua_pushlstring(L, Value.data(), Value.size()); }
+    void WriteName(FName Value) override { PushName(L, Value); }
+    void WriteObject(const UObject* Object) override
+    {
+        ScriptObject::PushObject(L, const_cast<UObject*>(Object));
+    }
+    void BeginList(int32 Num) override { lua_createtable(L, Num, 0); }
+    void EndElement(int32 Index) override { lua_rawseti(L, -2, static_cast<lua_Integer>(Index) + 1); }
+    void EndList() override {}
+    void BeginRecord(int32 NumFields) override { lua_createtable(L, 0, NumFields); }
+    void EndField(const FString& Name, int32) override { lua_setfield(L, -2, Name.c_str()); }
+    void EndRecord() override {}
+
+private:
+    lua_State* L;
+};
 
 // Splits "X=1,Y=2" (optionally in parentheses) into a table of numbers, booleans and strings.
 void PushRecordDefault(lua_State* L, std::string_view Text)
@@ -629,44 +495,117 @@ FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(std::s
 
 void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
 {
+    // Single numbers and booleans straight onto the stack: the positional call path pushes
+    // mostly these.
     if (Property.GetArrayDim() == 1)
     {
-        PushElement(L, Property, ValuePtr);
-        return;
+        switch (Property.GetKind())
+        {
+        case EPropertyKind::Bool:
+            lua_pushboolean(L, static_cast<const FBoolProperty&>(Property).GetPropertyValue(ValuePtr));
+            return;
+        case EPropertyKind::Byte:
+            lua_pushinteger(L, FByteProperty::GetPropertyValue(ValuePtr));
+            return;
+        case EPropertyKind::Int:
+            lua_pushinteger(L, FIntProperty::GetPropertyValue(ValuePtr));
+            return;
+        case EPropertyKind::Float:
+            lua_pushnumber(L, static_cast<lua_Number>(FFloatProperty::GetPropertyValue(ValuePtr)));
+            return;
+        default:
+            break;
+        }
     }
-    lua_createtable(L, Property.GetArrayDim(), 0);
-    for (int32 I = 0; I < Property.GetArrayDim(); ++I)
+    FLuaWriter Writer(L);
+    PropertyValue::Write(Property, ValuePtr, Writer);
+}
+
+namespace
+{
+// A single number or boolean of exactly the property's type and within its rules, stored
+// without the core's walk (the positional call path reads mostly these). False leaves the value
+// to PropertyValue::Read, which also words every refusal.
+bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+{
+    if (Property.GetArrayDim() != 1)
     {
-        PushElement(L, Property, static_cast<const uint8*>(ValuePtr) + I * Property.GetElementSize());
-        lua_rawseti(L, -2, I + 1);
+        return false;
     }
+    switch (Property.GetKind())
+    {
+    case EPropertyKind::Bool:
+        if (lua_type(L, Index) != LUA_TBOOLEAN)
+        {
+            return false;
+        }
+        static_cast<const FBoolProperty&>(Property).SetPropertyValue(ValuePtr, lua_toboolean(L, Index) != 0);
+        return true;
+    case EPropertyKind::Byte:
+    case EPropertyKind::Int:
+    {
+        int bIsInteger = 0;
+        const lua_Integer Value =
+            lua_type(L, Index) == LUA_TNUMBER ? lua_tointegerx(L, Index, &bIsInteger) : 0;
+        if (!bIsInteger)
+        {
+            return false;
+        }
+        if (Property.GetKind() == EPropertyKind::Byte && PropertyValue::IsByteValue(Value))
+        {
+            FByteProperty::SetPropertyValue(ValuePtr, static_cast<uint8>(Value));
+            return true;
+        }
+        if (Property.GetKind() == EPropertyKind::Int && PropertyValue::IsInt32Value(Value))
+        {
+            FIntProperty::SetPropertyValue(ValuePtr, static_cast<int32>(Value));
+            return true;
+        }
+        return false;
+    }
+    case EPropertyKind::Float:
+    {
+        if (lua_type(L, Index) != LUA_TNUMBER)
+        {
+            return false;
+        }
+        const lua_Number Number = lua_tonumber(L, Index);
+        if (!PropertyValue::IsFloatValue(Number))
+        {
+            return false;
+        }
+        FFloatProperty::SetPropertyValue(ValuePtr, static_cast<float>(Number));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+{
+    if (ReadExactScalar(L, Index, Property, ValuePtr))
+    {
+        return TResult<void>::Ok();
+    }
+    FLuaReader Reader(L, Index);
+    return PropertyValue::Read(Property, ValuePtr, Reader);
 }
 
 bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
 {
-    Index = lua_absindex(L, Index);
-    if (Property.GetArrayDim() == 1)
+    if (ReadExactScalar(L, Index, Property, ValuePtr))
     {
-        return ReadElement(L, Index, Property, ValuePtr, Error);
+        return true;
     }
-    const int32 Dim = Property.GetArrayDim();
-    if (lua_type(L, Index) != LUA_TTABLE || lua_rawlen(L, Index) != static_cast<lua_Unsigned>(Dim) ||
-        CountEntries(L, Index) != Dim)
+    FLuaReader Reader(L, Index);
+    const TResult<void> Result = PropertyValue::Read(Property, ValuePtr, Reader);
+    if (!Result)
     {
-        Error = "expects a sequence of " + std::to_string(Dim) + " values, got " + Describe(L, Index);
+        Error = Result.GetError().Message;
         return false;
-    }
-    for (int32 I = 0; I < Dim; ++I)
-    {
-        lua_rawgeti(L, Index, I + 1);
-        const bool bOk = ReadElement(L, lua_gettop(L), Property,
-                                     static_cast<uint8*>(ValuePtr) + I * Property.GetElementSize(), Error);
-        lua_pop(L, 1);
-        if (!bOk)
-        {
-            Error = "element " + std::to_string(I + 1) + ": " + Error;
-            return false;
-        }
     }
     return true;
 }
@@ -679,16 +618,13 @@ bool Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, 
         // Single values are checked whole before they are written.
         return Read(L, Index, Property, ValuePtr, Error);
     }
-    // operator new[] aligns to the fundamental alignment, enough for every reflected type.
-    std::unique_ptr<uint8[]> Scratch(new uint8[static_cast<size_t>(Property.GetSize())]);
-    Property.InitializeValue(Scratch.get());
-    const bool bOk = Read(L, Index, Property, Scratch.get(), Error);
-    if (bOk)
+    PropertyValue::FScratchValue Scratch(Property);
+    if (!Read(L, Index, Property, Scratch.Get(), Error))
     {
-        Property.CopyCompleteValue(ValuePtr, Scratch.get());
+        return false;
     }
-    Property.DestroyValue(Scratch.get());
-    return bOk;
+    Property.CopyCompleteValue(ValuePtr, Scratch.Get());
+    return true;
 }
 
 void PushDefault(lua_State* L, const FProperty& Property, const FString& Text)

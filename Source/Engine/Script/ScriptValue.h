@@ -1,15 +1,18 @@
 #pragma once
 
-// Marshalling between Lua values and reflected property values, driven by the property's kind:
+// Lua values of reflected properties: the Lua syntax of the property value core
+// (Engine/Object/PropertyValue.h, whose rules every format shares):
 //
 //   bool (also one-bit fields)        boolean
-//   uint8, int32, enum byte           integer (an enum also accepts an entry's name, ignoring
-//                                     case, and the name without the prefix that every entry
-//                                     of a plain enum shares: "Walking" for MOVE_Walking)
-//   float                             number (finite)
+//   uint8, int32                      integer (a float with an integral value is that integer)
+//   enum byte                         integer 0-255, or an entry's name, ignoring case: full,
+//                                     short, or without the prefix every entry of a plain enum
+//                                     shares ("Walking" for MOVE_Walking); pushed as an integer
+//   float                             number (finite, within the float range)
 //   name, string, text                string
-//   record                            table by field name; a record with a text form (Key) is
-//                                     its text: "SpaceBar"
+//   record                            table by field name ({X = 1, Y = 2, Z = 3}) or a sequence
+//                                     of every field in order ({1, 2, 3}); a record with a text
+//                                     form (Key) is its text: "SpaceBar"
 //   object, weak object reference     object or nil
 //   dynamic array, fixed array        sequence table
 //
@@ -17,6 +20,7 @@
 // the reason in Error ("expects a number, got string"; inner values add "field 'X': " or
 // "element 3: "). The caller adds which class, function and parameter it was.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/Property.h"
 
 #include <functional>
@@ -31,7 +35,10 @@ void Push(lua_State* L, const FProperty& Property, const void* ValuePtr);
 
 // Reads the Lua value at Index into ValuePtr, which holds a constructed value of Property. A
 // table for a record sets the fields it names and leaves the others as they are. On failure
-// ValuePtr may be partly written (parameter blocks are thrown away).
+// ValuePtr may be partly written (parameter blocks are thrown away); the error's kind says
+// whether the value was of the wrong form (Invalid) or named something unknown (NotFound).
+TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
+// The same with the message in Error.
 bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error);
 
 // Read for stored data (an object's property): the value is built apart and copied in only when

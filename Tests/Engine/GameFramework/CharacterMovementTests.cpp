@@ -42,8 +42,8 @@ UClass* RecordingCharacterClass(const char* Name, std::shared_ptr<FEventLog> Log
                                         {"OnJumped", Record("OnJumped")},
                                         {"K2_OnStartCrouch", Record("K2_OnStartCrouch")},
                                         {"K2_OnEndCrouch", Record("K2_OnEndCrouch")}});
-    EXPECT_TRUE(Result.Error.empty()) << Result.Error;
-    return Result.Class;
+    EXPECT_TRUE(Result.IsOk()) << Result.GetError().Message;
+    return Result.IsOk() ? Result.GetValue() : nullptr;
 }
 
 class CharacterMovementTest : public ::testing::Test

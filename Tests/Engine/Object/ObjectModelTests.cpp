@@ -75,14 +75,14 @@ TEST(Dispatch, ScriptOverrideWinsAndOtherClassesReachTheNativeDefault)
                                              ScriptPokes.push_back(*static_cast<int32*>(
                                                  F->FindParam("Strength")->ContainerPtrToValuePtr(Parms)));
                                          }}});
-    ASSERT_TRUE(Result.Error.empty()) << Result.Error;
-    ASSERT_NE(Result.Class, nullptr);
-    EXPECT_TRUE(Result.Class->IsChildOf(UTestThing::StaticClass()));
-    EXPECT_TRUE(Result.Class->IsScriptClass());
+    ASSERT_TRUE(Result.IsOk()) << Result.GetError().Message;
+    ASSERT_TRUE(Result.IsOk()) << Result.GetError().Message;
+    EXPECT_TRUE(Result.GetValue()->IsChildOf(UTestThing::StaticClass()));
+    EXPECT_TRUE(Result.GetValue()->IsScriptClass());
 
-    auto* Scripted = NewObject<UTestThing>(nullptr, Result.Class);
+    auto* Scripted = NewObject<UTestThing>(nullptr, Result.GetValue());
     auto* Plain = NewObject<UTestThing>();
-    EXPECT_EQ(Scripted->GetClass(), Result.Class);
+    EXPECT_EQ(Scripted->GetClass(), Result.GetValue());
 
     for (UTestThing* Thing : {Scripted, Plain})
     {
@@ -107,19 +107,20 @@ TEST(Dispatch, ScriptOverrideWinsAndOtherClassesReachTheNativeDefault)
 
 TEST(ScriptClasses, RefuseTakenNamesAndMakeNewFunctionsForUnknownNames)
 {
-    EXPECT_FALSE(ScriptClass::CreateScriptClass(UTestThing::StaticClass(), "TestThing", {}).Error.empty());
-    EXPECT_FALSE(ScriptClass::CreateScriptClass(nullptr, "Orphan", {}).Error.empty());
+    EXPECT_EQ(ScriptClass::CreateScriptClass(UTestThing::StaticClass(), "TestThing", {}).GetError().Kind,
+              EErrorKind::Invalid);
+    EXPECT_EQ(ScriptClass::CreateScriptClass(nullptr, "Orphan", {}).GetError().Kind, EErrorKind::NotFound);
 
     int32 Resumed = -1;
     auto Result = ScriptClass::CreateScriptClass(UTestThing::StaticClass(), "ScriptResumingThing",
                                                  {{"OnMoveDone", [&Resumed](UObject*, UFunction*, void* Parms)
                                                    { Resumed = *static_cast<int32*>(Parms); }}});
-    ASSERT_NE(Result.Class, nullptr);
-    UFunction* Resume = Result.Class->FindFunctionByName("OnMoveDone");
+    ASSERT_TRUE(Result.IsOk()) << Result.GetError().Message;
+    UFunction* Resume = Result.GetValue()->FindFunctionByName("OnMoveDone");
     ASSERT_NE(Resume, nullptr);
     ASSERT_EQ(Resume->NumParms(), 1);
     EXPECT_EQ(Resume->GetParams()[0]->GetName(), "Linkage");
-    auto* Thing = NewObject<UTestThing>(nullptr, Result.Class);
+    auto* Thing = NewObject<UTestThing>(nullptr, Result.GetValue());
     int32 Linkage = 42;
     Thing->CallFunctionByName("OnMoveDone", &Linkage);
     EXPECT_EQ(Resumed, 42);

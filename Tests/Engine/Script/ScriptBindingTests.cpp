@@ -32,6 +32,9 @@ TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
         {"Count", "3.0", "3"}, // a float with an integral value is that integer
         {"Small", "255", "255"},
         {"Mode", "1", "1"},
+        // Any byte: what a value without an entry means is up to the code that reads it.
+        {"Mode", "7", "7"},
+        {"Mode", "255", "255"},
         {"Mode", "'Auto'", "2"},
         {"Mode", "'EScriptTestMode::Off'", "0"},
         {"Mode", "'auto'", "2"}, // entry names ignore case, as the registry does
@@ -41,6 +44,10 @@ TEST_F(ScriptTest, EveryPropertyKindRoundTrips)
         {"Label", "'h\\195\\169llo'", "'h\\195\\169llo'"},
         {"Caption", "'Press any key'", "'Press any key'"},
         {"Where", "{X = 1, Y = -2, Z = 3.5}", "{X = 1, Y = -2, Z = 3.5}"},
+        // Or every field in declaration order.
+        {"Where", "{4, 5, 6.5}", "{X = 4, Y = 5, Z = 6.5}"},
+        {"Facing", "{10, 20, 30}", "{Pitch = 10, Yaw = 20, Roll = 30}"},
+        {"Points", "{{1, 2, 3}, {Z = 2}}", "{{X = 1, Y = 2, Z = 3}, {X = 0, Y = 0, Z = 2}}"},
         // A table is the whole record: fields it leaves out take their default.
         {"Where", "{Y = 5}", "{X = 0, Y = 5, Z = 0}"},
         {"Facing", "{Pitch = 10, Yaw = 20, Roll = 30}", "{Pitch = 10, Yaw = 20, Roll = 30}"},
@@ -119,7 +126,9 @@ TEST_F(ScriptTest, AValueOfTheWrongTypeIsRefusedAndTheStoredValueKept)
         {"Small", "256", "from 0 to 255"},
         {"Small", "-1", "from 0 to 255"},
         {"Mode", "'Sideways'", "'Sideways' is not an entry of enum 'EScriptTestMode'"},
-        {"Mode", "7", "7 is not a value of enum 'EScriptTestMode'"},
+        {"Mode", "256",
+         "expects an entry of enum 'EScriptTestMode' (its name or a value from 0 to 255), got 256"},
+        {"Mode", "-1", "(its name or a value from 0 to 255), got -1"},
         {"Mode", "true", "expects an entry of enum 'EScriptTestMode' (its name or value), got boolean"},
         {"bFlag", "1", "expects a boolean, got number"},
         {"Record", "{bFirst = 0}", "field 'bFirst': expects a boolean, got number 0"},
@@ -133,6 +142,9 @@ TEST_F(ScriptTest, AValueOfTheWrongTypeIsRefusedAndTheStoredValueKept)
         {"Where", "{X = 9, W = 2}", "record 'Vector' has no field 'W'"},
         {"Where", "{X = 9, [1] = 2}", "record 'Vector' has no field '[1]'"},
         {"Where", "{X = 9, Y = 'up'}", "field 'Y': expects a number, got string"},
+        {"Where", "{1, 2}",
+         "expects a Vector table: its fields by name or all 3 in order, got a sequence of 2"},
+        {"Where", "{1, 'up', 3}", "field 'Y': expects a number, got string"},
         {"Key", "3", "expects a Key name (a string), got number"},
         {"Record", "{Key = {}}", "field 'Key': expects a Key name"},
         {"Numbers", "{7, 'x'}", "element 2: expects an integer, got string"},

@@ -28,29 +28,34 @@ TEST_F(ScriptTest, AFileGetsItsArguments)
         check(arg[0]:sub(-15), "umbrix_args.lua")
     )");
     const FScriptRunResult Result = State->RunFile(Script.Path, {"one", "--two"});
-    EXPECT_TRUE(Result.bSucceeded) << Result.Error;
+    EXPECT_TRUE(Result.IsOk()) << Result.GetError().Message;
 }
 
 TEST_F(ScriptTest, ErrorsNameTheFileAndLine)
 {
     const FTempScript Script("umbrix_error.lua", "local x = 1\nthing.Count = 'many'\n");
     FScriptRunResult Result = State->RunFile(Script.Path);
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_NE(Result.Error.find(
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(Result.GetError().Message.find(
                   "umbrix_error.lua:2: class 'ScriptTestThing', property 'Count': expects an integer"),
               FString::npos)
-        << Result.Error;
-    EXPECT_NE(Result.Error.find("stack traceback:"), FString::npos) << Result.Error;
+        << Result.GetError().Message;
+    EXPECT_NE(Result.GetError().Message.find("stack traceback:"), FString::npos) << Result.GetError().Message;
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Invalid);
 
     Result = State->RunFile(::testing::TempDir() + "umbrix_missing.lua");
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_NE(Result.Error.find("cannot open"), FString::npos) << Result.Error;
-    EXPECT_NE(Result.Error.find("umbrix_missing.lua"), FString::npos) << Result.Error;
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(Result.GetError().Message.find("cannot open"), FString::npos) << Result.GetError().Message;
+    EXPECT_NE(Result.GetError().Message.find("umbrix_missing.lua"), FString::npos)
+        << Result.GetError().Message;
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Io);
 
     const FTempScript Broken("umbrix_syntax.lua", "local x = \n\n)");
     Result = State->RunFile(Broken.Path);
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_NE(Result.Error.find("umbrix_syntax.lua:3:"), FString::npos) << Result.Error;
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(Result.GetError().Message.find("umbrix_syntax.lua:3:"), FString::npos)
+        << Result.GetError().Message;
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Invalid);
 
     EXPECT_TRUE(Fails("error({})", {"(error object is a table value)"}));
 }
@@ -59,19 +64,21 @@ TEST_F(ScriptTest, AnInterruptStopsAScriptThatLoopsForever)
 {
     FScriptState::RequestInterrupt();
     FScriptRunResult Result = Run("while true do end");
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_TRUE(Result.bInterrupted);
-    EXPECT_NE(Result.Error.find("interrupted"), FString::npos) << Result.Error;
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Interrupted);
+    EXPECT_NE(Result.GetError().Message.find("interrupted"), FString::npos) << Result.GetError().Message;
 
     // A script cannot swallow it with pcall: the next check raises it again.
     Result = Run("while true do pcall(function() while true do end end) end");
-    EXPECT_TRUE(Result.bInterrupted);
-    EXPECT_FALSE(Result.bSucceeded);
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Interrupted);
 
     // Native loops look at it too.
     Result = Run("umbrix.world:tick(0.01, math.maxinteger)");
-    EXPECT_TRUE(Result.bInterrupted);
-    EXPECT_NE(Result.Error.find("test:1: interrupted"), FString::npos) << Result.Error;
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Interrupted);
+    EXPECT_NE(Result.GetError().Message.find("test:1: interrupted"), FString::npos)
+        << Result.GetError().Message;
 
     FScriptState::ClearInterrupt();
     EXPECT_TRUE(Ok("umbrix.world:tick(0.01, 3)"));

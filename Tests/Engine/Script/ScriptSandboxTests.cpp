@@ -72,8 +72,8 @@ TEST_F(ScriptSandboxTest, EveryEscapeIsRefusedWithFileAndLine)
     {
         SCOPED_TRACE(Case.Code);
         const FScriptRunResult Result = RunLevel(FString("local x = 1\n") + Case.Code);
-        EXPECT_FALSE(Result.bSucceeded);
-        EXPECT_NE(Result.Error.find(Case.Message), FString::npos) << Result.Error;
+        ASSERT_FALSE(Result.IsOk());
+        EXPECT_NE(Result.GetError().Message.find(Case.Message), FString::npos) << Result.GetError().Message;
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(ScriptSandboxTest, WhatLevelScriptsUseStillWorks)
         assert(noSuchGlobal == nil and os.noSuchField == nil)
         newGlobal = 1
     )");
-    EXPECT_TRUE(Result.bSucceeded) << Result.Error;
+    EXPECT_TRUE(Result.IsOk()) << Result.GetError().Message;
 }
 
 TEST_F(ScriptSandboxTest, TheTrustedStateKeepsTheWholeLibrary)
@@ -120,16 +120,17 @@ TEST_F(ScriptSandboxTest, AnEndlessLoopRunsOutOfItsBudget)
     {
         SCOPED_TRACE(Code);
         const FScriptRunResult Result = RunLevel(Code);
-        EXPECT_FALSE(Result.bSucceeded);
-        EXPECT_NE(Result.Error.find("Level.lua:"), FString::npos) << Result.Error;
-        EXPECT_NE(Result.Error.find("instruction budget exhausted: one call into the script ran more than "
-                                    "2000000 Lua instructions"),
+        ASSERT_FALSE(Result.IsOk());
+        EXPECT_NE(Result.GetError().Message.find("Level.lua:"), FString::npos) << Result.GetError().Message;
+        EXPECT_NE(Result.GetError().Message.find(
+                      "instruction budget exhausted: one call into the script ran more than "
+                      "2000000 Lua instructions"),
                   FString::npos)
-            << Result.Error;
-        EXPECT_FALSE(Result.bInterrupted);
+            << Result.GetError().Message;
+        EXPECT_EQ(Result.GetError().Kind, EErrorKind::Limit) << "a budget, not an interrupt";
     }
     // The budget is per call: the next call starts afresh.
-    EXPECT_TRUE(RunLevel("for i = 1, 1000 do end").bSucceeded);
+    EXPECT_TRUE(RunLevel("for i = 1, 1000 do end").IsOk());
 }
 
 TEST_F(ScriptSandboxTest, AnAllocationBombRunsIntoTheMemoryCap)
@@ -144,15 +145,16 @@ TEST_F(ScriptSandboxTest, AnAllocationBombRunsIntoTheMemoryCap)
     {
         SCOPED_TRACE(Code);
         const FScriptRunResult Result = RunLevel(Code);
-        EXPECT_FALSE(Result.bSucceeded);
-        EXPECT_NE(
-            Result.Error.find("Level.lua: memory budget exhausted: the script would hold more than 32 MiB"),
-            FString::npos)
-            << Result.Error;
+        ASSERT_FALSE(Result.IsOk());
+        EXPECT_NE(Result.GetError().Message.find(
+                      "Level.lua: memory budget exhausted: the script would hold more than 32 MiB"),
+                  FString::npos)
+            << Result.GetError().Message;
+        EXPECT_EQ(Result.GetError().Kind, EErrorKind::Limit);
     }
     lua_gc(State->GetLuaState(), LUA_GCCOLLECT);
     EXPECT_LT(State->GetMemoryUsed(), size_t{32} << 20);
-    EXPECT_TRUE(RunLevel("local t = {1, 2, 3}").bSucceeded);
+    EXPECT_TRUE(RunLevel("local t = {1, 2, 3}").IsOk());
 }
 
 TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)
@@ -160,12 +162,12 @@ TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)
     Limits = FScriptLimits::LevelDefaults();
     Sandbox();
     const FScriptRunResult Result = RunLevel("umbrix.world:tick(1 / 60, 1e18)");
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_NE(
-        Result.Error.find("Level.lua:1: world:tick: at most 100000 frames per call, got 1000000000000000000"),
-        FString::npos)
-        << Result.Error;
-    EXPECT_TRUE(RunLevel("umbrix.world:tick(1 / 60, 3)").bSucceeded);
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(Result.GetError().Message.find(
+                  "Level.lua:1: world:tick: at most 100000 frames per call, got 1000000000000000000"),
+              FString::npos)
+        << Result.GetError().Message;
+    EXPECT_TRUE(RunLevel("umbrix.world:tick(1 / 60, 3)").IsOk());
 }
 
 TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
@@ -174,14 +176,15 @@ TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
     const FString Deep =
         "local a = 1\nlocal b = 2\nreturn " + FString(300, '(') + "1" + FString(300, ')') + "\n";
     FScriptRunResult Result = State->RunString(Deep, "@Deep.lua");
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_NE(Result.Error.find("Deep.lua:3: the code is nested too deeply"), FString::npos) << Result.Error;
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(Result.GetError().Message.find("Deep.lua:3: the code is nested too deeply"), FString::npos)
+        << Result.GetError().Message;
 
     // A huge message is cut, and says so.
     Result = Run("error(string.rep('e', 50 * 1024 * 1024))");
-    EXPECT_FALSE(Result.bSucceeded);
-    EXPECT_LT(Result.Error.size(), Script::MaxErrorLength + 1000);
-    EXPECT_NE(Result.Error.find("more bytes of the message cut"), FString::npos);
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_LT(Result.GetError().Message.size(), Script::MaxErrorLength + 1000);
+    EXPECT_NE(Result.GetError().Message.find("more bytes of the message cut"), FString::npos);
 }
 
 TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)

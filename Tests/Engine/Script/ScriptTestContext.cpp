@@ -42,7 +42,7 @@ void ScriptTest::SetUp()
     Thing = NewObject<UScriptTestThing>();
     Expose("thing", Thing);
     const FScriptRunResult Result = State->RunString(Prelude, "=prelude");
-    ASSERT_TRUE(Result.bSucceeded) << Result.Error;
+    ASSERT_TRUE(Result.IsOk()) << Result.GetError().Message;
 }
 
 void ScriptTest::TearDown()
@@ -71,28 +71,28 @@ FScriptRunResult ScriptTest::Run(std::string_view Code)
 ::testing::AssertionResult ScriptTest::Ok(std::string_view Code)
 {
     const FScriptRunResult Result = Run(Code);
-    if (Result.bSucceeded)
+    if (Result.IsOk())
     {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "script failed:\n" << Code << "\n" << Result.Error;
+    return ::testing::AssertionFailure() << "script failed:\n" << Code << "\n" << Result.GetError().Message;
 }
 
 ::testing::AssertionResult ScriptTest::Fails(std::string_view Code,
                                              std::initializer_list<std::string_view> Fragments)
 {
     const FScriptRunResult Result = Run(Code);
-    if (Result.bSucceeded)
+    if (Result.IsOk())
     {
         return ::testing::AssertionFailure() << "script succeeded but should fail:\n" << Code;
     }
     for (std::string_view Fragment : Fragments)
     {
-        if (Result.Error.find(Fragment) == FString::npos)
+        if (Result.GetError().Message.find(Fragment) == FString::npos)
         {
             return ::testing::AssertionFailure() << "error of:\n"
                                                  << Code << "\nlacks \"" << Fragment << "\":\n"
-                                                 << Result.Error;
+                                                 << Result.GetError().Message;
         }
     }
     return ::testing::AssertionSuccess();

@@ -715,10 +715,10 @@ TEST(LevelClasses, DeferredResolutionForClassesTheLevelsScriptDefines)
     // What the level's script does before the level is resolved.
     const ScriptClass::FResult Made =
         ScriptClass::CreateScriptClass(Registry::FindClass("LiftBase"), "LevelTestScriptLift", {});
-    ASSERT_NE(Made.Class, nullptr) << Made.Error;
+    ASSERT_TRUE(Made.IsOk()) << Made.GetError().Message;
     EXPECT_EQ(ResolveLevelClasses(Level), "");
     EXPECT_TRUE(Level.bClassesResolved);
-    EXPECT_EQ(Level.Lifts[0].Class.Class, Made.Class);
+    EXPECT_EQ(Level.Lifts[0].Class.Class, Made.GetValue());
 }
 
 // ---------------------------------------------------------------------------------------------

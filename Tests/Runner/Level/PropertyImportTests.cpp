@@ -78,6 +78,9 @@ TEST_F(PropertyImportTest, EnumsByShortOrFullNameInAnyCaseOrByValue)
         {R"("ELevelTestColor::Blue")", ELevelTestColor::Blue},
         {R"("red")", ELevelTestColor::Red},
         {"2", ELevelTestColor::Blue},
+        // Any byte: what a value without an entry means is up to the code that reads it.
+        {"4", static_cast<ELevelTestColor::Type>(4)},
+        {"255", static_cast<ELevelTestColor::Type>(255)},
     };
     for (const auto& [Json, Expected] : Cases)
     {
@@ -181,9 +184,7 @@ TEST_F(PropertyImportTest, WrongValuesAreRefusedWithTheirPlace)
         {"Color", R"("Purple")",
          "Color: 'Purple' is not an entry of ELevelTestColor (entries: Red = 0, Green = 1, Blue = 2, "
          "ELevelTestColor_MAX = 3)"},
-        {"Color", "4",
-         "Color: 4 is not a value of ELevelTestColor (entries: Red = 0, Green = 1, Blue = 2, "
-         "ELevelTestColor_MAX = 3)"},
+        {"Color", "256", "Color: integer 256 is out of range: expected an integer from 0 to 255"},
         {"Color", "true", "Color: expected an entry of ELevelTestColor, by name or value (got boolean)"},
         {"Tag", "7", "Tag: expected a string (got number)"},
         {"Caption", "[]", "Caption: expected a string (got array)"},

@@ -30,8 +30,8 @@ UClass* LoggingLiftClass(const char* Name, std::shared_ptr<FLiftLog> Log, bool b
         ScriptClass::CreateScriptClass(ALiftBase::StaticClass(), Name,
                                        {{"AddBasedCharacter", Logger("Add", !bSwallowAdd)},
                                         {"RemoveBasedCharacter", Logger("Remove", true)}});
-    EXPECT_TRUE(Result.Error.empty()) << Result.Error;
-    return Result.Class;
+    EXPECT_TRUE(Result.IsOk()) << Result.GetError().Message;
+    return Result.IsOk() ? Result.GetValue() : nullptr;
 }
 
 class LiftTest : public CharacterTest

@@ -100,8 +100,8 @@ TEST_F(CharacterTest, LandingBobIsSkippedWhileReplayingOrWithAZeroDivisor)
     ScriptClass::FResult Script = ScriptClass::CreateScriptClass(
         AUmbrixBaseCharacter::StaticClass(), "CharacterTest_LandingCounter",
         {{"OnLanded", [Landings](UObject*, UFunction*, void*) { ++*Landings; }}});
-    ASSERT_TRUE(Script.Error.empty()) << Script.Error;
-    AUmbrixBaseCharacter* Character = SpawnCharacter(FVector::ZeroVector(), Script.Class);
+    ASSERT_TRUE(Script.IsOk()) << Script.GetError().Message;
+    AUmbrixBaseCharacter* Character = SpawnCharacter(FVector::ZeroVector(), Script.GetValue());
     MovementOf(Character)->Velocity.Z = -750.f;
 
     Character->bClientUpdating = true;
@@ -275,8 +275,8 @@ TEST_F(CharacterTest, ADroppedCharacterBobsByItsRealLandingSpeedAndRecovers)
         {{"OnLanded", [LandingSpeed](UObject* Self, UFunction*, void*) {
               *LandingSpeed = static_cast<AUmbrixBaseCharacter*>(Self)->GetCharacterMovement()->Velocity.Z;
           }}});
-    ASSERT_TRUE(Script.Error.empty()) << Script.Error;
-    AUmbrixBaseCharacter* Character = SpawnCharacter(FVector(0.f, 0.f, 300.f), Script.Class);
+    ASSERT_TRUE(Script.IsOk()) << Script.GetError().Message;
+    AUmbrixBaseCharacter* Character = SpawnCharacter(FVector(0.f, 0.f, 300.f), Script.GetValue());
     ASSERT_TRUE(Ctx.SimulateUntil([&] { return MovementOf(Character)->IsMovingOnGround(); }, 3.f));
 
     // Dropped from 300: about -767 at the floor.

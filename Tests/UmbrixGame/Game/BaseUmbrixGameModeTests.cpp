@@ -33,7 +33,7 @@ UClass* ObservingGameModeClass()
     static UClass* Class = ScriptClass::CreateScriptClass(
                                ABaseUmbrixGameMode::StaticClass(), "PauseObservingGameMode",
                                {{"GamePause", Record("GamePause")}, {"GameResume", Record("GameResume")}})
-                               .Class;
+                               .GetValue();
     return Class;
 }
 

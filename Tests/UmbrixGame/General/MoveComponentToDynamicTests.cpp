@@ -24,7 +24,7 @@ UClass* NodeOwnerClass()
         ScriptClass::CreateScriptClass(UObject::StaticClass(), "MoveNodeOwner",
                                        {{"OnMoveDone", [](UObject*, UFunction*, void* Parms)
                                          { GResumedLinks->push_back(*static_cast<int32*>(Parms)); }}})
-            .Class;
+            .GetValue();
     return Class;
 }
 

@@ -1,0 +1,503 @@
+#include "Runner/Level/LevelJson.h"
+
+#include "Runner/Level/JsonPointer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+using LevelJson::FJson;
+using LevelJson::Utf8Bom;
+
+// Deeper nesting than any level needs (a property holding arrays of records) is refused before
+// anything recursive sees it.
+constexpr int MaxJsonDepth = 64;
+
+// ---------------------------------------------------------------------------------------------
+// Text checks and positions
+
+struct FTextPosition
+{
+    size_t Line = 1;
+    size_t Column = 1;
+};
+
+// Line and column (from 1, in characters) of the byte at Offset; a byte order mark takes no
+// column.
+FTextPosition PositionAt(std::string_view Text, size_t Offset)
+{
+    FTextPosition Position;
+    const size_t Start = Text.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
+    const size_t End = std::min(Offset, Text.size());
+    for (size_t I = Start; I < End; ++I)
+    {
+        if (Text[I] == '\n')
+        {
+            ++Position.Line;
+            Position.Column = 1;
+        }
+        else if ((static_cast<uint8>(Text[I]) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+        {
+            ++Position.Column;
+        }
+    }
+    return Position;
+}
+
+FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset)
+{
+    const FTextPosition P = PositionAt(Text, Offset);
+    return FString(FileName) + ":" + std::to_string(P.Line) + ":" + std::to_string(P.Column) + ": ";
+}
+
+// Offset of the first byte that is not well-formed UTF-8 (overlong forms, surrogates and code
+// points above U+10FFFF included), or npos.
+size_t FindInvalidUtf8(std::string_view Text)
+{
+    size_t I = 0;
+    while (I < Text.size())
+    {
+        const auto Lead = static_cast<uint8>(Text[I]);
+        if (Lead < 0x80)
+        {
+            ++I;
+            continue;
+        }
+        size_t Length = 0;
+        uint32 Min = 0;
+        uint32 CodePoint = 0;
+        if ((Lead & 0xE0) == 0xC0)
+        {
+            Length = 2, Min = 0x80, CodePoint = Lead & 0x1Fu;
+        }
+        else if ((Lead & 0xF0) == 0xE0)
+        {
+            Length = 3, Min = 0x800, CodePoint = Lead & 0x0Fu;
+        }
+        else if ((Lead & 0xF8) == 0xF0)
+        {
+            Length = 4, Min = 0x10000, CodePoint = Lead & 0x07u;
+        }
+        else
+        {
+            return I;
+        }
+        if (I + Length > Text.size())
+        {
+            return I;
+        }
+        for (size_t K = 1; K < Length; ++K)
+        {
+            const auto Next = static_cast<uint8>(Text[I + K]);
+            if ((Next & 0xC0) != 0x80)
+            {
+                return I;
+            }
+            CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
+        }
+        if (CodePoint < Min || CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
+        {
+            return I;
+        }
+        I += Length;
+    }
+    return std::string_view::npos;
+}
+
+// A message from the JSON parser made fit to print: control characters escaped, and the token
+// it quotes ("last read: '...'") cut short, so that an error in a long string stays one line.
+FString CleanParserMessage(std::string_view Message)
+{
+    constexpr size_t MaxLength = 160;
+    FString Clean;
+    for (size_t I = 0; I < Message.size(); ++I)
+    {
+        const auto C = static_cast<uint8>(Message[I]);
+        if (Clean.size() >= MaxLength && (C & 0xC0) != 0x80)
+        {
+            Clean += "...";
+            if (Message.ends_with('\''))
+            {
+                Clean += '\'';
+            }
+            break;
+        }
+        if (C < 0x20 || C == 0x7F)
+        {
+            static constexpr char Hex[] = "0123456789abcdef";
+            Clean += "\\u00";
+            Clean += Hex[C >> 4];
+            Clean += Hex[C & 0xF];
+        }
+        else
+        {
+            Clean += static_cast<char>(C);
+        }
+    }
+    return Clean;
+}
+
+// The parser's description of a syntax error without its own "[json.exception...] parse error
+// at line L, column C: " prefix (the position is given from the byte offset instead).
+FString SyntaxErrorText(std::string_view What)
+{
+    const size_t Column = What.find(", column ");
+    const size_t Colon = Column == std::string_view::npos ? Column : What.find(": ", Column);
+    if (Colon != std::string_view::npos)
+    {
+        return CleanParserMessage(What.substr(Colon + 2));
+    }
+    const size_t Bracket = What.find("] ");
+    return CleanParserMessage(Bracket == std::string_view::npos ? What : What.substr(Bracket + 2));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where a JSON pointer's value starts in the text
+
+// Walks text that parsed as JSON to the value a JSON pointer names, so that a content error can
+// be given a line and column. The parser keeps no positions in its values; walking the text
+// again costs nothing while reading, as it happens only for the one error reported.
+class FPointerLocator
+{
+public:
+    explicit FPointerLocator(std::string_view InText) : Text(InText) {}
+
+    // Offset of the value Pointer names or, when the text has no such value (a missing key), of
+    // the deepest one on its way.
+    size_t Find(std::string_view Pointer)
+    {
+        At = Text.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
+        SkipSpace();
+        size_t Found = At;
+        while (!Pointer.empty() && Pointer.front() == '/')
+        {
+            Pointer.remove_prefix(1);
+            const size_t End = std::min(Pointer.find('/'), Pointer.size());
+            const FString Segment = Unescape(Pointer.substr(0, End));
+            Pointer.remove_prefix(End);
+            if (!Enter(Segment))
+            {
+                break;
+            }
+            Found = At;
+        }
+        return Found;
+    }
+
+private:
+    static FString Unescape(std::string_view Segment)
+    {
+        FString Out;
+        for (size_t I = 0; I < Segment.size(); ++I)
+        {
+            if (Segment[I] == '~' && I + 1 < Segment.size())
+            {
+                Out += Segment[++I] == '1' ? '/' : '~';
+            }
+            else
+            {
+                Out += Segment[I];
+            }
+        }
+        return Out;
+    }
+
+    bool AtEnd() const { return At >= Text.size(); }
+
+    void SkipSpace()
+    {
+        while (!AtEnd() && (Text[At] == ' ' || Text[At] == '\t' || Text[At] == '\n' || Text[At] == '\r'))
+        {
+            ++At;
+        }
+    }
+
+    // A string at At (its opening quote): its text with the two-character escapes undone
+    // (\uXXXX is kept as written, so such a key is not found and its parent is reported).
+    FString ReadString()
+    {
+        FString Out;
+        for (++At; !AtEnd() && Text[At] != '"'; ++At)
+        {
+            if (Text[At] == '\\' && At + 1 < Text.size())
+            {
+                ++At;
+                Out += Text[At] == 'u' ? FString("\\u") : FString(1, Text[At]);
+                continue;
+            }
+            Out += Text[At];
+        }
+        ++At;
+        return Out;
+    }
+
+    void SkipValue()
+    {
+        SkipSpace();
+        if (AtEnd())
+        {
+            return;
+        }
+        if (Text[At] == '"')
+        {
+            ReadString();
+            return;
+        }
+        if (Text[At] == '{' || Text[At] == '[')
+        {
+            size_t Depth = 0;
+            while (!AtEnd())
+            {
+                const char C = Text[At];
+                if (C == '"')
+                {
+                    ReadString();
+                    continue;
+                }
+                ++At;
+                if (C == '{' || C == '[')
+                {
+                    ++Depth;
+                }
+                else if ((C == '}' || C == ']') && --Depth == 0)
+                {
+                    return;
+                }
+            }
+            return;
+        }
+        while (!AtEnd() && std::string_view(",}] \t\r\n").find(Text[At]) == std::string_view::npos)
+        {
+            ++At;
+        }
+    }
+
+    // Moves At from a container to its member Segment; false (At unchanged) when there is none.
+    bool Enter(const FString& Segment)
+    {
+        const size_t Start = At;
+        if (AtEnd() || (Text[At] != '{' && Text[At] != '['))
+        {
+            return false;
+        }
+        const bool bObject = Text[At] == '{';
+        size_t Index = 0;
+        if (!bObject &&
+            std::from_chars(Segment.data(), Segment.data() + Segment.size(), Index).ec != std::errc())
+        {
+            return false;
+        }
+        ++At;
+        for (size_t Member = 0;; ++Member)
+        {
+            SkipSpace();
+            if (AtEnd() || Text[At] == '}' || Text[At] == ']')
+            {
+                At = Start;
+                return false;
+            }
+            bool bMatch = !bObject && Member == Index;
+            if (bObject)
+            {
+                bMatch = ReadString() == Segment;
+                SkipSpace();
+                ++At; // ':'
+                SkipSpace();
+            }
+            if (bMatch)
+            {
+                return true;
+            }
+            SkipValue();
+            SkipSpace();
+            if (!AtEnd() && Text[At] == ',')
+            {
+                ++At;
+            }
+        }
+    }
+
+    std::string_view Text;
+    size_t At = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Parsing with duplicate keys and nesting depth checked
+
+// Thrown from the parser callback: a structural mistake the DOM would hide (the parser keeps
+// one of two equal keys silently).
+struct FStructureError
+{
+    FString Pointer;
+    FString Message;
+};
+
+// Follows the parser through the document, knowing at each event the JSON pointer of the value
+// being read, so that a duplicate key can be named by its place.
+class FStructureChecker
+{
+public:
+    void Start(bool bObject)
+    {
+        CountElement();
+        if (Frames.size() >= static_cast<size_t>(MaxJsonDepth))
+        {
+            throw FStructureError{Pointer(), "values are nested more than " + std::to_string(MaxJsonDepth) +
+                                                 " levels deep"};
+        }
+        Frames.push_back({bObject, {}, {}, 0});
+    }
+
+    void Key(const std::string& Key)
+    {
+        FFrame& Frame = Frames.back();
+        Frame.CurrentKey = Key;
+        if (!Frame.Keys.emplace(Frame.CurrentKey).second)
+        {
+            throw FStructureError{Pointer(), "the key '" + Frame.CurrentKey + "' appears twice"};
+        }
+    }
+
+    void Value() { CountElement(); }
+    void End() { Frames.pop_back(); }
+
+private:
+    struct FFrame
+    {
+        bool bObject;
+        std::unordered_set<std::string> Keys;
+        std::string CurrentKey;
+        size_t NextIndex;
+    };
+
+    void CountElement()
+    {
+        if (!Frames.empty() && !Frames.back().bObject)
+        {
+            ++Frames.back().NextIndex;
+        }
+    }
+
+    // The pointer of the value the parser is at.
+    FString Pointer() const
+    {
+        FString Result;
+        for (const FFrame& Frame : Frames)
+        {
+            Result += Frame.bObject ? PointerSegment(Frame.CurrentKey) : IndexSegment(Frame.NextIndex - 1);
+        }
+        return Result;
+    }
+
+    std::vector<FFrame> Frames;
+};
+
+// Builds the document as the plain parser does (in linear time: the parser with a callback
+// walks the enclosing array at every object's end, so an array of 100k objects took seconds),
+// showing every event to the checker first.
+class FCheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<FJson>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<FJson>;
+
+public:
+    FCheckedDomBuilder(FJson& Out, FStructureChecker& InChecker) : Base(Out, true), Checker(InChecker) {}
+
+    bool null() { return Checker.Value(), Base::null(); }
+    bool boolean(bool Value) { return Checker.Value(), Base::boolean(Value); }
+    bool number_integer(FJson::number_integer_t Value)
+    {
+        return Checker.Value(), Base::number_integer(Value);
+    }
+    bool number_unsigned(FJson::number_unsigned_t Value)
+    {
+        return Checker.Value(), Base::number_unsigned(Value);
+    }
+    bool number_float(FJson::number_float_t Value, const FJson::string_t& Text)
+    {
+        return Checker.Value(), Base::number_float(Value, Text);
+    }
+    bool string(FJson::string_t& Value) { return Checker.Value(), Base::string(Value); }
+    bool binary(FJson::binary_t& Value) { return Checker.Value(), Base::binary(Value); }
+    bool start_object(std::size_t Size) { return Checker.Start(true), Base::start_object(Size); }
+    bool key(FJson::string_t& Key) { return Checker.Key(Key), Base::key(Key); }
+    bool end_object() { return Checker.End(), Base::end_object(); }
+    bool start_array(std::size_t Size) { return Checker.Start(false), Base::start_array(Size); }
+    bool end_array() { return Checker.End(), Base::end_array(); }
+
+private:
+    FStructureChecker& Checker;
+};
+
+// Parses Text; on failure sets Error to the full message.
+bool ParseJson(std::string_view Text, std::string_view FileName, FJson& Out, FString& Error)
+{
+    FStructureChecker Checker;
+    try
+    {
+        FCheckedDomBuilder Builder(Out, Checker);
+        FJson::sax_parse(Text, &Builder);
+        return true;
+    }
+    catch (const FJson::parse_error& Exception)
+    {
+        // byte is the 1-based offset of the character the parser stopped at.
+        const size_t Offset = Exception.byte == 0 ? 0 : static_cast<size_t>(Exception.byte - 1);
+        Error = AtPosition(FileName, Text, Offset) + SyntaxErrorText(Exception.what());
+    }
+    catch (const FJson::out_of_range& Exception)
+    {
+        // A number too large for a double ("number overflow parsing '1e999'"): the parser gives
+        // no position, so find the number's text.
+        const std::string_view What = Exception.what();
+        const size_t Open = What.find('\'');
+        const size_t Close = What.rfind('\'');
+        if (Open != std::string_view::npos && Close > Open + 1)
+        {
+            const std::string_view Number = What.substr(Open + 1, Close - Open - 1);
+            const size_t At = Text.find(Number);
+            Error =
+                (At == std::string_view::npos ? FString(FileName) + ": " : AtPosition(FileName, Text, At)) +
+                "the number " + CleanParserMessage(Number) + " is too large";
+        }
+        else
+        {
+            Error = FString(FileName) + ": " + CleanParserMessage(What);
+        }
+    }
+    catch (const FStructureError& Exception)
+    {
+        Error = FString(FileName) + ": " + Exception.Pointer + ": " + Exception.Message;
+    }
+    catch (const FJson::exception& Exception)
+    {
+        Error = FString(FileName) + ": " + CleanParserMessage(Exception.what());
+    }
+    return false;
+}
+} // namespace
+
+namespace LevelJson
+{
+FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset)
+{
+    return ::AtPosition(FileName, Text, Offset);
+}
+
+FString AtPointer(std::string_view FileName, std::string_view Text, std::string_view Pointer)
+{
+    return ::AtPosition(FileName, Text, FPointerLocator(Text).Find(Pointer)) + FString(Pointer);
+}
+
+size_t FindInvalidUtf8(std::string_view Text)
+{
+    return ::FindInvalidUtf8(Text);
+}
+
+bool Parse(std::string_view Text, std::string_view FileName, FJson& Out, FString& Error)
+{
+    return ParseJson(Text, FileName, Out, Error);
+}
+} // namespace LevelJson
