@@ -6,11 +6,16 @@
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace
@@ -21,6 +26,12 @@ constexpr btScalar BroadphaseSlack = 8.f;
 // Bullet rounds convex shapes by a margin; boxes keep their true size (the margin is taken from
 // the inside), but a margin must stay well below the box's half size.
 constexpr btScalar DefaultBoxMargin = 0.04f;
+// How far (engine units) around a sweep's box the bodies are gathered for the sweeps after it:
+// a little to the sides, and up and down as far as a character's floor search and step up go.
+constexpr btScalar NearbySideReach = 4.f;
+constexpr btScalar NearbyUpDownReach = 50.f;
+// A static box wider than this (engine units) on some axis is filed with the large ones.
+constexpr btScalar LargeBoxSize = 1000.f;
 // How close to a box face (engine units) a contact point counts as lying on it.
 constexpr btScalar FaceTolerance = 0.1f;
 // Shallowest angle (its cosine) the skin pull-back is computed for; grazier hits pull back as
@@ -152,6 +163,8 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
 }
 } // namespace
 
+struct FCollisionLayer;
+
 struct FCollisionBody
 {
     explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
@@ -168,13 +181,17 @@ struct FCollisionBody
     // Where the body is filed in the broad phase (its box grown by the slack).
     btVector3 FiledMin;
     btVector3 FiledMax;
+    // The layer a static box is filed in.
+    FCollisionLayer* Layer = nullptr;
     // Index in FImpl::Bodies (primitives' bodies only).
     size_t Index = 0;
 };
 
 // A broad phase and the collision world over it. Static geometry and moving bodies live in
-// separate layers: the static tree is built balanced once, the moving one is kept balanced as
-// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree.
+// separate layers: the static trees are built balanced once, the moving one is kept balanced as
+// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree. Large static
+// boxes have a tree of their own: among the small ones, every node above a floor would span the
+// floor, and every query would walk down to it through them.
 struct FCollisionLayer
 {
     FCollisionLayer(btCollisionDispatcher& Dispatcher, btCollisionConfiguration& Configuration)
@@ -191,8 +208,13 @@ struct FCollisionLayer
 
 struct FCollisionScene::FImpl
 {
-    FImpl() : Dispatcher(&Configuration), Static(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
+    FImpl()
+        : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
+          LargeStatic(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
     {
+        // Room for the walks and neighbourhoods of a crowd's sweeps, so they do not grow mid-game.
+        Stack.reserve(256);
+        Nearby.reserve(256);
     }
     ~FImpl()
     {
@@ -203,7 +225,7 @@ struct FCollisionScene::FImpl
         }
         for (auto& Body : StaticBodies)
         {
-            Static.World.removeCollisionObject(&Body->Object);
+            Body->Layer->World.removeCollisionObject(&Body->Object);
         }
     }
 
@@ -225,6 +247,7 @@ struct FCollisionScene::FImpl
         if (bStaticDirty)
         {
             Static.Broadphase.m_sets[0].optimizeTopDown();
+            LargeStatic.Broadphase.m_sets[0].optimizeTopDown();
             bStaticDirty = false;
         }
     }
@@ -243,12 +266,41 @@ struct FCollisionScene::FImpl
     btDefaultCollisionConfiguration Configuration{SweepOnlyPools()};
     btCollisionDispatcher Dispatcher;
     FCollisionLayer Static;
+    FCollisionLayer LargeStatic;
     FCollisionLayer Moving;
     bool bStaticDirty = false;
     // Leaves of the moving tree when it was last rebuilt.
     int MovingLeavesBalanced = 0;
     std::vector<std::unique_ptr<FCollisionBody>> StaticBodies;
     std::vector<FCollisionBody*> Bodies;
+    // The broad phase's walk through its trees (a query's scratch, kept so queries allocate
+    // nothing in steady state).
+    std::vector<const btDbvtNode*> Stack;
+
+    // The bodies near the last sweep, for the sweeps that follow it from about the same place
+    // (a character walks, then looks for its floor, steps up...): a sweep inside NearbyRegion,
+    // ignoring the same actor, takes its candidates from here instead of walking the trees. The
+    // list holds the bodies in the order the walk met them, each with the box it is filed under,
+    // so it yields the very candidates the walk would. Any change to a body other than the
+    // ignored actor's own ones (which no such sweep can hit) drops it.
+    struct FNearbyBody
+    {
+        btDbvtVolume Box;
+        const btCollisionObject* Object;
+    };
+    std::vector<FNearbyBody> Nearby;
+    btDbvtVolume NearbyRegion;
+    const AActor* NearbyIgnoredActor = nullptr;
+    bool bNearbyValid = false;
+
+    void BodiesChanged() { bNearbyValid = false; }
+    void BodyMoved(const FCollisionBody& Body)
+    {
+        if (NearbyIgnoredActor == nullptr || Body.Owner != NearbyIgnoredActor)
+        {
+            bNearbyValid = false;
+        }
+    }
 };
 
 FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
@@ -267,15 +319,21 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
     auto Body = std::make_unique<FCollisionBody>(Shape);
     Body->Object.setWorldTransform(ToBullet(R.Quaternion(), Box.Center));
     Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    Impl->Static.World.addCollisionObject(&Body->Object);
+    btVector3 Min, Max;
+    Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
+    const btVector3 Size = Max - Min;
+    Body->Layer = Size[Size.maxAxis()] > LargeBoxSize ? &Impl->LargeStatic : &Impl->Static;
+    Body->Layer->World.addCollisionObject(&Body->Object);
     Impl->StaticBodies.push_back(std::move(Body));
     Impl->bStaticDirty = true;
+    Impl->BodiesChanged();
     return true;
 }
 
 FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
                                          const FCollisionShape& Shape, const FTransform& Transform)
 {
+    Impl->BodiesChanged();
     if (Body == nullptr)
     {
         Body = new FCollisionBody(Shape);
@@ -301,6 +359,7 @@ void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform
     {
         return; // a broken transform keeps the body where it was
     }
+    Impl->BodyMoved(Body);
     Body.Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
     btVector3 Min, Max;
     Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
@@ -319,6 +378,7 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
     {
         return;
     }
+    Impl->BodiesChanged();
     Impl->Moving.World.removeCollisionObject(&Body->Object);
     // Swap with the last body so removal is O(1).
     std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
@@ -336,6 +396,7 @@ int32 FCollisionScene::GetNumBodies() const
 
 void FCollisionScene::EndFrame()
 {
+    Impl->BodiesChanged(); // the moving tree is reshaped
     Impl->BalanceStatic();
     btDbvt& Tree = Impl->Moving.Broadphase.m_sets[0];
     if (Tree.m_leaves > Impl->MovingLeavesBalanced + Impl->MovingLeavesBalanced / 2 + 16)
@@ -352,6 +413,7 @@ void FCollisionScene::EndFrame()
 
 void FCollisionScene::ReleasePrimitives()
 {
+    Impl->BodiesChanged();
     for (FCollisionBody* Body : Impl->Bodies)
     {
         if (Body->Primitive)
@@ -374,30 +436,260 @@ bool IsIgnored(const btCollisionObject* Object, const AActor* IgnoredActor)
     return IgnoredActor != nullptr && BodyOf(Object)->Owner == IgnoredActor;
 }
 
-// The closest hit of a sweep, passing through the ignored actor's shapes.
-struct FClosestSweep : btCollisionWorld::ConvexResultCallback
+// Every leaf of Tree whose box meets Box, deepest first, through Stack (kept between calls so a
+// query allocates nothing once it has grown).
+template <class F>
+void ForEachLeafIn(const btDbvt& Tree, const btDbvtVolume& Box, std::vector<const btDbvtNode*>& Stack,
+                   F&& Visit)
 {
-    explicit FClosestSweep(const AActor* InIgnoredActor) : IgnoredActor(InIgnoredActor) {}
-
-    bool needsCollision(btBroadphaseProxy* Proxy) const override
+    if (Tree.m_root == nullptr)
     {
-        return !IsIgnored(static_cast<const btCollisionObject*>(Proxy->m_clientObject), IgnoredActor);
+        return;
+    }
+    Stack.clear();
+    Stack.push_back(Tree.m_root);
+    while (!Stack.empty())
+    {
+        const btDbvtNode* Node = Stack.back();
+        Stack.pop_back();
+        if (!Intersect(Node->volume, Box))
+        {
+            continue;
+        }
+        if (Node->isinternal())
+        {
+            Stack.push_back(Node->childs[0]);
+            Stack.push_back(Node->childs[1]);
+        }
+        else
+        {
+            Visit(*Node, static_cast<const btCollisionObject*>(
+                             static_cast<const btBroadphaseProxy*>(Node->data)->m_clientObject));
+        }
+    }
+}
+
+// How close (engine units) the cast comes before its contact counts as made.
+constexpr btScalar ContactDistance = 0.001f;
+// Room (engine units) left around a sweep's reach when a large box is cut down to it.
+constexpr btScalar SweepReachPad = 1.f;
+// How far off a box's axis (1 less the cosine) a capsule's axis may be and still count as along it.
+constexpr btScalar AxisAlignment = 1.e-6f;
+// A capsule's core closer than this (engine units) to a box counts as touching its inside.
+constexpr btScalar CoreTouchDistance = 1.e-3f;
+// Most steps of the conservative advance towards one contact.
+constexpr int MaxAdvanceSteps = 64;
+
+// A sphere, or a capsule whose axis lies along one of a box's axes, against that box, in the
+// box's frame: the closest points of the shape's core segment and the box follow from the box's
+// extent on each axis, exactly and at once (the closest points that GJK would approach step by
+// step). The box is taken with its true, sharp edges.
+struct FAxisCore
+{
+    bool bAlongAxis = false;
+    // The box's axis the core segment lies along, and the segment's half length.
+    int Axis = 2;
+    btScalar HalfLength = 0.f;
+    btScalar Radius = 0.f;
+    btVector3 BoxHalf;
+
+    static FAxisCore Of(const btConvexShape& Shape, const btMatrix3x3& LocalBasis, const btVector3& BoxHalf)
+    {
+        FAxisCore Core;
+        Core.BoxHalf = BoxHalf;
+        if (Shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        {
+            Core.bAlongAxis = true;
+            Core.Radius = static_cast<const btSphereShape&>(Shape).getRadius();
+            return Core;
+        }
+        if (Shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+        {
+            return Core;
+        }
+        const auto& Capsule = static_cast<const btCapsuleShape&>(Shape);
+        const btVector3 Direction = LocalBasis.getColumn(Capsule.getUpAxis());
+        for (int Axis = 0; Axis < 3; ++Axis)
+        {
+            if (std::abs(Direction[Axis]) >= 1.f - AxisAlignment)
+            {
+                Core.bAlongAxis = true;
+                Core.Axis = Axis;
+                Core.HalfLength = Capsule.getHalfHeight();
+                Core.Radius = Capsule.getRadius();
+            }
+        }
+        return Core;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& Result, bool bNormalInWorldSpace) override
+    // The gap between the shape centred at Center and the box, the box's normal there (towards
+    // the shape) and the box's closest point. False when the core touches or enters the box
+    // (the depth needs the general test).
+    bool Closest(const btVector3& Center, btScalar& OutGap, btVector3& OutNormal, btVector3& OutPoint) const
     {
-        m_closestHitFraction = Result.m_hitFraction;
-        Object = Result.m_hitCollisionObject;
-        Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal
-                                     : Object->getWorldTransform().getBasis() * Result.m_hitNormalLocal;
-        Point = Result.m_hitPointLocal;
-        return Result.m_hitFraction;
+        btVector3 OnCore = Center;
+        const btScalar Low = Center[Axis] - HalfLength;
+        const btScalar High = Center[Axis] + HalfLength;
+        const btScalar Half = BoxHalf[Axis];
+        // The core's point nearest the box along the axis: an end outside the box's slab, or the
+        // middle of the stretch the two share.
+        OnCore[Axis] = High < -Half ? High
+                       : Low > Half ? Low
+                                    : 0.5f * (std::max(Low, -Half) + std::min(High, Half));
+        btVector3 OnBox;
+        for (int I = 0; I < 3; ++I)
+        {
+            OnBox[I] = std::clamp(OnCore[I], -BoxHalf[I], BoxHalf[I]);
+        }
+        const btVector3 Between = OnCore - OnBox;
+        const btScalar Distance = Between.length();
+        if (!(Distance > CoreTouchDistance))
+        {
+            return false;
+        }
+        OutGap = Distance - Radius;
+        OutNormal = Between / Distance;
+        OutPoint = OnBox;
+        return true;
+    }
+};
+
+// The closest hit of one sweep (a pure translation of a convex shape), through the candidates
+// the broad phase hands it.
+struct FSweepCast
+{
+    FSweepCast(const btConvexShape* InCast, const btTransform& InFrom, const btVector3& InMove)
+        : Cast(InCast), From(InFrom), Move(InMove)
+    {
     }
 
-    const AActor* IgnoredActor;
+    const btConvexShape* Cast;
+    btTransform From;
+    btVector3 Move;
+    // The closest contact so far: its fraction of the move, object, normal (pointing back at the
+    // cast) and point, in world space.
+    btScalar Fraction = 1.f;
     const btCollisionObject* Object = nullptr;
     btVector3 Normal;
     btVector3 Point;
+
+    // Advances the cast towards Object, in Object's own frame (coordinates stay small, so the
+    // contact is as precise near the far corners of a level as near its origin), stepping by
+    // the gap over the approach speed along the closest points' normal until the gap closes.
+    // A cast that starts touching or inside and is not moving in is no contact; one that moves
+    // in from inside is a contact at fraction 0.
+    void Test(const btCollisionObject* Target)
+    {
+        const auto* TargetShape = static_cast<const btConvexShape*>(Target->getCollisionShape());
+        const btTransform& TargetTransform = Target->getWorldTransform();
+        const btTransform ToLocal = TargetTransform.inverse();
+        btTransform LocalFrom = ToLocal * From;
+        const btVector3 LocalMove = ToLocal.getBasis() * Move;
+
+        // A box much larger than the sweep (a floor) is cut down to the part the sweep can reach:
+        // the contact is the same, and the closest points are found on coordinates of the
+        // sweep's size rather than the floor's (far fewer, and exact, steps).
+        const bool bBox = TargetShape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        const FAxisCore Core =
+            bBox ? FAxisCore::Of(*Cast, LocalFrom.getBasis(),
+                                 static_cast<const btBoxShape*>(TargetShape)->getHalfExtentsWithMargin())
+                 : FAxisCore();
+        std::optional<btBoxShape> Part;
+        btVector3 PartCenter(0.f, 0.f, 0.f);
+        if (bBox && !Core.bAlongAxis)
+        {
+            const btVector3 Half = static_cast<const btBoxShape*>(TargetShape)->getHalfExtentsWithMargin();
+            btVector3 Lo, Hi;
+            Cast->getAabb(LocalFrom, Lo, Hi);
+            const btVector3 Reach(SweepReachPad, SweepReachPad, SweepReachPad);
+            btVector3 PartMin = Lo - Reach, PartMax = Hi + Reach;
+            PartMin.setMin(Lo + LocalMove - Reach);
+            PartMax.setMax(Hi + LocalMove + Reach);
+            bool bCut = false;
+            for (int Axis = 0; Axis < 3; ++Axis)
+            {
+                // Only across a slab that holds the whole reach: the cut faces stay out of it.
+                if (PartMin[Axis] > -Half[Axis] && PartMax[Axis] < Half[Axis])
+                {
+                    bCut = true;
+                }
+                else
+                {
+                    PartMin[Axis] = -Half[Axis];
+                    PartMax[Axis] = Half[Axis];
+                }
+            }
+            if (bCut)
+            {
+                PartCenter = (PartMin + PartMax) * 0.5f;
+                Part.emplace((PartMax - PartMin) * 0.5f);
+                Part->setMargin(TargetShape->getMargin());
+                TargetShape = &*Part;
+                LocalFrom.getOrigin() -= PartCenter;
+            }
+        }
+
+        btVoronoiSimplexSolver Simplex;
+        btGjkEpaPenetrationDepthSolver Depth;
+        btGjkPairDetector Gjk(Cast, TargetShape, &Simplex, &Depth);
+        btGjkPairDetector::ClosestPointInput Input;
+        Input.m_transformA = LocalFrom;
+        Input.m_transformB.setIdentity();
+        // The gap between the cast at Origin and the target, the normal on the target towards the
+        // cast and the target's closest point; false when none was found.
+        auto ClosestAt =
+            [&](const btVector3& Origin, btScalar& OutGap, btVector3& OutNormal, btVector3& OutPoint)
+        {
+            if (Core.bAlongAxis && Core.Closest(Origin, OutGap, OutNormal, OutPoint))
+            {
+                return true;
+            }
+            Input.m_transformA.setOrigin(Origin);
+            btPointCollector Closest;
+            Gjk.getClosestPoints(Input, Closest, nullptr);
+            OutGap = Closest.m_distance;
+            OutNormal = Closest.m_normalOnBInWorld;
+            OutPoint = Closest.m_pointInWorld;
+            return Closest.m_hasResult;
+        };
+        btScalar Gap;
+        btVector3 N, C;
+        if (!ClosestAt(LocalFrom.getOrigin(), Gap, N, C))
+        {
+            return;
+        }
+        btScalar Lambda = 0.f;
+        if (-LocalMove.dot(N) <= SIMD_EPSILON)
+        {
+            return;
+        }
+        for (int Step = 0; Gap > ContactDistance; ++Step)
+        {
+            const btScalar Approach = -LocalMove.dot(N);
+            if (Step >= MaxAdvanceSteps || Approach <= SIMD_EPSILON)
+            {
+                return;
+            }
+            const btScalar Next = Lambda + Gap / Approach;
+            if (!(Next <= 1.f) || !(Next > Lambda) || Next >= Fraction)
+            {
+                return; // no contact on this move, or not before the closest one
+            }
+            Lambda = Next;
+            if (!ClosestAt(LocalFrom.getOrigin() + LocalMove * Lambda, Gap, N, C))
+            {
+                return;
+            }
+        }
+        if (!(N.length2() > 1.e-4f) || !(Lambda < Fraction))
+        {
+            return;
+        }
+        Fraction = Lambda;
+        Object = Target;
+        Normal = TargetTransform.getBasis() * N.normalized();
+        Point = TargetTransform * (C + PartCenter);
+    }
 };
 
 // Every body whose broad-phase box meets a box, passing through the ignored actor's.
@@ -471,12 +763,54 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
 {
     const FConvexShape Cast(Shape);
     const btTransform From = ToBullet(Rotation, Start);
-    const btTransform To = ToBullet(Rotation, End);
-    FClosestSweep Closest(IgnoredActor);
+    const btVector3 Move = ToBullet(End - Start);
+    // The box the shape sweeps through: candidates are the bodies whose boxes meet it.
+    btVector3 Min, Max;
+    Cast.Get()->getAabb(From, Min, Max);
+    btVector3 SweptMin = Min, SweptMax = Max;
+    SweptMin.setMin(Min + Move);
+    SweptMax.setMax(Max + Move);
+    const btDbvtVolume Swept = btDbvtVolume::FromMM(SweptMin, SweptMax);
+    FSweepCast Closest(Cast.Get(), From, Move);
     Impl->BalanceStatic();
-    // The same callback through both layers: the second keeps only hits closer than the first's.
-    Impl->Static.World.convexSweepTest(Cast.Get(), From, To, Closest);
-    Impl->Moving.World.convexSweepTest(Cast.Get(), From, To, Closest);
+    if (!Impl->bNearbyValid || Impl->NearbyIgnoredActor != IgnoredActor || !Impl->NearbyRegion.Contain(Swept))
+    {
+        const btVector3 Reach(NearbySideReach, NearbySideReach, NearbyUpDownReach);
+        Impl->NearbyRegion = btDbvtVolume::FromMM(SweptMin - Reach, SweptMax + Reach);
+        Impl->NearbyIgnoredActor = IgnoredActor;
+        Impl->Nearby.clear();
+        // Static geometry belongs to no actor: nothing of it is ignored.
+        auto GatherStatic = [&](const btDbvtNode& Leaf, const btCollisionObject* Object) {
+            Impl->Nearby.push_back({Leaf.volume, Object});
+        };
+        auto GatherMoving = [&](const btDbvtNode& Leaf, const btCollisionObject* Object)
+        {
+            if (!IsIgnored(Object, IgnoredActor))
+            {
+                Impl->Nearby.push_back({Leaf.volume, Object});
+            }
+        };
+        // Static geometry first, then the moving bodies; a later candidate wins only when closer.
+        for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic})
+        {
+            for (const btDbvt& Tree : Layer->Broadphase.m_sets)
+            {
+                ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherStatic);
+            }
+        }
+        for (const btDbvt& Tree : Impl->Moving.Broadphase.m_sets)
+        {
+            ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherMoving);
+        }
+        Impl->bNearbyValid = true;
+    }
+    for (const FImpl::FNearbyBody& Body : Impl->Nearby)
+    {
+        if (Intersect(Body.Box, Swept))
+        {
+            Closest.Test(Body.Object);
+        }
+    }
     if (Closest.Object == nullptr || !(Closest.Normal.length2() > 1.e-12f))
     {
         return false;
@@ -485,7 +819,7 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     const float Length = Delta.Size();
     const btVector3 Direction = ToBullet(Delta / Length);
     btVector3 Normal = Closest.Normal.normalized();
-    const float Fraction = static_cast<float>(Closest.m_closestHitFraction);
+    const float Fraction = static_cast<float>(Closest.Fraction);
 
     btScalar Depth = 0.f;
     btVector3 OutNormal, Point;
@@ -545,6 +879,7 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Locatio
     FOverlapCandidates<decltype(Visit)> Candidates(IgnoredActor, Visit);
     Impl->BalanceStatic();
     Impl->Static.Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->LargeStatic.Broadphase.aabbTest(Min, Max, Candidates);
     Impl->Moving.Broadphase.aabbTest(Min, Max, Candidates);
     if (Deepest == nullptr)
     {

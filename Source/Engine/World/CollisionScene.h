@@ -18,7 +18,12 @@
 //     back); ImpactNormal is the normal of the surface that was hit: for a box, the face at the
 //     contact that most opposes the move (a capsule caught on a box's edge gets the edge's
 //     slanted Normal but the face's ImpactNormal).
-// Queries allocate nothing once the scene has warmed up (the broad phase keeps its stacks).
+// Sweeps walk the broad phase's trees for candidates and advance the shape towards each one by
+// the gap between their closest points (Bullet's GJK; exact closest points for a sphere, or a
+// capsule along a box's axis, against a box). The candidates near a sweep are kept for the same
+// actor's next sweeps from about the same place until another body changes.
+// Queries allocate nothing once the scene has warmed up (the scene keeps its walk's stack and
+// candidate list).
 
 #include "Engine/Core/OrientedBox.h"
 #include "Engine/Core/Transform.h"
