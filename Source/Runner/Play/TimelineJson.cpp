@@ -2,6 +2,8 @@
 
 #include "Runner/Play/Timeline.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -228,40 +230,11 @@ private:
     int VectorIndex = 0;
 };
 
+// A JSON string, escaped by the JSON library; bytes that are not UTF-8 become U+FFFD, so every
+// line stays valid JSON whatever a label holds.
 void AppendJsonString(FString& Out, const FString& Text)
 {
-    Out += '"';
-    for (const char C : Text)
-    {
-        switch (C)
-        {
-        case '"':
-            Out += "\\\"";
-            break;
-        case '\\':
-            Out += "\\\\";
-            break;
-        case '\n':
-            Out += "\\n";
-            break;
-        case '\t':
-            Out += "\\t";
-            break;
-        case '\r':
-            Out += "\\r";
-            break;
-        default:
-            if (static_cast<unsigned char>(C) < 0x20)
-            {
-                Out += Format("\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(C)));
-            }
-            else
-            {
-                Out += C;
-            }
-        }
-    }
-    Out += '"';
+    Out += nlohmann::json(Text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Shortest text that reads back as the same double, the same on every run.
