@@ -755,6 +755,22 @@ btVector3 SurfaceNormal(const btCollisionObject* Object, const btVector3& Point,
     }
     return BoxFaceNormal(Object->getWorldTransform(), Body->Shape.GetBoxHalfSize(), Point, Direction, Normal);
 }
+
+// A query that starts Depth deep inside Object: no hit along the move, but the way out (Normal,
+// pointing away from Object) for the caller to depenetrate first.
+void FillPenetrationHit(FHitResult& OutHit, const btCollisionObject* Object, const FVector& Location,
+                        btScalar Depth, const btVector3& Normal, const btVector3& Point)
+{
+    OutHit.bBlockingHit = true;
+    OutHit.bStartPenetrating = true;
+    OutHit.Time = 0.f;
+    OutHit.PenetrationDepth = static_cast<float>(Depth);
+    OutHit.Location = Location;
+    OutHit.Normal = ToVector(Normal);
+    OutHit.ImpactPoint = ToVector(Point);
+    OutHit.ImpactNormal = ToVector(SurfaceNormal(Object, Point, -Normal, Normal));
+    FillTarget(OutHit, Object);
+}
 } // namespace
 
 bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVector& End,
@@ -828,15 +844,7 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
         Depth > Collision::PenetrationTolerance)
     {
         // Started inside it, moving further in: the caller gets out first.
-        OutHit.bBlockingHit = true;
-        OutHit.bStartPenetrating = true;
-        OutHit.Time = 0.f;
-        OutHit.PenetrationDepth = static_cast<float>(Depth);
-        OutHit.Location = Start;
-        OutHit.Normal = ToVector(OutNormal);
-        OutHit.ImpactPoint = ToVector(Point);
-        OutHit.ImpactNormal = ToVector(SurfaceNormal(Closest.Object, Point, -OutNormal, OutNormal));
-        FillTarget(OutHit, Closest.Object);
+        FillPenetrationHit(OutHit, Closest.Object, Start, Depth, OutNormal, Point);
         return true;
     }
 
@@ -885,14 +893,6 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Locatio
     {
         return false;
     }
-    OutHit.bBlockingHit = true;
-    OutHit.bStartPenetrating = true;
-    OutHit.Time = 0.f;
-    OutHit.PenetrationDepth = static_cast<float>(DeepestDepth);
-    OutHit.Location = Location;
-    OutHit.Normal = ToVector(DeepestNormal);
-    OutHit.ImpactPoint = ToVector(DeepestPoint);
-    OutHit.ImpactNormal = ToVector(SurfaceNormal(Deepest, DeepestPoint, -DeepestNormal, DeepestNormal));
-    FillTarget(OutHit, Deepest);
+    FillPenetrationHit(OutHit, Deepest, Location, DeepestDepth, DeepestNormal, DeepestPoint);
     return true;
 }
