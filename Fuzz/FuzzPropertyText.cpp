@@ -22,13 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     }
     Fuzz::FValue Value(Property);
-    FString Error;
     const bool bCan = PropertyText::CanImport(Property, Text);
-    const bool bRead = PropertyText::Import(Property, Value.Get(), Text, Error);
-    Fuzz::Check(bCan == bRead, "CanImport agrees with Import");
-    if (!bRead)
+    const TResult<void> Read = PropertyText::Read(Property, Value.Get(), Text);
+    Fuzz::Check(bCan == Read.IsOk(), "CanImport agrees with Read");
+    if (!Read)
     {
-        Fuzz::Check(!Error.empty(), "a refused value says why");
+        Fuzz::Check(!Read.GetError().Message.empty(), "a refused value says why");
         return 0;
     }
     const FString Written = PropertyText::Export(Property, Value.Get());
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Fuzz::Check(static_cast<unsigned char>(C) >= 0x20 && C != 0x7F, "written text holds no control byte");
     }
     Fuzz::FValue Back(Property);
-    Fuzz::Check(PropertyText::Import(Property, Back.Get(), Written, Error), "written text reads back");
+    Fuzz::Check(PropertyText::Read(Property, Back.Get(), Written).IsOk(), "written text reads back");
     Fuzz::Check(Property.Identical(Value.Get(), Back.Get()), "written text reads back to the same value");
     Fuzz::Check(PropertyText::Export(Property, Back.Get()) == Written, "writing is stable");
     return 0;

@@ -150,26 +150,25 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
     Options.DeltaSeconds = StepSeconds;
     Options.LevelFile = std::move(LevelFile);
     FPlaySession Session(std::move(Options));
-    FString Error;
-    bool bOk = Session.Start(Error);
-    for (int Frame = 0; bOk && Frame < WarmUpFrames; ++Frame)
+    TResult<void> Played = Session.Start();
+    for (int Frame = 0; Played && Frame < WarmUpFrames; ++Frame)
     {
-        bOk = Session.Step(Error);
+        Played = Session.Step();
     }
     std::vector<uint64_t> PerFrame;
     PerFrame.reserve(static_cast<size_t>(Frames));
     for (auto _ : State)
     {
-        for (int Frame = 0; bOk && Frame < Frames; ++Frame)
+        for (int Frame = 0; Played && Frame < Frames; ++Frame)
         {
             const uint64_t Before = AllocationCounter::Count();
-            bOk = Session.Step(Error);
+            Played = Session.Step();
             PerFrame.push_back(AllocationCounter::Count() - Before);
         }
     }
-    if (!bOk)
+    if (!Played)
     {
-        State.SkipWithError(Error.c_str());
+        State.SkipWithError(Played.GetError().Message.c_str());
         return;
     }
     uint64_t Total = 0;

@@ -28,17 +28,16 @@ void BM_PlayDefaultLevel60s(benchmark::State& State)
     FPlaySessionOptions Options;
     Options.DeltaSeconds = StepSeconds;
     FPlaySession Session(std::move(Options));
-    FString Error;
-    bool bOk = Session.Start(Error);
+    TResult<void> Played = Session.Start();
     for (auto _ : State)
     {
-        for (int Frame = 0; bOk && Frame < Frames; ++Frame)
+        for (int Frame = 0; Played && Frame < Frames; ++Frame)
         {
-            bOk = Session.Step(Error);
+            Played = Session.Step();
         }
-        if (!bOk)
+        if (!Played)
         {
-            State.SkipWithError(Error.c_str());
+            State.SkipWithError(Played.GetError().Message.c_str());
             break;
         }
         GameSeconds += Session.GetPlayedSeconds();

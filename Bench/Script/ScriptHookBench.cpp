@@ -59,14 +59,13 @@ void RunLoop(benchmark::State& Bench, const char* Function, bool bHooked)
     {
         lua_sethook(L, &OldInterruptHook, LUA_MASKCOUNT, 1000);
     }
-    FString Error;
     for (auto _ : Bench)
     {
         lua_getglobal(L, Function);
         lua_pushinteger(L, LoopLength);
-        if (!State.Call(1, 1, Error))
+        if (const FScriptRunResult Called = State.Call(1, 1); !Called)
         {
-            Bench.SkipWithError(Error.c_str());
+            Bench.SkipWithError(Called.GetError().Message.c_str());
             return;
         }
         benchmark::DoNotOptimize(lua_tointeger(L, -1));

@@ -48,28 +48,27 @@ void RunLoop(benchmark::State& Bench, const char* Function)
         return;
     }
     lua_State* L = State.GetLuaState();
-    FString Error;
     const auto Call = [&]
     {
         lua_getglobal(L, Function);
         lua_pushinteger(L, ObjectsPerCall);
-        return State.Call(1, 0, Error);
+        return State.Call(1, 0);
     };
     // Warm-up: tables, pools and caches reach their size.
     for (int Round = 0; Round < 5; ++Round)
     {
-        if (!Call())
+        if (const FScriptRunResult Called = Call(); !Called)
         {
-            Bench.SkipWithError(Error.c_str());
+            Bench.SkipWithError(Called.GetError().Message.c_str());
             return;
         }
     }
     const size_t Before = LiveBytes(State);
     for (auto _ : Bench)
     {
-        if (!Call())
+        if (const FScriptRunResult Called = Call(); !Called)
         {
-            Bench.SkipWithError(Error.c_str());
+            Bench.SkipWithError(Called.GetError().Message.c_str());
             return;
         }
     }

@@ -13,7 +13,7 @@ namespace
 constexpr const char* RequiredDefaults[] = {"Engine", "Input"};
 } // namespace
 
-bool UseContentFolder(const std::optional<FString>& CommandLineDir, FString& OutError)
+TResult<void> UseContentFolder(const std::optional<FString>& CommandLineDir)
 {
     FConfigCache& Cache = FConfigCache::Get();
     Cache.SetContentDir(CommandLineDir ? *CommandLineDir : FConfigCache::DefaultContentDir());
@@ -23,12 +23,12 @@ bool UseContentFolder(const std::optional<FString>& CommandLineDir, FString& Out
         std::error_code Error;
         if (!std::filesystem::is_regular_file(Path, Error))
         {
-            OutError = "the shipped defaults are missing: " + Path + " is not a file (content folder " +
-                       Cache.GetContentDir() +
-                       "; give the folder with --content-dir DIR or UMBRIX_CONTENT_DIR)";
-            return false;
+            return TResult<void>::Error(
+                EErrorKind::NotFound, "the shipped defaults are missing: " + Path +
+                                          " is not a file (content folder " + Cache.GetContentDir() +
+                                          "; give the folder with --content-dir DIR or UMBRIX_CONTENT_DIR)");
         }
     }
-    return true;
+    return TResult<void>::Ok();
 }
 } // namespace Runner

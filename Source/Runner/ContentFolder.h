@@ -12,13 +12,14 @@
 // game, so a command that plays refuses to start without them.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
 #include <optional>
 
 namespace Runner
 {
 // Points the config cache at the content folder (CommandLineDir, else the default above) and
-// checks that the shipped defaults are there. False with a message naming the missing file and
-// the ways to point at the folder.
-bool UseContentFolder(const std::optional<FString>& CommandLineDir, FString& OutError);
+// checks that the shipped defaults are there. A missing one is a NotFound error naming the file
+// and the ways to point at the folder.
+TResult<void> UseContentFolder(const std::optional<FString>& CommandLineDir);
 } // namespace Runner

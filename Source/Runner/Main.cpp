@@ -98,10 +98,9 @@ int UsageError(const CLI::Error& Error)
 // Points the engine at the content folder; on failure the message and exit status 1.
 bool UseContent(const std::optional<FString>& ContentDir)
 {
-    FString Error;
-    if (!Runner::UseContentFolder(ContentDir, Error))
+    if (const TResult<void> Used = Runner::UseContentFolder(ContentDir); !Used)
     {
-        std::fprintf(stderr, "umbrix: %s\n", Error.c_str());
+        std::fprintf(stderr, "umbrix: %s\n", Used.GetError().Message.c_str());
         return false;
     }
     return true;

@@ -92,19 +92,18 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
 
     FPlaySession Session(std::move(SessionOptions));
-    FString Error;
-    if (!Session.Start(Error))
+    if (const TResult<void> Started = Session.Start(); !Started)
     {
-        return Fail(Error);
+        return Fail(Started.GetError().Message);
     }
     const auto TotalFrames =
         static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     double NextProgress = ProgressInterval;
     while (Session.GetFrames() < TotalFrames)
     {
-        if (!Session.Step(Error))
+        if (const TResult<void> Stepped = Session.Step(); !Stepped)
         {
-            return Fail(Error);
+            return Fail(Stepped.GetError().Message);
         }
         if (!Options.bQuiet && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
         {
@@ -112,29 +111,32 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             NextProgress += ProgressInterval;
         }
     }
-    if (!Session.Finish(Error))
+    if (const TResult<void> Finished = Session.Finish(); !Finished)
     {
-        return Fail(Error);
+        return Fail(Finished.GetError().Message);
     }
     Session.GetTimeline().WriteSummary(stdout, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
+    // Each file only when asked for; the first that cannot be written stops the command.
+    TResult<void> Written;
     if (const FPlayRecorder* Recording = Session.GetRecording())
     {
-        if (!Options.MapPath.empty() &&
-            !WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), Error))
+        if (Written && !Options.MapPath.empty())
         {
-            return Fail(Error);
+            Written = WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()));
         }
-        if (!Options.PlotPath.empty() &&
-            !WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()), Error))
+        if (Written && !Options.PlotPath.empty())
         {
-            return Fail(Error);
+            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()));
         }
     }
-    if (!Options.TimelineJsonPath.empty() &&
-        !WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()), Error))
+    if (Written && !Options.TimelineJsonPath.empty())
     {
-        return Fail(Error);
+        Written = WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()));
+    }
+    if (!Written)
+    {
+        return Fail(Written.GetError().Message);
     }
     if (const int32 Failed = Session.GetFailedSaves(); Failed > 0)
     {

@@ -26,48 +26,49 @@ namespace
 // classes checked (script classes the script defined before count), and the level built into
 // the world behind the loading screen, as the engine loads a map. A level loads into an empty
 // world; its own script is not run (`umbrix play` runs level scripts).
-// Confined to Folder when given (a sandboxed script).
-bool OpenLevelIntoWorld(UWorld& World, const FString& Path,
-                        const std::optional<std::filesystem::path>& Folder,
-                        std::optional<ScriptHooks::FLevelObjects>& OutLevel, FString& OutError,
-                        std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
+// Confined to Folder when given (a sandboxed script). The built level is kept in OutLevels.
+ScriptHooks::FOpenLevelResult OpenLevelIntoWorld(UWorld& World, const FString& Path,
+                                                 const std::optional<std::filesystem::path>& Folder,
+                                                 std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
 {
     if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
     {
-        OutError = "'" + Path + "': a level loads into an empty world: call umbrix.newWorld() first";
-        return false;
+        return ScriptHooks::FOpenLevelResult::Error(
+            EErrorKind::Invalid,
+            "'" + Path + "': a level loads into an empty world: call umbrix.newWorld() first");
     }
     std::filesystem::path File(Path);
-    if (Folder && !ResolveInsideFolder(*Folder, *Folder / Path, Path, File, OutError))
+    if (Folder)
     {
-        return false;
+        TResult<std::filesystem::path> Inside = ResolveInsideFolder(*Folder, *Folder / Path, Path);
+        if (!Inside)
+        {
+            return Inside.GetError();
+        }
+        File = std::move(Inside.GetValue());
     }
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Now);
     if (!Read)
     {
-        OutError = Read.GetError().Message;
-        return false;
+        return Read.GetError();
     }
     std::optional<FApplyLevelResult> Applied;
     LoadLevelWithLoadingScreen([&] { Applied.emplace(ApplyLevel(&World, Read.GetValue())); });
     if (!*Applied)
     {
-        OutError = Applied->GetError().Message;
-        return false;
+        return Applied->GetError();
     }
-    OutLevel = DescribeLevelObjects(*Applied->GetValue());
+    ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Applied->GetValue());
     OutLevels.push_back(std::move(Applied->GetValue()));
-    return true;
+    return std::optional(std::move(Objects));
 }
 } // namespace
 
 FScopedScriptLevels::FScopedScriptLevels(std::optional<std::filesystem::path> InFolder)
     : Folder(std::move(InFolder))
 {
-    ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>& OutLevel,
-               FString& OutError)
-        { return OpenLevelIntoWorld(World, Path, Folder, OutLevel, OutError, Levels); });
+    ScriptHooks::SetOpenLevelHandler([this](UWorld& World, const FString& Path)
+                                     { return OpenLevelIntoWorld(World, Path, Folder, Levels); });
 }
 
 FScopedScriptLevels::~FScopedScriptLevels()

@@ -864,7 +864,10 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
     NavMesh.Report.TileCount = NavMesh.GetTileCount();
     if (Options.Cache != nullptr)
     {
-        Options.Cache->Store(Key, NavMesh.SaveTiles(), NavMesh.Report.CacheStoreError);
+        if (TResult<void> Stored = Options.Cache->Store(Key, NavMesh.SaveTiles()); !Stored)
+        {
+            NavMesh.Report.CacheStoreError = Stored.GetError().Message;
+        }
     }
     return FResult(std::move(Builder.NavMesh));
 }

@@ -152,12 +152,12 @@ FNavMeshCache::ELoad FNavMeshCache::Load(const FKey& Key, FString& OutPayload, F
     return ELoad::Loaded;
 }
 
-bool FNavMeshCache::Store(const FKey& Key, std::string_view Payload, FString& OutError) const
+TResult<void> FNavMeshCache::Store(const FKey& Key, std::string_view Payload) const
 {
     if (Folder.empty())
     {
-        OutError = "navmesh cache: no cache folder (neither XDG_CACHE_HOME nor HOME is set)";
-        return false;
+        return TResult<void>::Error(
+            EErrorKind::NotFound, "navmesh cache: no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
     }
     FString Bytes;
     Bytes.reserve(HeaderSize + Payload.size());
@@ -171,8 +171,7 @@ bool FNavMeshCache::Store(const FKey& Key, std::string_view Payload, FString& Ou
     Bytes.append(Payload);
     if (TResult<void> Written = AtomicFile::Write(PathOf(Key), Bytes); !Written)
     {
-        OutError = "navmesh cache: " + Written.GetError().Message;
-        return false;
+        return TResult<void>::Error(Written.GetError().Kind, "navmesh cache: " + Written.GetError().Message);
     }
-    return true;
+    return TResult<void>::Ok();
 }

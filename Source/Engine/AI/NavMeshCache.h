@@ -15,6 +15,7 @@
 // The folder: $XDG_CACHE_HOME/umbrix, else ~/.cache/umbrix.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
 #include <array>
 #include <string_view>
@@ -44,8 +45,9 @@ public:
     };
     ELoad Load(const FKey& Key, FString& OutPayload, FString& OutWhy) const;
 
-    // Stores Payload under Key; false with the reason in OutError when the file cannot be written.
-    bool Store(const FKey& Key, std::string_view Payload, FString& OutError) const;
+    // Stores Payload under Key. An error when there is no cache folder (NotFound) or the file
+    // cannot be written (Io).
+    TResult<void> Store(const FKey& Key, std::string_view Payload) const;
 
     // Bytes before the payload in a file (what Load checks first).
     static constexpr size_t HeaderSize = 48;

@@ -40,12 +40,13 @@ void LoadDynamicArray(const FArrayProperty& Property, void* ArrayPtr, FName Conf
     {
         const int32 Index = Array.Num();
         Array.Resize(Index + 1);
-        FString Error;
-        if (!PropertyText::Import(Inner, Array.GetRawPtr(Index), Entry.Line->Value, Error))
+        if (const TResult<void> Read = PropertyText::Read(Inner, Array.GetRawPtr(Index), Entry.Line->Value);
+            !Read)
         {
             Array.RemoveAt(Index);
             Result.Warn(*Entry.File, Entry.Line->LineNumber,
-                        "[" + Section + "] " + Property.GetName() + ": " + Error + "; element skipped");
+                        "[" + Section + "] " + Property.GetName() + ": " + Read.GetError().Message +
+                            "; element skipped");
         }
     }
 }
@@ -91,11 +92,13 @@ FConfigResult LoadConfig(UObject& Object, FName ConfigName, const FString& Secti
                 {
                     continue;
                 }
-                FString Error;
-                if (!PropertyText::Import(P, P.ContainerPtrToValuePtr(&Object, I), Entry.Line->Value, Error))
+                if (const TResult<void> Read =
+                        PropertyText::Read(P, P.ContainerPtrToValuePtr(&Object, I), Entry.Line->Value);
+                    !Read)
                 {
                     Result.Warn(*Entry.File, Entry.Line->LineNumber,
-                                "[" + Section + "] " + Key + ": " + Error + "; the value is left as it was");
+                                "[" + Section + "] " + Key + ": " + Read.GetError().Message +
+                                    "; the value is left as it was");
                 }
             }
         });

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -126,13 +127,18 @@ int HexDigit(char C)
     return -1;
 }
 
+// Every malformed text of a value is this kind of error.
+FError Malformed(FString Message)
+{
+    return {EErrorKind::Invalid, std::move(Message)};
+}
+
 // Reads a plain or quoted text. A quoted text must end with its closing quote.
-bool ImportString(std::string_view Text, FString& Out, FString& Error)
+TResult<FString> ImportString(std::string_view Text)
 {
     if (Text.empty() || Text.front() != '"')
     {
-        Out = FString(Text);
-        return true;
+        return FString(Text);
     }
     FString Value;
     for (size_t I = 1; I < Text.size(); ++I)
@@ -142,11 +148,9 @@ bool ImportString(std::string_view Text, FString& Out, FString& Error)
         {
             if (!StringUtil::Trim(Text.substr(I + 1)).empty())
             {
-                Error = "text after the closing quote";
-                return false;
+                return Malformed("text after the closing quote");
             }
-            Out = std::move(Value);
-            return true;
+            return Value;
         }
         if (C == '\\' && I + 1 < Text.size())
         {
@@ -162,12 +166,11 @@ bool ImportString(std::string_view Text, FString& Out, FString& Error)
         }
         Value += C;
     }
-    Error = "quoted text has no closing quote";
-    return false;
+    return Malformed("quoted text has no closing quote");
 }
 
 // Splits the inside of "(...)" at the commas that are not inside quotes or nested parentheses.
-bool SplitItems(std::string_view Inner, std::vector<std::string_view>& Items, FString& Error)
+TResult<void> SplitItems(std::string_view Inner, std::vector<std::string_view>& Items)
 {
     int32 Depth = 0;
     bool bQuoted = false;
@@ -199,8 +202,7 @@ bool SplitItems(std::string_view Inner, std::vector<std::string_view>& Items, FS
         {
             if (--Depth < 0)
             {
-                Error = "')' without a matching '('";
-                return false;
+                return Malformed("')' without a matching '('");
             }
         }
         else if (C == ',' && Depth == 0)
@@ -211,44 +213,40 @@ bool SplitItems(std::string_view Inner, std::vector<std::string_view>& Items, FS
     }
     if (bQuoted)
     {
-        Error = "quoted text has no closing quote";
-        return false;
+        return Malformed("quoted text has no closing quote");
     }
     if (Depth != 0)
     {
-        Error = "record is not closed: missing ')'";
-        return false;
+        return Malformed("record is not closed: missing ')'");
     }
     const std::string_view Last = StringUtil::Trim(Inner.substr(Start));
     if (!Last.empty() || !Items.empty())
     {
         Items.push_back(Last);
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-// The inside of "(...)", or false when Text is not parenthesised.
-bool Unparenthesise(std::string_view Text, std::string_view& Inner, FString& Error)
+// The inside of "(...)"; an error when Text is not parenthesised.
+TResult<std::string_view> Unparenthesise(std::string_view Text)
 {
     if (Text.empty() || Text.front() != '(')
     {
-        Error = "expected a record in parentheses, got '" + FString(Text) + "'";
-        return false;
+        return Malformed("expected a record in parentheses, got '" + FString(Text) + "'");
     }
     if (Text.back() != ')')
     {
-        Error = "record is not closed: missing ')'";
-        return false;
+        return Malformed("record is not closed: missing ')'");
     }
-    Inner = Text.substr(1, Text.size() - 2);
-    return true;
+    return Text.substr(1, Text.size() - 2);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
 
+// The whole number Text holds when it fits T.
 template <typename T>
-bool ParseInteger(std::string_view Text, T& Out, FString& Error)
+std::optional<T> ParseInteger(std::string_view Text)
 {
     if (Text.starts_with('+'))
     {
@@ -256,19 +254,12 @@ bool ParseInteger(std::string_view Text, T& Out, FString& Error)
     }
     int64 Value = 0;
     const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Text.empty() || Ec != std::errc() || End != Text.data() + Text.size())
+    if (Text.empty() || Ec != std::errc() || End != Text.data() + Text.size() ||
+        Value < std::numeric_limits<T>::min() || Value > std::numeric_limits<T>::max())
     {
-        Error = "'" + FString(Text) + "' is not a whole number";
-        return false;
+        return std::nullopt;
     }
-    if (Value < std::numeric_limits<T>::min() || Value > std::numeric_limits<T>::max())
-    {
-        Error = FString(Text) + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
-                " to " + std::to_string(std::numeric_limits<T>::max()) + ")";
-        return false;
-    }
-    Out = static_cast<T>(Value);
-    return true;
+    return static_cast<T>(Value);
 }
 
 // The text of a number without the signs files add: a leading '+', and the 'f' engine files
@@ -301,21 +292,19 @@ FString ExportFloat(float Value)
     return Out;
 }
 
-bool ParseBool(std::string_view Text, bool& Out, FString& Error)
+// The truth value Text names, if any (the value core explains a refusal).
+std::optional<bool> ParseBool(std::string_view Text)
 {
     using StringUtil::EqualsIgnoreCase;
     if (EqualsIgnoreCase(Text, "True") || EqualsIgnoreCase(Text, "Yes") || Text == "1")
     {
-        Out = true;
         return true;
     }
     if (EqualsIgnoreCase(Text, "False") || EqualsIgnoreCase(Text, "No") || Text == "0")
     {
-        Out = false;
-        return true;
+        return false;
     }
-    Error = "'" + FString(Text) + "' is not True or False";
-    return false;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,21 +321,20 @@ struct FRecordItem
     std::string_view Key; // the item's name as written, index and all
 };
 
-// Reads "Name=Value" items; false with Error set for an item that is not one.
-bool SplitRecordItems(std::string_view Inner, std::vector<FRecordItem>& Out, FString& Error)
+// Reads "Name=Value" items into Out; an error for an item that is not one.
+TResult<void> SplitRecordItems(std::string_view Inner, std::vector<FRecordItem>& Out)
 {
     std::vector<std::string_view> Items;
-    if (!SplitItems(Inner, Items, Error))
+    if (TResult<void> Split = SplitItems(Inner, Items); !Split)
     {
-        return false;
+        return Split;
     }
     for (const std::string_view Item : Items)
     {
         const size_t Equals = Item.find('=');
         if (Equals == std::string_view::npos)
         {
-            Error = "record field '" + FString(Item) + "' has no '='";
-            return false;
+            return Malformed("record field '" + FString(Item) + "' has no '='");
         }
         FRecordItem Record;
         Record.Key = StringUtil::Trim(Item.substr(0, Equals));
@@ -355,19 +343,18 @@ bool SplitRecordItems(std::string_view Inner, std::vector<FRecordItem>& Out, FSt
         if (const size_t Bracket = Record.Name.find('[');
             Bracket != std::string_view::npos && Record.Name.ends_with(']'))
         {
-            FString IndexError;
-            if (!ParseInteger(Record.Name.substr(Bracket + 1, Record.Name.size() - Bracket - 2), Record.Index,
-                              IndexError) ||
-                Record.Index < 0)
+            const std::optional<int32> Index =
+                ParseInteger<int32>(Record.Name.substr(Bracket + 1, Record.Name.size() - Bracket - 2));
+            if (!Index || *Index < 0)
             {
-                Error = "field '" + FString(Record.Key) + "': bad index";
-                return false;
+                return Malformed("field '" + FString(Record.Key) + "': bad index");
             }
+            Record.Index = *Index;
             Record.Name = StringUtil::Trim(Record.Name.substr(0, Bracket));
         }
         Out.push_back(Record);
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
 // Whether the items of "(...)" name their fields: "(X=1,Y=2)" rather than "(1,2)". A quoted or
@@ -389,10 +376,10 @@ public:
         const std::string_view Text = Current().Text;
         if (Text.starts_with('('))
         {
-            std::string_view Inner;
+            const TResult<std::string_view> Inner = Unparenthesise(Text);
             std::vector<std::string_view> Items;
-            if (!Unparenthesise(Text, Inner, SyntaxError) || !SplitItems(Inner, Items, SyntaxError) ||
-                Items.empty() || ItemNamesAField(Items.front()))
+            if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Items)) || Items.empty() ||
+                ItemNamesAField(Items.front()))
             {
                 return EValueShape::Map; // reading it as a record reports what is wrong
             }
@@ -413,8 +400,13 @@ public:
     }
     EReadStatus ReadBool(bool& Out) override
     {
-        FString Unused;
-        return ParseBool(Current().Text, Out, Unused) ? EReadStatus::Ok : EReadStatus::WrongType;
+        const std::optional<bool> Value = ParseBool(Current().Text);
+        if (!Value)
+        {
+            return EReadStatus::WrongType;
+        }
+        Out = *Value;
+        return EReadStatus::Ok;
     }
     EReadStatus ReadInteger(int64& Out, bool& bFits) override
     {
@@ -458,10 +450,12 @@ public:
     }
     EReadStatus ReadString(std::string_view& Out) override
     {
-        if (!ImportString(Current().Text, StringValue, SyntaxError))
+        TResult<FString> Read = ImportString(Current().Text);
+        if (!Keep(Read))
         {
             return EReadStatus::Malformed;
         }
+        StringValue = std::move(Read.GetValue());
         Out = StringValue;
         return EReadStatus::Ok;
     }
@@ -472,9 +466,9 @@ public:
         {
             return EReadStatus::WrongType;
         }
-        std::string_view Inner;
         Frame.Items.clear();
-        if (!Unparenthesise(Frame.Text, Inner, SyntaxError) || !SplitItems(Inner, Frame.Items, SyntaxError))
+        const TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
+        if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Frame.Items)))
         {
             return EReadStatus::Malformed;
         }
@@ -494,10 +488,9 @@ public:
         {
             return EReadStatus::WrongType;
         }
-        std::string_view Inner;
         Frame.Fields.clear();
-        if (!Unparenthesise(Frame.Text, Inner, SyntaxError) ||
-            !SplitRecordItems(Inner, Frame.Fields, SyntaxError))
+        const TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
+        if (!Keep(Inner) || !Keep(SplitRecordItems(Inner.GetValue(), Frame.Fields)))
         {
             return EReadStatus::Malformed;
         }
@@ -554,6 +547,17 @@ private:
         std::string_view Key;                // the item this value was found under
     };
     FFrame& Current() { return Stack.back(); }
+    // Whether a step of reading the text went well; a malformed text's message is kept for
+    // GetSyntaxError.
+    template <typename T>
+    bool Keep(const TResult<T>& Step)
+    {
+        if (!Step)
+        {
+            SyntaxError = Step.GetError().Message;
+        }
+        return Step.IsOk();
+    }
 
     std::vector<FFrame> Stack;
     FString StringValue;
@@ -647,16 +651,6 @@ TResult<void> Read(const FProperty& Property, void* ValuePtr, std::string_view T
         Property.CopySingleValue(ValuePtr, Scratch.Get());
     }
     return Result;
-}
-
-bool Import(const FProperty& Property, void* ValuePtr, std::string_view Text, FString& OutError)
-{
-    const TResult<void> Result = Read(Property, ValuePtr, Text);
-    if (!Result)
-    {
-        OutError = Result.GetError().Message;
-    }
-    return Result.IsOk();
 }
 
 bool CanImport(const FProperty& Property, std::string_view Text)

@@ -38,10 +38,8 @@ FString Export(const FProperty& Property, const void* ValuePtr);
 // its kind whether the text was malformed (Invalid), named something unknown (NotFound) or
 // is of a type files do not keep (Unsupported).
 TResult<void> Read(const FProperty& Property, void* ValuePtr, std::string_view Text);
-// The same with the message in OutError.
-bool Import(const FProperty& Property, void* ValuePtr, std::string_view Text, FString& OutError);
 
-// Whether Text would be read by Import (nothing is written).
+// Whether Text would be read by Read (nothing is written).
 bool CanImport(const FProperty& Property, std::string_view Text);
 
 // Whether config files can hold values of this property (object references cannot).

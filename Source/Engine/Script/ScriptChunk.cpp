@@ -67,7 +67,7 @@ int LoadText(lua_State* L, std::string_view Source, const char* ChunkName)
     return Status;
 }
 
-bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError)
+TResult<FString> ReadScriptFile(const FString& Path)
 {
     FRegularFileRead Read = ReadRegularFile(Path);
     switch (Read.Error)
@@ -75,16 +75,15 @@ bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError)
     case ERegularFileError::None:
         break;
     case ERegularFileError::Missing:
-        OutError = "cannot open " + Path + ": no such file";
-        return false;
+        return FError{EErrorKind::NotFound, "cannot open " + Path + ": no such file"};
     case ERegularFileError::IsFolder:
     case ERegularFileError::NotRegular:
-        OutError = "cannot open " + Path + ": not a regular file (a script is a text file)";
-        return false;
+        return FError{EErrorKind::Invalid,
+                      "cannot open " + Path + ": not a regular file (a script is a text file)"};
     case ERegularFileError::TooLarge:
+        return FError{EErrorKind::Limit, "cannot read " + Path + ": " + Read.Why};
     case ERegularFileError::CannotRead:
-        OutError = "cannot read " + Path + ": " + Read.Why;
-        return false;
+        return FError{EErrorKind::Io, "cannot read " + Path + ": " + Read.Why};
     }
     FString Text = std::move(Read.Text);
     if (Text.starts_with("\xEF\xBB\xBF"))
@@ -95,8 +94,7 @@ bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError)
     {
         Text.erase(0, std::min(Text.find('\n'), Text.size()));
     }
-    OutText = std::move(Text);
-    return true;
+    return Text;
 }
 
 FString LimitErrorLength(std::string_view Message)

@@ -5,6 +5,7 @@
 // FIFO or a device is refused, never waited on).
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
 #include <string_view>
 
@@ -19,9 +20,10 @@ namespace Script
 int LoadText(lua_State* L, std::string_view Source, const char* ChunkName);
 
 // The text of a script file without a leading UTF-8 byte order mark, and with a first line
-// starting with '#' (a "#!" line) blanked, as the stock interpreter reads files. False with
-// OutError ("cannot open FILE: ...", "FILE: not a regular file") when it cannot.
-bool ReadScriptFile(const FString& Path, FString& OutText, FString& OutError);
+// starting with '#' (a "#!" line) blanked, as the stock interpreter reads files. The error
+// says why it cannot ("cannot open FILE: no such file", "cannot open FILE: not a regular file
+// ..."), of the kind NotFound, Invalid (a folder, a device), Limit (too large) or Io.
+TResult<FString> ReadScriptFile(const FString& Path);
 
 // An error text cut to a readable length: a message of megabytes keeps its first
 // MaxErrorLength bytes and says how much was cut.

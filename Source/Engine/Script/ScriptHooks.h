@@ -7,6 +7,7 @@
 // until then world:openLevel reports that it is not available.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
 #include <functional>
 #include <optional>
@@ -41,12 +42,12 @@ struct FLevelObjects
     FNamed Controllers;
 };
 
-// world:openLevel(Level): loads the level file Level (as the script wrote it) into World. False
-// with OutError set when it cannot (OutError names the file, and the line when it has one). On
-// success OutLevel describes the built level, or stays empty when the level is built later (a
-// play session changes level after the frame).
-using FOpenLevelHandler = std::function<bool(UWorld& World, const FString& Level,
-                                             std::optional<FLevelObjects>& OutLevel, FString& OutError)>;
+// world:openLevel(Level): loads the level file Level (as the script wrote it) into World. The
+// error names the file, and the line when it has one. On success the value describes the built
+// level, or is empty when the level is built later (a play session changes level after the
+// frame).
+using FOpenLevelResult = TResult<std::optional<FLevelObjects>>;
+using FOpenLevelHandler = std::function<FOpenLevelResult(UWorld& World, const FString& Level)>;
 
 // An empty provider puts the default back.
 void SetConfigDirProvider(FConfigDirProvider Provider);

@@ -26,13 +26,13 @@ char UmbrixTableKey;
 
 UClass* ResolveClassArg(lua_State* L, int Index, const char* Function)
 {
-    FString Error;
-    UClass* Class = ScriptObject::ResolveClass(L, Index, Error);
-    if (Class == nullptr)
+    const TResult<UClass*> Class = ScriptObject::ResolveClass(L, Index);
+    if (!Class)
     {
-        Fail(L, FString("umbrix.") + Function + ": " + Error);
+        Fail(L, FString("umbrix.") + Function + ": " + Class.GetError().Message);
+        return nullptr;
     }
-    return Class;
+    return Class.GetValue();
 }
 
 int ClassImpl(lua_State* L)

@@ -437,57 +437,58 @@ int ObjectIndexImpl(lua_State* L)
     }
 }
 
-// obj.Key = value for the key at KeyIndex and the value at ValueIndex (absolute indices); false
-// with Error set, the stored value left as it was. Leaves the stack as it found it.
-bool AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex, int ValueIndex, FString& Error)
+// obj.Key = value for the key at KeyIndex and the value at ValueIndex (absolute indices); on an
+// error the stored value is left as it was. Leaves the stack as it found it.
+TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex, int ValueIndex)
 {
     const int Top = lua_gettop(L);
-    bool bOk = false;
+    TResult<void> Result;
     UObject* Object = Handle.Object.Get();
     const FString& ClassName = Handle.Class->GetName();
     if (!PushObjectMember(L, Handle, KeyIndex))
     {
-        Error = lua_tostring(L, -1);
+        Result = TResult<void>::Error(EErrorKind::Invalid, lua_tostring(L, -1));
     }
     else if (Object == nullptr)
     {
-        Error = Destroyed(Handle.Class);
+        Result = TResult<void>::Error(EErrorKind::NotFound, Destroyed(Handle.Class));
     }
     else if (lua_type(L, -1) == LUA_TFUNCTION)
     {
-        Error = "class '" + ClassName + "': '" + lua_tostring(L, KeyIndex) +
-                "' is a function and cannot be assigned";
+        Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "': '" +
+                                                               lua_tostring(L, KeyIndex) +
+                                                               "' is a function and cannot be assigned");
     }
     else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
     {
         const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
+        FString Error;
         if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
         {
-            Error = "class '" + ClassName + "', property '" + Property.GetName() + "' is read-only";
+            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "', property '" +
+                                                                   Property.GetName() + "' is read-only");
         }
         else if (!ScriptValue::Assign(L, ValueIndex, Property,
                                       Property.ContainerPtrToValuePtr(static_cast<void*>(Object)), Error))
         {
-            Error = "class '" + ClassName + "', property '" + Property.GetName() + "': " + Error;
-        }
-        else
-        {
-            bOk = true;
+            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "', property '" +
+                                                                   Property.GetName() + "': " + Error);
         }
     }
     else
     {
-        Error = lua_tostring(L, -1); // the entry is the message
+        // The entry is the message: no such member, or one scripts cannot reach.
+        Result = TResult<void>::Error(EErrorKind::NotFound, lua_tostring(L, -1));
     }
     lua_settop(L, Top);
-    return bOk;
+    return Result;
 }
 
 int ObjectNewIndexImpl(lua_State* L)
 {
     const auto& Handle = *static_cast<const FObjectHandle*>(lua_touserdata(L, 1));
-    FString Error;
-    return AssignMember(L, Handle, 2, 3, Error) ? 0 : Fail(L, Error);
+    const TResult<void> Assigned = AssignMember(L, Handle, 2, 3);
+    return Assigned ? 0 : Fail(L, Assigned.GetError().Message);
 }
 
 int ObjectToStringImpl(lua_State* L)
@@ -509,13 +510,12 @@ int IsChildOfImpl(lua_State* L)
     {
         return Fail(L, "IsChildOf: call it on a class, as Class:IsChildOf(other)");
     }
-    FString Error;
-    const UClass* Other = ResolveClass(L, 2, Error);
-    if (Other == nullptr)
+    const TResult<UClass*> Other = ResolveClass(L, 2);
+    if (!Other)
     {
-        return Fail(L, "IsChildOf: " + Error);
+        return Fail(L, "IsChildOf: " + Other.GetError().Message);
     }
-    lua_pushboolean(L, Class->IsChildOf(Other));
+    lua_pushboolean(L, Class->IsChildOf(Other.GetValue()));
     return 1;
 }
 
@@ -754,7 +754,7 @@ UClass* ToClass(lua_State* L, int Index)
     return Handle ? Handle->Class : nullptr;
 }
 
-UClass* ResolveClass(lua_State* L, int Index, FString& Error)
+TResult<UClass*> ResolveClass(lua_State* L, int Index)
 {
     if (UClass* Class = ToClass(L, Index))
     {
@@ -762,27 +762,25 @@ UClass* ResolveClass(lua_State* L, int Index, FString& Error)
     }
     if (lua_type(L, Index) != LUA_TSTRING)
     {
-        Error = "expects a class or a class name, got " + ScriptValue::Describe(L, Index);
-        return nullptr;
+        return TResult<UClass*>::Error(EErrorKind::Invalid, "expects a class or a class name, got " +
+                                                                ScriptValue::Describe(L, Index));
     }
     const char* Name = lua_tostring(L, Index);
-    UClass* Class = Registry::FindClass(Name);
-    if (Class == nullptr)
+    if (UClass* Class = Registry::FindClass(Name))
     {
-        Error = "no class is registered as '" + FString(Name) + "'";
+        return Class;
     }
-    return Class;
+    return TResult<UClass*>::Error(EErrorKind::NotFound, "no class is registered as '" + FString(Name) + "'");
 }
 
-bool SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex, FString& Error)
+TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex)
 {
     if (Object == nullptr || Object->IsPendingKill())
     {
-        Error = "the object was destroyed";
-        return false;
+        return TResult<void>::Error(EErrorKind::NotFound, "the object was destroyed");
     }
     const FObjectHandle Handle{FWeakObjectPtr(Object), Object->GetClass()};
-    return AssignMember(L, Handle, lua_absindex(L, KeyIndex), lua_absindex(L, ValueIndex), Error);
+    return AssignMember(L, Handle, lua_absindex(L, KeyIndex), lua_absindex(L, ValueIndex));
 }
 
 void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Function)

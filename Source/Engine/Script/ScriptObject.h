@@ -16,6 +16,7 @@
 // Member names are resolved once per class and name, then found in a per-class table keyed by
 // the script's (interned) name string.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/Object.h"
 
 struct lua_State;
@@ -44,13 +45,15 @@ struct FObjectArg
 FObjectArg ToObject(lua_State* L, int Index);
 // The class userdata at Index, or null.
 UClass* ToClass(lua_State* L, int Index);
-// A class given as a class userdata or a registered name or path; null with Error set.
-UClass* ResolveClass(lua_State* L, int Index, FString& Error);
+// A class given as a class userdata or a registered name or path (never null); an error for a
+// value of another type (Invalid) or a name no class is registered as (NotFound).
+TResult<UClass*> ResolveClass(lua_State* L, int Index);
 
 // obj[key] = value for the key (a string) at KeyIndex and the value at ValueIndex, with the rules
 // and messages of a script's assignment ("class 'Character', property 'bIsCrouched' is
-// read-only"); false with Error set, the stored value left as it was.
-bool SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex, FString& Error);
+// read-only"). On an error the stored value is left as it was; its kind is NotFound for a
+// destroyed object or a member scripts do not have, else Invalid.
+TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex);
 
 // Adds a method that objects of Class and its subclasses have besides their reflected members.
 void AddMethod(lua_State* L, UClass* Class, const char* Name, int (*Function)(lua_State*));

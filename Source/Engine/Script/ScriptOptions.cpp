@@ -7,36 +7,36 @@
 
 #include <algorithm>
 
-bool FScriptOptions::ReadOption(lua_State* L, int ValueIndex, const FOption& Option, void* Record,
-                                FString& Error) const
+TResult<void> FScriptOptions::ReadOption(lua_State* L, int ValueIndex, const FOption& Option,
+                                         void* Record) const
 {
     if (Option.Property)
     {
-        return ScriptValue::Read(L, ValueIndex, *Option.Property, Option.Target(Record), Error);
+        return ScriptValue::ReadValue(L, ValueIndex, *Option.Property, Option.Target(Record));
     }
-    UClass* Class = ScriptObject::ResolveClass(L, ValueIndex, Error);
-    if (Class == nullptr)
+    const TResult<UClass*> Class = ScriptObject::ResolveClass(L, ValueIndex);
+    if (!Class)
     {
-        return false;
+        return Class.GetError();
     }
-    if (!Class->IsChildOf(Option.BaseClass))
+    if (!Class.GetValue()->IsChildOf(Option.BaseClass))
     {
-        Error = "class '" + Class->GetName() + "' is not a " + Option.BaseClass->GetName();
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, "class '" + Class.GetValue()->GetName() +
+                                                             "' is not a " + Option.BaseClass->GetName());
     }
-    *static_cast<UClass**>(Option.Target(Record)) = Class;
-    return true;
+    *static_cast<UClass**>(Option.Target(Record)) = Class.GetValue();
+    return TResult<void>::Ok();
 }
 
-bool FScriptOptions::ReadInto(lua_State* L, int Index, void* Record, FString& Error,
-                              std::vector<FString>* Others) const
+TResult<void> FScriptOptions::ReadInto(lua_State* L, int Index, void* Record,
+                                       std::vector<FString>* Others) const
 {
     Index = lua_absindex(L, Index);
     const bool bHasTable = lua_type(L, Index) == LUA_TTABLE;
     if (!bHasTable && !lua_isnoneornil(L, Index))
     {
-        Error = Call + ": expects a table of options, got " + ScriptValue::Describe(L, Index);
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, Call + ": expects a table of options, got " +
+                                                             ScriptValue::Describe(L, Index));
     }
     int32 Given = 0;
     for (const FOption& Option : Options)
@@ -49,23 +49,23 @@ bool FScriptOptions::ReadInto(lua_State* L, int Index, void* Record, FString& Er
             lua_pop(L, bHasTable ? 1 : 0);
             if (Option.bRequired)
             {
-                Error = Call + ": option '" + Name + "' is required";
-                return false;
+                return TResult<void>::Error(EErrorKind::Invalid,
+                                            Call + ": option '" + Name + "' is required");
             }
             continue;
         }
         ++Given;
-        const bool bOk = ReadOption(L, lua_gettop(L), Option, Record, Error);
+        const TResult<void> Read = ReadOption(L, lua_gettop(L), Option, Record);
         lua_pop(L, 1);
-        if (!bOk)
+        if (!Read)
         {
-            Error = Call + ": option '" + Name + "': " + Error;
-            return false;
+            return TResult<void>::Error(Read.GetError().Kind,
+                                        Call + ": option '" + Name + "': " + Read.GetError().Message);
         }
     }
     if (!bHasTable || ScriptValue::CountEntries(L, Index) == Given)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     const auto IsOption = [this](std::string_view Key)
     {
@@ -79,9 +79,10 @@ bool FScriptOptions::ReadInto(lua_State* L, int Index, void* Record, FString& Er
         {
             Known += (Known.empty() ? "" : ", ") + Option.Name;
         }
-        Error = Call + ": unknown option '" + ScriptValue::FirstUnknownKey(L, Index, IsOption) +
-                "' (it takes " + Known + ")";
-        return false;
+        return TResult<void>::Error(EErrorKind::NotFound,
+                                    Call + ": unknown option '" +
+                                        ScriptValue::FirstUnknownKey(L, Index, IsOption) + "' (it takes " +
+                                        Known + ")");
     }
     lua_pushnil(L);
     while (lua_next(L, Index) != 0)
@@ -92,8 +93,7 @@ bool FScriptOptions::ReadInto(lua_State* L, int Index, void* Record, FString& Er
             // A key that is no name: FirstUnknownKey shows it as the script wrote it ("[1]").
             const FString Key = ScriptValue::FirstUnknownKey(L, Index, [](std::string_view) { return true; });
             lua_pop(L, 1);
-            Error = Call + ": option names are strings, got " + Key;
-            return false;
+            return TResult<void>::Error(EErrorKind::Invalid, Call + ": option names are strings, got " + Key);
         }
         FString Key = lua_tostring(L, -1);
         if (!IsOption(Key))
@@ -102,5 +102,5 @@ bool FScriptOptions::ReadInto(lua_State* L, int Index, void* Record, FString& Er
         }
     }
     std::sort(Others->begin(), Others->end());
-    return true;
+    return TResult<void>::Ok();
 }

@@ -13,10 +13,11 @@
 //                                   .Add<&FBoxOptions::Center>("Center")
 //                                   .Add<&FBoxOptions::Extent>("Extent", EScriptOption::Required);
 //   FBoxOptions Box;
-//   if (!Options.Read(L, 2, Box, Error)) ...
+//   if (const TResult<void> Read = Options.Read(L, 2, Box); !Read) ...
 //
 // Built once (static): reading looks up each option's name in the table, nothing more.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/ClassBuilder.h"
 
 #include <memory>
@@ -41,8 +42,9 @@ public:
 
     // Reads the table at Index (nil or none: no options) into Record. A key that is no option
     // is refused, unless Others is given: it then receives those keys, sorted (the caller
-    // handles them; they must be strings). False with Error set ("world:addBox: option ...").
-    bool ReadInto(lua_State* L, int Index, void* Record, FString& Error, std::vector<FString>* Others) const;
+    // handles them; they must be strings). The error names the call ("world:addBox: option
+    // ..."); its kind is NotFound for an unknown option or class, else Invalid.
+    TResult<void> ReadInto(lua_State* L, int Index, void* Record, std::vector<FString>* Others) const;
 
     // "world:spawn".
     const FString& GetCall() const { return Call; }
@@ -62,7 +64,7 @@ protected:
     void AddOption(FOption Option) { Options.push_back(std::move(Option)); }
 
 private:
-    bool ReadOption(lua_State* L, int ValueIndex, const FOption& Option, void* Record, FString& Error) const;
+    TResult<void> ReadOption(lua_State* L, int ValueIndex, const FOption& Option, void* Record) const;
 
     FString Call;
     std::vector<FOption> Options;
@@ -141,9 +143,8 @@ public:
         return std::move(*this);
     }
 
-    bool Read(lua_State* L, int Index, TRecord& Record, FString& Error,
-              std::vector<FString>* Others = nullptr) const
+    TResult<void> Read(lua_State* L, int Index, TRecord& Record, std::vector<FString>* Others = nullptr) const
     {
-        return ReadInto(L, Index, &Record, Error, Others);
+        return ReadInto(L, Index, &Record, Others);
     }
 };

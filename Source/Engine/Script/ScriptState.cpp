@@ -285,15 +285,15 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
         lua_rawseti(L, -2, static_cast<lua_Integer>(I + 1));
     }
     lua_setglobal(L, "arg");
-    FString Text;
-    FString Error;
-    if (!Script::ReadScriptFile(Path, Text, Error))
+    const TResult<FString> Text = Script::ReadScriptFile(Path);
+    if (!Text)
     {
-        return FScriptRunResult::Error(EErrorKind::Io, std::move(Error));
+        // Whatever kept the file from being read, the run failed on input and output.
+        return FScriptRunResult::Error(EErrorKind::Io, Text.GetError().Message);
     }
-    if (!Load(Text, "@" + Path, Error))
+    if (TResult<void> Loaded = Load(Text.GetValue(), "@" + Path); !Loaded)
     {
-        return FScriptRunResult::Error(EErrorKind::Invalid, std::move(Error));
+        return Loaded;
     }
     for (const FString& A : Args)
     {
@@ -304,10 +304,9 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
 
 FScriptRunResult FScriptState::RunString(std::string_view Source, const FString& ChunkName)
 {
-    FString Error;
-    if (!Load(Source, ChunkName, Error))
+    if (TResult<void> Loaded = Load(Source, ChunkName); !Loaded)
     {
-        return FScriptRunResult::Error(EErrorKind::Invalid, std::move(Error));
+        return Loaded;
     }
     return RunLoaded(0);
 }
@@ -315,32 +314,24 @@ FScriptRunResult FScriptState::RunString(std::string_view Source, const FString&
 FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
     PendingError.clear();
-    FString Error;
-    const bool bOk = Call(NumArgs, 0, Error);
+    FScriptRunResult Result = Call(NumArgs, 0);
     PendingError.clear();
-    if (bOk)
-    {
-        return FScriptRunResult::Ok();
-    }
-    const EErrorKind Kind = IsInterruptRequested() ? EErrorKind::Interrupted
-                            : ScriptLimits::WasBudgetExhausted() || Allocator.bRefused ? EErrorKind::Limit
-                                                                                       : EErrorKind::Invalid;
-    return FScriptRunResult::Error(Kind, std::move(Error));
+    return Result;
 }
 
-bool FScriptState::Load(std::string_view Source, const FString& ChunkName, FString& OutError)
+TResult<void> FScriptState::Load(std::string_view Source, const FString& ChunkName)
 {
     ScriptName = ChunkName.starts_with('@') || ChunkName.starts_with('=') ? ChunkName.substr(1) : ChunkName;
     if (Script::LoadText(L, Source, ChunkName.c_str()) != LUA_OK)
     {
-        OutError = DescribeError(L, -1);
+        FString Error = DescribeError(L, -1);
         lua_pop(L, 1);
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, std::move(Error));
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-bool FScriptState::Call(int NumArgs, int NumResults, FString& OutError)
+FScriptRunResult FScriptState::Call(int NumArgs, int NumResults)
 {
     const int Base = lua_gettop(L) - NumArgs;
     lua_pushcfunction(L, &AddTraceback);
@@ -351,20 +342,27 @@ bool FScriptState::Call(int NumArgs, int NumResults, FString& OutError)
         Status = lua_pcall(L, NumArgs, NumResults, Base);
     }
     ReleaseDroppedObjects(false);
-    bool bOk = Status == LUA_OK;
-    if (!bOk)
+    const bool bPending = Status == LUA_OK && HasPendingError();
+    FString Error;
+    if (Status != LUA_OK)
     {
-        OutError = DescribeError(L, -1);
+        Error = DescribeError(L, -1);
         lua_pop(L, 1);
     }
-    else if (HasPendingError())
+    else if (bPending)
     {
-        bOk = false;
-        OutError = TakePendingError();
+        Error = TakePendingError();
         lua_pop(L, NumResults);
     }
     lua_remove(L, Base); // the message handler
-    return bOk;
+    if (Status == LUA_OK && !bPending)
+    {
+        return FScriptRunResult::Ok();
+    }
+    const EErrorKind Kind = IsInterruptRequested() ? EErrorKind::Interrupted
+                            : ScriptLimits::WasBudgetExhausted() || Allocator.bRefused ? EErrorKind::Limit
+                                                                                       : EErrorKind::Invalid;
+    return FScriptRunResult::Error(Kind, std::move(Error));
 }
 
 FString FScriptState::DescribeError(lua_State* Thread, int Index) const

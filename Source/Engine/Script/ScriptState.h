@@ -76,14 +76,15 @@ public:
     FScriptRunResult RunString(std::string_view Source, const FString& ChunkName = "=script");
 
     // Loads Source as a text chunk and pushes it (Script::LoadText); on failure pushes nothing
-    // and sets OutError. ChunkName as for RunString; the state remembers it as the script's
-    // name for the messages of its limits.
-    bool Load(std::string_view Source, const FString& ChunkName, FString& OutError);
+    // and returns the syntax error (Invalid). ChunkName as for RunString; the state remembers it
+    // as the script's name for the messages of its limits.
+    TResult<void> Load(std::string_view Source, const FString& ChunkName);
     // Calls the function below the NumArgs arguments on top of the stack, as a call from native
     // code into the script: with the traceback message handler, the script's limits, and the
     // pending error of a script body checked afterwards. Leaves NumResults results (or, on
-    // failure, nothing) and sets OutError ("FILE:LINE: message" and the traceback).
-    bool Call(int NumArgs, int NumResults, FString& OutError);
+    // failure, nothing). The error ("FILE:LINE: message" and the traceback) is of the kinds of
+    // FScriptRunResult.
+    FScriptRunResult Call(int NumArgs, int NumResults);
 
     const FScriptStateOptions& GetOptions() const { return Options; }
     // Bytes the state holds now (its allocator's count).

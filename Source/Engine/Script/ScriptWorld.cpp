@@ -104,13 +104,13 @@ bool CheckRotation(lua_State* L, const FScriptOptions& Options, const FRotator& 
 // pushed.
 UClass* ResolveSpawnableClass(lua_State* L, int Index, const char* Call, UClass* Base)
 {
-    FString Error;
-    UClass* Class = ScriptObject::ResolveClass(L, Index, Error);
-    if (Class == nullptr)
+    const TResult<UClass*> Resolved = ScriptObject::ResolveClass(L, Index);
+    if (!Resolved)
     {
-        Fail(L, FString(Call) + ": " + Error);
+        Fail(L, FString(Call) + ": " + Resolved.GetError().Message);
         return nullptr;
     }
+    UClass* Class = Resolved.GetValue();
     if (!Class->IsChildOf(Base))
     {
         Fail(L, FString(Call) + ": class '" + Class->GetName() + "' is not a" +
@@ -213,10 +213,9 @@ int AddBoxImpl(lua_State* L)
         return EntryFailed;
     }
     FBoxOptions Box;
-    FString Error;
-    if (!Options.Read(L, 2, Box, Error))
+    if (const TResult<void> Read = Options.Read(L, 2, Box); !Read)
     {
-        return Fail(L, Error);
+        return Fail(L, Read.GetError().Message);
     }
     if (!CheckExtent(L, Options, *Box.Extent) || !CheckLocation(L, Options, "Center", Box.Center) ||
         !CheckRotation(L, Options, Box.Rotation))
@@ -251,10 +250,9 @@ int AddNavAreaImpl(lua_State* L)
         return EntryFailed;
     }
     FNavAreaOptions Area;
-    FString Error;
-    if (!Options.Read(L, 2, Area, Error))
+    if (const TResult<void> Read = Options.Read(L, 2, Area); !Read)
     {
-        return Fail(L, Error);
+        return Fail(L, Read.GetError().Message);
     }
     if (!CheckExtent(L, Options, *Area.Extent))
     {
@@ -287,10 +285,9 @@ int BuildNavigationImpl(lua_State* L)
         return EntryFailed;
     }
     FBuildNavigationOptions Build;
-    FString Error;
-    if (!Options.Read(L, 2, Build, Error))
+    if (const TResult<void> Read = Options.Read(L, 2, Build); !Read)
     {
-        return Fail(L, Error);
+        return Fail(L, Read.GetError().Message);
     }
     ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(*World);
     if (NavData == nullptr)
@@ -362,12 +359,9 @@ int SpawnImpl(lua_State* L)
     const FString ClassName = Class->GetName();
     FSpawnOptions Spawn;
     std::vector<FString> Properties;
+    if (const TResult<void> Read = Options.Read(L, 3, Spawn, &Properties); !Read)
     {
-        FString Error;
-        if (!Options.Read(L, 3, Spawn, Error, &Properties))
-        {
-            return Fail(L, Error);
-        }
+        return Fail(L, Read.GetError().Message);
     }
 
     // Everything that can be checked before the actor exists is.
@@ -423,18 +417,18 @@ int SpawnImpl(lua_State* L)
         lua_pushlstring(L, Name.data(), Name.size());
         lua_pushvalue(L, -1);
         lua_rawget(L, 3);
-        FString Error;
-        const bool bSet = Spawned.IsValid() && ScriptObject::SetProperty(L, Actor, -2, -1, Error);
+        const TResult<void> Set =
+            Spawned.IsValid()
+                ? ScriptObject::SetProperty(L, Actor, -2, -1)
+                : TResult<void>::Error(EErrorKind::NotFound, "the actor was destroyed while it was set up");
         lua_pop(L, 2);
-        if (!bSet)
+        if (!Set)
         {
             if (Spawned.IsValid())
             {
                 Actor->Destroy();
             }
-            return Fail(L,
-                        "world:spawn: option '" + Name + "': " +
-                            (Error.empty() ? FString("the actor was destroyed while it was set up") : Error));
+            return Fail(L, "world:spawn: option '" + Name + "': " + Set.GetError().Message);
         }
     }
     if (!Spawned.IsValid() || Actor->bPendingKillPending)
@@ -548,17 +542,17 @@ int OpenLevelImpl(lua_State* L)
                     "world:openLevel is not available in this process (levels are loaded by `umbrix play`)");
     }
     const FString Level = lua_tostring(L, 2);
-    FString Error;
-    std::optional<ScriptHooks::FLevelObjects> Opened;
-    if (!Handler(*World, Level, Opened, Error))
+    const ScriptHooks::FOpenLevelResult Opened = Handler(*World, Level);
+    if (!Opened)
     {
+        const FString& Error = Opened.GetError().Message;
         return Fail(L, "world:openLevel: " + (Error.empty() ? "cannot load '" + Level + "'" : Error));
     }
-    if (!Opened)
+    if (!Opened.GetValue())
     {
         return 0;
     }
-    PushLevelTable(L, *Opened);
+    PushLevelTable(L, *Opened.GetValue());
     return 1;
 }
 

@@ -99,16 +99,15 @@ FConfigResult LoadState(FName ConfigName)
             continue;
         }
         int32 Value = Variables()[I]->GetInt();
-        FString Error;
-        if (PropertyText::Import(Int, &Value, Entry.Line->Value, Error))
+        if (const TResult<void> Read = PropertyText::Read(Int, &Value, Entry.Line->Value))
         {
             Variables()[I]->Set(Value);
         }
         else
         {
             Result.Warn(*Entry.File, Entry.Line->LineNumber,
-                        FString("[") + SectionName + "] " + Groups[I].CVarName + ": " + Error +
-                            "; the level is left as it was");
+                        FString("[") + SectionName + "] " + Groups[I].CVarName + ": " +
+                            Read.GetError().Message + "; the level is left as it was");
         }
     }
     return Result;

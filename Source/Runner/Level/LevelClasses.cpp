@@ -9,15 +9,15 @@
 
 namespace
 {
-// Resolves Ref to a registered, instantiable class deriving from BaseName; Error on failure.
-bool ResolveClass(FLevelClassRef& Ref, const char* BaseName, FString& Error)
+// Resolves Ref to a registered, instantiable class deriving from BaseName.
+TResult<void> ResolveClass(FLevelClassRef& Ref, const char* BaseName)
 {
     const UClass* Base = Registry::FindClass(BaseName);
     if (Base == nullptr)
     {
-        Error =
-            Ref.Source + ": the base class '" + BaseName + "' is not registered (is the game module loaded?)";
-        return false;
+        return TResult<void>::Error(EErrorKind::NotFound,
+                                    Ref.Source + ": the base class '" + BaseName +
+                                        "' is not registered (is the game module loaded?)");
     }
     UClass* Class = Registry::FindClass(Ref.Name);
     if (Class == nullptr)
@@ -30,94 +30,101 @@ bool ResolveClass(FLevelClassRef& Ref, const char* BaseName, FString& Error)
                 Candidates.push_back(Candidate->GetName());
             }
         }
-        Error = Ref.Source + ": unknown class '" + Ref.Name + "'" + SuggestName(Ref.Name, Candidates);
-        return false;
+        return TResult<void>::Error(EErrorKind::NotFound, Ref.Source + ": unknown class '" + Ref.Name + "'" +
+                                                              SuggestName(Ref.Name, Candidates));
     }
     if (!Class->IsChildOf(Base))
     {
-        Error = Ref.Source + ": class '" + Class->GetName() + "' does not derive from " + BaseName;
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
+                                                             "' does not derive from " + BaseName);
     }
     if (Class->HasAnyClassFlags(CLASS_Abstract) || Class->GetClassConstructor() == nullptr)
     {
-        Error = Ref.Source + ": class '" + Class->GetName() + "' is abstract: it cannot be instantiated";
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
+                                                             "' is abstract: it cannot be instantiated");
     }
     Ref.Class = Class;
-    return true;
+    return TResult<void>::Ok();
 }
 
-bool ResolveWithProperties(FLevelClassRef& Ref, const char* BaseName, const FPropertyValues& Properties,
-                           FString& Error)
+TResult<void> ResolveWithProperties(FLevelClassRef& Ref, const char* BaseName,
+                                    const FPropertyValues& Properties)
 {
-    if (!ResolveClass(Ref, BaseName, Error))
+    if (TResult<void> Resolved = ResolveClass(Ref, BaseName); !Resolved)
     {
-        return false;
+        return Resolved;
     }
-    Error = CheckPropertyValues(*Ref.Class, Properties);
-    return Error.empty();
+    return CheckPropertyValues(*Ref.Class, Properties);
 }
 
-bool ResolveAll(FLevelDescription& Level, FString& Error)
+TResult<void> ResolveAll(FLevelDescription& Level)
 {
-    if (!ResolveClass(Level.GameMode, "GameMode", Error))
+    if (TResult<void> GameMode = ResolveClass(Level.GameMode, "GameMode"); !GameMode)
     {
-        return false;
+        return GameMode;
     }
     for (FLevelNavArea& Area : Level.NavAreas)
     {
-        if (!ResolveClass(Area.Area, "NavArea", Error))
+        if (TResult<void> Resolved = ResolveClass(Area.Area, "NavArea"); !Resolved)
         {
-            return false;
+            return Resolved;
         }
     }
-    if (Level.Player && !ResolveWithProperties(Level.Player->Class, "Pawn", Level.Player->Properties, Error))
+    if (Level.Player)
     {
-        return false;
+        if (TResult<void> Player =
+                ResolveWithProperties(Level.Player->Class, "Pawn", Level.Player->Properties);
+            !Player)
+        {
+            return Player;
+        }
     }
     for (FLevelActor& Actor : Level.Actors)
     {
-        if (!ResolveWithProperties(Actor.Class, "Actor", Actor.Properties, Error))
+        if (TResult<void> Resolved = ResolveWithProperties(Actor.Class, "Actor", Actor.Properties); !Resolved)
         {
-            return false;
+            return Resolved;
         }
     }
     for (FLevelLift& Lift : Level.Lifts)
     {
-        if (!ResolveWithProperties(Lift.Class, "LiftBase", Lift.Properties, Error))
+        if (TResult<void> Resolved = ResolveWithProperties(Lift.Class, "LiftBase", Lift.Properties);
+            !Resolved)
         {
-            return false;
+            return Resolved;
         }
     }
     for (FLevelAICharacter& Character : Level.AI)
     {
-        if (!ResolveWithProperties(Character.Class, "Pawn", Character.Properties, Error) ||
-            !ResolveClass(Character.Controller, "AIController", Error))
+        if (TResult<void> Pawn = ResolveWithProperties(Character.Class, "Pawn", Character.Properties); !Pawn)
         {
-            return false;
+            return Pawn;
+        }
+        if (TResult<void> Controller = ResolveClass(Character.Controller, "AIController"); !Controller)
+        {
+            return Controller;
         }
         for (FLevelMoveTask& Task : Character.BehaviorTree)
         {
-            if (!ResolveClass(Task.Task, "BTTask_MoveTo", Error))
+            if (TResult<void> Resolved = ResolveClass(Task.Task, "BTTask_MoveTo"); !Resolved)
             {
-                return false;
+                return Resolved;
             }
         }
     }
-    return true;
+    return TResult<void>::Ok();
 }
 } // namespace
 
-FString ResolveLevelClasses(FLevelDescription& Level)
+TResult<void> ResolveLevelClasses(FLevelDescription& Level)
 {
     // Resolve a copy, so that a failure leaves the level as it was.
     FLevelDescription Resolved = Level;
-    FString Error;
-    if (!ResolveAll(Resolved, Error))
+    if (TResult<void> Result = ResolveAll(Resolved); !Result)
     {
-        return Error;
+        return Result;
     }
     Resolved.bClassesResolved = true;
     Level = std::move(Resolved);
-    return {};
+    return TResult<void>::Ok();
 }

@@ -730,9 +730,9 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     }
     if (ClassCheck == ELevelClassCheck::Now)
     {
-        if (FString ClassError = ResolveLevelClasses(Level); !ClassError.empty())
+        if (const TResult<void> Classes = ResolveLevelClasses(Level); !Classes)
         {
-            return FLevelLoadResult::Error(EErrorKind::Invalid, ClassError);
+            return FLevelLoadResult::Error(EErrorKind::Invalid, Classes.GetError().Message);
         }
     }
     return Level;

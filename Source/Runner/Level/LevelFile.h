@@ -59,6 +59,7 @@ FLevelLoadResult LoadLevelFile(const std::filesystem::path& Path,
 FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName,
                             ELevelClassCheck ClassCheck = ELevelClassCheck::Now);
 
-// Class resolution (see above) of a level read with ELevelClassCheck::Deferred. Returns an
-// empty string on success; on failure the message, and the level is left as it was.
-FString ResolveLevelClasses(FLevelDescription& Level);
+// Class resolution (see above) of a level read with ELevelClassCheck::Deferred. On an error the
+// level is left as it was; its kind is NotFound for a class or property that does not exist,
+// else Invalid. (A level read with ELevelClassCheck::Now reports every such error as Invalid.)
+TResult<void> ResolveLevelClasses(FLevelDescription& Level);

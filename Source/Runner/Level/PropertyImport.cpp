@@ -15,9 +15,10 @@ namespace
 using FJson = nlohmann::ordered_json;
 using PropertyValue::FScratchValue;
 
-// The property a value names, checked to be writable from a level; null with Error set when not.
-const FProperty* FindWritableProperty(const UClass& Class, const FPropertyValue& Value, FString& Error)
+// The property a value names (never null), checked to be writable from a level.
+TResult<const FProperty*> FindWritableProperty(const UClass& Class, const FPropertyValue& Value)
 {
+    using FResult = TResult<const FProperty*>;
     const FName Name = FName::Find(Value.Name);
     const FProperty* Property = Name.IsNone() ? nullptr : Class.FindPropertyByName(Name);
     if (Property == nullptr)
@@ -31,44 +32,46 @@ const FProperty* FindWritableProperty(const UClass& Class, const FPropertyValue&
                     Writable.push_back(P.GetName());
                 }
             });
-        Error = Value.Source + ": class '" + Class.GetName() + "' has no property '" + Value.Name + "'" +
-                SuggestName(Value.Name, Writable);
-        return nullptr;
+        return FResult::Error(EErrorKind::NotFound, Value.Source + ": class '" + Class.GetName() +
+                                                        "' has no property '" + Value.Name + "'" +
+                                                        SuggestName(Value.Name, Writable));
     }
     if (!Property->HasAnyPropertyFlags(CPF_Edit | CPF_BlueprintVisible))
     {
-        Error = Value.Source + ": property '" + Property->GetName() + "' of '" + Class.GetName() +
-                "' is not editable (neither CPF_Edit nor CPF_BlueprintVisible)";
-        return nullptr;
+        return FResult::Error(EErrorKind::Invalid,
+                              Value.Source + ": property '" + Property->GetName() + "' of '" +
+                                  Class.GetName() +
+                                  "' is not editable (neither CPF_Edit nor CPF_BlueprintVisible)");
     }
     if (!IsWritableFromLevel(*Property))
     {
-        Error = Value.Source + ": property '" + Property->GetName() + "' of '" + Class.GetName() +
-                "' is read-only";
-        return nullptr;
+        return FResult::Error(EErrorKind::Invalid, Value.Source + ": property '" + Property->GetName() +
+                                                       "' of '" + Class.GetName() + "' is read-only");
     }
     return Property;
 }
 
 // Reads every value into a scratch copy of its property: a copy of Object's current value when
 // Object is given (so that a record's fields left out keep their value), else a default value.
-// Fills Scratch in the order of Values; returns false with Error set at the first problem.
-bool ImportAll(const UClass& Class, UObject* Object, const FPropertyValues& Values,
-               std::vector<std::unique_ptr<FScratchValue>>& Scratch, FString& Error)
+// Fills Scratch in the order of Values; stops at the first problem.
+TResult<void> ImportAll(const UClass& Class, UObject* Object, const FPropertyValues& Values,
+                        std::vector<std::unique_ptr<FScratchValue>>& Scratch)
 {
     for (const FPropertyValue& Value : Values)
     {
-        const FProperty* Property = FindWritableProperty(Class, Value, Error);
-        if (Property == nullptr)
+        const TResult<const FProperty*> Found = FindWritableProperty(Class, Value);
+        if (!Found)
         {
-            return false;
+            return Found.GetError();
         }
+        const FProperty* Property = Found.GetValue();
         for (const auto& Earlier : Scratch)
         {
             if (&Earlier->GetProperty() == Property)
             {
-                Error = Value.Source + ": property '" + Property->GetName() + "' is given twice";
-                return false;
+                return TResult<void>::Error(EErrorKind::Invalid, Value.Source + ": property '" +
+                                                                     Property->GetName() +
+                                                                     "' is given twice");
             }
         }
         FJson Json;
@@ -78,8 +81,8 @@ bool ImportAll(const UClass& Class, UObject* Object, const FPropertyValues& Valu
         }
         catch (const FJson::exception& Exception)
         {
-            Error = Value.Source + ": the value is not valid JSON: " + Exception.what();
-            return false;
+            return TResult<void>::Error(EErrorKind::Invalid,
+                                        Value.Source + ": the value is not valid JSON: " + Exception.what());
         }
         auto Copy = std::make_unique<FScratchValue>(*Property);
         if (Object != nullptr)
@@ -90,12 +93,12 @@ bool ImportAll(const UClass& Class, UObject* Object, const FPropertyValues& Valu
         {
             // A message about a part of the value continues the value's pointer: "<Source>/X: ...".
             const FString& Message = Read.GetError().Message;
-            Error = Value.Source + (Message.starts_with('/') ? "" : ": ") + Message;
-            return false;
+            return TResult<void>::Error(Read.GetError().Kind,
+                                        Value.Source + (Message.starts_with('/') ? "" : ": ") + Message);
         }
         Scratch.push_back(std::move(Copy));
     }
-    return true;
+    return TResult<void>::Ok();
 }
 } // namespace
 
@@ -105,30 +108,27 @@ bool IsWritableFromLevel(const FProperty& Property)
            !Property.HasAnyPropertyFlags(CPF_EditConst | CPF_BlueprintReadOnly);
 }
 
-FString CheckPropertyValues(const UClass& Class, const FPropertyValues& Values)
+TResult<void> CheckPropertyValues(const UClass& Class, const FPropertyValues& Values)
 {
     std::vector<std::unique_ptr<FScratchValue>> Scratch;
-    FString Error;
-    ImportAll(Class, nullptr, Values, Scratch, Error);
-    return Error;
+    return ImportAll(Class, nullptr, Values, Scratch);
 }
 
-bool ApplyProperties(UObject* Object, const FPropertyValues& Values, FString& Error)
+TResult<void> ApplyProperties(UObject* Object, const FPropertyValues& Values)
 {
     if (Object == nullptr)
     {
-        Error = "no object to set properties on";
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, "no object to set properties on");
     }
     std::vector<std::unique_ptr<FScratchValue>> Scratch;
-    if (!ImportAll(*Object->GetClass(), Object, Values, Scratch, Error))
+    if (TResult<void> Imported = ImportAll(*Object->GetClass(), Object, Values, Scratch); !Imported)
     {
-        return false;
+        return Imported;
     }
     for (const auto& Value : Scratch)
     {
         const FProperty& Property = Value->GetProperty();
         Property.CopyCompleteValue(Property.ContainerPtrToValuePtr(Object), Value->Get());
     }
-    return true;
+    return TResult<void>::Ok();
 }

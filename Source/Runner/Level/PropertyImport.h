@@ -22,19 +22,20 @@
 // CPF_BlueprintVisible) and is not read-only there (neither CPF_EditConst nor
 // CPF_BlueprintReadOnly). Names match ignoring case, as the registry's names do.
 
+#include "Engine/Core/Result.h"
 #include "Runner/Level/LevelDescription.h"
 
 class FProperty;
 class UObject;
 
 // Checks that every value names a writable property of Class, once, and holds a value of its
-// type. Returns the first problem as "<Source>: message" ("<Source>/X: message" inside a
-// record), or an empty string.
-FString CheckPropertyValues(const UClass& Class, const FPropertyValues& Values);
+// type. The error is the first problem, "<Source>: message" ("<Source>/X: message" inside a
+// record), of the kind NotFound (no such property or field) or Invalid (anything else).
+TResult<void> CheckPropertyValues(const UClass& Class, const FPropertyValues& Values);
 
-// Writes Values into Object. All or nothing: when any value is refused, Error holds the message
-// (as CheckPropertyValues gives it), false is returned and the object is left as it was.
-bool ApplyProperties(UObject* Object, const FPropertyValues& Values, FString& Error);
+// Writes Values into Object. All or nothing: when any value is refused, the error is the one
+// CheckPropertyValues gives and the object is left as it was.
+TResult<void> ApplyProperties(UObject* Object, const FPropertyValues& Values);
 
 // Whether a level file may set Property (see above).
 bool IsWritableFromLevel(const FProperty& Property);

@@ -209,9 +209,9 @@ private:
             {
                 return Fail(CannotSpawn(Lift.Class));
             }
-            if (!ApplyProperties(Actor, Lift.Properties, Error))
+            if (const TResult<void> Applied = ApplyProperties(Actor, Lift.Properties); !Applied)
             {
-                return false;
+                return Fail(Applied.GetError().Message);
             }
             Played.Lifts.push_back({Actor->GetName(), Actor});
             if (Lift.Motion)
@@ -240,9 +240,9 @@ private:
             {
                 return Fail(CannotSpawn(Placed.Class));
             }
-            if (!ApplyProperties(Actor, Placed.Properties, Error))
+            if (const TResult<void> Applied = ApplyProperties(Actor, Placed.Properties); !Applied)
             {
-                return false;
+                return Fail(Applied.GetError().Message);
             }
             Played.Actors.push_back({Actor->GetName(), Actor});
         }
@@ -262,9 +262,9 @@ private:
         {
             return Fail(CannotSpawn(Description.Class));
         }
-        if (!ApplyProperties(Pawn, Description.Properties, Error))
+        if (const TResult<void> Applied = ApplyProperties(Pawn, Description.Properties); !Applied)
         {
-            return false;
+            return Fail(Applied.GetError().Message);
         }
         auto* Controller =
             World.SpawnActor<APlayerController>(nullptr, Description.Location, Description.Rotation);
@@ -285,9 +285,9 @@ private:
             {
                 return Fail(CannotSpawn(Description.Class));
             }
-            if (!ApplyProperties(Pawn, Description.Properties, Error))
+            if (const TResult<void> Applied = ApplyProperties(Pawn, Description.Properties); !Applied)
             {
-                return false;
+                return Fail(Applied.GetError().Message);
             }
             auto* Controller = World.SpawnActor<AAIController>(Description.Controller.Class,
                                                                Description.Location, Description.Rotation);

@@ -48,50 +48,48 @@ FLevelScript::~FLevelScript()
     luaL_unref(L, LUA_REGISTRYINDEX, UpdateRef);
 }
 
-bool FLevelScript::Call(int FunctionRef, int NumArgs, FString& OutError)
+TResult<void> FLevelScript::CallLoaded(int NumArgs, int NumResults)
+{
+    FScriptRunResult Called = State.Call(NumArgs, NumResults);
+    if (!Called && FScriptState::IsInterruptRequested())
+    {
+        return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
+    }
+    return Called;
+}
+
+TResult<void> FLevelScript::Call(int FunctionRef, int NumArgs)
 {
     lua_State* L = State.GetLuaState();
     lua_rawgeti(L, LUA_REGISTRYINDEX, FunctionRef);
     lua_insert(L, lua_gettop(L) - NumArgs);
-    if (!State.Call(NumArgs, 0, OutError))
-    {
-        if (FScriptState::IsInterruptRequested())
-        {
-            OutError = "interrupted";
-        }
-        return false;
-    }
-    return true;
+    return CallLoaded(NumArgs, 0);
 }
 
-bool FLevelScript::Run(std::string_view Source, const FString& ChunkName, FString& OutError)
+TResult<void> FLevelScript::Run(std::string_view Source, const FString& ChunkName)
 {
     lua_State* L = State.GetLuaState();
-    if (!State.Load(Source, "@" + ChunkName, OutError))
+    if (TResult<void> Loaded = State.Load(Source, "@" + ChunkName); !Loaded)
     {
-        return false;
+        return Loaded;
     }
-    if (!State.Call(0, 1, OutError))
+    if (TResult<void> Ran = CallLoaded(0, 1); !Ran)
     {
-        if (FScriptState::IsInterruptRequested())
-        {
-            OutError = "interrupted";
-        }
-        return false;
+        return Ran;
     }
     const int Type = lua_type(L, -1);
     if (Type == LUA_TNIL)
     {
         lua_pop(L, 1);
-        return true;
+        return TResult<void>::Ok();
     }
     if (Type != LUA_TTABLE)
     {
-        OutError = ChunkName +
-                   ": a level script returns a table of hooks (start, update) or nothing, not a " +
-                   luaL_typename(L, -1);
+        FString Error = ChunkName +
+                        ": a level script returns a table of hooks (start, update) or nothing, not a " +
+                        luaL_typename(L, -1);
         lua_pop(L, 1);
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, std::move(Error));
     }
     for (auto [Key, Ref] : {std::pair{"start", &StartRef}, std::pair{"update", &UpdateRef}})
     {
@@ -106,14 +104,14 @@ bool FLevelScript::Run(std::string_view Source, const FString& ChunkName, FStrin
         }
         else
         {
-            OutError =
+            FString Error =
                 ChunkName + ": the hook '" + Key + "' must be a function, not a " + luaL_typename(L, -1);
             lua_pop(L, 2);
-            return false;
+            return TResult<void>::Error(EErrorKind::Invalid, std::move(Error));
         }
     }
     lua_pop(L, 1);
-    return true;
+    return TResult<void>::Ok();
 }
 
 int FLevelScript::Note(lua_State* L)
@@ -132,27 +130,27 @@ int FLevelScript::Note(lua_State* L)
     return 0;
 }
 
-bool FLevelScript::Start(const FPlayedLevel& Level, FString& OutError)
+TResult<void> FLevelScript::Start(const FPlayedLevel& Level)
 {
     if (StartRef == NoRef)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     lua_State* L = State.GetLuaState();
     ScriptWorld::PushLevelTable(L, DescribeLevelObjects(Level));
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &FLevelScript::Note, 1);
     lua_setfield(L, -2, "note");
-    return Call(StartRef, 1, OutError);
+    return Call(StartRef, 1);
 }
 
-bool FLevelScript::Update(float DeltaSeconds, FString& OutError)
+TResult<void> FLevelScript::Update(float DeltaSeconds)
 {
     if (UpdateRef == NoRef)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     lua_State* L = State.GetLuaState();
     lua_pushnumber(L, static_cast<lua_Number>(DeltaSeconds));
-    return Call(UpdateRef, 1, OutError);
+    return Call(UpdateRef, 1);
 }

@@ -16,9 +16,11 @@
 // play timeline. A script that returns nothing is run for its side effects only.
 //
 // Errors (a Lua error in the chunk or a hook, or in a script body that native code ran during
-// the frame) come back as "FILE:LINE: message" with the Lua traceback.
+// the frame) come back as "FILE:LINE: message" with the Lua traceback, of the kinds of
+// FScriptRunResult; a script stopped by Ctrl-C as "interrupted" (Interrupted).
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Script/ScriptHooks.h"
 
 #include <functional>
@@ -41,17 +43,19 @@ public:
     FLevelScript& operator=(const FLevelScript&) = delete;
 
     // Runs the chunk. ChunkName names it in messages ("Default.lua", "Content/Levels/X.lua").
-    bool Run(std::string_view Source, const FString& ChunkName, FString& OutError);
+    TResult<void> Run(std::string_view Source, const FString& ChunkName);
     // Calls `start` (when the script has one) with the level's objects.
-    bool Start(const FPlayedLevel& Level, FString& OutError);
+    TResult<void> Start(const FPlayedLevel& Level);
     // Calls `update(dt)` (when the script has one).
-    bool Update(float DeltaSeconds, FString& OutError);
+    TResult<void> Update(float DeltaSeconds);
 
     bool HasUpdate() const { return UpdateRef != NoRef; }
 
 private:
     static constexpr int NoRef = -2; // LUA_NOREF
-    bool Call(int FunctionRef, int NumArgs, FString& OutError);
+    TResult<void> Call(int FunctionRef, int NumArgs);
+    // Calls the function below the NumArgs arguments on top of the stack, leaving NumResults.
+    TResult<void> CallLoaded(int NumArgs, int NumResults);
     static int Note(struct lua_State* L);
 
     FScriptState& State;

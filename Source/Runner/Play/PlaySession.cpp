@@ -83,11 +83,14 @@ void FPlaySession::RequestLevelChange(FString Path)
     PendingLevel = std::move(Path);
 }
 
-bool FPlaySession::Start(FString& OutError)
+TResult<void> FPlaySession::Start()
 {
-    if (!Options.TracePath.empty() && !Trace.Open(Options.TracePath, OutError))
+    if (!Options.TracePath.empty())
     {
-        return false;
+        if (TResult<void> Opened = Trace.Open(Options.TracePath); !Opened)
+        {
+            return Opened;
+        }
     }
     // Where this session reads and writes the user's ini files (the settings it saves go there),
     // and where the shipped defaults under them come from.
@@ -117,27 +120,26 @@ bool FPlaySession::Start(FString& OutError)
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
     ScriptHooks::SetOpenLevelHandler(
-        [this](UWorld& World, const FString& Path, std::optional<ScriptHooks::FLevelObjects>&,
-               FString& OutHandlerError)
+        [this](UWorld& World, const FString& Path) -> ScriptHooks::FOpenLevelResult
         {
             if (&World != GetWorld())
             {
-                OutHandlerError = "'" + Path + "' can only be opened from the world being played";
-                return false;
+                return FError{EErrorKind::Invalid,
+                              "'" + Path + "' can only be opened from the world being played"};
             }
             RequestLevelChange(Path);
-            return true;
+            return std::optional<ScriptHooks::FLevelObjects>(); // built after the frame
         });
     if (Options.LevelFile)
     {
         LevelFolder = Options.LevelFile->parent_path();
-        return EnterLevel(Options.LevelFile->filename().string(), OutError);
+        return EnterLevel(Options.LevelFile->filename().string());
     }
-    return EnterLevel({}, OutError);
+    return EnterLevel({});
 }
 
-bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, FString& OutScript,
-                             FString& OutChunkName, FString& OutError)
+TResult<void> FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, FString& OutScript,
+                                      FString& OutChunkName)
 {
     if (!LevelFolder)
     {
@@ -146,14 +148,14 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
         const std::optional<std::string_view> Text = FindEmbeddedLevelFile(Name);
         if (!Text)
         {
-            OutError = Name + ": no such level among the embedded levels (Default.json, Second.json)";
-            return false;
+            return TResult<void>::Error(
+                EErrorKind::NotFound,
+                Name + ": no such level among the embedded levels (Default.json, Second.json)");
         }
         FLevelLoadResult Read = ParseLevel(*Text, Name, ELevelClassCheck::Deferred);
         if (!Read)
         {
-            OutError = Read.GetError().Message;
-            return false;
+            return Read.GetError();
         }
         OutLevel = std::move(Read.GetValue());
         if (!OutLevel.Script.empty())
@@ -161,63 +163,73 @@ bool FPlaySession::ReadLevel(const FString& Path, FLevelDescription& OutLevel, F
             const std::optional<std::string_view> ScriptText = FindEmbeddedLevelFile(OutLevel.Script);
             if (!ScriptText)
             {
-                OutError = Name + ": its script '" + OutLevel.Script + "' is not among the embedded files";
-                return false;
+                return TResult<void>::Error(EErrorKind::NotFound, Name + ": its script '" + OutLevel.Script +
+                                                                      "' is not among the embedded files");
             }
             OutScript = FString(*ScriptText);
             OutChunkName = OutLevel.Script;
         }
-        return true;
+        return TResult<void>::Ok();
     }
     // The level played first is the one the player chose; what content names from there stays
     // inside its folder.
     std::filesystem::path File = *LevelFolder / Path;
-    if (!LevelNames.empty() && !Runner::ResolveInsideFolder(*LevelFolder, File, Path, File, OutError))
+    if (!LevelNames.empty())
     {
-        OutError = "world:openLevel: " + OutError;
-        return false;
+        TResult<std::filesystem::path> Inside = Runner::ResolveInsideFolder(*LevelFolder, File, Path);
+        if (!Inside)
+        {
+            return TResult<void>::Error(Inside.GetError().Kind,
+                                        "world:openLevel: " + Inside.GetError().Message);
+        }
+        File = std::move(Inside.GetValue());
     }
     FLevelLoadResult Read = LoadLevelFile(File, ELevelClassCheck::Deferred);
     if (!Read)
     {
-        OutError = Read.GetError().Message;
-        return false;
+        return Read.GetError();
     }
     OutLevel = std::move(Read.GetValue());
     if (!OutLevel.Script.empty())
     {
-        std::filesystem::path ScriptFile;
-        if (!Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script, ScriptFile,
-                                         OutError))
+        const TResult<std::filesystem::path> ScriptFile =
+            Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script);
+        if (!ScriptFile)
         {
-            OutError = File.string() + ": /script: " + OutError;
-            return false;
+            return TResult<void>::Error(ScriptFile.GetError().Kind,
+                                        File.string() + ": /script: " + ScriptFile.GetError().Message);
         }
         OutChunkName = OutLevel.ScriptPath.string();
-        return Script::ReadScriptFile(ScriptFile.string(), OutScript, OutError);
+        TResult<FString> Text = Script::ReadScriptFile(ScriptFile.GetValue().string());
+        if (!Text)
+        {
+            return Text.GetError();
+        }
+        OutScript = std::move(Text.GetValue());
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
+TResult<void> FPlaySession::EnterLevel(const FString& Path)
 {
     FLevelDescription Description;
     FString ScriptText;
     FString ChunkName;
-    if (!ReadLevel(Path, Description, ScriptText, ChunkName, OutError))
+    if (TResult<void> Read = ReadLevel(Path, Description, ScriptText, ChunkName); !Read)
     {
-        return false;
+        return Read;
     }
     if (Options.ScriptFile && LevelNames.empty())
     {
         // --script: the first level runs another file in place of its own script.
         ChunkName = Options.ScriptFile->string();
-        FString Why;
-        if (!Script::ReadScriptFile(ChunkName, ScriptText, Why))
+        TResult<FString> Text = Script::ReadScriptFile(ChunkName);
+        if (!Text)
         {
-            OutError = ChunkName + ": cannot read the file (" + Why + ")";
-            return false;
+            return TResult<void>::Error(Text.GetError().Kind, ChunkName + ": cannot read the file (" +
+                                                                  Text.GetError().Message + ")");
         }
+        ScriptText = std::move(Text.GetValue());
     }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(*State,
@@ -226,22 +238,23 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
                                                              ETimelineEvent::ScriptNote, "%s",
                                                              {Timeline.Intern(Text)});
                                             });
-    if (!ChunkName.empty() && !Script->Run(ScriptText, ChunkName, OutError))
+    if (!ChunkName.empty())
     {
-        return false;
+        if (TResult<void> Ran = Script->Run(ScriptText, ChunkName); !Ran)
+        {
+            return Ran;
+        }
     }
-    if (FString Error = ResolveLevelClasses(Description); !Error.empty())
+    if (TResult<void> Resolved = ResolveLevelClasses(Description); !Resolved)
     {
-        OutError = std::move(Error);
-        return false;
+        return Resolved;
     }
     FApplyLevelOptions ApplyOptions;
     ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
     FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
     if (!Applied)
     {
-        OutError = Applied.GetError().Message;
-        return false;
+        return Applied.GetError();
     }
     Level = std::move(Applied.GetValue());
     LevelNames.push_back(Level->Name);
@@ -266,9 +279,9 @@ bool FPlaySession::EnterLevel(const FString& Path, FString& OutError)
         OpenViewport(Description);
     }
     // What start() made the engine report waits for the first frame's watchers (a save it did).
-    const bool bStarted = Script->Start(*Level, OutError);
+    TResult<void> Started = Script->Start(*Level);
     ReportViewport();
-    return bStarted;
+    return Started;
 }
 
 void FPlaySession::OpenViewport(const FLevelDescription& Description)
@@ -353,12 +366,12 @@ void FPlaySession::FlushDiagnostics()
     PendingReports.clear();
 }
 
-bool FPlaySession::ChangeLevel(FString& OutError)
+TResult<void> FPlaySession::ChangeLevel()
 {
     const FString Path = *PendingLevel;
     PendingLevel.reset();
     const FString From = Level ? Level->Name : FString();
-    bool bOk = false;
+    TResult<void> Entered;
     LoadLevelWithLoadingScreen(
         [&]
         {
@@ -376,28 +389,30 @@ bool FPlaySession::ChangeLevel(FString& OutError)
             State->NewWorld();
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
                          {Timeline.Intern(From), Timeline.Intern(Path)});
-            bOk = EnterLevel(Path, OutError);
+            Entered = EnterLevel(Path);
         });
-    return bOk;
+    return Entered;
 }
 
-bool FPlaySession::Step(FString& OutError)
+TResult<void> FPlaySession::Step()
 {
     if (FScriptState::IsInterruptRequested())
     {
-        OutError = "interrupted";
-        return false;
+        return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
     }
-    if (Script && !Script->Update(Options.DeltaSeconds, OutError))
+    if (Script)
     {
-        return false;
+        if (TResult<void> Updated = Script->Update(Options.DeltaSeconds); !Updated)
+        {
+            return Updated;
+        }
     }
     UWorld* World = State->GetWorld();
     World->Tick(Options.DeltaSeconds);
     if (State->HasPendingError())
     {
-        OutError = State->TakePendingError();
-        return false;
+        // A script body that native code ran during the tick failed.
+        return TResult<void>::Error(EErrorKind::Invalid, State->TakePendingError());
     }
     ++Frames;
     ReportViewport();
@@ -410,13 +425,13 @@ bool FPlaySession::Step(FString& OutError)
     }
     if (PendingLevel)
     {
-        return ChangeLevel(OutError);
+        return ChangeLevel();
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-bool FPlaySession::Finish(FString& OutError)
+TResult<void> FPlaySession::Finish()
 {
     FlushDiagnostics();
-    return Trace.Close(OutError);
+    return Trace.Close();
 }

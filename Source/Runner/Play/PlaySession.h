@@ -22,6 +22,7 @@
 // settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Object/Diagnostics.h"
 #include "Engine/Script/ScriptLimits.h"
 #include "Runner/Play/LevelBuilder.h"
@@ -67,12 +68,12 @@ public:
     FPlaySession(const FPlaySession&) = delete;
     FPlaySession& operator=(const FPlaySession&) = delete;
 
-    // Reads, builds and starts the first level. False with Error.
-    bool Start(FString& OutError);
-    // One frame. False with Error (the session is then over).
-    bool Step(FString& OutError);
-    // Closes the trace. False with Error when it could not be written.
-    bool Finish(FString& OutError);
+    // Reads, builds and starts the first level.
+    TResult<void> Start();
+    // One frame. After an error the session is over (Interrupted after Ctrl-C).
+    TResult<void> Step();
+    // Closes the trace; an Io error when it could not be written.
+    TResult<void> Finish();
 
     // Game time of the session: the game time of the levels played before (each level's world
     // starts its clock at 0) plus the current world's.
@@ -96,11 +97,11 @@ public:
 
 private:
     // Reads a level (Path empty: the embedded default level) and its script's text.
-    bool ReadLevel(const FString& Path, FLevelDescription& OutLevel, FString& OutScript,
-                   FString& OutChunkName, FString& OutError);
+    TResult<void> ReadLevel(const FString& Path, FLevelDescription& OutLevel, FString& OutScript,
+                            FString& OutChunkName);
     // Builds a level into the current world and starts it.
-    bool EnterLevel(const FString& Path, FString& OutError);
-    bool ChangeLevel(FString& OutError);
+    TResult<void> EnterLevel(const FString& Path);
+    TResult<void> ChangeLevel();
     void OpenViewport(const FLevelDescription& Description);
     // Moves the viewport's history into the timeline.
     void ReportViewport();

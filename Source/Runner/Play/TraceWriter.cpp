@@ -60,18 +60,18 @@ FTraceWriter::~FTraceWriter()
     }
 }
 
-bool FTraceWriter::Open(const FString& InPath, FString& Error)
+TResult<void> FTraceWriter::Open(const FString& InPath)
 {
     Path = InPath;
     File = std::fopen(Path.c_str(), "wb");
     if (File == nullptr)
     {
-        Error = Path + ": cannot write the trace: " + std::strerror(errno);
-        return false;
+        return TResult<void>::Error(EErrorKind::Io,
+                                    Path + ": cannot write the trace: " + std::strerror(errno));
     }
     std::fputs(Header, File);
     std::fputc('\n', File);
-    return true;
+    return TResult<void>::Ok();
 }
 
 void FTraceWriter::Begin(const FPlayedLevel& Level)
@@ -188,19 +188,18 @@ void FTraceWriter::WriteFrame(uint64 Frame, double Time)
     }
 }
 
-bool FTraceWriter::Close(FString& Error)
+TResult<void> FTraceWriter::Close()
 {
     if (File == nullptr)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     const bool bFailed = std::ferror(File) != 0;
     const bool bCloseFailed = std::fclose(File) != 0;
     File = nullptr;
     if (bFailed || bCloseFailed)
     {
-        Error = Path + ": cannot write the trace";
-        return false;
+        return TResult<void>::Error(EErrorKind::Io, Path + ": cannot write the trace");
     }
-    return true;
+    return TResult<void>::Ok();
 }

@@ -20,6 +20,7 @@
 // from run to run. Rows are formatted into a fixed buffer: writing allocates nothing.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
 #include <cstdio>
@@ -41,14 +42,14 @@ public:
     FTraceWriter(const FTraceWriter&) = delete;
     FTraceWriter& operator=(const FTraceWriter&) = delete;
 
-    // Creates (truncates) Path and writes the header. False with Error when it cannot.
-    bool Open(const FString& Path, FString& Error);
+    // Creates (truncates) Path and writes the header; an Io error when it cannot.
+    TResult<void> Open(const FString& Path);
     bool IsOpen() const { return File != nullptr; }
     // The actors of a level just built.
     void Begin(const FPlayedLevel& Level);
     void WriteFrame(uint64 Frame, double Time);
-    // Flushes and closes; false with Error when the data could not be written.
-    bool Close(FString& Error);
+    // Flushes and closes; an Io error when the data could not be written.
+    TResult<void> Close();
 
 private:
     struct FRow

@@ -76,8 +76,8 @@ TEST(PropertyText, FloatsReadBackBitForBit)
         const FString Text = PropertyText::Export(Ratio, &Value);
         EXPECT_NE(Text.find_first_of(".e"), FString::npos) << Text << " reads as a float, not an integer";
         float Back = 42.f;
-        FString Error;
-        ASSERT_TRUE(PropertyText::Import(Ratio, &Back, Text, Error)) << Error;
+        const TResult<void> Read = PropertyText::Read(Ratio, &Back, Text);
+        ASSERT_TRUE(Read) << Read.GetError();
         EXPECT_EQ(std::memcmp(&Back, &Value, sizeof(float)), 0) << Text;
     }
 }
@@ -89,9 +89,10 @@ TEST(PropertyText, NonFiniteFloatsAreNamedAsWritten)
     {
         SCOPED_TRACE(Text);
         float Value = 1.f;
-        FString Error;
-        EXPECT_FALSE(PropertyText::Import(PropertyOf("Ratio"), &Value, Text, Error));
-        EXPECT_EQ(Error, "'" + FString(Text) + "' is not a finite number");
+        const TResult<void> Read = PropertyText::Read(PropertyOf("Ratio"), &Value, Text);
+        ASSERT_FALSE(Read);
+        EXPECT_EQ(Read.GetError().Message, "'" + FString(Text) + "' is not a finite number");
+        EXPECT_EQ(Read.GetError().Kind, EErrorKind::Invalid);
     }
 }
 
@@ -101,10 +102,11 @@ TEST(PropertyText, AFailedReadLeavesTheValueAsItWas)
     FConfigTestRecord Value;
     Value.Name = "Before";
     Value.Numbers = {1};
-    FString Error;
     // The first field reads, the second does not: nothing at all may change.
-    EXPECT_FALSE(PropertyText::Import(Record, &Value, "(Name=After,Scale=oops)", Error));
-    EXPECT_NE(Error.find("Scale"), FString::npos) << Error;
+    const TResult<void> Read = PropertyText::Read(Record, &Value, "(Name=After,Scale=oops)");
+    ASSERT_FALSE(Read);
+    EXPECT_NE(Read.GetError().Message.find("Scale"), FString::npos) << Read.GetError();
+    EXPECT_EQ(Read.GetError().Kind, EErrorKind::Invalid);
     EXPECT_EQ(Value.Name, FName("Before"));
     EXPECT_EQ(Value.Numbers, (TArray<int32>{1}));
 }

@@ -290,16 +290,15 @@ TEST_F(ScriptWorldTest, OpenLevelGoesThroughTheRunnersHandler)
     UWorld* Loaded = nullptr;
     FString Path;
     ScriptHooks::SetOpenLevelHandler(
-        [&](UWorld& Into, const FString& Level, std::optional<ScriptHooks::FLevelObjects>& Opened,
-            FString& Error)
+        [&](UWorld& Into, const FString& Level) -> ScriptHooks::FOpenLevelResult
         {
             Loaded = &Into;
             Path = Level;
             if (Level == "Broken.json")
             {
-                Error = "Broken.json:3: expected '}'";
-                return false;
+                return FError{EErrorKind::Invalid, "Broken.json:3: expected '}'"};
             }
+            std::optional<ScriptHooks::FLevelObjects> Opened;
             if (Level == "Built.json")
             {
                 AActor* Crate = Into.SpawnActor(AActor::StaticClass(), {}, {}, FName("Crate"));
@@ -308,7 +307,7 @@ TEST_F(ScriptWorldTest, OpenLevelGoesThroughTheRunnersHandler)
                 Opened->World = &Into;
                 Opened->Actors = {{"Crate", Crate}};
             }
-            return true;
+            return Opened;
         });
     EXPECT_TRUE(Ok("check(world:openLevel('Levels/Test.json'), nil)"));
     EXPECT_EQ(Loaded, World());

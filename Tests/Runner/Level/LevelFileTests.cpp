@@ -707,8 +707,11 @@ TEST(LevelClasses, DeferredResolutionForClassesTheLevelsScriptDefines)
     FLevelDescription& Level = Result.GetValue();
     EXPECT_FALSE(Level.bClassesResolved);
     EXPECT_EQ(Level.Lifts[0].Class.Class, nullptr);
-    EXPECT_EQ(ResolveLevelClasses(Level),
+    const TResult<void> Unknown = ResolveLevelClasses(Level);
+    ASSERT_FALSE(Unknown);
+    EXPECT_EQ(Unknown.GetError().Message,
               "level.json:1:22: /lifts/0/class: unknown class 'LevelTestScriptLift'");
+    EXPECT_EQ(Unknown.GetError().Kind, EErrorKind::NotFound);
     EXPECT_FALSE(Level.bClassesResolved) << "a failed resolution leaves the level as it was";
     EXPECT_EQ(Level.GameMode.Class, nullptr);
 
@@ -716,7 +719,8 @@ TEST(LevelClasses, DeferredResolutionForClassesTheLevelsScriptDefines)
     const ScriptClass::FResult Made =
         ScriptClass::CreateScriptClass(Registry::FindClass("LiftBase"), "LevelTestScriptLift", {});
     ASSERT_TRUE(Made.IsOk()) << Made.GetError().Message;
-    EXPECT_EQ(ResolveLevelClasses(Level), "");
+    const TResult<void> Resolved = ResolveLevelClasses(Level);
+    EXPECT_TRUE(Resolved) << Resolved.GetError();
     EXPECT_TRUE(Level.bClassesResolved);
     EXPECT_EQ(Level.Lifts[0].Class.Class, Made.GetValue());
 }

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using ::testing::HasSubstr;
 
 namespace
@@ -28,12 +30,16 @@ protected:
     // Applies the values; the error message, empty on success.
     FString Apply(FPropertyValues Values)
     {
-        FString Error;
-        const bool bOk = ApplyProperties(Props, Values, Error);
-        EXPECT_EQ(bOk, Error.empty()) << Error;
-        return Error;
+        const TResult<void> Applied = ApplyProperties(Props, Values);
+        return Applied ? FString() : Applied.GetError().Message;
     }
     FString Apply(const char* Name, const char* Json) { return Apply({Value(Name, Json)}); }
+    // The kind of the error applying one value gives, none on success.
+    std::optional<EErrorKind> ApplyKind(const char* Name, const char* Json)
+    {
+        const TResult<void> Applied = ApplyProperties(Props, {Value(Name, Json)});
+        return Applied ? std::nullopt : std::optional(Applied.GetError().Kind);
+    }
 
     ULevelTestProps* Props = nullptr;
 };
@@ -44,6 +50,7 @@ struct FRefusal
     const char* Name;
     const char* Json;
     const char* Message; // the whole message after "level.json: /properties/"
+    EErrorKind Kind = EErrorKind::Invalid;
 };
 
 TEST_F(PropertyImportTest, BoolsAndOneBitFields)
@@ -183,13 +190,15 @@ TEST_F(PropertyImportTest, WrongValuesAreRefusedWithTheirPlace)
         {"Speed", "null", "Speed: expected a number (got null)"},
         {"Color", R"("Purple")",
          "Color: 'Purple' is not an entry of ELevelTestColor (entries: Red = 0, Green = 1, Blue = 2, "
-         "ELevelTestColor_MAX = 3)"},
+         "ELevelTestColor_MAX = 3)",
+         EErrorKind::NotFound},
         {"Color", "256", "Color: integer 256 is out of range: expected an integer from 0 to 255"},
         {"Color", "true", "Color: expected an entry of ELevelTestColor, by name or value (got boolean)"},
         {"Tag", "7", "Tag: expected a string (got number)"},
         {"Caption", "[]", "Caption: expected a string (got array)"},
         {"Where", "[1, 2]", "Where: expected an array of the 3 fields of Vector (fields: X, Y, Z) (got 2)"},
-        {"Where", R"({"X": 1, "W": 2})", "Where/W: unknown field 'W' of Vector (fields: X, Y, Z)"},
+        {"Where", R"({"X": 1, "W": 2})", "Where/W: unknown field 'W' of Vector (fields: X, Y, Z)",
+         EErrorKind::NotFound},
         {"Where", R"({"Z": "up"})", "Where/Z: expected a number (got string)"},
         {"Where", "5",
          "Where: expected a Vector: an object by field name or an array of its fields (fields: X, Y, Z) "
@@ -199,7 +208,8 @@ TEST_F(PropertyImportTest, WrongValuesAreRefusedWithTheirPlace)
          "Record/Counts/1: expected an integer from -2147483648 to 2147483647 (got string)"},
         {"Record", R"({"Lable": "x"})",
          "Record/Lable: unknown field 'Lable' of LevelTestRecord (did you mean 'Label'?) (fields: Label, "
-         "Offset, bOn, bLit, Counts)"},
+         "Offset, bOn, bLit, Counts)",
+         EErrorKind::NotFound},
         {"Key", "32", "Key: expected a Key written as a string (got number)"},
         {"Numbers", R"({"0": 1})", "Numbers: expected an array of int32 (got object)"},
         {"Points", R"([[1, 2, 3], [4]])",
@@ -207,22 +217,26 @@ TEST_F(PropertyImportTest, WrongValuesAreRefusedWithTheirPlace)
         {"Levels", "[1, 2]", "Levels: expected an array of 3 values (got 2)"},
         {"Levels", "[1, 2, 3, 4]", "Levels: expected an array of 3 values (got 4)"},
         {"Levels", "1", "Levels: expected an array of 3 values (got number)"},
-        {"Other", "null", "Other: object references (object:Object) cannot be set from a level file"},
+        {"Other", "null", "Other: object references (object:Object) cannot be set from a level file",
+         EErrorKind::Unsupported},
         {"WeakOther", R"("/Game/Crate")",
-         "WeakOther: object references (weak:Object) cannot be set from a level file"},
+         "WeakOther: object references (weak:Object) cannot be set from a level file",
+         EErrorKind::Unsupported},
     };
     for (const FRefusal& Case : Cases)
     {
         SCOPED_TRACE(std::string(Case.Name) + " = " + Case.Json);
         EXPECT_EQ(Apply(Case.Name, Case.Json), FString("level.json: /properties/") + Case.Message);
+        EXPECT_EQ(ApplyKind(Case.Name, Case.Json), Case.Kind);
     }
 }
 
 TEST_F(PropertyImportTest, PropertiesALevelMayNotSet)
 {
     const FRefusal Cases[] = {
-        {"Cuont", "1", "Cuont: class 'LevelTestProps' has no property 'Cuont' (did you mean 'Count'?)"},
-        {"Nothing", "1", "Nothing: class 'LevelTestProps' has no property 'Nothing'"},
+        {"Cuont", "1", "Cuont: class 'LevelTestProps' has no property 'Cuont' (did you mean 'Count'?)",
+         EErrorKind::NotFound},
+        {"Nothing", "1", "Nothing: class 'LevelTestProps' has no property 'Nothing'", EErrorKind::NotFound},
         {"ReadOnlyCount", "1", "ReadOnlyCount: property 'ReadOnlyCount' of 'LevelTestProps' is read-only"},
         {"EditConstCount", "1", "EditConstCount: property 'EditConstCount' of 'LevelTestProps' is read-only"},
         {"Hidden", "1",
@@ -233,6 +247,7 @@ TEST_F(PropertyImportTest, PropertiesALevelMayNotSet)
     {
         SCOPED_TRACE(Case.Name);
         EXPECT_EQ(Apply(Case.Name, Case.Json), FString("level.json: /properties/") + Case.Message);
+        EXPECT_EQ(ApplyKind(Case.Name, Case.Json), Case.Kind);
     }
     EXPECT_EQ(Props->ReadOnlyCount, 0);
     EXPECT_EQ(Props->Hidden, 0);
@@ -262,19 +277,22 @@ TEST_F(PropertyImportTest, MalformedValueTextAndNoObject)
 {
     EXPECT_THAT(Apply("Count", "{1"),
                 HasSubstr("level.json: /properties/Count: the value is not valid JSON"));
-    FString Error;
-    EXPECT_FALSE(ApplyProperties(nullptr, {Value("Count", "1")}, Error));
-    EXPECT_EQ(Error, "no object to set properties on");
+    const TResult<void> Applied = ApplyProperties(nullptr, {Value("Count", "1")});
+    ASSERT_FALSE(Applied);
+    EXPECT_EQ(Applied.GetError().Message, "no object to set properties on");
+    EXPECT_EQ(Applied.GetError().Kind, EErrorKind::Invalid);
 }
 
 TEST(PropertyCheck, ChecksValuesAgainstAClassWithoutAnObject)
 {
     const UClass& Class = *ULevelTestProps::StaticClass();
-    EXPECT_EQ(
-        CheckPropertyValues(Class, {{"Count", "3", "a.json: /x"}, {"Where", "[1, 2, 3]", "a.json: /y"}}), "");
-    EXPECT_EQ(CheckPropertyValues(Class, {{"Where", R"({"Q": 1})", "a.json: /y"}}),
-              "a.json: /y/Q: unknown field 'Q' of Vector (fields: X, Y, Z)");
-    EXPECT_EQ(CheckPropertyValues(Class, {}), "");
+    EXPECT_TRUE(
+        CheckPropertyValues(Class, {{"Count", "3", "a.json: /x"}, {"Where", "[1, 2, 3]", "a.json: /y"}}));
+    const TResult<void> UnknownField = CheckPropertyValues(Class, {{"Where", R"({"Q": 1})", "a.json: /y"}});
+    ASSERT_FALSE(UnknownField);
+    EXPECT_EQ(UnknownField.GetError().Message, "a.json: /y/Q: unknown field 'Q' of Vector (fields: X, Y, Z)");
+    EXPECT_EQ(UnknownField.GetError().Kind, EErrorKind::NotFound);
+    EXPECT_TRUE(CheckPropertyValues(Class, {}));
 }
 
 TEST(PropertyCheck, WritableMeansShownAndNotReadOnly)

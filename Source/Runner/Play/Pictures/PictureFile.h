@@ -1,7 +1,9 @@
 #pragma once
 
-// Writes a picture's text to a file; false with "<path>: cannot write the picture: <why>".
+// Writes a picture's text to a file; an Io error "<path>: cannot write the picture: <why>" when
+// it cannot.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
-bool WritePictureFile(const FString& Path, const FString& Text, FString& OutError);
+TResult<void> WritePictureFile(const FString& Path, const FString& Text);
