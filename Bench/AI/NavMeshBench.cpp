@@ -130,7 +130,7 @@ FNavMeshBuildInput DefaultSizedLevel()
 }
 
 // Built maps, kept for the query and cache benchmarks of the same side.
-FNavMesh* BuiltMap(int SideMeters, FString& OutError)
+TResult<FNavMesh*> BuiltMap(int SideMeters)
 {
     static std::map<int, std::unique_ptr<FNavMesh>> Maps;
     auto& Slot = Maps[SideMeters];
@@ -139,8 +139,7 @@ FNavMesh* BuiltMap(int SideMeters, FString& OutError)
         auto Built = FNavMesh::Build(GeneratedMap(SideMeters));
         if (!Built)
         {
-            OutError = Built.GetError().Message;
-            return nullptr;
+            return Built.GetError();
         }
         Slot = std::move(Built.GetValue());
     }
@@ -234,13 +233,13 @@ BENCHMARK(BM_NavMeshCacheLoad)
 void BM_NavMeshFindPath(benchmark::State& State)
 {
     const int Side = static_cast<int>(State.range(0));
-    FString Error;
-    FNavMesh* NavMesh = BuiltMap(Side, Error);
-    if (NavMesh == nullptr)
+    const TResult<FNavMesh*> Built = BuiltMap(Side);
+    if (!Built)
     {
-        State.SkipWithError(Error.c_str());
+        State.SkipWithError(Built.GetError().Message.c_str());
         return;
     }
+    FNavMesh* NavMesh = Built.GetValue();
     // 5,000 pairs of random floor points that a path joins.
     constexpr int PairCount = 5000;
     std::mt19937 Random(1234);
