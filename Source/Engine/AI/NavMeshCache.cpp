@@ -171,7 +171,7 @@ TResult<void> FNavMeshCache::Store(const FKey& Key, std::string_view Payload) co
     Bytes.append(Payload);
     if (TResult<void> Written = AtomicFile::Write(PathOf(Key), Bytes); !Written)
     {
-        return TResult<void>::Error(Written.GetError().Kind, "navmesh cache: " + Written.GetError().Message);
+        return Prefixed("navmesh cache: ", Written.GetError());
     }
     return TResult<void>::Ok();
 }

@@ -9,6 +9,7 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <ostream>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -34,6 +35,13 @@ struct FError
     EErrorKind Kind = EErrorKind::Invalid;
     FString Message;
 };
+
+// The same error with Context before its message, for a caller that says where it happened:
+// Prefixed("navmesh cache: ", Written.GetError()). The kind stays the one of the failure.
+inline FError Prefixed(std::string_view Context, const FError& Error)
+{
+    return {Error.Kind, FString(Context) + Error.Message};
+}
 
 // An error prints as its message (logs, test failures).
 inline std::ostream& operator<<(std::ostream& Out, const FError& Error)

@@ -59,8 +59,7 @@ TResult<void> FScriptOptions::ReadInto(lua_State* L, int Index, void* Record,
         lua_pop(L, 1);
         if (!Read)
         {
-            return TResult<void>::Error(Read.GetError().Kind,
-                                        Call + ": option '" + Name + "': " + Read.GetError().Message);
+            return Prefixed(Call + ": option '" + Name + "': ", Read.GetError());
         }
     }
     if (!bHasTable || ScriptValue::CountEntries(L, Index) == Given)

@@ -92,9 +92,8 @@ TResult<void> ImportAll(const UClass& Class, UObject* Object, const FPropertyVal
         if (const TResult<void> Read = PropertyJson::Read(*Property, Copy->Get(), Json); !Read)
         {
             // A message about a part of the value continues the value's pointer: "<Source>/X: ...".
-            const FString& Message = Read.GetError().Message;
-            return TResult<void>::Error(Read.GetError().Kind,
-                                        Value.Source + (Message.starts_with('/') ? "" : ": ") + Message);
+            return Prefixed(Value.Source + (Read.GetError().Message.starts_with('/') ? "" : ": "),
+                            Read.GetError());
         }
         Scratch.push_back(std::move(Copy));
     }

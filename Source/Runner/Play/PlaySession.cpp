@@ -179,8 +179,7 @@ TResult<void> FPlaySession::ReadLevel(const FString& Path, FLevelDescription& Ou
         TResult<std::filesystem::path> Inside = Runner::ResolveInsideFolder(*LevelFolder, File, Path);
         if (!Inside)
         {
-            return TResult<void>::Error(Inside.GetError().Kind,
-                                        "world:openLevel: " + Inside.GetError().Message);
+            return Prefixed("world:openLevel: ", Inside.GetError());
         }
         File = std::move(Inside.GetValue());
     }
@@ -196,8 +195,7 @@ TResult<void> FPlaySession::ReadLevel(const FString& Path, FLevelDescription& Ou
             Runner::ResolveInsideFolder(*LevelFolder, OutLevel.ScriptPath, OutLevel.Script);
         if (!ScriptFile)
         {
-            return TResult<void>::Error(ScriptFile.GetError().Kind,
-                                        File.string() + ": /script: " + ScriptFile.GetError().Message);
+            return Prefixed(File.string() + ": /script: ", ScriptFile.GetError());
         }
         OutChunkName = OutLevel.ScriptPath.string();
         TResult<FString> Text = Script::ReadScriptFile(ScriptFile.GetValue().string());
