@@ -1,7 +1,13 @@
 // Config files at sizes far beyond a real one: parsing and saving an ini file of N sections
-// (each a header and two keys), so that a lookup per header shows as a quadratic curve.
+// (each a header and two keys), so that a lookup per header shows as a quadratic curve. And the
+// reading of one value's text (PropertyText::Read), with its allocations per read.
 
+#include "AllocationCounter.h"
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Config/PropertyText.h"
+#include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Registry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +59,39 @@ void SaveIntoManySections(benchmark::State& State)
     std::filesystem::remove_all(Dir);
 }
 BENCHMARK(SaveIntoManySections)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Reads Text into a value of type T, as a config load reads each key.
+template <typename T>
+void ReadText(benchmark::State& State, const char* Text)
+{
+    Registry::ProcessNewlyLoadedObjects();
+    const std::unique_ptr<FProperty> Property = ObjectRegistration::MakeProperty<T>("Value", 0, CPF_None);
+    T Value{};
+    const AllocationCounter::FScope Allocations;
+    for (auto _ : State)
+    {
+        const TResult<void> Read = PropertyText::Read(*Property, &Value, Text);
+        benchmark::DoNotOptimize(Read.IsOk());
+        benchmark::DoNotOptimize(Value);
+    }
+    State.counters["allocs_per_read"] =
+        static_cast<double>(Allocations.Allocations()) / static_cast<double>(State.iterations());
+}
+void ReadInteger(benchmark::State& State)
+{
+    ReadText<int32>(State, "42");
+}
+BENCHMARK(ReadInteger);
+void ReadRecord(benchmark::State& State)
+{
+    ReadText<FVector>(State, "(X=1.5,Y=-2.0,Z=300.0)");
+}
+BENCHMARK(ReadRecord);
+void ReadMalformedRecord(benchmark::State& State)
+{
+    ReadText<FVector>(State, "(X=1.5,Y=-2.0,Z=300.0");
+}
+BENCHMARK(ReadMalformedRecord);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 //                                                  finding the function by name), a pure-Lua
 //                                                  version
 //         a hand-written userdata getter        vs a reflected property read
+//         a reflected property read             vs a reflected property write (obj.X = v)
 //
 // Every Lua benchmark runs in one FScriptState, the state content runs in (its hooks and
 // metatables installed). Each benchmark does BatchSize operations per iteration and counts the
@@ -115,6 +116,7 @@ constexpr const char* Chunk = R"(
       end,
       handGetter = function(n) local t, h = handTarget for i = 1, n do h = t.Health end return h end,
       property = function(n) local t, h = target for i = 1, n do h = t.Health end return h end,
+      propertyWrite = function(n) local t = target for i = 1, n do t.Health = i end return t.Health end,
     }
 )";
 
@@ -275,6 +277,13 @@ void BM_Lua_PropertyRead(benchmark::State& Bench)
 }
 BENCHMARK(BM_Lua_PropertyRead);
 
+// The assignment path: checked, converted and stored, with nothing allocated when it succeeds.
+void BM_Lua_PropertyWrite(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "propertyWrite"); });
+}
+BENCHMARK(BM_Lua_PropertyWrite);
+
 // The console report, then each ratio of medians (or of single runs without repetitions).
 class FRatioReporter : public benchmark::ConsoleReporter
 {
@@ -312,6 +321,7 @@ public:
         PrintRatio("pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding");
         PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
                    "BM_Lua_HandGetter");
+        PrintRatio("Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead");
     }
 
 private:
