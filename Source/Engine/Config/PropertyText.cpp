@@ -376,7 +376,7 @@ public:
         const std::string_view Text = Current().Text;
         if (Text.starts_with('('))
         {
-            const TResult<std::string_view> Inner = Unparenthesise(Text);
+            TResult<std::string_view> Inner = Unparenthesise(Text);
             std::vector<std::string_view> Items;
             if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Items)) || Items.empty() ||
                 ItemNamesAField(Items.front()))
@@ -467,7 +467,7 @@ public:
             return EReadStatus::WrongType;
         }
         Frame.Items.clear();
-        const TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
+        TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
         if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Frame.Items)))
         {
             return EReadStatus::Malformed;
@@ -489,7 +489,7 @@ public:
             return EReadStatus::WrongType;
         }
         Frame.Fields.clear();
-        const TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
+        TResult<std::string_view> Inner = Unparenthesise(Frame.Text);
         if (!Keep(Inner) || !Keep(SplitRecordItems(Inner.GetValue(), Frame.Fields)))
         {
             return EReadStatus::Malformed;
@@ -547,16 +547,17 @@ private:
         std::string_view Key;                // the item this value was found under
     };
     FFrame& Current() { return Stack.back(); }
-    // Whether a step of reading the text went well; a malformed text's message is kept for
-    // GetSyntaxError.
-    template <typename T>
-    bool Keep(const TResult<T>& Step)
+    // Whether a step of reading the text went well; a malformed text's message moves into
+    // SyntaxError for GetSyntaxError (the step's value, if any, stays).
+    template <typename TStep>
+    bool Keep(TStep&& Step)
     {
         if (!Step)
         {
-            SyntaxError = Step.GetError().Message;
+            SyntaxError = std::move(Step.GetError().Message);
+            return false;
         }
-        return Step.IsOk();
+        return true;
     }
 
     std::vector<FFrame> Stack;

@@ -71,8 +71,14 @@ public:
         UMBRIX_CHECK(IsOk(), "TResult::GetValue on an error: " + GetError().Message);
         return std::get<0>(Storage);
     }
-    // The error; asking for it on a value is a programmer's mistake.
+    // The error; asking for it on a value is a programmer's mistake. The mutable one lets a
+    // caller move the message on.
     const FError& GetError() const
+    {
+        UMBRIX_CHECK(!IsOk(), "TResult::GetError on a value");
+        return std::get<1>(Storage);
+    }
+    FError& GetError()
     {
         UMBRIX_CHECK(!IsOk(), "TResult::GetError on a value");
         return std::get<1>(Storage);
@@ -96,6 +102,11 @@ public:
     explicit operator bool() const { return IsOk(); }
 
     const FError& GetError() const
+    {
+        UMBRIX_CHECK(bFailed, "TResult::GetError on a success");
+        return Failure;
+    }
+    FError& GetError()
     {
         UMBRIX_CHECK(bFailed, "TResult::GetError on a success");
         return Failure;
