@@ -110,31 +110,41 @@ public:
     {
     }
 
-    // Each step returns false with Error set when it fails.
-    bool Build()
+    // The steps in order; the first that fails stops the build.
+    TResult<void> Build()
     {
-        return Culture() && Machine() && GameMode() && Geometry() && Lifts() && Actors() && Player() && AI();
+        using FStep = TResult<void> (FLevelBuilder::*)();
+        for (const FStep Step : {&FLevelBuilder::Culture, &FLevelBuilder::Machine, &FLevelBuilder::GameMode,
+                                 &FLevelBuilder::Geometry, &FLevelBuilder::Lifts, &FLevelBuilder::Actors,
+                                 &FLevelBuilder::Player, &FLevelBuilder::AI})
+        {
+            if (TResult<void> Done = (this->*Step)(); !Done)
+            {
+                return Done;
+            }
+        }
+        return TResult<void>::Ok();
     }
-
-    FString Error;
 
 private:
-    bool Fail(FString Message)
+    // A step that could not be done: Interrupted when Ctrl-C stopped it (a navmesh build), else
+    // Invalid (the level asked for something the world cannot do).
+    static FError Fail(FString Message)
     {
-        Error = std::move(Message);
-        return false;
+        return {FScriptState::IsInterruptRequested() ? EErrorKind::Interrupted : EErrorKind::Invalid,
+                std::move(Message)};
     }
 
-    bool Culture()
+    TResult<void> Culture()
     {
         if (!FTextFormatter::SetCurrentCulture(Level.Culture))
         {
             return Fail(Level.FileName + ": unknown culture '" + Level.Culture + "'");
         }
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool Machine()
+    TResult<void> Machine()
     {
         if (Level.bDisplayModesFail)
         {
@@ -156,10 +166,10 @@ private:
         {
             Played.SoundClasses.emplace_back(CreateSoundClass(Path));
         }
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool GameMode()
+    TResult<void> GameMode()
     {
         auto* Mode = World.SpawnActor<AGameMode>(Level.GameMode.Class);
         if (Mode == nullptr)
@@ -168,10 +178,10 @@ private:
         }
         World.SetAuthGameMode(Mode);
         Played.GameMode = Mode;
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool Geometry()
+    TResult<void> Geometry()
     {
         for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
@@ -196,10 +206,10 @@ private:
             return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError().Message);
         }
         Played.NavMeshBuild = NavData->GetLastBuildReport();
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool Lifts()
+    TResult<void> Lifts()
     {
         for (const FLevelLift& Lift : Level.Lifts)
         {
@@ -227,10 +237,10 @@ private:
         {
             World.RegisterTickFunction(Played.LiftMotion);
         }
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool Actors()
+    TResult<void> Actors()
     {
         for (const FLevelActor& Placed : Level.Actors)
         {
@@ -246,14 +256,14 @@ private:
             }
             Played.Actors.push_back({Actor->GetName(), Actor});
         }
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool Player()
+    TResult<void> Player()
     {
         if (!Level.Player)
         {
-            return true;
+            return TResult<void>::Ok();
         }
         const FLevelPlayer& Description = *Level.Player;
         auto* Pawn =
@@ -271,10 +281,10 @@ private:
         Controller->Possess(Pawn);
         Played.Player = Pawn;
         Played.PlayerController = Controller;
-        return true;
+        return TResult<void>::Ok();
     }
 
-    bool AI()
+    TResult<void> AI()
     {
         for (const FLevelAICharacter& Description : Level.AI)
         {
@@ -322,7 +332,7 @@ private:
                             "' cannot start");
             }
         }
-        return true;
+        return TResult<void>::Ok();
     }
 
     UWorld& World;
@@ -340,11 +350,9 @@ FApplyLevelResult ApplyLevel(UWorld* World, const FLevelDescription& Level, cons
     Played->Name = Level.Name;
     Played->World = World;
     FLevelBuilder Builder(*World, Level, *Played, Options);
-    if (!Builder.Build())
+    if (TResult<void> Built = Builder.Build(); !Built)
     {
-        return FApplyLevelResult::Error(FScriptState::IsInterruptRequested() ? EErrorKind::Interrupted
-                                                                             : EErrorKind::Invalid,
-                                        Builder.Error);
+        return Built.GetError();
     }
     return FApplyLevelResult(std::move(Played));
 }
