@@ -444,7 +444,8 @@ TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyInd
     const int Top = lua_gettop(L);
     TResult<void> Result;
     UObject* Object = Handle.Object.Get();
-    const FString& ClassName = Handle.Class->GetName();
+    // Looked up for a message only: a name lookup takes the name table's lock.
+    const auto ClassName = [&Handle]() -> const FString& { return Handle.Class->GetName(); };
     if (!PushObjectMember(L, Handle, KeyIndex))
     {
         Result = TResult<void>::Error(EErrorKind::Invalid, lua_tostring(L, -1));
@@ -455,7 +456,7 @@ TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyInd
     }
     else if (lua_type(L, -1) == LUA_TFUNCTION)
     {
-        Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "': '" +
+        Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "': '" +
                                                                lua_tostring(L, KeyIndex) +
                                                                "' is a function and cannot be assigned");
     }
@@ -465,13 +466,13 @@ TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyInd
         FString Error;
         if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
         {
-            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "', property '" +
+            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
                                                                    Property.GetName() + "' is read-only");
         }
         else if (!ScriptValue::Assign(L, ValueIndex, Property,
                                       Property.ContainerPtrToValuePtr(static_cast<void*>(Object)), Error))
         {
-            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName + "', property '" +
+            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
                                                                    Property.GetName() + "': " + Error);
         }
     }
