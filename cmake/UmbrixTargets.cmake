@@ -32,11 +32,20 @@ list(APPEND UMBRIX_WARNINGS "$<${UMBRIX_GCC12_RELEASE}:-Wno-restrict>")
 set(UMBRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 
+# Modules of ours (umbrix_add_module) are loaded by their bare names, so every program gets a run
+# path to the folder they are in: lib/ of the build tree, or lib/ beside the installed bin/.
+set(UMBRIX_MODULE_DIR ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+
 function(umbrix_configure_target target)
     target_compile_options(${target} PRIVATE ${UMBRIX_WARNINGS})
     if(UMBRIX_SANITIZE)
         target_compile_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set_target_properties(${target} PROPERTIES BUILD_RPATH ${UMBRIX_MODULE_DIR}
+                                                   INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
     endif()
 endfunction()
 
@@ -65,6 +74,27 @@ function(umbrix_add_library name)
         set_property(GLOBAL APPEND PROPERTY UMBRIX_ENGINE_LIBRARIES ${name})
     endif()
     install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endfunction()
+
+# umbrix_add_module(<name> SOURCES ... DEPS ...): a shared module the engine loads at run time
+# (dlopen) rather than links, so that the libraries it needs are mapped only by a process that
+# uses it. It is built into lib/ of the build tree and installed into lib/ (component Runtime).
+# Its code sees the engine's headers but must call nothing of the engine's libraries (they are in
+# the program, whose symbols are not exported): an undefined symbol fails its link. Only what it
+# marks with default visibility is exported.
+function(umbrix_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${UMBRIX_MODULE_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    umbrix_configure_target(${name})
+    # The sanitizers' and libFuzzer's run-time symbols come from the program.
+    if(NOT UMBRIX_SANITIZE AND NOT UMBRIX_BUILD_FUZZ)
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 endfunction()
 
 # umbrix_add_executable(<name> SOURCES ... DEPS ...): a program of ours (not installed).
