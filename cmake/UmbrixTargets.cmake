@@ -32,8 +32,8 @@ list(APPEND UMBRIX_WARNINGS "$<${UMBRIX_GCC12_RELEASE}:-Wno-restrict>")
 set(UMBRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 
-# Modules of ours (umbrix_add_module) are loaded by their bare names, so every program gets a run
-# path to the folder they are in: lib/ of the build tree, or lib/ beside the installed bin/.
+# Modules of ours (umbrix_add_module) are built into lib/ of the build tree, as they are installed
+# into lib/ beside bin/: the engine finds them from the program's own folder.
 set(UMBRIX_MODULE_DIR ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 
 function(umbrix_configure_target target)
@@ -41,11 +41,6 @@ function(umbrix_configure_target target)
     if(UMBRIX_SANITIZE)
         target_compile_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${UMBRIX_SANITIZER_FLAGS})
-    endif()
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-        set_target_properties(${target} PROPERTIES BUILD_RPATH ${UMBRIX_MODULE_DIR}
-                                                   INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
     endif()
 endfunction()
 
