@@ -37,7 +37,7 @@ struct FNameTable
     FNameTable()
     {
         // Room for the names registration makes, so the table does not rehash as it fills.
-        ByText.reserve(8192);
+        ByText.reserve(2048);
         ByText.emplace(Entries.front(), 0u);
     }
 
