@@ -34,8 +34,8 @@ FCreateCollisionSceneFunction LoadCollisionModule()
         }
     }
     // Lazy binding, as for the libraries a program links: RTLD_NOW would bind every call of
-    // Bullet's libraries up front (about a millisecond). The module's link refuses undefined
-    // symbols, so none can be missing later.
+    // Bullet's libraries up front. The module's link refuses undefined symbols, so none can be
+    // missing later.
     void* Module = dlopen(Path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (Module == nullptr)
     {
