@@ -85,7 +85,12 @@ function(umbrix_add_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${UMBRIX_MODULE_DIR}
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     umbrix_configure_target(${name})
-    # The sanitizers' and libFuzzer's run-time symbols come from the program.
+    # The sanitizers' and libFuzzer's run-time symbols come from the program. UBSan's vptr check
+    # would name the type information of the engine's classes the module touches (a component's
+    # body pointer), which is in the program and not exported: modules go without that one check.
+    if(UMBRIX_SANITIZE)
+        target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+    endif()
     if(NOT UMBRIX_SANITIZE AND NOT UMBRIX_BUILD_FUZZ)
         target_link_options(${name} PRIVATE LINKER:--no-undefined)
     endif()
