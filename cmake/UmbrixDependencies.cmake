@@ -25,9 +25,15 @@ if(UMBRIX_LUA_ARCHIVE)
     set_target_properties(PkgConfig::LUA PROPERTIES
         INTERFACE_LINK_LIBRARIES "${UMBRIX_LUA_ARCHIVE};m;${CMAKE_DL_LIBS}")
 endif()
-# Bullet's collision module (the world's collision queries; no rigid-body dynamics).
+# Bullet's collision module (the world's collision queries; no rigid-body dynamics), linked only
+# by the collision module (Source/Engine/World), which the world loads at run time.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# xxHash from its static archive too (libxxhash-dev ships one): one shared library fewer to load.
+find_library(UMBRIX_XXHASH_ARCHIVE libxxhash.a)
+if(UMBRIX_XXHASH_ARCHIVE)
+    set_target_properties(PkgConfig::XXHASH PROPERTIES INTERFACE_LINK_LIBRARIES ${UMBRIX_XXHASH_ARCHIVE})
+endif()
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
 

@@ -32,6 +32,10 @@ list(APPEND UMBRIX_WARNINGS "$<${UMBRIX_GCC12_RELEASE}:-Wno-restrict>")
 set(UMBRIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 
+# Modules of ours (umbrix_add_module) are built into lib/ of the build tree, as they are installed
+# into lib/ beside bin/: the engine finds them from the program's own folder.
+set(UMBRIX_MODULE_DIR ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+
 function(umbrix_configure_target target)
     target_compile_options(${target} PRIVATE ${UMBRIX_WARNINGS})
     if(UMBRIX_SANITIZE)
@@ -65,6 +69,32 @@ function(umbrix_add_library name)
         set_property(GLOBAL APPEND PROPERTY UMBRIX_ENGINE_LIBRARIES ${name})
     endif()
     install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endfunction()
+
+# umbrix_add_module(<name> SOURCES ... DEPS ...): a shared module the engine loads at run time
+# (dlopen) rather than links, so that the libraries it needs are mapped only by a process that
+# uses it. It is built into lib/ of the build tree and installed into lib/ (component Runtime).
+# Its code sees the engine's headers but must call nothing of the engine's libraries (they are in
+# the program, whose symbols are not exported): an undefined symbol fails its link. Only what it
+# marks with default visibility is exported.
+function(umbrix_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${UMBRIX_MODULE_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    umbrix_configure_target(${name})
+    # The sanitizers' and libFuzzer's run-time symbols come from the program. UBSan's vptr check
+    # would name the type information of the engine's classes the module touches (a component's
+    # body pointer), which is in the program and not exported: modules go without that one check.
+    if(UMBRIX_SANITIZE)
+        target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+    endif()
+    if(NOT UMBRIX_SANITIZE AND NOT UMBRIX_BUILD_FUZZ)
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 endfunction()
 
 # umbrix_add_executable(<name> SOURCES ... DEPS ...): a program of ours (not installed).

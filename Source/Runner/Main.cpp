@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace
 {
@@ -89,6 +90,28 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
     Command.footer(Command.get_footer() + "\n\n" + ExitStatusHelp);
 }
 
+// The command named by the first argument, or empty when it names none (no argument, or an
+// option first: umbrix's own play options). Every command's options are built before parsing
+// (CLI11 makes each option's parser, checks and help text up front, a tenth of the start-up of a
+// short command), so the play options, which are most of them, are built only where they can be
+// given: umbrix's own when no command comes first, the play command's unless another one does.
+std::string_view FirstCommand(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        return {};
+    }
+    const std::string_view First = argv[1];
+    for (const std::string_view Command : {"play", "registry", "script", "test", "test-worker"})
+    {
+        if (First == Command)
+        {
+            return Command;
+        }
+    }
+    return {};
+}
+
 int UsageError(const CLI::Error& Error)
 {
     std::fprintf(stderr, "umbrix: %s\nTry 'umbrix --help' for more information.\n", Error.what());
@@ -114,15 +137,22 @@ int main(int argc, char** argv)
     App.require_subcommand(0, 1);
     App.set_version_flag("--version", "umbrix " UMBRIX_VERSION);
 
+    const std::string_view Command = FirstCommand(argc, argv);
     Runner::FPlayCommandOptions Play;
     std::optional<FString> ContentDir;
     FString LevelFile;
-    AddPlayOptions(App, Play, ContentDir);
+    if (Command.empty())
+    {
+        AddPlayOptions(App, Play, ContentDir);
+    }
     CLI::App* PlayCmd =
         App.add_subcommand("play", "Play a level headless and print its timeline (default: the "
                                    "embedded default level)");
     PlayCmd->add_option("level", LevelFile, "The level file (LEVEL.json)")->check(NotEmpty);
-    AddPlayOptions(*PlayCmd, Play, ContentDir);
+    if (Command.empty() || Command == "play")
+    {
+        AddPlayOptions(*PlayCmd, Play, ContentDir);
+    }
 
     bool bJson = false;
     CLI::App* RegistryCmd =

@@ -1,6 +1,7 @@
 #include "Engine/Config/ConfigCache.h"
 
 #include "Engine/Core/AtomicFile.h"
+#include "Engine/Core/ProgramPrefix.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,13 +36,12 @@ FString FConfigCache::DefaultContentDir()
         return Env;
     }
     // Installed and build trees alike: <prefix>/bin/<program>, <prefix>/share/umbrix/Content.
-    std::error_code Error;
-    const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error)
+    const FString& Prefix = ProgramPrefix::Get();
+    if (Prefix.empty())
     {
         return "share/umbrix/Content";
     }
-    return (Program.parent_path().parent_path() / "share" / "umbrix" / "Content").string();
+    return (Prefix == "/" ? FString() : Prefix) + "/share/umbrix/Content";
 }
 
 void FConfigCache::SetConfigDir(FString Dir)
@@ -236,6 +236,8 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
                     "not saved: the existing file could not be read, and writing over it would lose it");
         return Result;
     }
+    // The file as it stands, to tell whether the edits change it.
+    const FString Before = File.ToText();
     for (const FPendingSave* Save : Saves)
     {
         FConfigSection& Target = File.FindOrAddSection(Save->Section);
@@ -263,6 +265,14 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
         return Result;
     }
     ++Writes;
+    if (Text == Before)
+    {
+        // The file already holds every value saved (a game saving its unchanged settings at each
+        // level): rewriting it would cost a temporary file, two flushes to disk and a rename, and
+        // leave the same values on disk. It is left as it is, and counts as written.
+        Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
+        return Result;
+    }
     Result = WriteFileAtomically(Path, Text);
     if (Result.Succeeded())
     {

@@ -96,7 +96,8 @@ public:
     using FSaveObserver = std::function<void(const FString& Path, const FConfigResult& Result)>;
     void SetSaveObserver(FSaveObserver Observer) { SaveObserver = std::move(Observer); }
     int32 GetFailedSaveCount() const { return FailedSaves; }
-    // Files written so far (successfully or not), for tests and benchmarks of save counts.
+    // Files written so far (successfully or not), for tests and benchmarks of save counts. A save
+    // that leaves a file as it was counts, though nothing is rewritten.
     int32 GetWriteCount() const { return Writes; }
 
 private:

@@ -8,12 +8,44 @@
 
 namespace
 {
+// Case-insensitive hashing and comparison (ASCII, as StringUtil::ToLower), so a lookup needs no
+// lowered copy of its text: creating a name that exists allocates nothing. Registration creates
+// thousands of names at start-up, most of them again and again.
+struct FNoCaseHash
+{
+    size_t operator()(std::string_view Text) const noexcept
+    {
+        uint64 Hash = 14695981039346656037ull; // FNV-1a
+        for (const char C : Text)
+        {
+            Hash = (Hash ^ static_cast<unsigned char>(StringUtil::ToLower(C))) * 1099511628211ull;
+        }
+        return static_cast<size_t>(Hash);
+    }
+};
+
+struct FNoCaseEqual
+{
+    bool operator()(std::string_view A, std::string_view B) const noexcept
+    {
+        return StringUtil::EqualsIgnoreCase(A, B);
+    }
+};
+
 struct FNameTable
 {
+    FNameTable()
+    {
+        // Room for the names registration makes, so the table does not rehash as it fills.
+        ByText.reserve(2048);
+        ByText.emplace(Entries.front(), 0u);
+    }
+
     std::mutex Mutex;
-    // A deque keeps every entry's address stable, so ToString can hand out references.
+    // A deque keeps every entry's address stable, so ToString can hand out references and the
+    // keys below can view the entries' text.
     std::deque<FString> Entries{FString("None")};
-    std::unordered_map<FString, uint32> ByLowerText{{FString("none"), 0u}};
+    std::unordered_map<std::string_view, uint32, FNoCaseHash, FNoCaseEqual> ByText;
 };
 
 FNameTable& Table()
@@ -31,14 +63,15 @@ FName::FName(std::string_view Text)
         return;
     }
     FNameTable& T = Table();
-    FString Key = StringUtil::ToLowerCopy(Text);
     std::lock_guard Lock(T.Mutex);
-    auto [It, Inserted] = T.ByLowerText.try_emplace(std::move(Key), static_cast<uint32>(T.Entries.size()));
-    if (Inserted)
+    if (const auto It = T.ByText.find(Text); It != T.ByText.end())
     {
-        T.Entries.emplace_back(Text);
+        Index = It->second;
+        return;
     }
-    Index = It->second;
+    Index = static_cast<uint32>(T.Entries.size());
+    T.Entries.emplace_back(Text);
+    T.ByText.emplace(T.Entries.back(), Index);
 }
 
 FName FName::Find(std::string_view Text)
@@ -48,10 +81,9 @@ FName FName::Find(std::string_view Text)
         return FName();
     }
     FNameTable& T = Table();
-    const FString Key = StringUtil::ToLowerCopy(Text);
     std::lock_guard Lock(T.Mutex);
-    const auto It = T.ByLowerText.find(Key);
-    return It == T.ByLowerText.end() ? FName() : FName(It->second);
+    const auto It = T.ByText.find(Text);
+    return It == T.ByText.end() ? FName() : FName(It->second);
 }
 
 const FString& FName::ToString() const

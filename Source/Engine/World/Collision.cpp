@@ -10,10 +10,3 @@ UMBRIX_IMPLEMENT_PLAIN_ENUM(ECollisionChannel, "ECollisionChannel", "/Script/Eng
                              {"ECC_Visibility", 3},
                              {"ECC_Camera", 4},
                              {"ECC_PhysicsBody", 5}})
-
-bool FCollisionShape::IsValid() const
-{
-    auto Ok = [](float V)
-    { return FMath::IsFinite(V) && V >= Collision::MinHalfSize && V <= Collision::MaxCoordinate; };
-    return Ok(Extent.X) && Ok(Extent.Y) && Ok(Extent.Z);
-}

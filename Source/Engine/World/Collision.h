@@ -6,6 +6,7 @@
 // capsules through it and report true contact points and surface normals (HitResult.h).
 
 #include "Engine/Core/Box.h"
+#include "Engine/Core/MathUtility.h"
 #include "Engine/Core/Name.h"
 #include "Engine/Object/ClassBuilder.h"
 
@@ -86,3 +87,12 @@ inline constexpr float SkinDistance = 0.03f;
 // Overlaps shallower than this (engine units) count as touching, not as penetrating.
 inline constexpr float PenetrationTolerance = 0.01f;
 } // namespace Collision
+
+// Inline: the collision module (CollisionScene.cpp, loaded at run time) checks shapes with it and
+// calls nothing of the engine's libraries.
+inline bool FCollisionShape::IsValid() const
+{
+    auto Ok = [](float V)
+    { return FMath::IsFinite(V) && V >= Collision::MinHalfSize && V <= Collision::MaxCoordinate; };
+    return Ok(Extent.X) && Ok(Extent.Y) && Ok(Extent.Z);
+}

@@ -1,6 +1,8 @@
+// The collision module (libUmbrixCollision.so): the Bullet scene behind FCollisionScene. Only
+// UmbrixCreateCollisionScene is exported; Bullet's libraries are this module's own dependencies.
+
 #include "Engine/World/CollisionScene.h"
 
-#include "Engine/World/Actor.h"
 #include "Engine/World/HitResult.h"
 #include "Engine/World/PrimitiveComponent.h"
 
@@ -165,6 +167,32 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
 
 struct FCollisionLayer;
 
+class FBulletCollisionScene final : public FCollisionScene
+{
+public:
+    FBulletCollisionScene();
+    ~FBulletCollisionScene() override;
+
+    bool AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation) override;
+    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
+                            const FCollisionShape& Shape, const FTransform& Transform) override;
+    void MoveBody(FCollisionBody& Body, const FTransform& Transform) override;
+    void DestroyBody(FCollisionBody* Body) override;
+    int32 GetNumBodies() const override;
+    void EndFrame() override;
+    void ReleasePrimitives() override;
+    bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
+               const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
+               const AActor* IgnoredActor) const override;
+    bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Location,
+                         const FQuat& Rotation, const FCollisionShape& Shape,
+                         const AActor* IgnoredActor) const override;
+
+private:
+    struct FImpl;
+    std::unique_ptr<FImpl> Impl;
+};
+
 struct FCollisionBody
 {
     explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
@@ -206,7 +234,7 @@ struct FCollisionLayer
     btCollisionWorld World;
 };
 
-struct FCollisionScene::FImpl
+struct FBulletCollisionScene::FImpl
 {
     FImpl()
         : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
@@ -303,21 +331,21 @@ struct FCollisionScene::FImpl
     }
 };
 
-FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
+FBulletCollisionScene::FBulletCollisionScene() : Impl(std::make_unique<FImpl>()) {}
 
-FCollisionScene::~FCollisionScene() = default;
+FBulletCollisionScene::~FBulletCollisionScene() = default;
 
-bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
+bool FBulletCollisionScene::AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation)
 {
     const FCollisionShape Shape = FCollisionShape::MakeBox(Box.Extent);
     const FRotator& R = Box.Rotation;
     if (!Shape.IsValid() || !IsFiniteVector(Box.Center) ||
-        !(std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll)))
+        !(std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll)) || !IsFiniteQuat(Rotation))
     {
         return false;
     }
     auto Body = std::make_unique<FCollisionBody>(Shape);
-    Body->Object.setWorldTransform(ToBullet(R.Quaternion(), Box.Center));
+    Body->Object.setWorldTransform(ToBullet(Rotation, Box.Center));
     Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     btVector3 Min, Max;
     Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
@@ -330,15 +358,16 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
     return true;
 }
 
-FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
-                                         const FCollisionShape& Shape, const FTransform& Transform)
+FCollisionBody* FBulletCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
+                                               const AActor* Owner, const FCollisionShape& Shape,
+                                               const FTransform& Transform)
 {
     Impl->BodiesChanged();
     if (Body == nullptr)
     {
         Body = new FCollisionBody(Shape);
         Body->Primitive = &Primitive;
-        Body->Owner = Primitive.GetOwner();
+        Body->Owner = Owner;
         Body->Index = Impl->Bodies.size();
         Impl->Bodies.push_back(Body);
         Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
@@ -353,7 +382,7 @@ FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveCompone
     return Body;
 }
 
-void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
+void FBulletCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
 {
     if (!IsFiniteVector(Transform.Translation) || !IsFiniteQuat(Transform.Rotation))
     {
@@ -372,7 +401,7 @@ void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform
     }
 }
 
-void FCollisionScene::DestroyBody(FCollisionBody* Body)
+void FBulletCollisionScene::DestroyBody(FCollisionBody* Body)
 {
     if (Body == nullptr)
     {
@@ -389,12 +418,12 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
     delete Body;
 }
 
-int32 FCollisionScene::GetNumBodies() const
+int32 FBulletCollisionScene::GetNumBodies() const
 {
     return static_cast<int32>(Impl->Bodies.size());
 }
 
-void FCollisionScene::EndFrame()
+void FBulletCollisionScene::EndFrame()
 {
     Impl->BodiesChanged(); // the moving tree is reshaped
     Impl->BalanceStatic();
@@ -411,7 +440,7 @@ void FCollisionScene::EndFrame()
     }
 }
 
-void FCollisionScene::ReleasePrimitives()
+void FBulletCollisionScene::ReleasePrimitives()
 {
     Impl->BodiesChanged();
     for (FCollisionBody* Body : Impl->Bodies)
@@ -738,11 +767,10 @@ bool Penetration(const btConvexShape* Shape, const btTransform& Transform, const
     return true;
 }
 
-void FillTarget(FHitResult& OutHit, const btCollisionObject* Object)
+// The primitive a hit names (null for static geometry); the world fills the hit's weak pointers.
+UPrimitiveComponent* TargetOf(const btCollisionObject* Object)
 {
-    const FCollisionBody* Body = BodyOf(Object);
-    OutHit.Component = Body->Primitive;
-    OutHit.Actor = Body->Primitive ? Body->Primitive->GetOwner() : nullptr;
+    return BodyOf(Object)->Primitive;
 }
 
 btVector3 SurfaceNormal(const btCollisionObject* Object, const btVector3& Point, const btVector3& Direction,
@@ -758,8 +786,9 @@ btVector3 SurfaceNormal(const btCollisionObject* Object, const btVector3& Point,
 
 // A query that starts Depth deep inside Object: no hit along the move, but the way out (Normal,
 // pointing away from Object) for the caller to depenetrate first.
-void FillPenetrationHit(FHitResult& OutHit, const btCollisionObject* Object, const FVector& Location,
-                        btScalar Depth, const btVector3& Normal, const btVector3& Point)
+void FillPenetrationHit(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                        const btCollisionObject* Object, const FVector& Location, btScalar Depth,
+                        const btVector3& Normal, const btVector3& Point)
 {
     OutHit.bBlockingHit = true;
     OutHit.bStartPenetrating = true;
@@ -769,13 +798,13 @@ void FillPenetrationHit(FHitResult& OutHit, const btCollisionObject* Object, con
     OutHit.Normal = ToVector(Normal);
     OutHit.ImpactPoint = ToVector(Point);
     OutHit.ImpactNormal = ToVector(SurfaceNormal(Object, Point, -Normal, Normal));
-    FillTarget(OutHit, Object);
+    OutPrimitive = TargetOf(Object);
 }
 } // namespace
 
-bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVector& End,
-                            const FQuat& Rotation, const FCollisionShape& Shape,
-                            const AActor* IgnoredActor) const
+bool FBulletCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                                  const FVector& Start, const FVector& End, const FQuat& Rotation,
+                                  const FCollisionShape& Shape, const AActor* IgnoredActor) const
 {
     const FConvexShape Cast(Shape);
     const btTransform From = ToBullet(Rotation, Start);
@@ -844,7 +873,7 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
         Depth > Collision::PenetrationTolerance)
     {
         // Started inside it, moving further in: the caller gets out first.
-        FillPenetrationHit(OutHit, Closest.Object, Start, Depth, OutNormal, Point);
+        FillPenetrationHit(OutHit, OutPrimitive, Closest.Object, Start, Depth, OutNormal, Point);
         return true;
     }
 
@@ -858,12 +887,13 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, const FVector& Start, const FVec
     OutHit.Normal = ToVector(Normal);
     OutHit.ImpactPoint = ToVector(Closest.Point);
     OutHit.ImpactNormal = ToVector(SurfaceNormal(Closest.Object, Closest.Point, Direction, Normal));
-    FillTarget(OutHit, Closest.Object);
+    OutPrimitive = TargetOf(Closest.Object);
     return true;
 }
 
-bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Location, const FQuat& Rotation,
-                                      const FCollisionShape& Shape, const AActor* IgnoredActor) const
+bool FBulletCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                                            const FVector& Location, const FQuat& Rotation,
+                                            const FCollisionShape& Shape, const AActor* IgnoredActor) const
 {
     const FConvexShape Query(Shape);
     const btTransform Transform = ToBullet(Rotation, Location);
@@ -893,6 +923,11 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, const FVector& Locatio
     {
         return false;
     }
-    FillPenetrationHit(OutHit, Deepest, Location, DeepestDepth, DeepestNormal, DeepestPoint);
+    FillPenetrationHit(OutHit, OutPrimitive, Deepest, Location, DeepestDepth, DeepestNormal, DeepestPoint);
     return true;
+}
+
+extern "C" __attribute__((visibility("default"))) FCollisionScene* UmbrixCreateCollisionScene()
+{
+    return new FBulletCollisionScene();
 }

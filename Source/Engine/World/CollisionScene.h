@@ -6,6 +6,14 @@
 // tests with engine types. Only UWorld and UPrimitiveComponent use it: nothing outside
 // Engine/World sees Bullet.
 //
+// The scene lives in a shared module of its own (libUmbrixCollision.so, CollisionScene.cpp),
+// loaded by Create() the first time a world needs a scene: the dynamic loader maps and relocates
+// Bullet's libraries then, not at the start of every process (for `umbrix registry` or a script
+// that collides nothing, they were about a sixth of the start-up). The module calls nothing of the
+// engine's libraries (they are linked into the program, not into it): what it needs of the engine
+// is inline, or given to it as arguments (the rotation of a box as a quaternion, a body's owner),
+// and the world fills the weak pointers of a hit from the primitive the scene names.
+//
 // Conventions of the answers (FHitResult):
 //   - a sweep stops Collision::SkinDistance short of the surface it hits (measured along the
 //     surface's normal, for a shape moving straight into it), so the next sweep starts outside;
@@ -38,44 +46,56 @@ class UPrimitiveComponent;
 // A blocking primitive's entry in the scene; opaque outside CollisionScene.cpp.
 struct FCollisionBody;
 
+// Header-only: the module and the program each see the whole interface.
 class FCollisionScene
 {
 public:
-    FCollisionScene();
-    ~FCollisionScene();
+    // A new, empty scene. The first call loads the collision module (found by the program's
+    // run path, like a shared library it links); a module that is missing or does not load is a
+    // fatal error naming the module and the loader's reason.
+    static std::unique_ptr<FCollisionScene> Create();
+
+    FCollisionScene() = default;
+    virtual ~FCollisionScene() = default;
     FCollisionScene(const FCollisionScene&) = delete;
     FCollisionScene& operator=(const FCollisionScene&) = delete;
 
-    // Adds a static box. False, and nothing added, when its size is not a valid box shape or its
-    // centre or rotation is not finite (such a box never reaches Bullet).
-    bool AddStaticBox(const FOrientedBox& Box);
+    // Adds a static box (Rotation: Box.Rotation as a quaternion). False, and nothing added, when
+    // its size is not a valid box shape or its centre or rotation is not finite (such a box never
+    // reaches Bullet).
+    virtual bool AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation) = 0;
 
-    // Gives Primitive a body of Shape (valid) placed at Transform's location and rotation (the
-    // shape already carries the scale), or reshapes and moves its existing Body. Returns it.
-    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
-                            const FCollisionShape& Shape, const FTransform& Transform);
+    // Gives Primitive (owned by Owner) a body of Shape (valid) placed at Transform's location
+    // and rotation (the shape already carries the scale), or reshapes and moves its existing
+    // Body. Returns it.
+    virtual FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
+                                    const FCollisionShape& Shape, const FTransform& Transform) = 0;
     // The primitive moved: its body follows (the broad phase is touched only when the body
     // leaves the slack box it was filed under).
-    void MoveBody(FCollisionBody& Body, const FTransform& Transform);
-    void DestroyBody(FCollisionBody* Body);
-    int32 GetNumBodies() const;
+    virtual void MoveBody(FCollisionBody& Body, const FTransform& Transform) = 0;
+    virtual void DestroyBody(FCollisionBody* Body) = 0;
+    virtual int32 GetNumBodies() const = 0;
     // Once per frame: keeps the broad phase's tree balanced as bodies move (a small share of its
     // leaves is refiled each call).
-    void EndFrame();
+    virtual void EndFrame() = 0;
     // Clears every primitive's pointer to its body (the world is going away first).
-    void ReleasePrimitives();
+    virtual void ReleasePrimitives() = 0;
 
     // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
-    // with OutHit filled when it hits a shape not owned by IgnoredActor.
-    bool Sweep(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
-               const FCollisionShape& Shape, const AActor* IgnoredActor) const;
+    // with OutHit filled when it hits a shape not owned by IgnoredActor. OutHit's Actor and
+    // Component are left to the caller: OutPrimitive is the primitive hit (null for static
+    // geometry).
+    virtual bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
+                       const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
+                       const AActor* IgnoredActor) const = 0;
     // The deepest overlap of Shape at Location with a shape not owned by IgnoredActor: true with
-    // OutHit (bStartPenetrating, Normal the way out, PenetrationDepth) when there is one deeper
-    // than Collision::PenetrationTolerance.
-    bool FindPenetration(FHitResult& OutHit, const FVector& Location, const FQuat& Rotation,
-                         const FCollisionShape& Shape, const AActor* IgnoredActor) const;
-
-private:
-    struct FImpl;
-    std::unique_ptr<FImpl> Impl;
+    // OutHit (bStartPenetrating, Normal the way out, PenetrationDepth) and OutPrimitive as for
+    // Sweep when there is one deeper than Collision::PenetrationTolerance.
+    virtual bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                                 const FVector& Location, const FQuat& Rotation, const FCollisionShape& Shape,
+                                 const AActor* IgnoredActor) const = 0;
 };
+
+// The module's one exported function: a new scene, owned by the caller.
+using FCreateCollisionSceneFunction = FCollisionScene* (*)();
+inline constexpr const char* CreateCollisionSceneSymbol = "UmbrixCreateCollisionScene";

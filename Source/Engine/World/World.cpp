@@ -10,10 +10,7 @@
 IMPLEMENT_UCLASS(UWorld, "/Script/Engine", nullptr, CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UWorld);
 
-UWorld::UWorld(const FObjectInitializer& Initializer)
-    : Super(Initializer), Collision(std::make_unique<FCollisionScene>())
-{
-}
+UWorld::UWorld(const FObjectInitializer& Initializer) : Super(Initializer) {}
 
 UWorld::~UWorld()
 {
@@ -58,6 +55,7 @@ void UWorld::BeginDestroy()
         Collision->ReleasePrimitives();
         Collision.reset();
     }
+    bCollisionClosed = true;
     Super::BeginDestroy();
 }
 
@@ -169,9 +167,19 @@ bool UWorld::AddStaticBox(const FVector& Center, const FVector& Extent, const FR
     return AddStaticBox(FOrientedBox{Center, Extent, Rotation});
 }
 
+FCollisionScene* UWorld::FindOrCreateCollision()
+{
+    if (Collision == nullptr && !bCollisionClosed)
+    {
+        Collision = FCollisionScene::Create();
+    }
+    return Collision.get();
+}
+
 bool UWorld::AddStaticBox(const FOrientedBox& Box)
 {
-    if (Collision == nullptr || !Collision->AddStaticBox(Box))
+    FCollisionScene* Scene = FindOrCreateCollision();
+    if (Scene == nullptr || !Scene->AddStaticBox(Box, Box.Rotation.Quaternion()))
     {
         return false;
     }
@@ -182,13 +190,15 @@ bool UWorld::AddStaticBox(const FOrientedBox& Box)
 void UWorld::UpdateBlockingPrimitive(UPrimitiveComponent& Primitive)
 {
     FCollisionShape Shape;
-    if (Collision == nullptr || !Primitive.GetCollisionShape(Shape) || !Shape.IsValid())
+    FCollisionScene* Scene = nullptr;
+    if (!Primitive.GetCollisionShape(Shape) || !Shape.IsValid() ||
+        (Scene = FindOrCreateCollision()) == nullptr)
     {
         RemoveBlockingPrimitive(Primitive);
         return;
     }
-    Primitive.CollisionBody =
-        Collision->SetBody(Primitive.CollisionBody, Primitive, Shape, Primitive.GetComponentTransform());
+    Primitive.CollisionBody = Scene->SetBody(Primitive.CollisionBody, Primitive, Primitive.GetOwner(), Shape,
+                                             Primitive.GetComponentTransform());
 }
 
 void UWorld::MoveBlockingPrimitive(UPrimitiveComponent& Primitive)
@@ -231,11 +241,17 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
     {
         return false;
     }
-    if ((End - Start).IsNearlyZero(1.e-6f))
+    UPrimitiveComponent* HitPrimitive = nullptr;
+    const bool bHit =
+        (End - Start).IsNearlyZero(1.e-6f)
+            ? Collision->FindPenetration(OutHit, HitPrimitive, Start, Rotation, Shape, Params.IgnoredActor)
+            : Collision->Sweep(OutHit, HitPrimitive, Start, End, Rotation, Shape, Params.IgnoredActor);
+    if (bHit)
     {
-        return Collision->FindPenetration(OutHit, Start, Rotation, Shape, Params.IgnoredActor);
+        OutHit.Component = HitPrimitive;
+        OutHit.Actor = HitPrimitive ? HitPrimitive->GetOwner() : nullptr;
     }
-    return Collision->Sweep(OutHit, Start, End, Rotation, Shape, Params.IgnoredActor);
+    return bHit;
 }
 
 bool UWorld::OverlapBlockingTestByChannel(const FVector& Location, const FQuat& Rotation,

@@ -131,8 +131,13 @@ private:
     FLatentActionManager LatentActionManager;
     float GravityZ = -980.f;
     TArray<FOrientedBox> StaticBoxes;
-    // Null once the world is being destroyed.
+    // Made by the first shape to collide with (so a world with none, like the class default
+    // object or a script's empty world, never loads the collision module); null until then,
+    // and for good once the world is being destroyed (bCollisionClosed).
     std::unique_ptr<FCollisionScene> Collision;
+    bool bCollisionClosed = false;
+    // The scene, made if there is none yet; null once the world is being destroyed.
+    FCollisionScene* FindOrCreateCollision();
 };
 
 // The world an object belongs to (through its outers), or null for none.

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -233,6 +235,39 @@ TEST_F(ConfigSaveTest, ASymlinkedFileIsWrittenThrough)
     EXPECT_TRUE(std::filesystem::is_symlink(Folder.UserFile("ConfigTest")));
     EXPECT_NE(FTempConfigFolder::Read(Target).find("Count=42\n"), std::string::npos);
     EXPECT_EQ(LoadFromDisk()->Count, 42);
+}
+
+TEST_F(ConfigSaveTest, ASaveThatChangesNothingLeavesTheFileAsItWas)
+{
+    FConfigCache& Cache = FConfigCache::Get();
+    const std::string Original = "; the user's comment\n[S]\nK=V\n";
+    Folder.WriteUser("Other", Original);
+    auto Identity = [&]
+    {
+        struct stat Info = {};
+        EXPECT_EQ(::stat(Folder.UserFile("Other").c_str(), &Info), 0);
+        return std::pair(Info.st_ino, Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec);
+    };
+    const auto Before = Identity();
+    int32 Observed = 0;
+    Cache.SetSaveObserver([&](const FString&, const FConfigResult& Result)
+                          { Observed += Result.Succeeded() ? 1 : 100; });
+    const int32 Writes = Cache.GetWriteCount();
+
+    EXPECT_TRUE(Cache.Save("Other", "S", {{"K", false, {"V"}, {}}}).IsClean());
+    EXPECT_EQ(Identity(), Before) << "the same values: the file is neither replaced nor touched";
+    EXPECT_EQ(Folder.ReadUser("Other"), Original);
+    EXPECT_EQ(Cache.GetWriteCount() - Writes, 1) << "it still counts as a save that wrote its file";
+    EXPECT_EQ(Observed, 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.ConfigDir()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "the file and the folder's lock file, no temporary file";
+
+    EXPECT_TRUE(Cache.Save("Other", "S", {{"K", false, {"W"}, {}}}).IsClean());
+    EXPECT_NE(Identity().first, Before.first) << "a changed value replaces the file";
+    EXPECT_TRUE(HasLine(Folder.ReadUser("Other"), "K=W"));
+    Cache.SetSaveObserver({});
 }
 
 TEST_F(ConfigSaveTest, ABatchWritesEachFileOnceAndReportsItsWrites)
