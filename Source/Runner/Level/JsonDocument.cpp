@@ -619,7 +619,7 @@ std::string_view FJsonDocument::StringOf(const FNode& N) const
 
 EJsonType FJsonValue::GetType() const
 {
-    return Document->Node(Index).Type;
+    return Document != nullptr ? Document->Node(Index).Type : EJsonType::Null;
 }
 
 const char* FJsonValue::TypeName() const

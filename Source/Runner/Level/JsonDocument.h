@@ -44,6 +44,7 @@ public:
     FJsonValue() = default;
 
     bool IsValid() const { return Document != nullptr; }
+    // An invalid handle reads as null: no elements, no members.
     explicit operator bool() const { return IsValid(); }
     EJsonType GetType() const;
     bool IsNull() const { return GetType() == EJsonType::Null; }

@@ -9,8 +9,9 @@
 
 namespace
 {
-// Resolves Ref to a registered, instantiable class deriving from BaseName; Error on failure.
-bool ResolveClass(FLevelClassRef& Ref, const char* BaseName, FString& Error)
+// Resolves Ref to a registered, instantiable class deriving from BaseName into Out; Error on
+// failure.
+bool ResolveClass(const FLevelClassRef& Ref, const char* BaseName, UClass*& Out, FString& Error)
 {
     const UClass* Base = Registry::FindClass(BaseName);
     if (Base == nullptr)
@@ -43,62 +44,55 @@ bool ResolveClass(FLevelClassRef& Ref, const char* BaseName, FString& Error)
         Error = Ref.Source + ": class '" + Class->GetName() + "' is abstract: it cannot be instantiated";
         return false;
     }
-    Ref.Class = Class;
+    Out = Class;
     return true;
 }
 
-bool ResolveWithProperties(FLevelClassRef& Ref, const char* BaseName, const FPropertyValues& Properties,
-                           FString& Error)
+// Calls Visit(Ref, BaseName, Properties or null) for every class a level names, in the order
+// its classes are checked (so the first mistake reported is the same however they are
+// visited); stops at the first false.
+template <typename FVisit>
+bool ForEachClassRef(FLevelDescription& Level, FVisit&& Visit)
 {
-    if (!ResolveClass(Ref, BaseName, Error))
-    {
-        return false;
-    }
-    Error = CheckPropertyValues(*Ref.Class, Properties);
-    return Error.empty();
-}
-
-bool ResolveAll(FLevelDescription& Level, FString& Error)
-{
-    if (!ResolveClass(Level.GameMode, "GameMode", Error))
+    if (!Visit(Level.GameMode, "GameMode", nullptr))
     {
         return false;
     }
     for (FLevelNavArea& Area : Level.NavAreas)
     {
-        if (!ResolveClass(Area.Area, "NavArea", Error))
+        if (!Visit(Area.Area, "NavArea", nullptr))
         {
             return false;
         }
     }
-    if (Level.Player && !ResolveWithProperties(Level.Player->Class, "Pawn", Level.Player->Properties, Error))
+    if (Level.Player && !Visit(Level.Player->Class, "Pawn", &Level.Player->Properties))
     {
         return false;
     }
     for (FLevelActor& Actor : Level.Actors)
     {
-        if (!ResolveWithProperties(Actor.Class, "Actor", Actor.Properties, Error))
+        if (!Visit(Actor.Class, "Actor", &Actor.Properties))
         {
             return false;
         }
     }
     for (FLevelLift& Lift : Level.Lifts)
     {
-        if (!ResolveWithProperties(Lift.Class, "LiftBase", Lift.Properties, Error))
+        if (!Visit(Lift.Class, "LiftBase", &Lift.Properties))
         {
             return false;
         }
     }
     for (FLevelAICharacter& Character : Level.AI)
     {
-        if (!ResolveWithProperties(Character.Class, "Pawn", Character.Properties, Error) ||
-            !ResolveClass(Character.Controller, "AIController", Error))
+        if (!Visit(Character.Class, "Pawn", &Character.Properties) ||
+            !Visit(Character.Controller, "AIController", nullptr))
         {
             return false;
         }
         for (FLevelMoveTask& Task : Character.BehaviorTree)
         {
-            if (!ResolveClass(Task.Task, "BTTask_MoveTo", Error))
+            if (!Visit(Task.Task, "BTTask_MoveTo", nullptr))
             {
                 return false;
             }
@@ -110,14 +104,37 @@ bool ResolveAll(FLevelDescription& Level, FString& Error)
 
 FString ResolveLevelClasses(FLevelDescription& Level)
 {
-    // Resolve a copy, so that a failure leaves the level as it was.
-    FLevelDescription Resolved = Level;
+    // Every class is resolved (and its properties checked) before any is stored, so that a
+    // failure leaves the level as it was.
+    std::vector<UClass*> Classes;
     FString Error;
-    if (!ResolveAll(Resolved, Error))
+    const bool bResolved = ForEachClassRef(
+        Level,
+        [&](const FLevelClassRef& Ref, const char* BaseName, const FPropertyValues* Properties)
+        {
+            UClass* Class = nullptr;
+            if (!ResolveClass(Ref, BaseName, Class, Error))
+            {
+                return false;
+            }
+            Classes.push_back(Class);
+            if (Properties != nullptr)
+            {
+                Error = CheckPropertyValues(*Class, *Properties);
+            }
+            return Error.empty();
+        });
+    if (!bResolved)
     {
         return Error;
     }
-    Resolved.bClassesResolved = true;
-    Level = std::move(Resolved);
+    size_t Next = 0;
+    ForEachClassRef(Level,
+                    [&](FLevelClassRef& Ref, const char*, const FPropertyValues*)
+                    {
+                        Ref.Class = Classes[Next++];
+                        return true;
+                    });
+    Level.bClassesResolved = true;
     return {};
 }

@@ -119,6 +119,12 @@ public:
         Level.Name = Stem.empty() ? FString("Level") : Stem;
         Level.FileName = FileName;
         Level.DisplayModes = {{1920, 1080, 60}};
+        size_t Entries = 0;
+        for (const char* Key : {"actors", "lifts", "ai"})
+        {
+            Entries += Find(Root, Key).Size();
+        }
+        NamesSeen.reserve(Entries);
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&

@@ -624,8 +624,16 @@ FString FTextPositions::At(std::string_view FileName, size_t Offset)
         Advance(Next, From, From + Spacing);
         Checkpoints.push_back(Next);
     }
+    size_t From = Start + Checkpoint * Spacing;
     FPosition Position = Checkpoints[Checkpoint];
-    Advance(Position, Start + Checkpoint * Spacing, End);
+    if (LastOffset >= From && LastOffset <= End)
+    {
+        From = LastOffset;
+        Position = LastPosition;
+    }
+    Advance(Position, From, End);
+    LastOffset = End;
+    LastPosition = Position;
     return FormatPosition(FileName, Position.Line, Position.Column);
 }
 } // namespace LevelJson

@@ -62,8 +62,8 @@ private:
 };
 
 // Lines and columns of one text's bytes for many lookups, as AtPosition counts them: a lookup
-// counts from the nearest of the checkpoints it leaves every kilobyte, so a level's thousands of
-// places cost one pass over the text, not one each.
+// counts on from the one before it or from the nearest of the checkpoints left every kilobyte,
+// so a level's thousands of places cost about one pass over the text, not one each.
 class FTextPositions
 {
 public:
@@ -83,5 +83,7 @@ private:
     std::string_view Text;
     size_t Start;                       // after a byte order mark, which takes no column
     std::vector<FPosition> Checkpoints; // [K]: the position of byte Start + K * Spacing
+    size_t LastOffset = 0;              // the last lookup, where the next one may count on from
+    FPosition LastPosition{1, 1};
 };
 } // namespace LevelJson
