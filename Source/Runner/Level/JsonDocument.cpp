@@ -605,23 +605,6 @@ bool FJsonDocument::Parse(std::string_view InText)
     return true;
 }
 
-uint32 FJsonDocument::After(uint32 Index) const
-{
-    const FNode& N = Nodes[Index];
-    return N.Type == EJsonType::Array || N.Type == EJsonType::Object ? N.Container.End : Index + 1;
-}
-
-std::string_view FJsonDocument::StringOf(const FNode& N) const
-{
-    const std::string_view Source = N.bUnescaped ? std::string_view(Unescaped) : Text;
-    return Source.substr(N.String.Begin, N.String.Length);
-}
-
-EJsonType FJsonValue::GetType() const
-{
-    return Document != nullptr ? Document->Node(Index).Type : EJsonType::Null;
-}
-
 const char* FJsonValue::TypeName() const
 {
     switch (GetType())
@@ -699,11 +682,6 @@ std::string_view FJsonValue::GetString() const
     return IsString() ? Document->StringOf(Document->Node(Index)) : std::string_view();
 }
 
-size_t FJsonValue::Size() const
-{
-    return IsArray() || IsObject() ? Document->Node(Index).Container.Count : 0;
-}
-
 size_t FJsonValue::GetOffset() const
 {
     return Document->Node(Index).Offset;
@@ -723,32 +701,6 @@ FJsonValue FJsonValue::Find(std::string_view Key) const
         }
     }
     return {};
-}
-
-FJsonValue FJsonValue::First() const
-{
-    if (Size() == 0)
-    {
-        return {};
-    }
-    const uint32 End = Document->Node(Index).Container.End;
-    return IsObject() ? FJsonValue(Document, Index + 2, End, true)
-                      : FJsonValue(Document, Index + 1, End, false);
-}
-
-FJsonValue FJsonValue::Next() const
-{
-    const uint32 After = Document->After(Index);
-    if (After >= ParentEnd)
-    {
-        return {};
-    }
-    return FJsonValue(Document, bMember ? After + 1 : After, ParentEnd, bMember);
-}
-
-std::string_view FJsonValue::GetKey() const
-{
-    return bMember ? Document->StringOf(Document->Node(Index - 1)) : std::string_view();
 }
 
 size_t FJsonValue::GetKeyOffset() const

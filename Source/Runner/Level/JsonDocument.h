@@ -157,4 +157,54 @@ private:
     std::vector<FNode> Nodes;
     std::string Unescaped;
 };
+
+// The accessors the reader calls for every value, inline.
+
+inline uint32 FJsonDocument::After(uint32 Index) const
+{
+    const FNode& N = Nodes[Index];
+    return N.Type == EJsonType::Array || N.Type == EJsonType::Object ? N.Container.End : Index + 1;
+}
+
+inline std::string_view FJsonDocument::StringOf(const FNode& N) const
+{
+    const std::string_view Source = N.bUnescaped ? std::string_view(Unescaped) : Text;
+    return Source.substr(N.String.Begin, N.String.Length);
+}
+
+inline EJsonType FJsonValue::GetType() const
+{
+    return Document != nullptr ? Document->Node(Index).Type : EJsonType::Null;
+}
+
+inline size_t FJsonValue::Size() const
+{
+    return IsArray() || IsObject() ? Document->Node(Index).Container.Count : 0;
+}
+
+inline FJsonValue FJsonValue::First() const
+{
+    if (Size() == 0)
+    {
+        return {};
+    }
+    const uint32 End = Document->Node(Index).Container.End;
+    return IsObject() ? FJsonValue(Document, Index + 2, End, true)
+                      : FJsonValue(Document, Index + 1, End, false);
+}
+
+inline FJsonValue FJsonValue::Next() const
+{
+    const uint32 Following = Document->After(Index);
+    if (Following >= ParentEnd)
+    {
+        return {};
+    }
+    return FJsonValue(Document, bMember ? Following + 1 : Following, ParentEnd, bMember);
+}
+
+inline std::string_view FJsonValue::GetKey() const
+{
+    return bMember ? Document->StringOf(Document->Node(Index - 1)) : std::string_view();
+}
 } // namespace LevelJson

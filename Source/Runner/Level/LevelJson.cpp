@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +72,14 @@ size_t FindInvalidUtf8(std::string_view Text)
     size_t I = 0;
     while (I < Text.size())
     {
+        // Eight ASCII bytes at a time: level text is almost all ASCII.
+        uint64 Word = 0;
+        if (I + sizeof(Word) <= Text.size() &&
+            (std::memcpy(&Word, Text.data() + I, sizeof(Word)), (Word & 0x8080808080808080ull) == 0))
+        {
+            I += sizeof(Word);
+            continue;
+        }
         const auto Lead = static_cast<uint8>(Text[I]);
         if (Lead < 0x80)
         {
