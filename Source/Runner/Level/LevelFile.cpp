@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -90,6 +91,44 @@ bool IsObjectPath(std::string_view Text)
     }
     return true;
 }
+
+constexpr size_t NoIndex = static_cast<size_t>(-1);
+
+// Finds repeats among ASCII strings compared ignoring case without copying them: an open
+// addressed table of indices into the caller's list (which must not move its strings).
+class FCaseInsensitiveTable
+{
+public:
+    explicit FCaseInsensitiveTable(size_t Expected) : Slots(std::bit_ceil(Expected * 2 + 2), NoIndex) {}
+
+    // Adds Strings[Index] and returns NoIndex, or returns the index of the earlier string it
+    // equals. Indices below First are not in the table.
+    size_t FindOrAdd(const std::vector<FString>& Strings, size_t First, size_t Index)
+    {
+        const std::string_view Key = Strings[Index];
+        uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
+        for (const char C : Key)
+        {
+            Hash = (Hash ^ static_cast<uint8>(StringUtil::ToLower(C))) * 1099511628211ull;
+        }
+        const size_t Mask = Slots.size() - 1;
+        for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
+        {
+            if (Slots[Slot] == NoIndex)
+            {
+                Slots[Slot] = Index;
+                return NoIndex;
+            }
+            if (Slots[Slot] >= First && StringUtil::EqualsIgnoreCase(Strings[Slots[Slot]], Key))
+            {
+                return Slots[Slot];
+            }
+        }
+    }
+
+private:
+    std::vector<size_t> Slots;
+};
 
 class FLevelReader
 {
@@ -518,7 +557,10 @@ private:
         {
             return Fail("/soundClasses", "expected an array of sound class paths" + Got(Json));
         }
-        std::unordered_map<FString, size_t> Seen;
+        // Out does not grow past its reservation, so the table's indices into it stay valid.
+        Out.reserve(Out.size() + Json.Size());
+        const size_t First = Out.size();
+        FCaseInsensitiveTable Seen(Json.Size());
         FJsonValue Element = Json.First();
         for (size_t I = 0; I < Json.Size(); ++I, Element = Element.Next())
         {
@@ -535,13 +577,13 @@ private:
                                 "' is not an object path (\"/Game/Audio/SFX\": segments of letters, digits, "
                                 "'_', '-' and '.', each after a '/')");
             }
-            const auto [It, bNew] = Seen.emplace(StringUtil::ToLowerCopy(Path), I);
-            if (!bNew)
-            {
-                return Fail(Pointer, "the sound class '" + Path + "' is already listed at /soundClasses" +
-                                         IndexSegment(It->second));
-            }
             Out.push_back(std::move(Path));
+            if (const size_t Earlier = Seen.FindOrAdd(Out, First, Out.size() - 1); Earlier != NoIndex)
+            {
+                return Fail(Pointer, "the sound class '" + Out.back() +
+                                         "' is already listed at /soundClasses" +
+                                         IndexSegment(Earlier - First));
+            }
         }
         return true;
     }
