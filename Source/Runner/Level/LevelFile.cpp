@@ -95,17 +95,37 @@ bool IsObjectPath(std::string_view Text)
 constexpr size_t NoIndex = static_cast<size_t>(-1);
 
 // Finds repeats among ASCII strings compared ignoring case without copying them: an open
-// addressed table of indices into the caller's list (which must not move its strings).
+// addressed table of indices into the caller's list, at most half full.
 class FCaseInsensitiveTable
 {
 public:
     explicit FCaseInsensitiveTable(size_t Expected) : Slots(std::bit_ceil(Expected * 2 + 2), NoIndex) {}
 
     // Adds Strings[Index] and returns NoIndex, or returns the index of the earlier string it
-    // equals. Indices below First are not in the table.
+    // equals. Strings[First..Index] are the strings added so far, in order.
     size_t FindOrAdd(const std::vector<FString>& Strings, size_t First, size_t Index)
     {
-        const std::string_view Key = Strings[Index];
+        if ((Index - First + 1) * 2 > Slots.size())
+        {
+            Slots.assign(Slots.size() * 2, NoIndex);
+            for (size_t Earlier = First; Earlier < Index; ++Earlier)
+            {
+                *FindSlot(Strings, Strings[Earlier]) = Earlier;
+            }
+        }
+        size_t* Slot = FindSlot(Strings, Strings[Index]);
+        if (*Slot != NoIndex)
+        {
+            return *Slot;
+        }
+        *Slot = Index;
+        return NoIndex;
+    }
+
+private:
+    // The slot holding a string equal to Key, or the empty slot where it belongs.
+    size_t* FindSlot(const std::vector<FString>& Strings, std::string_view Key)
+    {
         uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
         for (const char C : Key)
         {
@@ -114,19 +134,13 @@ public:
         const size_t Mask = Slots.size() - 1;
         for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
         {
-            if (Slots[Slot] == NoIndex)
+            if (Slots[Slot] == NoIndex || StringUtil::EqualsIgnoreCase(Strings[Slots[Slot]], Key))
             {
-                Slots[Slot] = Index;
-                return NoIndex;
-            }
-            if (Slots[Slot] >= First && StringUtil::EqualsIgnoreCase(Strings[Slots[Slot]], Key))
-            {
-                return Slots[Slot];
+                return &Slots[Slot];
             }
         }
     }
 
-private:
     std::vector<size_t> Slots;
 };
 
@@ -163,7 +177,9 @@ public:
         {
             Entries += Find(Root, Key).Size();
         }
-        NamesSeen.reserve(Entries);
+        EntryNames.reserve(Entries);
+        NamePointers.reserve(Entries);
+        NameTable = FCaseInsensitiveTable(Entries);
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&
@@ -365,11 +381,13 @@ private:
             return Fail(NamePointer,
                         "'" + Out + "' is not a name: use up to 64 letters, digits, '_' and '-'");
         }
-        const auto [It, bNew] = NamesSeen.emplace(StringUtil::ToLowerCopy(Out), NamePointer);
-        if (!bNew)
+        EntryNames.push_back(Out);
+        if (const size_t Earlier = NameTable.FindOrAdd(EntryNames, 0, EntryNames.size() - 1);
+            Earlier != NoIndex)
         {
-            return Fail(NamePointer, "the name '" + Out + "' is already used at " + It->second);
+            return Fail(NamePointer, "the name '" + Out + "' is already used at " + NamePointers[Earlier]);
         }
+        NamePointers.push_back(NamePointer);
         return true;
     }
 
@@ -557,7 +575,6 @@ private:
         {
             return Fail("/soundClasses", "expected an array of sound class paths" + Got(Json));
         }
-        // Out does not grow past its reservation, so the table's indices into it stay valid.
         Out.reserve(Out.size() + Json.Size());
         const size_t First = Out.size();
         FCaseInsensitiveTable Seen(Json.Size());
@@ -734,8 +751,10 @@ private:
     LevelJson::FPointerFinder Pointers;
     LevelJson::FTextPositions Positions;
     FString Error;
-    // Lower-case entry name -> the pointer of its first use.
-    std::unordered_map<FString, FString> NamesSeen;
+    // Every entry name so far (compared ignoring case, as names compare) and its pointer.
+    std::vector<FString> EntryNames;
+    std::vector<FString> NamePointers;
+    FCaseInsensitiveTable NameTable{0};
 };
 } // namespace
 
