@@ -189,6 +189,15 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
     {
         File.bCrLfByDefault = FirstBreak > 0 && Text[FirstBreak - 1] == '\r';
     }
+    // Room for every section up front (a line starting with '[' is about one section), so that a
+    // big file's sections are neither moved nor rehashed as they come.
+    size_t Headers = Text.starts_with('[') ? 1 : 0;
+    for (size_t At = Text.find("\n["); At != std::string_view::npos; At = Text.find("\n[", At + 2))
+    {
+        ++Headers;
+    }
+    File.Sections.reserve(Headers);
+    File.SectionIndex.reserve(Headers);
     int32 LineNumber = 0;
     FConfigSection* Current = nullptr; // the section that lines go to; null before the first header
     // Below an unreadable header lines belong to no section: they are kept but not read.
@@ -234,15 +243,17 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
                 continue;
             }
             bBrokenHeader = false;
-            if (FConfigSection* Existing = File.FindSection(Name))
+            const auto [Known, bNew] =
+                File.SectionIndex.try_emplace(StringUtil::ToLowerCopy(Name), File.Sections.size());
+            if (!bNew)
             {
                 // A section that appears twice is one section: its later lines follow the earlier.
-                Current = Existing;
+                Current = &File.Sections[Known->second];
                 Report.Warn(FileName, LineNumber,
                             "section [" + FString(Name) + "] appears again; merged with the first");
                 continue;
             }
-            Current = &File.AddSection(Name, std::move(Line));
+            Current = &File.AppendSection(Name, std::move(Line));
             Current->LineNumber = LineNumber;
             continue;
         }
@@ -318,7 +329,14 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
         return File;
     }
     std::ifstream Stream(Path, std::ios::binary);
-    FString Text((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+    // Read in one piece of the size just found, then whatever the file grew by since.
+    FString Text(static_cast<size_t>(Size), '\0');
+    Stream.read(Text.data(), static_cast<std::streamsize>(Text.size()));
+    Text.resize(static_cast<size_t>(Stream.gcount()));
+    if (Stream)
+    {
+        Text.append(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+    }
     if (!Stream && !Stream.eof())
     {
         File.bUsable = false;
@@ -348,6 +366,11 @@ FConfigSection* FConfigFile::FindSection(std::string_view Name)
 FConfigSection& FConfigFile::AddSection(std::string_view Name, FConfigLine Header)
 {
     SectionIndex.emplace(StringUtil::ToLowerCopy(Name), Sections.size());
+    return AppendSection(Name, std::move(Header));
+}
+
+FConfigSection& FConfigFile::AppendSection(std::string_view Name, FConfigLine Header)
+{
     FConfigSection& Section = Sections.emplace_back();
     Section.Name = FString(Name);
     Section.Header = std::move(Header);

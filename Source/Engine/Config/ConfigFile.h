@@ -116,6 +116,8 @@ public:
 
 private:
     FConfigSection& AddSection(std::string_view Name, FConfigLine Header);
+    // The section added at the end, its name not yet in SectionIndex.
+    FConfigSection& AppendSection(std::string_view Name, FConfigLine Header);
     FConfigLine MakeLine(std::string_view Raw) const;
 
     // Lines before the first section header.
