@@ -4,6 +4,7 @@
 #include "Engine/Core/StringUtil.h"
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -197,7 +198,7 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
         ++Headers;
     }
     File.Sections.reserve(Headers);
-    File.SectionIndex.reserve(Headers);
+    File.ReserveSectionIndex(Headers);
     int32 LineNumber = 0;
     FConfigSection* Current = nullptr; // the section that lines go to; null before the first header
     // Below an unreadable header lines belong to no section: they are kept but not read.
@@ -243,17 +244,15 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
                 continue;
             }
             bBrokenHeader = false;
-            const auto [Known, bNew] =
-                File.SectionIndex.try_emplace(StringUtil::ToLowerCopy(Name), File.Sections.size());
-            if (!bNew)
+            if (FConfigSection* Existing = File.FindSection(Name))
             {
                 // A section that appears twice is one section: its later lines follow the earlier.
-                Current = &File.Sections[Known->second];
+                Current = Existing;
                 Report.Warn(FileName, LineNumber,
                             "section [" + FString(Name) + "] appears again; merged with the first");
                 continue;
             }
-            Current = &File.AppendSection(Name, std::move(Line));
+            Current = &File.AddSection(Name, std::move(Line));
             Current->LineNumber = LineNumber;
             continue;
         }
@@ -354,8 +353,43 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
 
 const FConfigSection* FConfigFile::FindSection(std::string_view Name) const
 {
-    const auto It = SectionIndex.find(StringUtil::ToLowerCopy(Name));
-    return It == SectionIndex.end() ? nullptr : &Sections[It->second];
+    if (SectionSlots.empty())
+    {
+        return nullptr;
+    }
+    const uint32 Entry = SectionSlots[FindSlot(Name)];
+    return Entry == 0 ? nullptr : &Sections[Entry - 1];
+}
+
+size_t FConfigFile::FindSlot(std::string_view Name) const
+{
+    uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
+    for (const char C : Name)
+    {
+        Hash = (Hash ^ static_cast<uint8>(StringUtil::ToLower(C))) * 1099511628211ull;
+    }
+    const size_t Mask = SectionSlots.size() - 1;
+    for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
+    {
+        const uint32 Entry = SectionSlots[Slot];
+        if (Entry == 0 || StringUtil::EqualsIgnoreCase(Sections[Entry - 1].Name, Name))
+        {
+            return Slot;
+        }
+    }
+}
+
+void FConfigFile::ReserveSectionIndex(size_t Count)
+{
+    if (Count * 2 <= SectionSlots.size())
+    {
+        return;
+    }
+    SectionSlots.assign(std::bit_ceil(Count * 2 + 2), 0);
+    for (size_t Index = 0; Index < Sections.size(); ++Index)
+    {
+        SectionSlots[FindSlot(Sections[Index].Name)] = static_cast<uint32>(Index + 1);
+    }
 }
 
 FConfigSection* FConfigFile::FindSection(std::string_view Name)
@@ -365,15 +399,11 @@ FConfigSection* FConfigFile::FindSection(std::string_view Name)
 
 FConfigSection& FConfigFile::AddSection(std::string_view Name, FConfigLine Header)
 {
-    SectionIndex.emplace(StringUtil::ToLowerCopy(Name), Sections.size());
-    return AppendSection(Name, std::move(Header));
-}
-
-FConfigSection& FConfigFile::AppendSection(std::string_view Name, FConfigLine Header)
-{
+    ReserveSectionIndex(Sections.size() + 1);
     FConfigSection& Section = Sections.emplace_back();
     Section.Name = FString(Name);
     Section.Header = std::move(Header);
+    SectionSlots[FindSlot(Section.Name)] = static_cast<uint32>(Sections.size());
     return Section;
 }
 

@@ -195,6 +195,10 @@ inline FJsonValue FJsonValue::First() const
 
 inline FJsonValue FJsonValue::Next() const
 {
+    if (Document == nullptr)
+    {
+        return {};
+    }
     const uint32 Following = Document->After(Index);
     if (Following >= ParentEnd)
     {
