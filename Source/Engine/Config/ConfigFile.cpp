@@ -4,6 +4,7 @@
 #include "Engine/Core/StringUtil.h"
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,15 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
     {
         File.bCrLfByDefault = FirstBreak > 0 && Text[FirstBreak - 1] == '\r';
     }
+    // Room for every section up front (a line starting with '[' is about one section), so that a
+    // big file's sections are neither moved nor rehashed as they come.
+    size_t Headers = Text.starts_with('[') ? 1 : 0;
+    for (size_t At = Text.find("\n["); At != std::string_view::npos; At = Text.find("\n[", At + 2))
+    {
+        ++Headers;
+    }
+    File.Sections.reserve(Headers);
+    File.ReserveSectionIndex(Headers);
     int32 LineNumber = 0;
     FConfigSection* Current = nullptr; // the section that lines go to; null before the first header
     // Below an unreadable header lines belong to no section: they are kept but not read.
@@ -318,7 +328,14 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
         return File;
     }
     std::ifstream Stream(Path, std::ios::binary);
-    FString Text((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+    // Read in one piece of the size just found, then whatever the file grew by since.
+    FString Text(static_cast<size_t>(Size), '\0');
+    Stream.read(Text.data(), static_cast<std::streamsize>(Text.size()));
+    Text.resize(static_cast<size_t>(Stream.gcount()));
+    if (Stream)
+    {
+        Text.append(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+    }
     if (!Stream && !Stream.eof())
     {
         File.bUsable = false;
@@ -336,8 +353,43 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
 
 const FConfigSection* FConfigFile::FindSection(std::string_view Name) const
 {
-    const auto It = SectionIndex.find(StringUtil::ToLowerCopy(Name));
-    return It == SectionIndex.end() ? nullptr : &Sections[It->second];
+    if (SectionSlots.empty())
+    {
+        return nullptr;
+    }
+    const uint32 Entry = SectionSlots[FindSlot(Name)];
+    return Entry == 0 ? nullptr : &Sections[Entry - 1];
+}
+
+size_t FConfigFile::FindSlot(std::string_view Name) const
+{
+    uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
+    for (const char C : Name)
+    {
+        Hash = (Hash ^ static_cast<uint8>(StringUtil::ToLower(C))) * 1099511628211ull;
+    }
+    const size_t Mask = SectionSlots.size() - 1;
+    for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
+    {
+        const uint32 Entry = SectionSlots[Slot];
+        if (Entry == 0 || StringUtil::EqualsIgnoreCase(Sections[Entry - 1].Name, Name))
+        {
+            return Slot;
+        }
+    }
+}
+
+void FConfigFile::ReserveSectionIndex(size_t Count)
+{
+    if (Count * 2 <= SectionSlots.size())
+    {
+        return;
+    }
+    SectionSlots.assign(std::bit_ceil(Count * 2 + 2), 0);
+    for (size_t Index = 0; Index < Sections.size(); ++Index)
+    {
+        SectionSlots[FindSlot(Sections[Index].Name)] = static_cast<uint32>(Index + 1);
+    }
 }
 
 FConfigSection* FConfigFile::FindSection(std::string_view Name)
@@ -347,10 +399,11 @@ FConfigSection* FConfigFile::FindSection(std::string_view Name)
 
 FConfigSection& FConfigFile::AddSection(std::string_view Name, FConfigLine Header)
 {
-    SectionIndex.emplace(StringUtil::ToLowerCopy(Name), Sections.size());
+    ReserveSectionIndex(Sections.size() + 1);
     FConfigSection& Section = Sections.emplace_back();
     Section.Name = FString(Name);
     Section.Header = std::move(Header);
+    SectionSlots[FindSlot(Section.Name)] = static_cast<uint32>(Sections.size());
     return Section;
 }
 

@@ -116,13 +116,20 @@ public:
 
 private:
     FConfigSection& AddSection(std::string_view Name, FConfigLine Header);
+    // The slot of SectionSlots holding the section named Name (ignoring case), or the empty slot
+    // where it belongs; SectionSlots must not be empty.
+    size_t FindSlot(std::string_view Name) const;
+    // Makes the index at most half full with Count sections.
+    void ReserveSectionIndex(size_t Count);
     FConfigLine MakeLine(std::string_view Raw) const;
 
     // Lines before the first section header.
     std::vector<FConfigLine> Preamble;
     std::vector<FConfigSection> Sections;
-    // Lower-case section name -> index in Sections.
-    std::unordered_map<FString, size_t> SectionIndex;
+    // Open-addressed by a hash of the lower-case name: index in Sections + 1, 0 for an empty
+    // slot; at most half full. One probe touches one slot and one name, so a file of 200,000
+    // sections is not slowed by a node lookup per header.
+    std::vector<uint32> SectionSlots;
     FString FileName;
     // UTF-8 byte order marks the file started with (a file may carry more than one).
     int32 ByteOrderMarks = 0;

@@ -9,15 +9,16 @@
 
 namespace
 {
-// Resolves Ref to a registered, instantiable class deriving from BaseName.
-TResult<void> ResolveClass(FLevelClassRef& Ref, const char* BaseName)
+// Resolves Ref to a registered, instantiable class deriving from BaseName; the level is left as
+// it was (the caller stores the class).
+TResult<UClass*> ResolveClass(const FLevelClassRef& Ref, const char* BaseName)
 {
+    using FResult = TResult<UClass*>;
     const UClass* Base = Registry::FindClass(BaseName);
     if (Base == nullptr)
     {
-        return TResult<void>::Error(EErrorKind::NotFound,
-                                    Ref.Source + ": the base class '" + BaseName +
-                                        "' is not registered (is the game module loaded?)");
+        return FResult::Error(EErrorKind::NotFound, Ref.Source + ": the base class '" + BaseName +
+                                                        "' is not registered (is the game module loaded?)");
     }
     UClass* Class = Registry::FindClass(Ref.Name);
     if (Class == nullptr)
@@ -30,101 +31,109 @@ TResult<void> ResolveClass(FLevelClassRef& Ref, const char* BaseName)
                 Candidates.push_back(Candidate->GetName());
             }
         }
-        return TResult<void>::Error(EErrorKind::NotFound, Ref.Source + ": unknown class '" + Ref.Name + "'" +
-                                                              SuggestName(Ref.Name, Candidates));
+        return FResult::Error(EErrorKind::NotFound, Ref.Source + ": unknown class '" + Ref.Name + "'" +
+                                                        SuggestName(Ref.Name, Candidates));
     }
     if (!Class->IsChildOf(Base))
     {
-        return TResult<void>::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
-                                                             "' does not derive from " + BaseName);
+        return FResult::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
+                                                       "' does not derive from " + BaseName);
     }
     if (Class->HasAnyClassFlags(CLASS_Abstract) || Class->GetClassConstructor() == nullptr)
     {
-        return TResult<void>::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
-                                                             "' is abstract: it cannot be instantiated");
+        return FResult::Error(EErrorKind::Invalid, Ref.Source + ": class '" + Class->GetName() +
+                                                       "' is abstract: it cannot be instantiated");
     }
-    Ref.Class = Class;
-    return TResult<void>::Ok();
+    return Class;
 }
 
-TResult<void> ResolveWithProperties(FLevelClassRef& Ref, const char* BaseName,
-                                    const FPropertyValues& Properties)
+// Calls Visit(Ref, BaseName, Properties or null) for every class a level names, in the order
+// its classes are checked (so the first mistake reported is the same however they are
+// visited); stops at the first false.
+template <typename FVisit>
+bool ForEachClassRef(FLevelDescription& Level, FVisit&& Visit)
 {
-    if (TResult<void> Resolved = ResolveClass(Ref, BaseName); !Resolved)
+    if (!Visit(Level.GameMode, "GameMode", nullptr))
     {
-        return Resolved;
-    }
-    return CheckPropertyValues(*Ref.Class, Properties);
-}
-
-TResult<void> ResolveAll(FLevelDescription& Level)
-{
-    if (TResult<void> GameMode = ResolveClass(Level.GameMode, "GameMode"); !GameMode)
-    {
-        return GameMode;
+        return false;
     }
     for (FLevelNavArea& Area : Level.NavAreas)
     {
-        if (TResult<void> Resolved = ResolveClass(Area.Area, "NavArea"); !Resolved)
+        if (!Visit(Area.Area, "NavArea", nullptr))
         {
-            return Resolved;
+            return false;
         }
     }
-    if (Level.Player)
+    if (Level.Player && !Visit(Level.Player->Class, "Pawn", &Level.Player->Properties))
     {
-        if (TResult<void> Player =
-                ResolveWithProperties(Level.Player->Class, "Pawn", Level.Player->Properties);
-            !Player)
-        {
-            return Player;
-        }
+        return false;
     }
     for (FLevelActor& Actor : Level.Actors)
     {
-        if (TResult<void> Resolved = ResolveWithProperties(Actor.Class, "Actor", Actor.Properties); !Resolved)
+        if (!Visit(Actor.Class, "Actor", &Actor.Properties))
         {
-            return Resolved;
+            return false;
         }
     }
     for (FLevelLift& Lift : Level.Lifts)
     {
-        if (TResult<void> Resolved = ResolveWithProperties(Lift.Class, "LiftBase", Lift.Properties);
-            !Resolved)
+        if (!Visit(Lift.Class, "LiftBase", &Lift.Properties))
         {
-            return Resolved;
+            return false;
         }
     }
     for (FLevelAICharacter& Character : Level.AI)
     {
-        if (TResult<void> Pawn = ResolveWithProperties(Character.Class, "Pawn", Character.Properties); !Pawn)
+        if (!Visit(Character.Class, "Pawn", &Character.Properties) ||
+            !Visit(Character.Controller, "AIController", nullptr))
         {
-            return Pawn;
-        }
-        if (TResult<void> Controller = ResolveClass(Character.Controller, "AIController"); !Controller)
-        {
-            return Controller;
+            return false;
         }
         for (FLevelMoveTask& Task : Character.BehaviorTree)
         {
-            if (TResult<void> Resolved = ResolveClass(Task.Task, "BTTask_MoveTo"); !Resolved)
+            if (!Visit(Task.Task, "BTTask_MoveTo", nullptr))
             {
-                return Resolved;
+                return false;
             }
         }
     }
-    return TResult<void>::Ok();
+    return true;
 }
 } // namespace
 
 TResult<void> ResolveLevelClasses(FLevelDescription& Level)
 {
-    // Resolve a copy, so that a failure leaves the level as it was.
-    FLevelDescription Resolved = Level;
-    if (TResult<void> Result = ResolveAll(Resolved); !Result)
+    // Every class is resolved (and its properties checked) before any is stored, so that a
+    // failure leaves the level as it was.
+    std::vector<UClass*> Classes;
+    TResult<void> Result = TResult<void>::Ok();
+    ForEachClassRef(Level,
+                    [&](const FLevelClassRef& Ref, const char* BaseName, const FPropertyValues* Properties)
+                    {
+                        TResult<UClass*> Class = ResolveClass(Ref, BaseName);
+                        if (!Class)
+                        {
+                            Result = Class.GetError();
+                            return false;
+                        }
+                        Classes.push_back(Class.GetValue());
+                        if (Properties != nullptr)
+                        {
+                            Result = CheckPropertyValues(*Class.GetValue(), *Properties);
+                        }
+                        return static_cast<bool>(Result);
+                    });
+    if (!Result)
     {
         return Result;
     }
-    Resolved.bClassesResolved = true;
-    Level = std::move(Resolved);
+    size_t Next = 0;
+    ForEachClassRef(Level,
+                    [&](FLevelClassRef& Ref, const char*, const FPropertyValues*)
+                    {
+                        Ref.Class = Classes[Next++];
+                        return true;
+                    });
+    Level.bClassesResolved = true;
     return TResult<void>::Ok();
 }

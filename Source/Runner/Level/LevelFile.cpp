@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -23,7 +24,7 @@
 
 namespace
 {
-using LevelJson::FJson;
+using LevelJson::FJsonValue;
 using LevelJson::Utf8Bom;
 
 // ---------------------------------------------------------------------------------------------
@@ -91,16 +92,72 @@ bool IsObjectPath(std::string_view Text)
     return true;
 }
 
+constexpr size_t NoIndex = static_cast<size_t>(-1);
+
+// Finds repeats among ASCII strings compared ignoring case without copying them: an open
+// addressed table of indices into the caller's list, at most half full.
+class FCaseInsensitiveTable
+{
+public:
+    explicit FCaseInsensitiveTable(size_t Expected) : Slots(std::bit_ceil(Expected * 2 + 2), NoIndex) {}
+
+    // Adds Strings[Index] and returns NoIndex, or returns the index of the earlier string it
+    // equals. Strings[First..Index] are the strings added so far, in order.
+    size_t FindOrAdd(const std::vector<FString>& Strings, size_t First, size_t Index)
+    {
+        if ((Index - First + 1) * 2 > Slots.size())
+        {
+            Slots.assign(Slots.size() * 2, NoIndex);
+            for (size_t Earlier = First; Earlier < Index; ++Earlier)
+            {
+                *FindSlot(Strings, Strings[Earlier]) = Earlier;
+            }
+        }
+        size_t* Slot = FindSlot(Strings, Strings[Index]);
+        if (*Slot != NoIndex)
+        {
+            return *Slot;
+        }
+        *Slot = Index;
+        return NoIndex;
+    }
+
+private:
+    // The slot holding a string equal to Key, or the empty slot where it belongs.
+    size_t* FindSlot(const std::vector<FString>& Strings, std::string_view Key)
+    {
+        uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
+        for (const char C : Key)
+        {
+            Hash = (Hash ^ static_cast<uint8>(StringUtil::ToLower(C))) * 1099511628211ull;
+        }
+        const size_t Mask = Slots.size() - 1;
+        for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
+        {
+            if (Slots[Slot] == NoIndex || StringUtil::EqualsIgnoreCase(Strings[Slots[Slot]], Key))
+            {
+                return &Slots[Slot];
+            }
+        }
+    }
+
+    std::vector<size_t> Slots;
+};
+
 class FLevelReader
 {
 public:
-    FLevelReader(std::string_view InFileName, std::string_view InText) : FileName(InFileName), Text(InText) {}
+    FLevelReader(std::string_view InFileName, std::string_view InText,
+                 const LevelJson::FJsonDocument& Document)
+        : FileName(InFileName), Pointers(Document, InText), Positions(InText)
+    {
+    }
 
     const FString& GetError() const { return Error; }
 
-    bool Read(const FJson& Root, FLevelDescription& Level)
+    bool Read(const FJsonValue& Root, FLevelDescription& Level)
     {
-        if (!Root.is_object())
+        if (!Root.IsObject())
         {
             return Fail("", FString("expected a JSON object at the top level") + Got(Root));
         }
@@ -115,6 +172,14 @@ public:
         Level.Name = Stem.empty() ? FString("Level") : Stem;
         Level.FileName = FileName;
         Level.DisplayModes = {{1920, 1080, 60}};
+        size_t Entries = 0;
+        for (const char* Key : {"actors", "lifts", "ai"})
+        {
+            Entries += Find(Root, Key).Size();
+        }
+        EntryNames.reserve(Entries);
+        NamePointers.reserve(Entries);
+        NameTable = FCaseInsensitiveTable(Entries);
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&
@@ -132,26 +197,23 @@ private:
 
     // "level.json:12:5: /actors/2/class": the line and column of the value, for editors, and its
     // JSON pointer.
-    FString Where(const FString& Pointer) const { return LevelJson::AtPointer(FileName, Text, Pointer); }
+    FString Where(const FString& Pointer) { return Positions.At(FileName, Pointers.Find(Pointer)) + Pointer; }
 
-    static FString Got(const FJson& Json) { return FString(" (got ") + Json.type_name() + ")"; }
+    static FString Got(const FJsonValue& Json) { return FString(" (got ") + Json.TypeName() + ")"; }
 
-    static const FJson* Find(const FJson& Object, const char* Key)
-    {
-        const auto It = Object.find(Key);
-        return It == Object.end() ? nullptr : &*It;
-    }
+    static FJsonValue Find(const FJsonValue& Object, const char* Key) { return Object.Find(Key); }
 
     // Object must be an object holding only keys of Allowed.
-    bool CheckKeys(const FJson& Object, const FString& Pointer, std::initializer_list<const char*> Allowed)
+    bool CheckKeys(const FJsonValue& Object, const FString& Pointer,
+                   std::initializer_list<const char*> Allowed)
     {
-        if (!Object.is_object())
+        if (!Object.IsObject())
         {
             return Fail(Pointer, "expected an object" + Got(Object));
         }
-        for (const auto& Item : Object.items())
+        for (FJsonValue Item = Object.First(); Item; Item = Item.Next())
         {
-            const std::string& Key = Item.key();
+            const std::string_view Key = Item.GetKey();
             if (std::none_of(Allowed.begin(), Allowed.end(), [&](const char* A) { return Key == A; }))
             {
                 std::vector<FString> Names(Allowed.begin(), Allowed.end());
@@ -160,7 +222,7 @@ private:
                 {
                     List += (List.empty() ? "" : ", ") + Name;
                 }
-                return Fail(Pointer + PointerSegment(Key), "unknown key '" + Key + "'" +
+                return Fail(Pointer + PointerSegment(Key), "unknown key '" + FString(Key) + "'" +
                                                                SuggestName(Key, Names) +
                                                                " (known keys: " + List + ")");
             }
@@ -168,17 +230,17 @@ private:
         return true;
     }
 
-    bool ReadNumber(const FJson& Json, const FString& Pointer, double Min, double Max, const char* What,
+    bool ReadNumber(const FJsonValue& Json, const FString& Pointer, double Min, double Max, const char* What,
                     float& Out)
     {
-        if (!Json.is_number())
+        if (!Json.IsNumber())
         {
             return Fail(Pointer, FString("expected a number") + Got(Json));
         }
-        const double Value = Json.get<double>();
+        const double Value = Json.GetDouble();
         if (!std::isfinite(Value) || Value < Min || Value > Max)
         {
-            return Fail(Pointer, FString(What) + " " + Json.dump() + " is outside the range " +
+            return Fail(Pointer, FString(What) + " " + Json.Dump() + " is outside the range " +
                                      FormatLimit(Min) + " to " + FormatLimit(Max));
         }
         Out = static_cast<float>(Value);
@@ -187,38 +249,39 @@ private:
 
     static FString FormatLimit(double Limit) { return std::to_string(static_cast<int64>(Limit)); }
 
-    bool ReadUnsigned(const FJson& Json, const FString& Pointer, uint32 Min, uint32 Max, uint32& Out)
+    bool ReadUnsigned(const FJsonValue& Json, const FString& Pointer, uint32 Min, uint32 Max, uint32& Out)
     {
-        if (!Json.is_number_integer() || (!Json.is_number_unsigned() && Json.get<int64>() < 0) ||
-            Json.get<uint64>() < Min || Json.get<uint64>() > Max)
+        if (!Json.IsNumberInteger() || (!Json.IsNumberUnsigned() && Json.GetInt64() < 0) ||
+            Json.GetUInt64() < Min || Json.GetUInt64() > Max)
         {
             return Fail(Pointer, "expected an integer from " + std::to_string(Min) + " to " +
                                      std::to_string(Max) +
-                                     (Json.is_number() ? " (got " + Json.dump() + ")" : Got(Json)));
+                                     (Json.IsNumber() ? " (got " + Json.Dump() + ")" : Got(Json)));
         }
-        Out = static_cast<uint32>(Json.get<uint64>());
+        Out = static_cast<uint32>(Json.GetUInt64());
         return true;
     }
 
     // The three numbers [a, b, c] of a vector or rotator.
-    bool ReadTriple(const FJson& Json, const FString& Pointer, const char* Form, double Min, double Max,
+    bool ReadTriple(const FJsonValue& Json, const FString& Pointer, const char* Form, double Min, double Max,
                     const char* What, float (&Out)[3])
     {
-        if (!Json.is_array() || Json.size() != 3)
+        if (!Json.IsArray() || Json.Size() != 3)
         {
             return Fail(Pointer, FString("expected a 3-number array ") + Form +
-                                     (Json.is_array() ? " (got " + std::to_string(Json.size()) + " elements)"
-                                                      : Got(Json)));
+                                     (Json.IsArray() ? " (got " + std::to_string(Json.Size()) + " elements)"
+                                                     : Got(Json)));
         }
-        for (size_t I = 0; I < 3; ++I)
+        FJsonValue Element = Json.First();
+        for (size_t I = 0; I < 3; ++I, Element = Element.Next())
         {
-            if (!Json[I].is_number())
+            if (!Element.IsNumber())
             {
                 return Fail(Pointer + IndexSegment(I), FString("expected a 3-number array ") + Form +
                                                            " (element " + std::to_string(I) + " is a " +
-                                                           Json[I].type_name() + ")");
+                                                           Element.TypeName() + ")");
             }
-            if (!ReadNumber(Json[I], Pointer + IndexSegment(I), Min, Max, What, Out[I]))
+            if (!ReadNumber(Element, Pointer + IndexSegment(I), Min, Max, What, Out[I]))
             {
                 return false;
             }
@@ -226,7 +289,7 @@ private:
         return true;
     }
 
-    bool ReadLocation(const FJson& Json, const FString& Pointer, FVector& Out)
+    bool ReadLocation(const FJsonValue& Json, const FString& Pointer, FVector& Out)
     {
         float V[3];
         if (!ReadTriple(Json, Pointer, "[x, y, z]", -MaxLevelCoordinate, MaxLevelCoordinate, "coordinate", V))
@@ -237,7 +300,7 @@ private:
         return true;
     }
 
-    bool ReadExtent(const FJson& Json, const FString& Pointer, FVector& Out)
+    bool ReadExtent(const FJsonValue& Json, const FString& Pointer, FVector& Out)
     {
         float V[3];
         if (!ReadTriple(Json, Pointer, "[x, y, z]", 0., MaxLevelCoordinate, "extent", V))
@@ -260,7 +323,7 @@ private:
         return true;
     }
 
-    bool ReadRotation(const FJson& Json, const FString& Pointer, FRotator& Out)
+    bool ReadRotation(const FJsonValue& Json, const FString& Pointer, FRotator& Out)
     {
         float V[3];
         if (!ReadTriple(Json, Pointer, "[pitch, yaw, roll]", -MaxLevelAngle, MaxLevelAngle, "angle", V))
@@ -271,13 +334,13 @@ private:
         return true;
     }
 
-    bool ReadString(const FJson& Json, const FString& Pointer, FString& Out)
+    bool ReadString(const FJsonValue& Json, const FString& Pointer, FString& Out)
     {
-        if (!Json.is_string())
+        if (!Json.IsString())
         {
             return Fail(Pointer, "expected a string" + Got(Json));
         }
-        Out = Json.get<std::string>();
+        Out = FString(Json.GetString());
         if (Out.empty())
         {
             return Fail(Pointer, "expected a non-empty string");
@@ -289,27 +352,27 @@ private:
         return true;
     }
 
-    bool ReadBool(const FJson& Json, const FString& Pointer, bool& Out)
+    bool ReadBool(const FJsonValue& Json, const FString& Pointer, bool& Out)
     {
-        if (!Json.is_boolean())
+        if (!Json.IsBoolean())
         {
             return Fail(Pointer, "expected true or false" + Got(Json));
         }
-        Out = Json.get<bool>();
+        Out = Json.GetBool();
         return true;
     }
 
     // An entry's optional "name": unique among every named entry of the level (actors, lifts and
     // AI characters share the world), ignoring case as names compare.
-    bool ReadEntryName(const FJson& Entry, const FString& Pointer, FString& Out)
+    bool ReadEntryName(const FJsonValue& Entry, const FString& Pointer, FString& Out)
     {
-        const FJson* Json = Find(Entry, "name");
-        if (Json == nullptr)
+        const FJsonValue Json = Find(Entry, "name");
+        if (!Json)
         {
             return true;
         }
         const FString NamePointer = Pointer + "/name";
-        if (!ReadString(*Json, NamePointer, Out))
+        if (!ReadString(Json, NamePointer, Out))
         {
             return false;
         }
@@ -318,87 +381,90 @@ private:
             return Fail(NamePointer,
                         "'" + Out + "' is not a name: use up to 64 letters, digits, '_' and '-'");
         }
-        const auto [It, bNew] = NamesSeen.emplace(StringUtil::ToLowerCopy(Out), NamePointer);
-        if (!bNew)
+        EntryNames.push_back(Out);
+        if (const size_t Earlier = NameTable.FindOrAdd(EntryNames, 0, EntryNames.size() - 1);
+            Earlier != NoIndex)
         {
-            return Fail(NamePointer, "the name '" + Out + "' is already used at " + It->second);
+            return Fail(NamePointer, "the name '" + Out + "' is already used at " + NamePointers[Earlier]);
         }
+        NamePointers.push_back(NamePointer);
         return true;
     }
 
     // An entry's class key: the class as written, or Default when absent. Either way messages
     // about the class name the key's place.
-    bool ReadClass(const FJson& Entry, const char* Key, const FString& Pointer, const char* Default,
+    bool ReadClass(const FJsonValue& Entry, const char* Key, const FString& Pointer, const char* Default,
                    FLevelClassRef& Out)
     {
         const FString ClassPointer = Pointer + PointerSegment(Key);
         Out = {Default, Where(ClassPointer), nullptr};
-        const FJson* Json = Find(Entry, Key);
-        return Json == nullptr || ReadString(*Json, ClassPointer, Out.Name);
+        const FJsonValue Json = Find(Entry, Key);
+        return !Json || ReadString(Json, ClassPointer, Out.Name);
     }
 
-    bool ReadProperties(const FJson& Entry, const FString& Pointer, FPropertyValues& Out)
+    bool ReadProperties(const FJsonValue& Entry, const FString& Pointer, FPropertyValues& Out)
     {
-        const FJson* Json = Find(Entry, "properties");
-        if (Json == nullptr)
+        const FJsonValue Json = Find(Entry, "properties");
+        if (!Json)
         {
             return true;
         }
         const FString PropertiesPointer = Pointer + "/properties";
-        if (!Json->is_object())
+        if (!Json.IsObject())
         {
-            return Fail(PropertiesPointer, "expected an object of property values by name" + Got(*Json));
+            return Fail(PropertiesPointer, "expected an object of property values by name" + Got(Json));
         }
-        for (const auto& Item : Json->items())
+        for (FJsonValue Item = Json.First(); Item; Item = Item.Next())
         {
-            const FString ValuePointer = PropertiesPointer + PointerSegment(Item.key());
-            if (Item.key().empty())
+            const FString ValuePointer = PropertiesPointer + PointerSegment(Item.GetKey());
+            if (Item.GetKey().empty())
             {
                 return Fail(ValuePointer, "a property needs a name");
             }
-            Out.push_back({Item.key(), Item.value().dump(), Where(ValuePointer)});
+            Out.push_back({FString(Item.GetKey()), Item.Dump(), Where(ValuePointer)});
         }
         return true;
     }
 
     // A key read with ReadFn when present; Out keeps its default (zero) when absent.
     template <typename T, typename F>
-    bool ReadOptional(const FJson& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
+    bool ReadOptional(const FJsonValue& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
-        const FJson* Json = Find(Entry, Key);
-        return Json == nullptr || (this->*ReadFn)(*Json, Pointer + PointerSegment(Key), Out);
+        const FJsonValue Json = Find(Entry, Key);
+        return !Json || (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
     }
 
     // A key that has no default.
     template <typename T, typename F>
-    bool ReadRequired(const FJson& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
+    bool ReadRequired(const FJsonValue& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
-        const FJson* Json = Find(Entry, Key);
-        if (Json == nullptr)
+        const FJsonValue Json = Find(Entry, Key);
+        if (!Json)
         {
             return Fail(Pointer, FString("missing key '") + Key + "'");
         }
-        return (this->*ReadFn)(*Json, Pointer + PointerSegment(Key), Out);
+        return (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
     }
 
     template <typename T>
-    bool ReadList(const FJson& Root, const char* Key, std::vector<T>& Out,
-                  bool (FLevelReader::*ReadEntry)(const FJson&, const FString&, T&))
+    bool ReadList(const FJsonValue& Root, const char* Key, std::vector<T>& Out,
+                  bool (FLevelReader::*ReadEntry)(const FJsonValue&, const FString&, T&))
     {
-        const FJson* Json = Find(Root, Key);
-        if (Json == nullptr)
+        const FJsonValue Json = Find(Root, Key);
+        if (!Json)
         {
             return true;
         }
         const FString Pointer = PointerSegment(Key);
-        if (!Json->is_array())
+        if (!Json.IsArray())
         {
-            return Fail(Pointer, "expected an array" + Got(*Json));
+            return Fail(Pointer, "expected an array" + Got(Json));
         }
-        Out.resize(Json->size());
-        for (size_t I = 0; I < Json->size(); ++I)
+        Out.resize(Json.Size());
+        FJsonValue Entry = Json.First();
+        for (size_t I = 0; I < Out.size(); ++I, Entry = Entry.Next())
         {
-            if (!(this->*ReadEntry)((*Json)[I], Pointer + IndexSegment(I), Out[I]))
+            if (!(this->*ReadEntry)(Entry, Pointer + IndexSegment(I), Out[I]))
             {
                 return false;
             }
@@ -406,11 +472,11 @@ private:
         return true;
     }
 
-    bool ReadLevelKeys(const FJson& Root, FLevelDescription& Level)
+    bool ReadLevelKeys(const FJsonValue& Root, FLevelDescription& Level)
     {
-        if (const FJson* Json = Find(Root, "name"))
+        if (const FJsonValue Json = Find(Root, "name"))
         {
-            if (!ReadString(*Json, "/name", Level.Name))
+            if (!ReadString(Json, "/name", Level.Name))
             {
                 return false;
             }
@@ -419,9 +485,9 @@ private:
                 return Fail("/name", "a level name has at most 128 bytes");
             }
         }
-        if (const FJson* Json = Find(Root, "culture"))
+        if (const FJsonValue Json = Find(Root, "culture"))
         {
-            if (!ReadString(*Json, "/culture", Level.Culture))
+            if (!ReadString(Json, "/culture", Level.Culture))
             {
                 return false;
             }
@@ -433,9 +499,9 @@ private:
                                 "region: \"en-GB\")");
             }
         }
-        if (const FJson* Json = Find(Root, "script"))
+        if (const FJsonValue Json = Find(Root, "script"))
         {
-            if (!ReadString(*Json, "/script", Level.Script))
+            if (!ReadString(Json, "/script", Level.Script))
             {
                 return false;
             }
@@ -450,36 +516,37 @@ private:
         {
             return false;
         }
-        if (const FJson* Json = Find(Root, "displayModes"))
+        if (const FJsonValue Json = Find(Root, "displayModes"))
         {
-            if (!Json->is_array())
+            if (!Json.IsArray())
             {
-                return Fail("/displayModes", "expected an array of display modes" + Got(*Json));
+                return Fail("/displayModes", "expected an array of display modes" + Got(Json));
             }
-            Level.DisplayModes.assign(Json->size(), {});
-            for (size_t I = 0; I < Json->size(); ++I)
+            Level.DisplayModes.assign(Json.Size(), {});
+            FJsonValue Mode = Json.First();
+            for (size_t I = 0; I < Level.DisplayModes.size(); ++I, Mode = Mode.Next())
             {
-                if (!ReadDisplayMode((*Json)[I], "/displayModes" + IndexSegment(I), Level.DisplayModes[I]))
+                if (!ReadDisplayMode(Mode, "/displayModes" + IndexSegment(I), Level.DisplayModes[I]))
                 {
                     return false;
                 }
             }
         }
-        if (const FJson* Json = Find(Root, "displayModesFail"))
+        if (const FJsonValue Json = Find(Root, "displayModesFail"))
         {
-            if (!ReadBool(*Json, "/displayModesFail", Level.bDisplayModesFail))
+            if (!ReadBool(Json, "/displayModesFail", Level.bDisplayModesFail))
             {
                 return false;
             }
         }
-        if (const FJson* Json = Find(Root, "soundClasses"))
+        if (const FJsonValue Json = Find(Root, "soundClasses"))
         {
-            return ReadSoundClasses(*Json, Level.SoundClasses);
+            return ReadSoundClasses(Json, Level.SoundClasses);
         }
         return true;
     }
 
-    bool ReadDisplayMode(const FJson& Json, const FString& Pointer, FLevelDisplayMode& Out)
+    bool ReadDisplayMode(const FJsonValue& Json, const FString& Pointer, FLevelDisplayMode& Out)
     {
         if (!CheckKeys(Json, Pointer, {"width", "height", "refreshRate"}))
         {
@@ -487,34 +554,36 @@ private:
         }
         const auto ReadSize = [&](const char* Key, uint32& Value)
         {
-            const FJson* Field = Find(Json, Key);
-            if (Field == nullptr)
+            const FJsonValue Field = Find(Json, Key);
+            if (!Field)
             {
                 return Fail(Pointer, FString("missing key '") + Key + "'");
             }
-            return ReadUnsigned(*Field, Pointer + PointerSegment(Key), 1, MaxDisplayModeSize, Value);
+            return ReadUnsigned(Field, Pointer + PointerSegment(Key), 1, MaxDisplayModeSize, Value);
         };
         if (!ReadSize("width", Out.Width) || !ReadSize("height", Out.Height))
         {
             return false;
         }
-        const FJson* Rate = Find(Json, "refreshRate");
-        return Rate == nullptr ||
-               ReadUnsigned(*Rate, Pointer + "/refreshRate", 1, MaxDisplayModeRate, Out.RefreshRate);
+        const FJsonValue Rate = Find(Json, "refreshRate");
+        return !Rate || ReadUnsigned(Rate, Pointer + "/refreshRate", 1, MaxDisplayModeRate, Out.RefreshRate);
     }
 
-    bool ReadSoundClasses(const FJson& Json, std::vector<FString>& Out)
+    bool ReadSoundClasses(const FJsonValue& Json, std::vector<FString>& Out)
     {
-        if (!Json.is_array())
+        if (!Json.IsArray())
         {
             return Fail("/soundClasses", "expected an array of sound class paths" + Got(Json));
         }
-        std::unordered_map<FString, size_t> Seen;
-        for (size_t I = 0; I < Json.size(); ++I)
+        Out.reserve(Out.size() + Json.Size());
+        const size_t First = Out.size();
+        FCaseInsensitiveTable Seen(Json.Size());
+        FJsonValue Element = Json.First();
+        for (size_t I = 0; I < Json.Size(); ++I, Element = Element.Next())
         {
             const FString Pointer = "/soundClasses" + IndexSegment(I);
             FString Path;
-            if (!ReadString(Json[I], Pointer, Path))
+            if (!ReadString(Element, Pointer, Path))
             {
                 return false;
             }
@@ -525,18 +594,18 @@ private:
                                 "' is not an object path (\"/Game/Audio/SFX\": segments of letters, digits, "
                                 "'_', '-' and '.', each after a '/')");
             }
-            const auto [It, bNew] = Seen.emplace(StringUtil::ToLowerCopy(Path), I);
-            if (!bNew)
-            {
-                return Fail(Pointer, "the sound class '" + Path + "' is already listed at /soundClasses" +
-                                         IndexSegment(It->second));
-            }
             Out.push_back(std::move(Path));
+            if (const size_t Earlier = Seen.FindOrAdd(Out, First, Out.size() - 1); Earlier != NoIndex)
+            {
+                return Fail(Pointer, "the sound class '" + Out.back() +
+                                         "' is already listed at /soundClasses" +
+                                         IndexSegment(Earlier - First));
+            }
         }
         return true;
     }
 
-    bool ReadBox(const FJson& Json, const FString& Pointer, FLevelBox& Out)
+    bool ReadBox(const FJsonValue& Json, const FString& Pointer, FLevelBox& Out)
     {
         return CheckKeys(Json, Pointer, {"center", "extent", "rotation"}) &&
                ReadOptional(Json, "center", Pointer, Out.Center, &FLevelReader::ReadLocation) &&
@@ -544,7 +613,7 @@ private:
                ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation);
     }
 
-    bool ReadNavArea(const FJson& Json, const FString& Pointer, FLevelNavArea& Out)
+    bool ReadNavArea(const FJsonValue& Json, const FString& Pointer, FLevelNavArea& Out)
     {
         if (!CheckKeys(Json, Pointer, {"center", "extent", "area"}) ||
             !ReadOptional(Json, "center", Pointer, Out.Center, &FLevelReader::ReadLocation) ||
@@ -552,29 +621,29 @@ private:
         {
             return false;
         }
-        if (Find(Json, "area") == nullptr)
+        if (!Find(Json, "area"))
         {
             return Fail(Pointer, "missing key 'area' (a navigation area class, such as \"NavArea_Jump\")");
         }
         return ReadClass(Json, "area", Pointer, "", Out.Area);
     }
 
-    bool ReadPlayer(const FJson& Root, FLevelDescription& Level)
+    bool ReadPlayer(const FJsonValue& Root, FLevelDescription& Level)
     {
-        const FJson* Json = Find(Root, "player");
-        if (Json == nullptr)
+        const FJsonValue Json = Find(Root, "player");
+        if (!Json)
         {
             return true;
         }
         FLevelPlayer& Player = Level.Player.emplace();
-        return CheckKeys(*Json, "/player", {"class", "location", "rotation", "properties"}) &&
-               ReadClass(*Json, "class", "/player", "UmbrixBaseCharacter", Player.Class) &&
-               ReadOptional(*Json, "location", "/player", Player.Location, &FLevelReader::ReadLocation) &&
-               ReadOptional(*Json, "rotation", "/player", Player.Rotation, &FLevelReader::ReadRotation) &&
-               ReadProperties(*Json, "/player", Player.Properties);
+        return CheckKeys(Json, "/player", {"class", "location", "rotation", "properties"}) &&
+               ReadClass(Json, "class", "/player", "UmbrixBaseCharacter", Player.Class) &&
+               ReadOptional(Json, "location", "/player", Player.Location, &FLevelReader::ReadLocation) &&
+               ReadOptional(Json, "rotation", "/player", Player.Rotation, &FLevelReader::ReadRotation) &&
+               ReadProperties(Json, "/player", Player.Properties);
     }
 
-    bool ReadActor(const FJson& Json, const FString& Pointer, FLevelActor& Out)
+    bool ReadActor(const FJsonValue& Json, const FString& Pointer, FLevelActor& Out)
     {
         if (!CheckKeys(Json, Pointer, {"name", "class", "location", "rotation", "extent", "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) ||
@@ -584,9 +653,9 @@ private:
         {
             return false;
         }
-        if (const FJson* Extent = Find(Json, "extent"))
+        if (const FJsonValue Extent = Find(Json, "extent"))
         {
-            if (!ReadExtent(*Extent, Pointer + "/extent", Out.Extent.emplace()))
+            if (!ReadExtent(Extent, Pointer + "/extent", Out.Extent.emplace()))
             {
                 return false;
             }
@@ -594,7 +663,7 @@ private:
         return ReadProperties(Json, Pointer, Out.Properties);
     }
 
-    bool ReadLift(const FJson& Json, const FString& Pointer, FLevelLift& Out)
+    bool ReadLift(const FJsonValue& Json, const FString& Pointer, FLevelLift& Out)
     {
         if (!CheckKeys(Json, Pointer,
                        {"name", "class", "location", "rotation", "extent", "motion", "properties"}) ||
@@ -606,21 +675,21 @@ private:
         {
             return false;
         }
-        if (const FJson* Motion = Find(Json, "motion"))
+        if (const FJsonValue Motion = Find(Json, "motion"))
         {
             const FString MotionPointer = Pointer + "/motion";
             FLevelLiftMotion& M = Out.Motion.emplace();
-            if (!CheckKeys(*Motion, MotionPointer, {"offset", "period"}) ||
-                !ReadRequired(*Motion, "offset", MotionPointer, M.Offset, &FLevelReader::ReadLocation))
+            if (!CheckKeys(Motion, MotionPointer, {"offset", "period"}) ||
+                !ReadRequired(Motion, "offset", MotionPointer, M.Offset, &FLevelReader::ReadLocation))
             {
                 return false;
             }
-            const FJson* Period = Find(*Motion, "period");
-            if (Period == nullptr)
+            const FJsonValue Period = Find(Motion, "period");
+            if (!Period)
             {
                 return Fail(MotionPointer, "missing key 'period' (seconds for the way there and back)");
             }
-            if (!ReadNumber(*Period, MotionPointer + "/period", 0., MaxLevelPeriod, "period", M.Period))
+            if (!ReadNumber(Period, MotionPointer + "/period", 0., MaxLevelPeriod, "period", M.Period))
             {
                 return false;
             }
@@ -632,7 +701,7 @@ private:
         return ReadProperties(Json, Pointer, Out.Properties);
     }
 
-    bool ReadAICharacter(const FJson& Json, const FString& Pointer, FLevelAICharacter& Out)
+    bool ReadAICharacter(const FJsonValue& Json, const FString& Pointer, FLevelAICharacter& Out)
     {
         if (!CheckKeys(
                 Json, Pointer,
@@ -645,17 +714,18 @@ private:
         {
             return false;
         }
-        if (const FJson* Tree = Find(Json, "behaviorTree"))
+        if (const FJsonValue Tree = Find(Json, "behaviorTree"))
         {
             const FString TreePointer = Pointer + "/behaviorTree";
-            if (!Tree->is_array())
+            if (!Tree.IsArray())
             {
-                return Fail(TreePointer, "expected an array of move tasks" + Got(*Tree));
+                return Fail(TreePointer, "expected an array of move tasks" + Got(Tree));
             }
-            Out.BehaviorTree.resize(Tree->size());
-            for (size_t I = 0; I < Tree->size(); ++I)
+            Out.BehaviorTree.resize(Tree.Size());
+            FJsonValue Task = Tree.First();
+            for (size_t I = 0; I < Out.BehaviorTree.size(); ++I, Task = Task.Next())
             {
-                if (!ReadMoveTask((*Tree)[I], TreePointer + IndexSegment(I), Out.BehaviorTree[I]))
+                if (!ReadMoveTask(Task, TreePointer + IndexSegment(I), Out.BehaviorTree[I]))
                 {
                     return false;
                 }
@@ -664,7 +734,7 @@ private:
         return ReadProperties(Json, Pointer, Out.Properties);
     }
 
-    bool ReadMoveTask(const FJson& Json, const FString& Pointer, FLevelMoveTask& Out)
+    bool ReadMoveTask(const FJsonValue& Json, const FString& Pointer, FLevelMoveTask& Out)
     {
         if (!CheckKeys(Json, Pointer, {"task", "goal", "acceptanceRadius"}) ||
             !ReadClass(Json, "task", Pointer, "BTTask_MoveTo", Out.Task) ||
@@ -672,16 +742,19 @@ private:
         {
             return false;
         }
-        const FJson* Radius = Find(Json, "acceptanceRadius");
-        return Radius == nullptr || ReadNumber(*Radius, Pointer + "/acceptanceRadius", 0., MaxLevelCoordinate,
-                                               "acceptance radius", Out.AcceptanceRadius);
+        const FJsonValue Radius = Find(Json, "acceptanceRadius");
+        return !Radius || ReadNumber(Radius, Pointer + "/acceptanceRadius", 0., MaxLevelCoordinate,
+                                     "acceptance radius", Out.AcceptanceRadius);
     }
 
     FString FileName;
-    std::string_view Text;
+    LevelJson::FPointerFinder Pointers;
+    LevelJson::FTextPositions Positions;
     FString Error;
-    // Lower-case entry name -> the pointer of its first use.
-    std::unordered_map<FString, FString> NamesSeen;
+    // Every entry name so far (compared ignoring case, as names compare) and its pointer.
+    std::vector<FString> EntryNames;
+    std::vector<FString> NamePointers;
+    FCaseInsensitiveTable NameTable{0};
 };
 } // namespace
 
@@ -716,15 +789,15 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
                                            Hex[Byte >> 4] + Hex[Byte & 0xF] + " (a level file is JSON text)");
     }
 
-    FJson Root;
+    LevelJson::FJsonDocument Document;
     FString Error;
-    if (!LevelJson::Parse(Text, Name, Root, Error))
+    if (!LevelJson::Parse(Text, Name, Document, Error))
     {
         return FLevelLoadResult::Error(EErrorKind::Invalid, Error);
     }
-    FLevelReader Reader(Name, Text);
+    FLevelReader Reader(Name, Text, Document);
     FLevelDescription Level;
-    if (!Reader.Read(Root, Level))
+    if (!Reader.Read(Document.Root(), Level))
     {
         return FLevelLoadResult::Error(EErrorKind::Invalid, Reader.GetError());
     }

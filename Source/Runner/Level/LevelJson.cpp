@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -25,32 +26,43 @@ struct FTextPosition
     size_t Column = 1;
 };
 
+// Moves Line and Column over the bytes [From, To) of Text: a line feed starts a line, every
+// byte but a UTF-8 continuation byte is a column.
+void AdvancePosition(std::string_view Text, size_t From, size_t To, size_t& Line, size_t& Column)
+{
+    for (size_t I = From; I < To; ++I)
+    {
+        if (Text[I] == '\n')
+        {
+            ++Line;
+            Column = 1;
+        }
+        else if ((static_cast<uint8>(Text[I]) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+        {
+            ++Column;
+        }
+    }
+}
+
 // Line and column (from 1, in characters) of the byte at Offset; a byte order mark takes no
 // column.
 FTextPosition PositionAt(std::string_view Text, size_t Offset)
 {
     FTextPosition Position;
     const size_t Start = Text.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
-    const size_t End = std::min(Offset, Text.size());
-    for (size_t I = Start; I < End; ++I)
-    {
-        if (Text[I] == '\n')
-        {
-            ++Position.Line;
-            Position.Column = 1;
-        }
-        else if ((static_cast<uint8>(Text[I]) & 0xC0) != 0x80) // not a UTF-8 continuation byte
-        {
-            ++Position.Column;
-        }
-    }
+    AdvancePosition(Text, Start, std::min(Offset, Text.size()), Position.Line, Position.Column);
     return Position;
+}
+
+FString FormatPosition(std::string_view FileName, size_t Line, size_t Column)
+{
+    return FString(FileName) + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": ";
 }
 
 FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset)
 {
     const FTextPosition P = PositionAt(Text, Offset);
-    return FString(FileName) + ":" + std::to_string(P.Line) + ":" + std::to_string(P.Column) + ": ";
+    return FormatPosition(FileName, P.Line, P.Column);
 }
 
 // Offset of the first byte that is not well-formed UTF-8 (overlong forms, surrogates and code
@@ -60,6 +72,14 @@ size_t FindInvalidUtf8(std::string_view Text)
     size_t I = 0;
     while (I < Text.size())
     {
+        // Eight ASCII bytes at a time: level text is almost all ASCII.
+        uint64 Word = 0;
+        if (I + sizeof(Word) <= Text.size() &&
+            (std::memcpy(&Word, Text.data() + I, sizeof(Word)), (Word & 0x8080808080808080ull) == 0))
+        {
+            I += sizeof(Word);
+            continue;
+        }
         const auto Lead = static_cast<uint8>(Text[I]);
         if (Lead < 0x80)
         {
@@ -157,6 +177,54 @@ FString SyntaxErrorText(std::string_view What)
 // ---------------------------------------------------------------------------------------------
 // Where a JSON pointer's value starts in the text
 
+// A pointer segment's key or index: "~1" is '/', "~0" (and '~' before any other character) '~'.
+FString UnescapeSegment(std::string_view Segment)
+{
+    FString Out;
+    for (size_t I = 0; I < Segment.size(); ++I)
+    {
+        if (Segment[I] == '~' && I + 1 < Segment.size())
+        {
+            Out += Segment[++I] == '1' ? '/' : '~';
+        }
+        else
+        {
+            Out += Segment[I];
+        }
+    }
+    return Out;
+}
+
+// Splits the first segment off Pointer (which starts with '/'), unescaped.
+FString TakeSegment(std::string_view& Pointer)
+{
+    Pointer.remove_prefix(1);
+    const size_t End = std::min(Pointer.find('/'), Pointer.size());
+    FString Segment = UnescapeSegment(Pointer.substr(0, End));
+    Pointer.remove_prefix(End);
+    return Segment;
+}
+
+// A string's text as the pointer walk compares keys, from its opening quote at Text[At]: the
+// two-character escapes undone, \uXXXX kept as written (so such a key is not found and its
+// parent is reported). At is left after the closing quote.
+FString ReadKeyText(std::string_view Text, size_t& At)
+{
+    FString Out;
+    for (++At; At < Text.size() && Text[At] != '"'; ++At)
+    {
+        if (Text[At] == '\\' && At + 1 < Text.size())
+        {
+            ++At;
+            Out += Text[At] == 'u' ? FString("\\u") : FString(1, Text[At]);
+            continue;
+        }
+        Out += Text[At];
+    }
+    ++At;
+    return Out;
+}
+
 // Walks text that parsed as JSON to the value a JSON pointer names, so that a content error can
 // be given a line and column. The parser keeps no positions in its values; walking the text
 // again costs nothing while reading, as it happens only for the one error reported.
@@ -174,10 +242,7 @@ public:
         size_t Found = At;
         while (!Pointer.empty() && Pointer.front() == '/')
         {
-            Pointer.remove_prefix(1);
-            const size_t End = std::min(Pointer.find('/'), Pointer.size());
-            const FString Segment = Unescape(Pointer.substr(0, End));
-            Pointer.remove_prefix(End);
+            const FString Segment = TakeSegment(Pointer);
             if (!Enter(Segment))
             {
                 break;
@@ -188,23 +253,6 @@ public:
     }
 
 private:
-    static FString Unescape(std::string_view Segment)
-    {
-        FString Out;
-        for (size_t I = 0; I < Segment.size(); ++I)
-        {
-            if (Segment[I] == '~' && I + 1 < Segment.size())
-            {
-                Out += Segment[++I] == '1' ? '/' : '~';
-            }
-            else
-            {
-                Out += Segment[I];
-            }
-        }
-        return Out;
-    }
-
     bool AtEnd() const { return At >= Text.size(); }
 
     void SkipSpace()
@@ -215,24 +263,7 @@ private:
         }
     }
 
-    // A string at At (its opening quote): its text with the two-character escapes undone
-    // (\uXXXX is kept as written, so such a key is not found and its parent is reported).
-    FString ReadString()
-    {
-        FString Out;
-        for (++At; !AtEnd() && Text[At] != '"'; ++At)
-        {
-            if (Text[At] == '\\' && At + 1 < Text.size())
-            {
-                ++At;
-                Out += Text[At] == 'u' ? FString("\\u") : FString(1, Text[At]);
-                continue;
-            }
-            Out += Text[At];
-        }
-        ++At;
-        return Out;
-    }
+    FString ReadString() { return ReadKeyText(Text, At); }
 
     void SkipValue()
     {
@@ -496,8 +527,122 @@ size_t FindInvalidUtf8(std::string_view Text)
     return ::FindInvalidUtf8(Text);
 }
 
-bool Parse(std::string_view Text, std::string_view FileName, FJson& Out, FString& Error)
+bool Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out, FString& Error)
 {
-    return ParseJson(Text, FileName, Out, Error);
+    if (Out.Parse(Text))
+    {
+        return true;
+    }
+    // The text is not JSON the document reads: the JSON library, with the checker, says where
+    // and why, in the words level messages have always used.
+    FJson Ignored;
+    if (ParseJson(Text, FileName, Ignored, Error))
+    {
+        Error = FString(FileName) + ": the level reader could not read JSON text that the JSON library reads";
+    }
+    return false;
+}
+
+size_t FPointerFinder::Find(std::string_view Pointer)
+{
+    FJsonValue Value = Document.Root();
+    if (!Value.IsValid())
+    {
+        return FPointerLocator(Text).Find(Pointer);
+    }
+    size_t Found = Value.GetOffset();
+    for (size_t Depth = 0; !Pointer.empty() && Pointer.front() == '/'; ++Depth)
+    {
+        const FString Segment = TakeSegment(Pointer);
+        FJsonValue Child;
+        if (Value.IsObject())
+        {
+            for (FJsonValue Member = Value.First(); Member.IsValid(); Member = Member.Next())
+            {
+                size_t KeyAt = Member.GetKeyOffset();
+                if (Member.IsKeyEscaped() ? ReadKeyText(Text, KeyAt) == Segment : Member.GetKey() == Segment)
+                {
+                    Child = Member;
+                    break;
+                }
+            }
+        }
+        else if (Value.IsArray())
+        {
+            size_t Index = 0;
+            if (std::from_chars(Segment.data(), Segment.data() + Segment.size(), Index).ec == std::errc())
+            {
+                Child = Element(Value, Index, Depth);
+            }
+        }
+        if (!Child.IsValid())
+        {
+            break;
+        }
+        Value = Child;
+        Found = Value.GetOffset();
+    }
+    return Found;
+}
+
+FJsonValue FPointerFinder::Element(FJsonValue Array, size_t Index, size_t Depth)
+{
+    if (Index >= Array.Size())
+    {
+        return {};
+    }
+    if (Cursors.size() <= Depth)
+    {
+        Cursors.resize(Depth + 1);
+    }
+    FArrayCursor& Cursor = Cursors[Depth];
+    if (Cursor.ArrayOffset != Array.GetOffset() || Cursor.Index > Index)
+    {
+        Cursor = {Array.GetOffset(), 0, Array.First()};
+    }
+    for (; Cursor.Index < Index; ++Cursor.Index)
+    {
+        Cursor.Element = Cursor.Element.Next();
+    }
+    return Cursor.Element;
+}
+
+FTextPositions::FTextPositions(std::string_view InText)
+    : Text(InText), Start(InText.starts_with(Utf8Bom) ? Utf8Bom.size() : 0)
+{
+    Checkpoints.push_back({1, 1});
+}
+
+void FTextPositions::Advance(FPosition& Position, size_t From, size_t To) const
+{
+    AdvancePosition(Text, From, To, Position.Line, Position.Column);
+}
+
+FString FTextPositions::At(std::string_view FileName, size_t Offset)
+{
+    const size_t End = std::min(Offset, Text.size());
+    if (End <= Start)
+    {
+        return FormatPosition(FileName, 1, 1);
+    }
+    const size_t Checkpoint = (End - Start) / Spacing;
+    while (Checkpoints.size() <= Checkpoint)
+    {
+        FPosition Next = Checkpoints.back();
+        const size_t From = Start + (Checkpoints.size() - 1) * Spacing;
+        Advance(Next, From, From + Spacing);
+        Checkpoints.push_back(Next);
+    }
+    size_t From = Start + Checkpoint * Spacing;
+    FPosition Position = Checkpoints[Checkpoint];
+    if (LastOffset >= From && LastOffset <= End)
+    {
+        From = LastOffset;
+        Position = LastPosition;
+    }
+    Advance(Position, From, End);
+    LastOffset = End;
+    LastPosition = Position;
+    return FormatPosition(FileName, Position.Line, Position.Column);
 }
 } // namespace LevelJson

@@ -1,0 +1,214 @@
+#pragma once
+
+// A parsed JSON text held flat: every value is one 16-byte node in one array, in document order
+// (a container is followed by its members, an object's members as key, value, key, value), with
+// the byte offset where the value starts in the text. Strings without escapes are views into the
+// text itself, so the text must outlive the document. Reading a 16 MiB level builds one array
+// instead of millions of small heap objects, and a value's place in the text is known without
+// walking the text again.
+//
+// The reader accepts exactly the JSON the level parser always accepted (RFC 8259 as nlohmann-json
+// reads it: a UTF-8 byte order mark skipped, integers beyond 64 bits read as doubles, at most 64
+// nested containers, no key twice in an object) and gives the same values. It gives no messages:
+// a text it refuses is parsed again by the JSON library for the message (LevelJson.cpp).
+
+#include "Engine/Core/CoreTypes.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace LevelJson
+{
+enum class EJsonType : uint8
+{
+    Null,
+    Boolean,
+    Integer,  // a negative integer (int64)
+    Unsigned, // a non-negative integer (uint64)
+    Float,
+    String,
+    Array,
+    Object,
+};
+
+class FJsonDocument;
+
+// One value of a document (a cheap handle; valid while the document lives). A handle made by
+// default, or returned by Find for a missing key, is invalid (IsValid() false).
+class FJsonValue
+{
+public:
+    FJsonValue() = default;
+
+    bool IsValid() const { return Document != nullptr; }
+    // An invalid handle reads as null: no elements, no members.
+    explicit operator bool() const { return IsValid(); }
+    EJsonType GetType() const;
+    bool IsNull() const { return GetType() == EJsonType::Null; }
+    bool IsBoolean() const { return GetType() == EJsonType::Boolean; }
+    bool IsNumber() const { return GetType() >= EJsonType::Integer && GetType() <= EJsonType::Float; }
+    bool IsNumberInteger() const
+    {
+        return GetType() == EJsonType::Integer || GetType() == EJsonType::Unsigned;
+    }
+    bool IsNumberUnsigned() const { return GetType() == EJsonType::Unsigned; }
+    bool IsString() const { return GetType() == EJsonType::String; }
+    bool IsArray() const { return GetType() == EJsonType::Array; }
+    bool IsObject() const { return GetType() == EJsonType::Object; }
+    // "null", "boolean", "number", "string", "array", "object": the names messages have used.
+    const char* TypeName() const;
+
+    // Numbers convert as C++ converts them (a double truncated to an integer, an integer to the
+    // nearest double); asking a value that is not a number gives 0.
+    bool GetBool() const;
+    int64 GetInt64() const;
+    uint64 GetUInt64() const;
+    double GetDouble() const;
+    std::string_view GetString() const;
+
+    // Elements of an array, members of an object; 0 for any other value.
+    size_t Size() const;
+    // Offset in the text of the value's first byte.
+    size_t GetOffset() const;
+
+    // The member Key of an object (invalid when there is none or this is not an object).
+    FJsonValue Find(std::string_view Key) const;
+
+    // The first element of an array or the first member's value of an object (invalid when
+    // empty), and the value after this one in its container (invalid after the last).
+    FJsonValue First() const;
+    FJsonValue Next() const;
+    // The key of an object member's value (a value reached from an object by First/Next/Find),
+    // the offset of the key's opening quote, and whether the key is written with escapes.
+    std::string_view GetKey() const;
+    size_t GetKeyOffset() const;
+    bool IsKeyEscaped() const;
+
+    // The value as the JSON library holds it, for printing (dump) and for the property readers.
+    nlohmann::ordered_json ToJson() const;
+    // The value printed as the JSON library prints it, compact: "1.5", "[1,2]", "{\"X\":1}".
+    FString Dump() const;
+
+private:
+    friend class FJsonDocument;
+    FJsonValue(const FJsonDocument* InDocument, uint32 InIndex, uint32 InParentEnd, bool bInMember)
+        : Document(InDocument), Index(InIndex), ParentEnd(InParentEnd), bMember(bInMember)
+    {
+    }
+
+    const FJsonDocument* Document = nullptr;
+    uint32 Index = 0;
+    uint32 ParentEnd = 0; // the container's End: Next stops there
+    bool bMember = false; // an object member's value (its key is the node before it)
+};
+
+class FJsonDocument
+{
+public:
+    // Parses Text (which must outlive the document); false when the text is not JSON the level
+    // parser accepts, the document then empty.
+    bool Parse(std::string_view Text);
+
+    // The top-level value (invalid before a successful Parse).
+    FJsonValue Root() const
+    {
+        return Nodes.empty() ? FJsonValue() : FJsonValue(this, 0, static_cast<uint32>(Nodes.size()), false);
+    }
+
+private:
+    friend class FJsonValue;
+    friend class FJsonParser;
+
+    struct FSpan
+    {
+        uint32 Begin;  // a string's first byte, in the text or in Unescaped
+        uint32 Length; // its bytes
+    };
+    struct FExtent
+    {
+        uint32 End;   // the index after the container's last node
+        uint32 Count; // elements, or members of an object
+    };
+    struct FNode
+    {
+        EJsonType Type;
+        bool bUnescaped; // a string whose text is in Unescaped rather than in the text
+        uint32 Offset;   // of the value's first byte in the text
+        union
+        {
+            bool Bool;
+            int64 Integer;
+            uint64 Unsigned;
+            double Float;
+            FSpan String;
+            FExtent Container;
+        };
+    };
+    static_assert(sizeof(FNode) == 16);
+
+    const FNode& Node(uint32 Index) const { return Nodes[Index]; }
+    uint32 After(uint32 Index) const;
+    std::string_view StringOf(const FNode& Node) const;
+
+    std::string_view Text;
+    std::vector<FNode> Nodes;
+    std::string Unescaped;
+};
+
+// The accessors the reader calls for every value, inline.
+
+inline uint32 FJsonDocument::After(uint32 Index) const
+{
+    const FNode& N = Nodes[Index];
+    return N.Type == EJsonType::Array || N.Type == EJsonType::Object ? N.Container.End : Index + 1;
+}
+
+inline std::string_view FJsonDocument::StringOf(const FNode& N) const
+{
+    const std::string_view Source = N.bUnescaped ? std::string_view(Unescaped) : Text;
+    return Source.substr(N.String.Begin, N.String.Length);
+}
+
+inline EJsonType FJsonValue::GetType() const
+{
+    return Document != nullptr ? Document->Node(Index).Type : EJsonType::Null;
+}
+
+inline size_t FJsonValue::Size() const
+{
+    return IsArray() || IsObject() ? Document->Node(Index).Container.Count : 0;
+}
+
+inline FJsonValue FJsonValue::First() const
+{
+    if (Size() == 0)
+    {
+        return {};
+    }
+    const uint32 End = Document->Node(Index).Container.End;
+    return IsObject() ? FJsonValue(Document, Index + 2, End, true)
+                      : FJsonValue(Document, Index + 1, End, false);
+}
+
+inline FJsonValue FJsonValue::Next() const
+{
+    if (Document == nullptr)
+    {
+        return {};
+    }
+    const uint32 Following = Document->After(Index);
+    if (Following >= ParentEnd)
+    {
+        return {};
+    }
+    return FJsonValue(Document, bMember ? Following + 1 : Following, ParentEnd, bMember);
+}
+
+inline std::string_view FJsonValue::GetKey() const
+{
+    return bMember ? Document->StringOf(Document->Node(Index - 1)) : std::string_view();
+}
+} // namespace LevelJson

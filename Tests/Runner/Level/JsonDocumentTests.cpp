@@ -1,0 +1,170 @@
+// The level's JSON document against the JSON library it stands in for: the same texts accepted,
+// the same values read, the same places named.
+
+#include "Runner/Level/LevelJson.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using LevelJson::FJsonDocument;
+
+// What the level parser accepted before the document: the library's grammar, with no key twice
+// in an object and at most 64 containers deep (the checker of LevelJson.cpp). Empty when the
+// library refuses the text, else its compact dump.
+std::string LibraryDump(const std::string& Text)
+{
+    try
+    {
+        return nlohmann::ordered_json::parse(Text).dump();
+    }
+    catch (const nlohmann::ordered_json::exception&)
+    {
+        return {};
+    }
+}
+
+TEST(JsonDocument, ReadsWhatTheJsonLibraryReadsAndRefusesWhatItRefuses)
+{
+    // Text, and whether the level parser refuses it although the library reads it (a repeated
+    // key, nesting too deep).
+    const std::pair<std::string, bool> Cases[] = {
+        {R"({"a": 1, "b": [true, false, null], "c": {"d": "e"}})", false},
+        {"\xEF\xBB\xBF {\"bom\": 1}", false},
+        {"\xEF\xBB {}", false},
+        {R"([0, -0, 1.5, -2.25e3, 1E+2, 1e-2, 18446744073709551615, 18446744073709551616, -9223372036854775808,
+            -9223372036854775809, 1e-400, -1e-400, 3e-324, 0.000000000000000000001e-310])",
+         false},
+        {"[1e400]", false},
+        {"[-1e999]", false},
+        {"[1000000000000000000000000000000e-340]", false},
+        {"[01]", false},
+        {"[1.]", false},
+        {"[.5]", false},
+        {"[+1]", false},
+        {"[1e]", false},
+        {"[-]", false},
+        {"[1x]", false},
+        {R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u4e2d\ud83d\ude00", "\u0000", "é中😀"])", false},
+        {R"(["\ud83d"])", false},
+        {R"(["\ude00"])", false},
+        {R"(["\ud83dx"])", false},
+        {R"(["\ud83d\u0041"])", false},
+        {R"(["\x"])", false},
+        {R"(["\u12"])", false},
+        {"[\"tab\there\"]", false},
+        {"[\"\xC3\x28\"]", false},
+        {"[\"\xED\xA0\x80\"]", false},
+        {"[\xC3\xA9]", false},
+        {"{\"a\" 1}", false},
+        {"{\"a\": 1,}", false},
+        {"[1,]", false},
+        {"[1 2]", false},
+        {"{1: 2}", false},
+        {"", false},
+        {"   ", false},
+        {"{} {}", false},
+        {"{}  \r\n\t", false},
+        {"tru", false},
+        {"truex", false},
+        {"nul", false},
+        {"\"just a string\"", false},
+        {"42", false},
+        {"[\f]", false},
+        {"{\"a\": 1, \"a\": 2}", true},
+        {"{\"a\": 1, \"\\u0061\": 2}", true},
+        {"{\"k0\": 0, \"k1\": 1, \"k2\": 2, \"k3\": 3, \"k4\": 4, \"k5\": 5, \"k6\": 6, \"k7\": 7, \"k8\": "
+         "8, "
+         "\"k9\": 9, \"k10\": 10, \"k11\": 11, \"k12\": 12, \"k13\": 13, \"k14\": 14, \"k15\": 15, \"k16\": "
+         "16, "
+         "\"k3\": 17}",
+         true},
+        {std::string(64, '[') + std::string(64, ']'), false},
+        {std::string(65, '[') + std::string(65, ']'), true},
+        {std::string(65, '[') + std::string(64, ']'), false},
+    };
+    for (const auto& [Text, bCheckerRefuses] : Cases)
+    {
+        FJsonDocument Document;
+        const bool bRead = Document.Parse(Text);
+        const std::string Expected = LibraryDump(Text);
+        EXPECT_EQ(bRead, !Expected.empty() && !bCheckerRefuses) << Text;
+        if (bRead && !Expected.empty())
+        {
+            EXPECT_EQ(Document.Root().Dump(), Expected) << Text;
+        }
+    }
+}
+
+TEST(JsonDocument, NumbersKeepTheLibrarysKinds)
+{
+    // Text, type, and the value read as double.
+    const std::tuple<const char*, LevelJson::EJsonType, double> Cases[] = {
+        {"7", LevelJson::EJsonType::Unsigned, 7.},
+        {"-0", LevelJson::EJsonType::Integer, 0.},
+        {"-7", LevelJson::EJsonType::Integer, -7.},
+        {"7.0", LevelJson::EJsonType::Float, 7.},
+        {"18446744073709551616", LevelJson::EJsonType::Float, 18446744073709551616.},
+        {"-9223372036854775809", LevelJson::EJsonType::Float, -9223372036854775809.},
+    };
+    for (const auto& [Text, Type, Value] : Cases)
+    {
+        FJsonDocument Document;
+        ASSERT_TRUE(Document.Parse(Text)) << Text;
+        EXPECT_EQ(Document.Root().GetType(), Type) << Text;
+        EXPECT_EQ(Document.Root().GetDouble(), Value) << Text;
+    }
+}
+
+TEST(JsonDocument, MessagesComeFromTheJsonLibraryForTextTheDocumentRefuses)
+{
+    FJsonDocument Document;
+    FString Error;
+    EXPECT_FALSE(LevelJson::Parse("{\"a\": 1,\n \"a\": 2}", "level.json", Document, Error));
+    EXPECT_EQ(Error, "level.json: /a: the key 'a' appears twice");
+    EXPECT_FALSE(LevelJson::Parse("{\"a\": }", "level.json", Document, Error));
+    EXPECT_EQ(Error.rfind("level.json:1:7: syntax error while parsing value", 0), 0u) << Error;
+}
+
+TEST(JsonDocument, PlacesAreTheOnesTheTextWalkFinds)
+{
+    // Keys with escapes (the walk of the text undoes only \", \\ and \/), a BOM, characters of
+    // several bytes before the value, arrays entered in and out of order, missing keys.
+    const std::string Text = "\xEF\xBB\xBF{\"a\\/b\": [10, {\"x\": 1}, [\"\xC3\xA9\", 2]],\n"
+                             " \"t\\tab\": {\"in\": 3}, \"\\u0041\": 4, \"q\\\"\": 5,\n"
+                             "  \"list\": [[0, 1], [2, 3], [4, 5]]}";
+    const char* const Pointers[] = {
+        "",        "/a~1b",     "/a~1b/0",  "/a~1b/1/x", "/a~1b/2/1", "/a~1b/2/0", "/a~1b/1/missing",
+        "/a~1b/9", "/t\tab/in", "/A",       "/q\"",      "/list/2/1", "/list/0/1", "/list/1/0",
+        "/list/2", "/list/x",   "/nothing", "/list/0/5",
+    };
+    FJsonDocument Document;
+    ASSERT_TRUE(Document.Parse(Text));
+    LevelJson::FPointerFinder Finder(Document, Text);
+    LevelJson::FTextPositions Positions(Text);
+    for (const char* Pointer : Pointers)
+    {
+        EXPECT_EQ(Positions.At("f", Finder.Find(Pointer)) + Pointer, LevelJson::AtPointer("f", Text, Pointer))
+            << Pointer;
+    }
+}
+
+TEST(JsonDocument, LineAndColumnLookupsInAnyOrderMatchCountingFromTheStart)
+{
+    // Long enough for several checkpoints, with lines, characters of several bytes and a BOM.
+    std::string Text = "\xEF\xBB\xBF";
+    for (int I = 0; I < 300; ++I)
+    {
+        Text += I % 7 == 0 ? "\n" : I % 3 == 0 ? "\xC3\xA9\xE4\xB8\xAD" : "abcdefgh";
+    }
+    LevelJson::FTextPositions Positions(Text);
+    const size_t Offsets[] = {0, 1, 3, 4, 2000, 1023, 1027, 1028, 5, 2500, 2499, Text.size(), Text.size() + 9,
+                              7};
+    for (const size_t Offset : Offsets)
+    {
+        EXPECT_EQ(Positions.At("f", Offset), LevelJson::AtPosition("f", Text, Offset)) << Offset;
+    }
+}
+} // namespace
