@@ -325,18 +325,22 @@ bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* P
 bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const UClass* Through,
                                      FString& Error) const
 {
-    const FString TakesInputs = Describe(Through) + ": takes " + std::to_string(NumInputs) +
-                                (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
+    // Messages are only built for a refusal: a call with output tables allocates nothing.
+    const auto TakesInputs = [&]
+    {
+        return Describe(Through) + ": takes " + std::to_string(NumInputs) + (NumInputs == 1 ? " input" : " inputs") +
+               ", got " + std::to_string(Count);
+    };
     if (!bHasTableOutput)
     {
-        Error = TakesInputs;
+        Error = TakesInputs();
         return false;
     }
     for (int I = First + NumInputs; I < First + Count; ++I)
     {
         if (!lua_isnil(L, I) && !ScriptValue::IsOutTable(L, I))
         {
-            Error = TakesInputs + (lua_type(L, I) == LUA_TTABLE
+            Error = TakesInputs() + (lua_type(L, I) == LUA_TTABLE
                                        ? " (a table to be filled with an output is marked by umbrix.out)"
                                        : "");
             return false;
@@ -344,7 +348,7 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
     }
     if (Count - NumInputs > NumOutputs)
     {
-        Error = TakesInputs + " (the inputs, then at most " + std::to_string(NumOutputs) + " output " +
+        Error = TakesInputs() + " (the inputs, then at most " + std::to_string(NumOutputs) + " output " +
                 (NumOutputs == 1 ? "table" : "tables") + ")";
         return false;
     }
