@@ -71,7 +71,8 @@ int32 FScriptFunction::FindInput(lua_State* L, int Index) const
         {
             continue;
         }
-        if (Param.NameLength == Length && (Param.LuaName == Key || std::memcmp(Param.LuaName, Key, Length) == 0))
+        if (Param.NameLength == Length &&
+            (Param.LuaName == Key || std::memcmp(Param.LuaName, Key, Length) == 0))
         {
             return Input;
         }
@@ -328,8 +329,8 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
     // Messages are only built for a refusal: a call with output tables allocates nothing.
     const auto TakesInputs = [&]
     {
-        return Describe(Through) + ": takes " + std::to_string(NumInputs) + (NumInputs == 1 ? " input" : " inputs") +
-               ", got " + std::to_string(Count);
+        return Describe(Through) + ": takes " + std::to_string(NumInputs) +
+               (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
     };
     if (!bHasTableOutput)
     {
@@ -341,8 +342,8 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
         if (!lua_isnil(L, I) && !ScriptValue::IsOutTable(L, I))
         {
             Error = TakesInputs() + (lua_type(L, I) == LUA_TTABLE
-                                       ? " (a table to be filled with an output is marked by umbrix.out)"
-                                       : "");
+                                         ? " (a table to be filled with an output is marked by umbrix.out)"
+                                         : "");
             return false;
         }
     }
@@ -362,8 +363,8 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
         const int Index = First + NumInputs + Output++;
         if (Index < First + Count && !lua_isnil(L, Index) && !Param.bTableValued)
         {
-            Error = Describe(Through) + ", output " + std::to_string(Output) + " '" + Param.Property->GetName() +
-                    "': is not a record or an array, so an output table cannot take it";
+            Error = Describe(Through) + ", output " + std::to_string(Output) + " '" +
+                    Param.Property->GetName() + "': not a record or an array, so no output table can take it";
             return false;
         }
     }

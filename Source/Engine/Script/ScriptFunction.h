@@ -74,8 +74,8 @@ private:
         bool bInput;
         bool bOutput;
         bool bTableValued; // ScriptValue::IsTableValued
-        int DefaultRef; // Lua registry reference of the declared default, or LUA_NOREF
-        int NameRef;    // Lua registry reference of the name as a Lua string
+        int DefaultRef;    // Lua registry reference of the declared default, or LUA_NOREF
+        int NameRef;       // Lua registry reference of the name as a Lua string
         // The text of that Lua string. The registry keeps the string, so the pointer stays
         // valid; a table key naming the parameter is the same (interned) string, so a key is
         // matched by this address, its text compared only when the address differs.

@@ -252,7 +252,8 @@ int OutImpl(lua_State* L)
     }
     else if (lua_type(L, 1) != LUA_TTABLE)
     {
-        return Fail(L, "umbrix.out: expects a table (or nothing, for a new one), got " + ScriptValue::Describe(L, 1));
+        return Fail(L, "umbrix.out: expects a table (or nothing, for a new one), got " +
+                           ScriptValue::Describe(L, 1));
     }
     lua_settop(L, 1);
     ScriptValue::MarkOutTable(L, 1);

@@ -215,7 +215,8 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
     // class is known from OldSize; without a block, OldSize tells the kind of object, not a size.
     if (Block == nullptr)
     {
-        if (NewSize - 1 < MaxSmallBlock && (Allocator.Limit == 0 || Allocator.Used + NewSize <= Allocator.Limit))
+        if (NewSize - 1 < MaxSmallBlock &&
+            (Allocator.Limit == 0 || Allocator.Used + NewSize <= Allocator.Limit))
         {
             const size_t Class = ClassOf(NewSize);
             if (FFreeBlock* Free = Allocator.FreeLists[Class])
@@ -268,7 +269,8 @@ void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
         return nullptr;
     }
     void* Result = nullptr;
-    if (Block != nullptr && Old <= MaxSmallBlock && NewSize <= MaxSmallBlock && ClassOf(Old) == ClassOf(NewSize))
+    if (Block != nullptr && Old <= MaxSmallBlock && NewSize <= MaxSmallBlock &&
+        ClassOf(Old) == ClassOf(NewSize))
     {
         Result = Block; // the block already holds the class's full size
     }
