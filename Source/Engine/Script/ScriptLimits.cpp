@@ -215,6 +215,10 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
     // class is known from OldSize; without a block, OldSize tells the kind of object, not a size.
     if (Block == nullptr)
     {
+        if (NewSize == 0)
+        {
+            return nullptr; // an empty vector resized to empty (a table without an array part)
+        }
         if (NewSize - 1 < MaxSmallBlock &&
             (Allocator.Limit == 0 || Allocator.Used + NewSize <= Allocator.Limit))
         {
