@@ -15,9 +15,9 @@
 //
 // The busy script builds no Lua value after start: its timers and moves keep their tables, and
 // a restarted move's target is the move's own table, rewritten. What it costs besides: the
-// parameter table the binding hands each link's script body ({Linkage = n}, 40 a second; Lua
-// takes it from its allocator's free lists, not from malloc, once the state has settled), and
-// the engine's own latent action per leg.
+// parameter table the binding hands each link's script body ({Linkage = n}, 40 a second: from
+// malloc until the state's first collection after the warm-up, from its allocator's free lists
+// after that), and the engine's own latent action per leg.
 //
 // Where steady frames allocate: UMBRIX_ALLOC_TRACE=N prints (on standard error) the N call
 // stacks that allocated most in steady frames, as addresses in the program (`addr2line -f -C -i
