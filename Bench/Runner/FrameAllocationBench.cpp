@@ -7,12 +7,21 @@
 //                          moves going (each move's link, a script body of the game mode, starts
 //                          its next leg), through positional calls (10 s after 2 s of warm-up).
 //
-// Counters: allocs_per_frame (the mean), median_allocs_per_frame, max_allocs_per_frame and
-// zero_alloc_frames (the share of frames that allocated nothing). The busy script builds no Lua
-// value after start: its timers and moves keep their tables, and a restarted move's target is
-// the move's own table, rewritten. What it costs besides: the parameter table the binding hands
-// each link's script body ({Linkage = n}, 40 a second), and the engine's own latent action per
-// leg.
+// Counters, over every frame: allocs_per_frame (the mean), median_allocs_per_frame,
+// max_allocs_per_frame and zero_alloc_frames (the share of frames that allocated nothing). A
+// frame that adds a line to the timeline is an event frame (a save, the level change, a note of
+// the level script, a landing); the others are steady frames: steady_frames (their share),
+// steady_allocs_per_frame, steady_max_allocs_per_frame and steady_zero_alloc_frames.
+//
+// The busy script builds no Lua value after start: its timers and moves keep their tables, and
+// a restarted move's target is the move's own table, rewritten. What it costs besides: the
+// parameter table the binding hands each link's script body ({Linkage = n}, 40 a second: from
+// malloc until the state's first collection after the warm-up, from its allocator's free lists
+// after that), and the engine's own latent action per leg.
+//
+// Where steady frames allocate: UMBRIX_ALLOC_TRACE=N prints (on standard error) the N call
+// stacks that allocated most in steady frames, as addresses in the program (`addr2line -f -C -i
+// -e build-dev/bin/FrameAllocationBench 0x...` names them).
 
 #include "AllocationCounter.h"
 #include "Engine/Config/ConfigCache.h"
@@ -23,9 +32,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <execinfo.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -84,7 +98,8 @@ function Level.update(dt)
     if not checked and world:time() > 6 then
         checked = true
         for i = 1, NumMoves do
-            assert(moves[i].legs >= 3, "move " .. i .. " finished only " .. moves[i].legs .. " legs")
+            -- The message is built only for a failure: the check itself builds no string.
+            if moves[i].legs < 3 then error("move " .. i .. " finished only " .. moves[i].legs .. " legs") end
         end
     end
     for i = 1, NumTimers do
@@ -140,6 +155,129 @@ std::filesystem::path WriteBusyLevel(const std::filesystem::path& Folder)
     return Folder / "Busy.json";
 }
 
+struct FFrameFigures
+{
+    double Mean = 0.0;
+    double Median = 0.0;
+    double Max = 0.0;
+    double ZeroShare = 0.0; // of frames that allocated nothing
+};
+
+FFrameFigures Figures(std::vector<uint64_t> PerFrame)
+{
+    FFrameFigures Out;
+    if (PerFrame.empty())
+    {
+        return Out;
+    }
+    uint64_t Total = 0;
+    for (const uint64_t N : PerFrame)
+    {
+        Total += N;
+    }
+    const auto Frames = static_cast<double>(PerFrame.size());
+    Out.Mean = static_cast<double>(Total) / Frames;
+    Out.ZeroShare = static_cast<double>(std::count(PerFrame.begin(), PerFrame.end(), 0u)) / Frames;
+    std::sort(PerFrame.begin(), PerFrame.end());
+    Out.Median = static_cast<double>(PerFrame[PerFrame.size() / 2]);
+    Out.Max = static_cast<double>(PerFrame.back());
+    return Out;
+}
+
+// Records the call stack of every allocation while armed (the frames being counted), into
+// storage made beforehand: the hook allocates nothing itself. A frame's stacks are kept only if
+// the frame turns out to be a steady one.
+class FAllocationTracer
+{
+public:
+    static FAllocationTracer* Create()
+    {
+        const char* Top = std::getenv("UMBRIX_ALLOC_TRACE");
+        if (Top == nullptr)
+        {
+            return nullptr;
+        }
+        static FAllocationTracer Tracer;
+        Tracer.NumTop = std::max(1, std::atoi(Top));
+        Tracer.Stacks.resize(MaxStacks);
+        void* Warm[4];
+        backtrace(Warm, 4); // loads the unwinder now rather than inside the hook
+        Instance = &Tracer;
+        AllocationCounter::SetHook(&OnAllocation);
+        return &Tracer;
+    }
+
+    void BeginFrame() { FrameStart = Used; }
+    void EndFrame(bool bSteady)
+    {
+        if (!bSteady)
+        {
+            Used = FrameStart;
+        }
+    }
+    // Prints the stacks that allocated most, and disarms.
+    void Report()
+    {
+        AllocationCounter::SetHook(nullptr);
+        std::map<std::string, uint64_t> Counts;
+        for (size_t I = 0; I < Used; ++I)
+        {
+            std::string Key;
+            char** Symbols = backtrace_symbols(Stacks[I].Frames, Stacks[I].Depth);
+            for (int J = 2; Symbols != nullptr && J < Stacks[I].Depth; ++J) // below the counter and the hook
+            {
+                Key += "    ";
+                Key += Symbols[J];
+                Key += '\n';
+            }
+            std::free(Symbols);
+            ++Counts[Key];
+        }
+        std::vector<std::pair<uint64_t, std::string>> Sorted;
+        for (auto& [Key, Count] : Counts)
+        {
+            Sorted.emplace_back(Count, Key);
+        }
+        std::sort(Sorted.rbegin(), Sorted.rend());
+        std::cerr << "allocations in steady frames: " << Used << (Used == MaxStacks ? " (storage full)" : "")
+                  << "\n";
+        for (size_t I = 0; I < Sorted.size() && I < static_cast<size_t>(NumTop); ++I)
+        {
+            std::cerr << Sorted[I].first << " allocations at\n" << Sorted[I].second;
+        }
+        Used = 0;
+    }
+
+private:
+    static constexpr int MaxDepth = 16;
+    static constexpr size_t MaxStacks = 200'000;
+    struct FStack
+    {
+        void* Frames[MaxDepth];
+        int Depth;
+    };
+
+    static void OnAllocation()
+    {
+        thread_local bool bInside = false;
+        FAllocationTracer* Self = Instance;
+        if (bInside || Self == nullptr || Self->Used >= MaxStacks)
+        {
+            return;
+        }
+        bInside = true;
+        FStack& Stack = Self->Stacks[Self->Used++];
+        Stack.Depth = backtrace(Stack.Frames, MaxDepth);
+        bInside = false;
+    }
+
+    static inline FAllocationTracer* Instance = nullptr;
+    std::vector<FStack> Stacks;
+    size_t Used = 0;
+    size_t FrameStart = 0;
+    int NumTop = 10;
+};
+
 void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> LevelFile, int Frames)
 {
     Registry::ProcessNewlyLoadedObjects();
@@ -156,33 +294,54 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
         Played = Session.Step();
     }
     std::vector<uint64_t> PerFrame;
+    std::vector<uint64_t> Steady;
     PerFrame.reserve(static_cast<size_t>(Frames));
+    Steady.reserve(static_cast<size_t>(Frames));
+    FAllocationTracer* Tracer = FAllocationTracer::Create();
     for (auto _ : State)
     {
         for (int Frame = 0; Played && Frame < Frames; ++Frame)
         {
+            const size_t Lines = Session.GetTimeline().GetEntries().size();
+            if (Tracer)
+            {
+                Tracer->BeginFrame();
+            }
             const uint64_t Before = AllocationCounter::Count();
             Played = Session.Step();
-            PerFrame.push_back(AllocationCounter::Count() - Before);
+            const uint64_t Allocations = AllocationCounter::Count() - Before;
+            const bool bSteady = Session.GetTimeline().GetEntries().size() == Lines;
+            if (Tracer)
+            {
+                Tracer->EndFrame(bSteady);
+            }
+            PerFrame.push_back(Allocations);
+            if (bSteady)
+            {
+                Steady.push_back(Allocations);
+            }
         }
+    }
+    if (Tracer)
+    {
+        Tracer->Report();
     }
     if (!Played)
     {
         State.SkipWithError(Played.GetError().Message.c_str());
         return;
     }
-    uint64_t Total = 0;
-    for (const uint64_t N : PerFrame)
-    {
-        Total += N;
-    }
-    const double Zero = static_cast<double>(std::count(PerFrame.begin(), PerFrame.end(), 0u));
-    std::vector<uint64_t> Sorted = PerFrame;
-    std::sort(Sorted.begin(), Sorted.end());
-    State.counters["allocs_per_frame"] = static_cast<double>(Total) / static_cast<double>(PerFrame.size());
-    State.counters["median_allocs_per_frame"] = static_cast<double>(Sorted[Sorted.size() / 2]);
-    State.counters["max_allocs_per_frame"] = static_cast<double>(Sorted.back());
-    State.counters["zero_alloc_frames"] = Zero / static_cast<double>(PerFrame.size());
+    const FFrameFigures All = Figures(PerFrame);
+    const FFrameFigures SteadyFigures = Figures(Steady);
+    State.counters["allocs_per_frame"] = All.Mean;
+    State.counters["median_allocs_per_frame"] = All.Median;
+    State.counters["max_allocs_per_frame"] = All.Max;
+    State.counters["zero_alloc_frames"] = All.ZeroShare;
+    State.counters["steady_frames"] =
+        static_cast<double>(Steady.size()) / static_cast<double>(std::max<size_t>(PerFrame.size(), 1));
+    State.counters["steady_allocs_per_frame"] = SteadyFigures.Mean;
+    State.counters["steady_max_allocs_per_frame"] = SteadyFigures.Max;
+    State.counters["steady_zero_alloc_frames"] = SteadyFigures.ZeroShare;
     std::filesystem::remove_all(ConfigDir);
 }
 

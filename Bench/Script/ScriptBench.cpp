@@ -8,6 +8,7 @@
 //                                                  version
 //         a hand-written userdata getter        vs a reflected property read
 //         a reflected property read             vs a reflected property write (obj.X = v)
+//         a record result as a new table        vs the same call filling an output table
 //
 // Every Lua benchmark runs in one FScriptState, the state content runs in (its hooks and
 // metatables installed). Each benchmark does BatchSize operations per iteration and counts the
@@ -19,6 +20,7 @@
 #include "AllocationCounter.h"
 #include "Engine/AI/BehaviorTreeTypes.h"
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/Object/CoreStructs.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
 #include "UmbrixGame/General/ExtendedBPFunctionLibrary.h"
@@ -52,7 +54,11 @@ public:
         return Tag;
     }
 
+    // A record output: a new table per call, or filled into an output table.
+    FVector GetSpot() const { return Spot; }
+
     float Health = 100.f;
+    FVector Spot = FVector(1.f, 2.f, 3.f);
 };
 
 IMPLEMENT_UCLASS(UScriptBenchTarget, "/Script/UmbrixBench", nullptr, CLASS_None)
@@ -63,6 +69,7 @@ void UScriptBenchTarget::RegisterReflection(TClassBuilder<UScriptBenchTarget>& B
     UMBRIX_PROPERTY(B, Health, CPF_Edit | CPF_BlueprintVisible);
     B.Function<&UScriptBenchTarget::Relay>("Relay", FUNC_BlueprintCallable,
                                            {"Other", "bFlag", "Result", "Tag", "Seen"});
+    B.Function<&UScriptBenchTarget::GetSpot>("GetSpot", FUNC_BlueprintPure);
 }
 
 namespace
@@ -113,6 +120,12 @@ constexpr const char* Chunk = R"(
         local t, seen, tag = target
         for i = 1, n do seen, tag = t:Relay(t, true, "Failed", "RelayTagLongerThanSixteen") end
         return tag
+      end,
+      record = function(n) local t, r = target for i = 1, n do r = t:GetSpot() end return r end,
+      recordInto = function(n)
+        local t, r, into = target, nil, umbrix.out()
+        for i = 1, n do r = t:GetSpot(into) end
+        return r
       end,
       handGetter = function(n) local t, h = handTarget for i = 1, n do h = t.Health end return h end,
       property = function(n) local t, h = target for i = 1, n do h = t.Health end return h end,
@@ -259,6 +272,20 @@ void BM_Lua_PositionalMixed(benchmark::State& Bench)
 }
 BENCHMARK(BM_Lua_PositionalMixed);
 
+// A record result: a new vector table per call, against the same call filling one output table
+// (allocations per call should read 0).
+void BM_Lua_PositionalRecord(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "record"); });
+}
+BENCHMARK(BM_Lua_PositionalRecord);
+
+void BM_Lua_PositionalRecordInto(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "recordInto"); });
+}
+BENCHMARK(BM_Lua_PositionalRecordInto);
+
 void BM_Lua_Pure(benchmark::State& Bench)
 {
     Measure(Bench, [&] { FBenchState::Get().Run(Bench, "pure"); });
@@ -319,6 +346,8 @@ public:
         PrintRatio("Lua named-table call, found by name each time / hand-written binding",
                    "BM_Lua_NamedByName", "BM_Lua_Binding");
         PrintRatio("pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding");
+        PrintRatio("record result into an output table / as a new table", "BM_Lua_PositionalRecordInto",
+                   "BM_Lua_PositionalRecord");
         PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
                    "BM_Lua_HandGetter");
         PrintRatio("Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead");

@@ -17,16 +17,26 @@ extern "C"
 namespace
 {
 std::atomic<std::uint64_t> GAllocations{0};
+std::atomic<AllocationCounter::FHook> GHook{nullptr};
 
 void CountOne()
 {
     GAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (const AllocationCounter::FHook Hook = GHook.load(std::memory_order_relaxed))
+    {
+        Hook();
+    }
 }
 } // namespace
 
 std::uint64_t AllocationCounter::Count()
 {
     return GAllocations.load(std::memory_order_relaxed);
+}
+
+void AllocationCounter::SetHook(FHook Hook)
+{
+    GHook.store(Hook, std::memory_order_relaxed);
 }
 
 extern "C"

@@ -13,6 +13,12 @@ namespace AllocationCounter
 // every thread since the program started.
 std::uint64_t Count();
 
+// Called on every counted allocation, on the allocating thread, before the allocation is made
+// (null: none). A hook must not allocate through malloc unless it guards against its own
+// re-entry; FrameAllocationBench uses one to record where steady frames allocate.
+using FHook = void (*)();
+void SetHook(FHook Hook);
+
 // Counts the allocations of a stretch of code: construct before, read Allocations() after.
 class FScope
 {

@@ -45,9 +45,12 @@ local world, player, gameMode
 local movement, arm, handle
 
 -- Per-frame code calls functions positionally and keeps the tables it passes (targets,
--- directions, rotations), so a frame builds no Lua value but the locations it reads.
+-- directions, rotations) and the one it reads locations into (an output table: the call fills
+-- it instead of making a new one), so a frame builds no Lua value.
+local located = umbrix.out({X = 0, Y = 0, Z = 0})
+-- The actor's location, in the same table every time: valid until the next call.
 local function location(actor)
-    return actor:K2_GetActorLocation()
+    return actor:K2_GetActorLocation(located)
 end
 
 local function distance2D(a, b)
@@ -76,6 +79,7 @@ local steps = {}
 local step = 1
 local ledge, underBeam, pastBeam = point(-1500, 0), point(-1050, 0), point(-920, 0)
 local dropPoint, besideLift, onLift, offLift = point(300, 0), point(300, 400), point(600, 400), point(600, -300)
+local westOfBeam, westOfWall, rampTop = point(-1400, -900), point(-2500, -900), point(-2500, -100)
 
 local function lift() return Level.objects.lifts.Lift end
 local function liftHeight() return location(lift()).Z - 10 end
@@ -130,13 +134,13 @@ steps[#steps + 1] = function() -- and walk off
     return walkTo(offLift, 30)
 end
 steps[#steps + 1] = function() -- west, past the crate and the beam
-    return walkTo({X = -1400, Y = -900}, 30)
+    return walkTo(westOfBeam, 30)
 end
 steps[#steps + 1] = function() -- on west: the turned wall is in the way, the player slides along it
-    return walkTo({X = -2500, Y = -900}, 30)
+    return walkTo(westOfWall, 30)
 end
 steps[#steps + 1] = function() -- north, up the ramp onto the ledge
-    if walkTo({X = -2500, Y = -100}, 30) then
+    if walkTo(rampTop, 30) then
         local feet = location(player).Z - 88
         note(string.format("walked up the ramp onto the ledge, feet at %.1f, %s", feet,
                            movement:IsMovingOnGround{}.ReturnValue and "walking" or "not walking"))

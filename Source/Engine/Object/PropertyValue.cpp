@@ -832,17 +832,23 @@ std::align_val_t AlignmentOf(const FProperty& Property)
 }
 } // namespace
 
-FScratchValue::FScratchValue(const FProperty& InProperty)
-    : Property(InProperty), Data(::operator new(static_cast<size_t>(std::max<int32>(InProperty.GetSize(), 1)),
-                                                AlignmentOf(InProperty)))
+FScratchValue::FScratchValue(const FProperty& InProperty) : Property(InProperty), Data(Inline)
 {
-    std::memset(Data, 0, static_cast<size_t>(std::max<int32>(Property.GetSize(), 1)));
+    const auto Size = static_cast<size_t>(std::max<int32>(Property.GetSize(), 1));
+    if (Size > InlineSize || static_cast<size_t>(AlignmentOf(Property)) > InlineAlignment)
+    {
+        Data = ::operator new(Size, AlignmentOf(Property));
+    }
+    std::memset(Data, 0, Size);
     Property.InitializeValue(Data);
 }
 
 FScratchValue::~FScratchValue()
 {
     Property.DestroyValue(Data);
-    ::operator delete(Data, AlignmentOf(Property));
+    if (!IsInline())
+    {
+        ::operator delete(Data, AlignmentOf(Property));
+    }
 }
 } // namespace PropertyValue

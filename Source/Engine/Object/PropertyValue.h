@@ -250,6 +250,8 @@ bool IsObjectReference(const FProperty& Property);
 
 // A value of one property in storage of its own, constructed and destroyed as the property
 // says: read into one, then copy it over stored data, so that a refused value changes nothing.
+// A small value (a vector, a rotator) is stored inside the scratch value itself, so a script
+// that assigns one every frame allocates nothing.
 class FScratchValue
 {
 public:
@@ -262,7 +264,12 @@ public:
     void* Get() const { return Data; }
 
 private:
+    static constexpr size_t InlineSize = 64;
+    static constexpr size_t InlineAlignment = 16;
+    bool IsInline() const { return Data == static_cast<const void*>(Inline); }
+
     const FProperty& Property;
     void* Data;
+    alignas(InlineAlignment) unsigned char Inline[InlineSize];
 };
 } // namespace PropertyValue

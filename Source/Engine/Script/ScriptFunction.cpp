@@ -6,22 +6,29 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function(InFunction)
 {
     for (const auto& Param : Function->GetParams())
     {
-        FParam P{
-            Param.get(), Param->GetName().c_str(), Param->IsInputParm(), Param->IsOutputParm(), LUA_NOREF,
-            LUA_NOREF};
-        lua_pushlstring(L, Param->GetName().data(), Param->GetName().size());
+        FParam P{Param.get(),
+                 Param->GetName().c_str(),
+                 Param->IsInputParm(),
+                 Param->IsOutputParm(),
+                 ScriptValue::IsTableValued(*Param),
+                 LUA_NOREF,
+                 LUA_NOREF,
+                 nullptr,
+                 0};
+        P.LuaName = lua_pushlstring(L, Param->GetName().data(), Param->GetName().size());
+        P.NameLength = Param->GetName().size();
         P.NameRef = luaL_ref(L, LUA_REGISTRYINDEX);
         if (P.bInput)
         {
             if (NumInputs == 0)
             {
-                const auto* Struct = CastField<FStructProperty>(Param.get());
-                bFirstInputIsTable = Param->GetArrayDim() > 1 || CastField<FArrayProperty>(Param.get()) ||
-                                     (Struct && !Struct->GetStruct()->HasTextForm());
+                bFirstInputIsTable = P.bTableValued;
             }
             ++NumInputs;
             if (const FString* Default = Function->FindMetaData("CPP_Default_" + Param->GetName()))
@@ -31,6 +38,7 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
             }
         }
         NumOutputs += P.bOutput ? 1 : 0;
+        bHasTableOutput = bHasTableOutput || (P.bOutput && P.bTableValued);
         Params.push_back(P);
     }
 }
@@ -52,6 +60,27 @@ FString FScriptFunction::Describe(const UClass* Through) const
            "'";
 }
 
+int32 FScriptFunction::FindInput(lua_State* L, int Index) const
+{
+    size_t Length = 0;
+    const char* Key = lua_tolstring(L, Index, &Length);
+    int32 Input = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bInput)
+        {
+            continue;
+        }
+        if (Param.NameLength == Length &&
+            (Param.LuaName == Key || std::memcmp(Param.LuaName, Key, Length) == 0))
+        {
+            return Input;
+        }
+        ++Input;
+    }
+    return -1;
+}
+
 bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through,
                                     FString& Error) const
 {
@@ -63,47 +92,71 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
                 ScriptValue::Describe(L, ArgsIndex);
         return false;
     }
-    int32 Given = 0;
+    if (!lua_checkstack(L, NumInputs + 4))
+    {
+        Error = Describe(Through) + ": too many parameters for the Lua stack";
+        return false;
+    }
+    // One pass over the table puts each entry's value in the slot of the input its key names
+    // (one slot per input, above Base); keys that name no input are only counted here, and
+    // named after the inputs were read, so a wrong value is reported before an unknown name,
+    // in declaration order, as a reader going parameter by parameter would.
+    const int Base = lua_gettop(L);
+    lua_settop(L, Base + NumInputs);
+    bool bUnknown = false;
+    if (bHasTable)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, ArgsIndex) != 0)
+        {
+            const int32 Input = lua_type(L, -2) == LUA_TSTRING ? FindInput(L, -2) : -1;
+            if (Input >= 0)
+            {
+                lua_copy(L, -1, Base + 1 + Input);
+            }
+            else
+            {
+                bUnknown = true;
+            }
+            lua_pop(L, 1);
+        }
+    }
+    int Slot = Base;
     for (const FParam& Param : Params)
     {
         if (!Param.bInput)
         {
             continue;
         }
+        ++Slot;
         bool bFromDefault = false;
-        int Type = LUA_TNIL;
-        if (bHasTable)
+        int ValueIndex = Slot;
+        if (lua_isnil(L, Slot))
         {
-            PushName(L, Param);
-            Type = lua_rawget(L, ArgsIndex);
-            Given += Type != LUA_TNIL ? 1 : 0;
-        }
-        if (Type == LUA_TNIL && Param.DefaultRef != LUA_NOREF)
-        {
-            lua_pop(L, bHasTable ? 1 : 0);
-            Type = lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+            if (Param.DefaultRef == LUA_NOREF)
+            {
+                continue; // the zero value the block holds
+            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+            ValueIndex = lua_gettop(L);
             bFromDefault = true;
         }
-        else if (!bHasTable)
+        const bool bOk = ScriptValue::Read(L, ValueIndex, *Param.Property,
+                                           Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        if (bFromDefault)
         {
-            continue;
+            lua_pop(L, 1);
         }
-        const bool bOk =
-            Type == LUA_TNIL ||
-            ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms), Error);
-        lua_pop(L, 1);
         if (!bOk)
         {
+            lua_settop(L, Base);
             Error = Describe(Through) + ", parameter '" + Param.Property->GetName() + "'" +
                     (bFromDefault ? " (declared default)" : "") + ": " + Error;
             return false;
         }
     }
-    if (!bHasTable)
-    {
-        return true;
-    }
-    if (ScriptValue::CountEntries(L, ArgsIndex) == Given)
+    lua_settop(L, Base);
+    if (!bUnknown)
     {
         return true;
     }
@@ -201,6 +254,10 @@ bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
     {
         return false;
     }
+    if (bHasTableOutput && ScriptValue::IsOutTable(L, First))
+    {
+        return false;
+    }
     if (!bFirstInputIsTable)
     {
         return true;
@@ -225,10 +282,8 @@ bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
 bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
                                      FString& Error) const
 {
-    if (Count > NumInputs)
+    if (Count > NumInputs && !CheckOutTables(L, First, Count, Through, Error))
     {
-        Error = Describe(Through) + ": takes " + std::to_string(NumInputs) +
-                (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
         return false;
     }
     int Position = 0;
@@ -268,19 +323,80 @@ bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* P
     return true;
 }
 
-int FScriptFunction::PushResults(lua_State* L, const void* Parms, FString& Error) const
+bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const UClass* Through,
+                                     FString& Error) const
+{
+    // Messages are only built for a refusal: a call with output tables allocates nothing.
+    const auto TakesInputs = [&]
+    {
+        return Describe(Through) + ": takes " + std::to_string(NumInputs) +
+               (NumInputs == 1 ? " input" : " inputs") + ", got " + std::to_string(Count);
+    };
+    if (!bHasTableOutput)
+    {
+        Error = TakesInputs();
+        return false;
+    }
+    for (int I = First + NumInputs; I < First + Count; ++I)
+    {
+        if (!lua_isnil(L, I) && !ScriptValue::IsOutTable(L, I))
+        {
+            Error = TakesInputs() + (lua_type(L, I) == LUA_TTABLE
+                                         ? " (a table to be filled with an output is marked by umbrix.out)"
+                                         : "");
+            return false;
+        }
+    }
+    if (Count - NumInputs > NumOutputs)
+    {
+        Error = TakesInputs() + " (the inputs, then at most " + std::to_string(NumOutputs) + " output " +
+                (NumOutputs == 1 ? "table" : "tables") + ")";
+        return false;
+    }
+    int Output = 0;
+    for (const FParam& Param : Params)
+    {
+        if (!Param.bOutput)
+        {
+            continue;
+        }
+        const int Index = First + NumInputs + Output++;
+        if (Index < First + Count && !lua_isnil(L, Index) && !Param.bTableValued)
+        {
+            Error = Describe(Through) + ", output " + std::to_string(Output) + " '" +
+                    Param.Property->GetName() + "': not a record or an array, so no output table can take it";
+            return false;
+        }
+    }
+    return true;
+}
+
+int FScriptFunction::PushResults(lua_State* L, const void* Parms, int First, int Count, FString& Error) const
 {
     if (!lua_checkstack(L, NumOutputs))
     {
         Error = Describe(nullptr) + ": too many results for the Lua stack";
         return 0;
     }
+    // The output tables given after the inputs (ReadPositional checked them).
+    int OutTable = First + NumInputs;
+    const int End = First + Count;
     for (const FParam& Param : Params)
     {
-        if (Param.bOutput)
+        if (!Param.bOutput)
         {
-            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+            continue;
         }
+        const void* Value = Param.Property->ContainerPtrToValuePtr(Parms);
+        if (OutTable < End && lua_istable(L, OutTable))
+        {
+            ScriptValue::Fill(L, OutTable, *Param.Property, Value);
+        }
+        else
+        {
+            ScriptValue::Push(L, *Param.Property, Value);
+        }
+        ++OutTable;
     }
     return NumOutputs;
 }

@@ -10,6 +10,11 @@
 // (the by-reference outputs in declaration order, then "ReturnValue"). Numbers, booleans, enums,
 // names and objects go through the Lua stack only: no table, no allocation.
 //
+// Output tables: in the positional form, tables marked by umbrix.out may follow the inputs, one
+// per output in order (nil: that output as a new value). A record or array output is written
+// into its table (ScriptValue::Fill) and the call returns that table: content that reads a
+// location every frame keeps one table for it and allocates nothing.
+//
 // Either way, parameters left out (or nil) take their declared default ("CPP_Default_<Param>")
 // or their zero value. Built once per function and state: the declared defaults are parsed into
 // Lua values then, so a call looks up nothing by string.
@@ -39,15 +44,18 @@ public:
     void PushOutputs(lua_State* L, const void* Parms) const;
 
     // Whether the call's arguments, Count values from First, are the named form: exactly one
-    // table, unless the first input is itself a table (a record or an array) and none of the
-    // table's keys names an input, in which case the table is that first input.
+    // table, unless it is an output table, or the first input is itself a table (a record or an
+    // array) and none of the table's keys names an input, in which case the table is that first
+    // input.
     bool IsNamedCall(lua_State* L, int First, int Count) const;
-    // Positional form: fills the block from Count values at First, one per input in order.
+    // Positional form: fills the block from Count values at First, one per input in order; the
+    // values after the inputs must be output tables (or nil), one per output at most.
     bool ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
                         FString& Error) const;
-    // Pushes every output as its own value; returns how many (0 with Error when the Lua stack
-    // cannot take them).
-    int PushResults(lua_State* L, const void* Parms, FString& Error) const;
+    // Pushes every output as its own value, into the output tables given after the inputs (the
+    // call's Count values from First); returns how many (0 with Error when the Lua stack cannot
+    // take them).
+    int PushResults(lua_State* L, const void* Parms, int First, int Count, FString& Error) const;
 
     // A body's side: pushes a table of every input; writes the outputs a body returned (the
     // table at Index) into the block.
@@ -65,9 +73,20 @@ private:
         const char* Name;
         bool bInput;
         bool bOutput;
-        int DefaultRef; // Lua registry reference of the declared default, or LUA_NOREF
-        int NameRef;    // Lua registry reference of the name as a Lua string
+        bool bTableValued; // ScriptValue::IsTableValued
+        int DefaultRef;    // Lua registry reference of the declared default, or LUA_NOREF
+        int NameRef;       // Lua registry reference of the name as a Lua string
+        // The text of that Lua string. The registry keeps the string, so the pointer stays
+        // valid; a table key naming the parameter is the same (interned) string, so a key is
+        // matched by this address, its text compared only when the address differs.
+        const char* LuaName;
+        size_t NameLength;
     };
+    // The values after the inputs are output tables or nil, one per output at most, each for a
+    // table-valued output.
+    bool CheckOutTables(lua_State* L, int First, int Count, const UClass* Through, FString& Error) const;
+    // The input (its index among the inputs) that the string at Index names exactly, or -1.
+    int32 FindInput(lua_State* L, int Index) const;
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
     UFunction* Function;
@@ -76,4 +95,6 @@ private:
     int32 NumOutputs = 0;
     // The first input's value is a Lua table (a record without a text form, or an array).
     bool bFirstInputIsTable = false;
+    // Some output can be written into an output table.
+    bool bHasTableOutput = false;
 };

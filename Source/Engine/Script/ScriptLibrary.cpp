@@ -242,6 +242,24 @@ int FailedSavesImpl(lua_State* L)
     return 1;
 }
 
+// umbrix.out([t]): marks t (a new table without one) as an output table and returns it.
+int OutImpl(lua_State* L)
+{
+    if (lua_isnoneornil(L, 1))
+    {
+        lua_settop(L, 0);
+        lua_newtable(L);
+    }
+    else if (lua_type(L, 1) != LUA_TTABLE)
+    {
+        return Fail(L, "umbrix.out: expects a table (or nothing, for a new one), got " +
+                           ScriptValue::Describe(L, 1));
+    }
+    lua_settop(L, 1);
+    ScriptValue::MarkOutTable(L, 1);
+    return 1;
+}
+
 int SettingsImpl(lua_State* L)
 {
     UObject* Settings = ScriptHooks::GetSettingsProvider()();
@@ -266,6 +284,7 @@ void Install(lua_State* L, UWorld* World)
         {"configDir", &LuaEntry<ConfigDirImpl>},
         {"settings", &LuaEntry<SettingsImpl>},
         {"failedSaves", &LuaEntry<FailedSavesImpl>},
+        {"out", &LuaEntry<OutImpl>},
         {nullptr, nullptr},
     };
     luaL_newlib(L, Functions);

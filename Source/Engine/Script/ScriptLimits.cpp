@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -162,28 +163,147 @@ void EnsureWatchdog()
 }
 } // namespace
 
+FScriptAllocator::~FScriptAllocator()
+{
+    for (FFreeBlock*& List : FreeLists)
+    {
+        while (List != nullptr)
+        {
+            FFreeBlock* Next = List->Next;
+            std::free(List);
+            List = Next;
+        }
+    }
+    Cached = 0;
+}
+
+// A block of at least Size bytes (a small size): from its class's free list, else from malloc at
+// the class's full size, so that it can go back to that list whatever size within the class it
+// is freed at.
+void* FScriptAllocator::Take(size_t Size)
+{
+    const size_t Class = ClassOf(Size);
+    if (FFreeBlock* Block = FreeLists[Class])
+    {
+        FreeLists[Class] = Block->Next;
+        Cached -= (Class + 1) * SmallBlockStep;
+        return Block;
+    }
+    return std::malloc((Class + 1) * SmallBlockStep);
+}
+
+void FScriptAllocator::Give(void* Block, size_t Size)
+{
+    const size_t Class = ClassOf(Size);
+    const size_t Bytes = (Class + 1) * SmallBlockStep;
+    if (Cached + Bytes > MaxCachedBytes)
+    {
+        std::free(Block);
+        return;
+    }
+    auto* Free = static_cast<FFreeBlock*>(Block);
+    Free->Next = FreeLists[Class];
+    FreeLists[Class] = Free;
+    Cached += Bytes;
+}
+
 void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize)
 {
     auto& Allocator = *static_cast<FScriptAllocator*>(Self);
-    // Without a block, OldSize tells the kind of object, not a size.
-    const size_t Old = Block != nullptr ? OldSize : 0;
+    // The two calls Lua makes most, a new small object and freeing one, touch nothing but the
+    // lists. Lua gives a block's size back exactly when it frees or resizes it, so a block's
+    // class is known from OldSize; without a block, OldSize tells the kind of object, not a size.
+    if (Block == nullptr)
+    {
+        if (NewSize == 0)
+        {
+            return nullptr; // an empty vector resized to empty (a table without an array part)
+        }
+        if (NewSize - 1 < MaxSmallBlock &&
+            (Allocator.Limit == 0 || Allocator.Used + NewSize <= Allocator.Limit))
+        {
+            const size_t Class = ClassOf(NewSize);
+            if (FFreeBlock* Free = Allocator.FreeLists[Class])
+            {
+                Allocator.FreeLists[Class] = Free->Next;
+                Allocator.Cached -= (Class + 1) * SmallBlockStep;
+                Allocator.Used += NewSize;
+                return Free;
+            }
+        }
+    }
+    else if (NewSize == 0 && OldSize <= MaxSmallBlock)
+    {
+        const size_t Class = ClassOf(OldSize);
+        const size_t Bytes = (Class + 1) * SmallBlockStep;
+        if (Allocator.Cached + Bytes <= MaxCachedBytes)
+        {
+            auto* Free = static_cast<FFreeBlock*>(Block);
+            Free->Next = Allocator.FreeLists[Class];
+            Allocator.FreeLists[Class] = Free;
+            Allocator.Cached += Bytes;
+            Allocator.Used -= OldSize;
+            return nullptr;
+        }
+    }
+    return Allocator.Reallocate(Block, Block != nullptr ? OldSize : 0, NewSize);
+}
+
+void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
+{
     if (NewSize == 0)
     {
-        std::free(Block);
-        Allocator.Used -= Old;
+        if (Block != nullptr)
+        {
+            if (Old <= MaxSmallBlock)
+            {
+                Give(Block, Old);
+            }
+            else
+            {
+                std::free(Block);
+            }
+            Used -= Old;
+        }
         return nullptr;
     }
-    if (Allocator.Limit != 0 && NewSize > Old && Allocator.Used - Old + NewSize > Allocator.Limit)
+    if (Limit != 0 && NewSize > Old && Used - Old + NewSize > Limit)
     {
-        Allocator.bRefused = true;
+        bRefused = true;
         return nullptr;
     }
-    void* Grown = std::realloc(Block, NewSize);
-    if (Grown != nullptr)
+    void* Result = nullptr;
+    if (Block != nullptr && Old <= MaxSmallBlock && NewSize <= MaxSmallBlock &&
+        ClassOf(Old) == ClassOf(NewSize))
     {
-        Allocator.Used = Allocator.Used - Old + NewSize;
+        Result = Block; // the block already holds the class's full size
     }
-    return Grown;
+    else if (Block == nullptr || Old <= MaxSmallBlock || NewSize <= MaxSmallBlock)
+    {
+        // Into or out of the small classes: a new block, the contents moved over.
+        Result = NewSize <= MaxSmallBlock ? Take(NewSize) : std::malloc(NewSize);
+        if (Result != nullptr && Block != nullptr)
+        {
+            std::memcpy(Result, Block, Old < NewSize ? Old : NewSize);
+            if (Old <= MaxSmallBlock)
+            {
+                Give(Block, Old);
+            }
+            else
+            {
+                std::free(Block);
+            }
+        }
+    }
+    else
+    {
+        Result = std::realloc(Block, NewSize);
+    }
+    if (Result != nullptr)
+    {
+        Used = Used - Old + NewSize;
+    }
+    return Result;
 }
 
 namespace ScriptLimits

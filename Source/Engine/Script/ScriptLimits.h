@@ -59,6 +59,13 @@ struct FScriptLimits
 
 // The allocator of a script state: counts what the state holds and refuses to grow it past
 // Limit (0: no limit).
+//
+// Small blocks (up to MaxSmallBlock bytes, in classes of SmallBlockStep) freed by Lua are kept
+// on a free list per class and handed out again: Lua's tables, strings and closures come and go
+// in a few sizes, and content that builds short-lived values (a result table per call, the
+// parameter table of a script body) then reaches malloc only while its garbage grows, not in
+// steady state. What the lists keep is bounded (MaxCachedBytes) and is not what the state holds:
+// Used counts the bytes Lua asked for, exactly as without the lists, so the cap means the same.
 struct FScriptAllocator
 {
     size_t Used = 0;
@@ -66,7 +73,38 @@ struct FScriptAllocator
     // Set when a request was refused; cleared by BeginOutermostCall.
     bool bRefused = false;
 
+    static constexpr size_t SmallBlockStep = 16;
+    static constexpr size_t MaxSmallBlock = 512;
+    static constexpr size_t NumClasses = MaxSmallBlock / SmallBlockStep;
+    // Bytes the free lists may keep, over all classes (blocks freed beyond it go back to malloc).
+    static constexpr size_t MaxCachedBytes = size_t{4} << 20;
+
+    FScriptAllocator() = default;
+    FScriptAllocator(const FScriptAllocator&) = delete;
+    FScriptAllocator& operator=(const FScriptAllocator&) = delete;
+    // Gives the kept blocks back to malloc (after lua_close has freed everything else).
+    ~FScriptAllocator();
+
+    // Bytes kept on the free lists now.
+    size_t GetCachedBytes() const { return Cached; }
+
     static void* Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize);
+
+private:
+    struct FFreeBlock
+    {
+        FFreeBlock* Next;
+    };
+    // The class of a small size (1 to MaxSmallBlock): blocks of class C are
+    // (C + 1) * SmallBlockStep bytes.
+    static size_t ClassOf(size_t Size) { return (Size - 1) / SmallBlockStep; }
+    void* Take(size_t Size);
+    void Give(void* Block, size_t Size);
+    // Everything but the fast paths of Allocate (Old: 0 without a block).
+    [[gnu::noinline]] void* Reallocate(void* Block, size_t Old, size_t NewSize);
+
+    FFreeBlock* FreeLists[NumClasses] = {};
+    size_t Cached = 0;
 };
 
 namespace ScriptLimits

@@ -286,7 +286,7 @@ int CallImpl(lua_State* L)
         }
         else
         {
-            Results = Function->PushResults(L, Parms.GetData(), Error);
+            Results = Function->PushResults(L, Parms.GetData(), First, Count, Error);
             if (!Error.empty())
             {
                 return Fail(L, Error);

@@ -229,6 +229,11 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     L = lua_newstate(&FScriptAllocator::Allocate, &Allocator);
     UMBRIX_CHECK(L != nullptr, "cannot create a Lua state: out of memory");
     lua_atpanic(L, &Panic);
+    // Generational collection (Lua's default parameters): content makes many short-lived tables
+    // (a named call's parameter and result tables, a body's parameters), which young
+    // collections free without walking the rest of the heap. Measured: named calls about 10%
+    // faster; pure Lua, the frame allocation counts and the leak benchmarks unchanged.
+    lua_gc(L, LUA_GCGEN, 0, 0);
     *static_cast<FScriptState**>(lua_getextraspace(L)) = this;
     RunningThread = L;
     if (Options.bSandbox)

@@ -381,7 +381,7 @@ FString FLuaReader::Explain(const FValueProblem& P)
 }
 
 // Pushes values: a record as a table by field name (or its text), a list as a sequence.
-class FLuaWriter final : public IValueWriter
+class FLuaWriter : public IValueWriter
 {
 public:
     explicit FLuaWriter(lua_State* InL) : L(InL) {}
@@ -402,9 +402,107 @@ public:
     void EndField(const FString& Name, int32) override { lua_setfield(L, -2, Name.c_str()); }
     void EndRecord() override {}
 
-private:
+protected:
     lua_State* L;
 };
+
+// The same into tables that are there already: the root container is the table at Target, a
+// container inside it the table under its field or element (a new one where there is none).
+class FLuaFillWriter final : public FLuaWriter
+{
+public:
+    FLuaFillWriter(lua_State* InL, int InTarget) : FLuaWriter(InL), Target(lua_absindex(InL, InTarget)) {}
+
+    void BeginList(int32 Num) override
+    {
+        PushContainer(Num, 0);
+        if (Depth < MaxDepth)
+        {
+            ListLengths[Depth] = Num;
+        }
+        ++Depth;
+    }
+    void BeginElement(int32 Index) override
+    {
+        PendingField = nullptr;
+        PendingElement = Index;
+    }
+    void EndList() override
+    {
+        --Depth;
+        // What is left of a longer sequence the table held before.
+        if (Depth < MaxDepth)
+        {
+            for (lua_Integer I = static_cast<lua_Integer>(ListLengths[Depth]) + 1;
+                 lua_rawgeti(L, -1, I) != LUA_TNIL; ++I)
+            {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+                lua_rawseti(L, -2, I);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    void BeginRecord(int32 NumFields) override
+    {
+        PushContainer(0, NumFields);
+        ++Depth;
+    }
+    void BeginField(const FString& Name, int32) override
+    {
+        PendingField = &Name;
+        PendingElement = INDEX_NONE;
+    }
+    void EndField(const FString& Name, int32) override
+    {
+        // lua_pushstring finds the key in Lua's cache of C strings by address: no hashing.
+        lua_pushstring(L, Name.c_str());
+        lua_insert(L, -2);
+        lua_rawset(L, -3);
+    }
+    void EndRecord() override { --Depth; }
+
+private:
+    static constexpr int32 MaxDepth = 32;
+
+    void PushContainer(int32 NumArray, int32 NumRecord)
+    {
+        if (!bRootPushed)
+        {
+            bRootPushed = true;
+            lua_pushvalue(L, Target);
+            return;
+        }
+        if (PendingField != nullptr)
+        {
+            lua_pushstring(L, PendingField->c_str());
+            lua_rawget(L, -2);
+        }
+        else if (PendingElement != INDEX_NONE)
+        {
+            lua_rawgeti(L, -1, static_cast<lua_Integer>(PendingElement) + 1);
+        }
+        else
+        {
+            lua_pushnil(L);
+        }
+        if (lua_type(L, -1) != LUA_TTABLE)
+        {
+            lua_pop(L, 1);
+            lua_createtable(L, NumArray, NumRecord);
+        }
+    }
+
+    int Target;
+    bool bRootPushed = false;
+    const FString* PendingField = nullptr;
+    int32 PendingElement = INDEX_NONE;
+    int32 Depth = 0;
+    int32 ListLengths[MaxDepth] = {};
+};
+
+// Output tables marked by umbrix.out: registry[OutTablesKey][table] = true, weak keys.
+char OutTablesKey;
 
 // Splits "X=1,Y=2" (optionally in parentheses) into a table of numbers, booleans and strings.
 void PushRecordDefault(lua_State* L, std::string_view Text)
@@ -491,6 +589,68 @@ FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(std::s
         }
     }
     return First;
+}
+
+bool IsTableValued(const FProperty& Property)
+{
+    if (Property.GetArrayDim() > 1 || Property.GetKind() == EPropertyKind::Array)
+    {
+        return true;
+    }
+    return Property.GetKind() == EPropertyKind::Struct &&
+           !static_cast<const FStructProperty&>(Property).GetStruct()->HasTextForm();
+}
+
+void Fill(lua_State* L, int TableIndex, const FProperty& Property, const void* ValuePtr)
+{
+    FLuaFillWriter Writer(L, TableIndex);
+    PropertyValue::Write(Property, ValuePtr, Writer);
+}
+
+namespace
+{
+void PushOutTables(lua_State* L)
+{
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &OutTablesKey) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &OutTablesKey);
+    }
+}
+} // namespace
+
+void MarkOutTable(lua_State* L, int Index)
+{
+    Index = lua_absindex(L, Index);
+    PushOutTables(L);
+    lua_pushvalue(L, Index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool IsOutTable(lua_State* L, int Index)
+{
+    if (lua_type(L, Index) != LUA_TTABLE)
+    {
+        return false;
+    }
+    Index = lua_absindex(L, Index);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &OutTablesKey) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, Index);
+    const bool bMarked = lua_rawget(L, -2) != LUA_TNIL;
+    lua_pop(L, 2);
+    return bMarked;
 }
 
 void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)

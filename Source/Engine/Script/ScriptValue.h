@@ -33,6 +33,20 @@ namespace ScriptValue
 // Pushes the value at ValuePtr (every element of a fixed array, as a sequence).
 void Push(lua_State* L, const FProperty& Property, const void* ValuePtr);
 
+// Whether values of Property are Lua tables: a record without a text form, an array, a fixed
+// array.
+bool IsTableValued(const FProperty& Property);
+// Writes the value at ValuePtr (of a table-valued Property) into the table at TableIndex and
+// pushes that table: a record sets its fields (other keys stay), a list its elements 1 to n
+// (the elements after n are cleared); a record or list inside reuses the table under its field
+// or element when there is one. A table filled again with the same fields allocates nothing.
+void Fill(lua_State* L, int TableIndex, const FProperty& Property, const void* ValuePtr);
+
+// Output tables (umbrix.out): tables a script marked to receive a call's outputs. The marks
+// are weak: marking keeps no table alive.
+void MarkOutTable(lua_State* L, int Index);
+bool IsOutTable(lua_State* L, int Index);
+
 // Reads the Lua value at Index into ValuePtr, which holds a constructed value of Property. A
 // table for a record sets the fields it names and leaves the others as they are. On failure
 // ValuePtr may be partly written (parameter blocks are thrown away); the error's kind says

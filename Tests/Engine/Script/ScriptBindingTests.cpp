@@ -226,6 +226,9 @@ TEST_F(ScriptTest, CallErrorsNameTheClassFunctionAndParameter)
         {"thing:Split{Seconds = 'x'}",
          "class 'ScriptTestThing', function 'Split', parameter 'Seconds': expects a number, got string"},
         {"thing:SetMode{NewMode = 'Sideways'}", "parameter 'NewMode': 'Sideways' is not an entry"},
+        // A wrong value is reported before an unknown name, whatever the table's order.
+        {"thing:Split{Nope = 1, Seconds = 'x', Zzz = 2}",
+         "function 'Split', parameter 'Seconds': expects a number"},
         {"thing.Scaled{Factor = 1}", "function 'Scaled': call it on an object, as obj:Scaled{...}"},
         {"umbrix.class('ScriptTestThing').Scaled{}", "function 'Scaled' is not static: call it on an object"},
         {"umbrix.class('ScriptTestThing').Nope{}", "class 'ScriptTestThing' has no static function 'Nope'"},
@@ -289,6 +292,79 @@ TEST_F(ScriptTest, ResolvedHandlesCallWithoutLookingUpTheName)
         other.Weight = 10
         check(scaled(other, 2), 20)
     )"));
+}
+
+TEST_F(ScriptTest, OutputTablesReceiveRecordAndArrayOutputs)
+{
+    Thing->Where = FVector(1.f, 2.f, 3.f);
+    Thing->Count = 4;
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        local here = umbrix.out({note = "kept"})
+        -- The output goes into the table, which the call returns; other keys stay.
+        assert(thing:GetWhere(here) == here, "the call returns the table it filled")
+        check(here, {X = 1, Y = 2, Z = 3, note = "kept"})
+        thing.Where = {X = -5, Y = 0, Z = 0.5}
+        thing:GetWhere(here)
+        check(here, {X = -5, Y = 0, Z = 0.5, note = "kept"})
+        -- After the inputs (nil for one left to its default), one table per output in order.
+        local moved = umbrix.out()
+        assert(Thing.Offset({X = 10}, nil, nil, moved) == moved)
+        check(moved, {X = 11, Y = 2, Z = 3})
+        local position, index = thing:Corner(umbrix.out(), nil)
+        check({position, index}, {{X = -5, Y = 0, Z = 0.5}, 4})
+        -- nil for an output table, or none: the output as a new value.
+        check(Thing.Offset({X = 10}, nil, nil, nil), {X = 11, Y = 2, Z = 3})
+        -- A list sets its elements, reusing the records in it, and clears the ones after.
+        local points = umbrix.out({"old", "old", "old"})
+        thing.Points = {{1, 2, 3}, {4, 5, 6}}
+        thing:GetPoints(points)
+        check(points, {{X = 1, Y = 2, Z = 3}, {X = 4, Y = 5, Z = 6}})
+        local first = points[1]
+        thing.Points = {{7, 8, 9}}
+        thing:GetPoints(points)
+        assert(points[1] == first, "the record table inside is reused")
+        check(points, {{X = 7, Y = 8, Z = 9}})
+        -- A marked table is still an ordinary value: an input, or the named form's result.
+        check(Thing.Offset(moved), {X = 12, Y = 4, Z = 6})
+        check(thing:GetWhere{}, {ReturnValue = {X = -5, Y = 0, Z = 0.5}})
+    )"));
+}
+
+TEST_F(ScriptTest, FillingAnOutputTableAgainBuildsNoLuaValue)
+{
+    EXPECT_TRUE(Ok(R"(
+        local here = umbrix.out({X = 0, Y = 0, Z = 0})
+        local getWhere = thing.GetWhere
+        getWhere(thing, here)
+        collectgarbage("stop")
+        local before = collectgarbage("count")
+        for i = 1, 1000 do getWhere(thing, here) end
+        local grown = (collectgarbage("count") - before) * 1024
+        collectgarbage("restart")
+        assert(grown == 0, "the calls built " .. grown .. " bytes of Lua values")
+    )"));
+}
+
+TEST_F(ScriptTest, OutputTableErrorsSayWhatTakesOne)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"umbrix.class('ScriptTestThing').Offset({X = 1}, nil, nil, {})",
+         "function 'Offset': takes 3 inputs, got 4 (a table to be filled with an output is marked by "
+         "umbrix.out)"},
+        {"thing:GetWhere(umbrix.out(), umbrix.out())",
+         "function 'GetWhere': takes 0 inputs, got 2 (the inputs, then at most 1 output table)"},
+        {"thing:Corner(nil, umbrix.out())",
+         "function 'Corner', output 2 'Index': not a record or an array, so no output table can take it"},
+        // Functions without a record or array output take no output tables at all.
+        {"thing:Split(1, umbrix.out())", "class 'ScriptTestThing', function 'Split': takes 1 input, got 2"},
+        {"umbrix.out(5)", "umbrix.out: expects a table (or nothing, for a new one), got number 5"},
+    };
+    for (const auto& [Code, Message] : Cases)
+    {
+        SCOPED_TRACE(Code);
+        EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
+    }
 }
 
 TEST_F(ScriptTest, PositionalCallErrorsNameTheClassFunctionPositionAndParameter)

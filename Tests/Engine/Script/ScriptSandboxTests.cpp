@@ -8,6 +8,9 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 class ScriptSandboxTest : public ScriptTest
@@ -155,6 +158,57 @@ TEST_F(ScriptSandboxTest, AnAllocationBombRunsIntoTheMemoryCap)
     lua_gc(State->GetLuaState(), LUA_GCCOLLECT);
     EXPECT_LT(State->GetMemoryUsed(), size_t{32} << 20);
     EXPECT_TRUE(RunLevel("local t = {1, 2, 3}").IsOk());
+}
+
+// The allocator keeps freed small blocks for reuse, yet counts exactly the bytes Lua holds, so
+// the memory cap means what it says; what it keeps is bounded.
+TEST(ScriptAllocatorTest, CountsExactlyWhatLuaHoldsAndBoundsWhatItKeeps)
+{
+    FScriptAllocator Allocator;
+    Allocator.Limit = 4096;
+    void* Block = FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 56);
+    ASSERT_NE(Block, nullptr);
+    std::memset(Block, 0x5a, 56);
+    EXPECT_EQ(Allocator.Used, 56u);
+    // Within its size class a block stays where it is; out of it, its contents move along.
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 56, 64), Block);
+    EXPECT_EQ(Allocator.Used, 64u);
+    Block = FScriptAllocator::Allocate(&Allocator, Block, 64, 1000);
+    ASSERT_NE(Block, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(Block)[55], 0x5a);
+    EXPECT_EQ(Allocator.Used, 1000u);
+    // Past the cap: refused, and nothing counted.
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TSTRING, 3097), nullptr);
+    EXPECT_TRUE(Allocator.bRefused);
+    EXPECT_EQ(Allocator.Used, 1000u);
+    Block = FScriptAllocator::Allocate(&Allocator, Block, 1000, 40);
+    EXPECT_EQ(static_cast<unsigned char*>(Block)[39], 0x5a);
+    EXPECT_EQ(Allocator.Used, 40u);
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 40, 0), nullptr);
+    EXPECT_EQ(Allocator.Used, 0u);
+    // Kept: the 56-byte block when it grew out of the small sizes (its class holds 64), and now
+    // the 40-byte one (48).
+    EXPECT_EQ(Allocator.GetCachedBytes(), 64u + 48u);
+    // A freed block is handed out again.
+    void* Again = FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 33);
+    EXPECT_EQ(Again, Block);
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Again, 33, 0), nullptr);
+
+    // Freeing more small blocks than the lists may keep gives the rest back to malloc.
+    Allocator.Limit = 0;
+    std::vector<void*> Blocks(FScriptAllocator::MaxCachedBytes / 256 + 100);
+    for (void*& Each : Blocks)
+    {
+        Each = FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 256);
+    }
+    EXPECT_EQ(Allocator.Used, Blocks.size() * 256);
+    for (void* Each : Blocks)
+    {
+        FScriptAllocator::Allocate(&Allocator, Each, 256, 0);
+    }
+    EXPECT_EQ(Allocator.Used, 0u);
+    EXPECT_LE(Allocator.GetCachedBytes(), FScriptAllocator::MaxCachedBytes);
+    EXPECT_GT(Allocator.GetCachedBytes(), FScriptAllocator::MaxCachedBytes - 512);
 }
 
 TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)

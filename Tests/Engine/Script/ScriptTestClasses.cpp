@@ -91,6 +91,9 @@ void UScriptTestThing::RegisterReflection(TClassBuilder<UScriptTestThing>& B)
         "Offset", FUNC_BlueprintPure,
         {"Base", WithDefault("Delta", "X=1,Y=2,Z=3"), WithDefault("bFlip", "false")});
     B.Function<&UScriptTestThing::Scaled>("Scaled", FUNC_BlueprintPure, {"Factor"});
+    B.Function<&UScriptTestThing::GetWhere>("GetWhere", FUNC_BlueprintPure);
+    B.Function<&UScriptTestThing::GetPoints>("GetPoints", FUNC_BlueprintPure);
+    B.Function<&UScriptTestThing::Corner>("Corner", FUNC_BlueprintPure, {"Position", "Index"});
     B.Function<&UScriptTestThing::SetMode>("SetMode", FUNC_BlueprintCallable, {"NewMode"});
     B.Function<&UScriptTestThing::PokeByName>("PokeByName", FUNC_BlueprintCallable, {"Strength"});
     B.Function<&UScriptTestThing::Internal>("Internal", FUNC_None);

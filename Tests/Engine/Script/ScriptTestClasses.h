@@ -52,6 +52,14 @@ public:
     static FString Greet(FString Name, int32 Times);
     static FVector Offset(FVector Base, FVector Delta, bool bFlip);
     float Scaled(float Factor) const { return Weight * Factor; }
+    // Record and array outputs (for output tables).
+    FVector GetWhere() const { return Where; }
+    TArray<FVector> GetPoints() const { return Points; }
+    void Corner(FVector& Position, int32& Index) const
+    {
+        Position = Where;
+        Index = Count;
+    }
     void SetMode(TEnumAsByte<EScriptTestMode::Type> NewMode) { Mode = NewMode; }
     // Raises "Poke" through the engine's dispatch by name (as engine code raises events).
     void PokeByName(int32 Strength);
