@@ -1,0 +1,603 @@
+#include "Engine/AI/NavMeshPortals.h"
+
+#include <DetourNavMesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+float Distance(const float* A, const float* B)
+{
+    const float DX = A[0] - B[0], DY = A[1] - B[1], DZ = A[2] - B[2];
+    return std::sqrt(DX * DX + DY * DY + DZ * DZ);
+}
+
+void Copy(float* Out, const float* In)
+{
+    Out[0] = In[0];
+    Out[1] = In[1];
+    Out[2] = In[2];
+}
+
+// The middle of the portal through which Link (of FromPoly in FromTile) leads into ToPoly, the
+// point Detour's A* places its node at (dtNavMeshQuery::getEdgeMidPoint).
+void PortalMiddle(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLink& Link, uint32 FromRef,
+                  const dtMeshTile& ToTile, const dtPoly& ToPoly, float* Out)
+{
+    if (FromPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+    {
+        Copy(Out, &FromTile.verts[FromPoly.verts[Link.edge] * 3]);
+        return;
+    }
+    if (ToPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+    {
+        for (unsigned int I = ToPoly.firstLink; I != DT_NULL_LINK; I = ToTile.links[I].next)
+        {
+            if (ToTile.links[I].ref == FromRef)
+            {
+                Copy(Out, &ToTile.verts[ToPoly.verts[ToTile.links[I].edge] * 3]);
+                return;
+            }
+        }
+    }
+    const float* V0 = &FromTile.verts[FromPoly.verts[Link.edge] * 3];
+    const float* V1 = &FromTile.verts[FromPoly.verts[(Link.edge + 1) % FromPoly.vertCount] * 3];
+    float Low = 0.f, High = 1.f;
+    if (Link.side != 0xFF && (Link.bmin != 0 || Link.bmax != 255))
+    {
+        Low = static_cast<float>(Link.bmin) / 255.f;
+        High = static_cast<float>(Link.bmax) / 255.f;
+    }
+    const float T = (Low + High) * 0.5f;
+    for (int K = 0; K < 3; ++K)
+    {
+        Out[K] = V0[K] + (V1[K] - V0[K]) * T;
+    }
+}
+
+// The A* over crossings weighs its estimate by this: it settles for a route that costs at most this
+// many times the cheapest over the crossings, and opens far fewer crossings on the way (on the
+// generated 640 m map, a third of the time per query at 1.5, for paths 0.3% dearer on average).
+constexpr float EstimateWeight = 1.5f;
+
+template <typename T>
+size_t BytesOf(const TArray<T>& Array)
+{
+    return Array.capacity() * sizeof(T);
+}
+} // namespace
+
+float FNavPortalGraph::StepCost(int32 Tile, int32 Local, const float* From, const float* To) const
+{
+    const int32 Poly = TileInfos[static_cast<size_t>(Tile)].FirstPoly + Local;
+    return Distance(From, To) * AreaCosts.Cost[PolyAreas[static_cast<size_t>(Poly)]];
+}
+
+float FNavPortalGraph::EnteringCost(int32 FromPoly, int32 ToPoly) const
+{
+    const uint8 From = PolyAreas[static_cast<size_t>(FromPoly)];
+    const uint8 To = PolyAreas[static_cast<size_t>(ToPoly)];
+    return From == To ? 0.f : AreaCosts.Entering[To];
+}
+
+bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const FAreaCosts& Costs)
+{
+    *this = FNavPortalGraph();
+    Mesh = &InMesh;
+    AreaCosts = Costs;
+    MinCost = std::numeric_limits<float>::infinity();
+    for (int Area = 1; Area < 64; ++Area)
+    {
+        if (Costs.Cost[static_cast<size_t>(Area)] > 0.f)
+        {
+            MinCost = std::min(MinCost, Costs.Cost[static_cast<size_t>(Area)]);
+        }
+    }
+    if (!std::isfinite(MinCost))
+    {
+        MinCost = 0.f;
+    }
+
+    // Polygons, by a global index: tile by tile in Detour's tile order.
+    const int MaxTiles = InMesh.getMaxTiles();
+    TileInfos.assign(static_cast<size_t>(MaxTiles), {});
+    int32 UsedTiles = 0, MostPolys = 0;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const dtMeshTile* Tile = InMesh.getTile(I);
+        FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        Info.FirstPoly = static_cast<int32>(PolyRefs.size());
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        ++UsedTiles;
+        Info.PolyCount = Tile->header->polyCount;
+        Info.X = Tile->header->x;
+        Info.Y = Tile->header->y;
+        MostPolys = std::max(MostPolys, Info.PolyCount);
+        const uint32 Base = InMesh.getPolyRefBase(Tile);
+        for (int P = 0; P < Info.PolyCount; ++P)
+        {
+            PolyRefs.push_back(Base | static_cast<uint32>(P));
+            PolyAreas.push_back(Tile->polys[P].getArea());
+        }
+    }
+    if (UsedTiles < 2 || MostPolys >= NoParent)
+    {
+        *this = FNavPortalGraph();
+        return false;
+    }
+
+    // Links: inside a tile into the local lists, across tiles into crossings. A polygon whose
+    // flags word is 0 never passes the query filter, so it has no links here.
+    const auto Passes = [](const dtPoly& Poly) { return Poly.flags != 0; };
+    const size_t PolyTotal = PolyRefs.size();
+    ForwardStart.assign(PolyTotal + 1, 0);
+    BackwardStart.assign(PolyTotal + 1, 0);
+    struct FRaw
+    {
+        int32 From, To;
+        float Mid[3];
+    };
+    TArray<FRaw> Local;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const dtMeshTile* Tile = InMesh.getTile(I);
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        for (int P = 0; P < Info.PolyCount; ++P)
+        {
+            const dtPoly& Poly = Tile->polys[P];
+            if (!Passes(Poly))
+            {
+                continue;
+            }
+            const int32 From = Info.FirstPoly + P;
+            for (unsigned int L = Poly.firstLink; L != DT_NULL_LINK; L = Tile->links[L].next)
+            {
+                const dtLink& Link = Tile->links[L];
+                const dtMeshTile* OtherTile = nullptr;
+                const dtPoly* Other = nullptr;
+                if (Link.ref == 0 ||
+                    dtStatusFailed(InMesh.getTileAndPolyByRef(Link.ref, &OtherTile, &Other)) ||
+                    !Passes(*Other))
+                {
+                    continue;
+                }
+                const int OtherIndex = static_cast<int>(InMesh.decodePolyIdTile(Link.ref));
+                const int32 To = TileInfos[static_cast<size_t>(OtherIndex)].FirstPoly +
+                                 static_cast<int32>(InMesh.decodePolyIdPoly(Link.ref));
+                FRaw Raw{From, To, {}};
+                PortalMiddle(*Tile, Poly, Link, PolyRefs[static_cast<size_t>(From)], *OtherTile, *Other,
+                             Raw.Mid);
+                if (OtherIndex == I)
+                {
+                    Local.push_back(Raw);
+                    ++ForwardStart[static_cast<size_t>(From) + 1];
+                    ++BackwardStart[static_cast<size_t>(To) + 1];
+                }
+                else
+                {
+                    FNode Node;
+                    Node.From = From;
+                    Node.To = To;
+                    Copy(Node.Pos, Raw.Mid);
+                    Nodes.push_back(Node);
+                }
+            }
+        }
+    }
+    if (Nodes.empty())
+    {
+        *this = FNavPortalGraph();
+        return false;
+    }
+    for (size_t I = 0; I < PolyTotal; ++I)
+    {
+        ForwardStart[I + 1] += ForwardStart[I];
+        BackwardStart[I + 1] += BackwardStart[I];
+    }
+    Forward.resize(Local.size());
+    Backward.resize(Local.size());
+    {
+        TArray<int32> ForwardAt(ForwardStart.begin(), ForwardStart.end() - 1);
+        TArray<int32> BackwardAt(BackwardStart.begin(), BackwardStart.end() - 1);
+        const auto LocalOf = [&](int32 Poly)
+        {
+            const int TileIndex =
+                static_cast<int>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Poly)]));
+            return Poly - TileInfos[static_cast<size_t>(TileIndex)].FirstPoly;
+        };
+        for (const FRaw& Raw : Local)
+        {
+            FLocalLink& F = Forward[static_cast<size_t>(ForwardAt[static_cast<size_t>(Raw.From)]++)];
+            F.Other = LocalOf(Raw.To);
+            Copy(F.Mid, Raw.Mid);
+            FLocalLink& B = Backward[static_cast<size_t>(BackwardAt[static_cast<size_t>(Raw.To)]++)];
+            B.Other = LocalOf(Raw.From);
+            Copy(B.Mid, Raw.Mid);
+        }
+    }
+
+    // Crossings by the tile they leave and the tile they enter.
+    const auto TileOfPoly = [&](int32 Poly)
+    { return static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Poly)])); };
+    ExitStart.assign(static_cast<size_t>(MaxTiles) + 1, 0);
+    EntryStart.assign(static_cast<size_t>(MaxTiles) + 1, 0);
+    for (const FNode& Node : Nodes)
+    {
+        ++ExitStart[TileOfPoly(Node.From) + 1];
+        ++EntryStart[TileOfPoly(Node.To) + 1];
+    }
+    for (size_t I = 0; I < static_cast<size_t>(MaxTiles); ++I)
+    {
+        ExitStart[I + 1] += ExitStart[I];
+        EntryStart[I + 1] += EntryStart[I];
+    }
+    Exits.resize(Nodes.size());
+    Entries.resize(Nodes.size());
+    {
+        TArray<int32> ExitAt(ExitStart.begin(), ExitStart.end() - 1);
+        TArray<int32> EntryAt(EntryStart.begin(), EntryStart.end() - 1);
+        for (size_t N = 0; N < Nodes.size(); ++N)
+        {
+            Exits[static_cast<size_t>(ExitAt[TileOfPoly(Nodes[N].From)]++)] = static_cast<int32>(N);
+            Entries[static_cast<size_t>(EntryAt[TileOfPoly(Nodes[N].To)]++)] = static_cast<int32>(N);
+        }
+    }
+
+    // Scratch of the searches inside a tile.
+    size_t MostLocalLinks = 0;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        const size_t First = static_cast<size_t>(Info.FirstPoly);
+        const size_t Last = First + static_cast<size_t>(Info.PolyCount);
+        MostLocalLinks =
+            std::max(MostLocalLinks, static_cast<size_t>(ForwardStart[Last] - ForwardStart[First]));
+    }
+    const size_t LocalSize = static_cast<size_t>(MostPolys);
+    LocalCost.assign(LocalSize, 0.f);
+    LocalPos.assign(LocalSize * 3, 0.f);
+    LocalParent.assign(LocalSize, NoParent);
+    LocalSeen.assign(LocalSize, 0);
+    LocalDone.assign(LocalSize, 0);
+    LocalHeap.reserve(MostLocalLinks + 1);
+    GoalPos.assign(LocalSize * 3, 0.f);
+    GoalCostOf.assign(LocalSize, 0.f);
+    GoalNext.assign(LocalSize, NoParent);
+    GoalSeen.assign(LocalSize, 0);
+
+    // From every crossing, a search of the tile it enters: its edges and its tree of parents.
+    EdgeStart.assign(Nodes.size() + 1, 0);
+    TreeStart.assign(Nodes.size(), 0);
+    int64 TreeSize = 0;
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        TreeStart[N] = TreeSize;
+        TreeSize += TileInfos[TileOfPoly(Nodes[N].To)].PolyCount;
+    }
+    TreeParents.assign(static_cast<size_t>(TreeSize), NoParent);
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        const FNode& Node = Nodes[N];
+        const size_t Tile = TileOfPoly(Node.To);
+        const FTileInfo& Info = TileInfos[Tile];
+        SearchTile(static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
+        uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[N])];
+        for (int32 P = 0; P < Info.PolyCount; ++P)
+        {
+            Tree[P] = LocalSeen[static_cast<size_t>(P)] == LocalStamp ? LocalParent[static_cast<size_t>(P)]
+                                                                      : NoParent;
+        }
+        for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
+        {
+            const int32 Exit = Exits[static_cast<size_t>(E)];
+            const FNode& Out = Nodes[static_cast<size_t>(Exit)];
+            const int32 From = Out.From - Info.FirstPoly;
+            if (static_cast<size_t>(Exit) == N || LocalSeen[static_cast<size_t>(From)] != LocalStamp)
+            {
+                continue;
+            }
+            const float Cost =
+                LocalCost[static_cast<size_t>(From)] +
+                StepCost(static_cast<int32>(Tile), From, &LocalPos[static_cast<size_t>(From) * 3], Out.Pos) +
+                EnteringCost(Out.From, Out.To);
+            Edges.push_back({Exit, Cost});
+        }
+        EdgeStart[N + 1] = static_cast<int32>(Edges.size());
+    }
+    Edges.shrink_to_fit();
+
+    const size_t NodeSlots = Nodes.size() + 1;
+    NodeCost.assign(NodeSlots, 0.f);
+    NodeParent.assign(NodeSlots, -1);
+    NodeSeen.assign(NodeSlots, 0);
+    NodeDone.assign(NodeSlots, 0);
+    NodeGoalCost.assign(NodeSlots, 0.f);
+    NodeGoalSeen.assign(NodeSlots, 0);
+    NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
+    Chain.assign(NodeSlots, 0);
+    return true;
+}
+
+void FNavPortalGraph::SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward)
+{
+    if (++LocalStamp == 0)
+    {
+        std::fill(LocalSeen.begin(), LocalSeen.end(), 0u);
+        std::fill(LocalDone.begin(), LocalDone.end(), 0u);
+        LocalStamp = 1;
+    }
+    const FTileInfo& Info = TileInfos[static_cast<size_t>(Tile)];
+    const TArray<int32>& Start = bBackward ? BackwardStart : ForwardStart;
+    const TArray<FLocalLink>& Links = bBackward ? Backward : Forward;
+    const auto At = [](int32 Local) { return static_cast<size_t>(Local); };
+    LocalCost[At(First)] = 0.f;
+    Copy(&LocalPos[At(First) * 3], Pos);
+    LocalParent[At(First)] = NoParent;
+    LocalSeen[At(First)] = LocalStamp;
+    LocalHeap.clear();
+    LocalHeap.emplace_back(0.f, First);
+    const auto Greater = std::greater<std::pair<float, int32>>();
+    while (!LocalHeap.empty())
+    {
+        std::pop_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
+        const auto [Cost, Current] = LocalHeap.back();
+        LocalHeap.pop_back();
+        if (LocalDone[At(Current)] == LocalStamp)
+        {
+            continue;
+        }
+        LocalDone[At(Current)] = LocalStamp;
+        const int32 CurrentPoly = Info.FirstPoly + Current;
+        const float* CurrentPos = &LocalPos[At(Current) * 3];
+        const size_t Begin = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly)]);
+        const size_t End = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly) + 1]);
+        for (size_t L = Begin; L < End; ++L)
+        {
+            const FLocalLink& Link = Links[L];
+            const int32 Next = Link.Other;
+            if (LocalDone[At(Next)] == LocalStamp)
+            {
+                continue;
+            }
+            // Forward, the route runs Current -> Next; backward, Next -> Current. Either way it
+            // crosses Current between its point and the portal, and enters the later polygon.
+            const int32 NextPoly = Info.FirstPoly + Next;
+            const float Step =
+                StepCost(Tile, Current, CurrentPos, Link.Mid) +
+                (bBackward ? EnteringCost(NextPoly, CurrentPoly) : EnteringCost(CurrentPoly, NextPoly));
+            const float NewCost = Cost + Step;
+            if (LocalSeen[At(Next)] == LocalStamp && NewCost >= LocalCost[At(Next)])
+            {
+                continue;
+            }
+            LocalSeen[At(Next)] = LocalStamp;
+            LocalCost[At(Next)] = NewCost;
+            Copy(&LocalPos[At(Next) * 3], Link.Mid);
+            LocalParent[At(Next)] = static_cast<uint16>(Current);
+            LocalHeap.emplace_back(NewCost, Next);
+            std::push_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
+        }
+    }
+}
+
+bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const
+{
+    if (!IsBuilt())
+    {
+        return false;
+    }
+    const FTileInfo& A = TileInfos[Mesh->decodePolyIdTile(StartRef)];
+    const FTileInfo& B = TileInfos[Mesh->decodePolyIdTile(EndRef)];
+    return std::abs(A.X - B.X) > 1 || std::abs(A.Y - B.Y) > 1;
+}
+
+FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const float* StartPos,
+                                                         uint32 EndRef, const float* EndPos, uint32* OutPolys,
+                                                         int32 MaxPolys, int32& OutCount)
+{
+    OutCount = 0;
+    const size_t StartTile = Mesh->decodePolyIdTile(StartRef);
+    const size_t EndTile = Mesh->decodePolyIdTile(EndRef);
+    const FTileInfo& StartInfo = TileInfos[StartTile];
+    const FTileInfo& EndInfo = TileInfos[EndTile];
+    const int32 StartLocal = static_cast<int32>(Mesh->decodePolyIdPoly(StartRef));
+    const int32 EndLocal = static_cast<int32>(Mesh->decodePolyIdPoly(EndRef));
+
+    if (++NodeStamp == 0)
+    {
+        std::fill(NodeSeen.begin(), NodeSeen.end(), 0u);
+        std::fill(NodeDone.begin(), NodeDone.end(), 0u);
+        std::fill(NodeGoalSeen.begin(), NodeGoalSeen.end(), 0u);
+        NodeStamp = 1;
+    }
+    const int32 Goal = static_cast<int32>(Nodes.size());
+    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
+    const auto Greater = std::greater<std::pair<float, int32>>();
+    NodeHeap.clear();
+    const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
+    {
+        const size_t N = static_cast<size_t>(Node);
+        if (NodeDone[N] == NodeStamp || (NodeSeen[N] == NodeStamp && Cost >= NodeCost[N]))
+        {
+            return;
+        }
+        NodeSeen[N] = NodeStamp;
+        NodeCost[N] = Cost;
+        NodeParent[N] = Parent;
+        NodeHeap.emplace_back(Cost + (Pos ? Estimate(Pos) : 0.f), Node);
+        std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+    };
+
+    // What each crossing into the goal's tile still costs to the goal: a backward search from it.
+    SearchTile(static_cast<int32>(EndTile), EndLocal, EndPos, true);
+    std::copy(LocalPos.begin(), LocalPos.begin() + EndInfo.PolyCount * 3, GoalPos.begin());
+    for (int32 P = 0; P < EndInfo.PolyCount; ++P)
+    {
+        const size_t I = static_cast<size_t>(P);
+        const bool bSeen = LocalSeen[I] == LocalStamp;
+        GoalSeen[I] = bSeen ? 1u : 0u;
+        GoalCostOf[I] = LocalCost[I];
+        GoalNext[I] = LocalParent[I];
+    }
+    bool bAnyEntry = false;
+    for (int32 E = EntryStart[EndTile]; E < EntryStart[EndTile + 1]; ++E)
+    {
+        const FNode& Node = Nodes[static_cast<size_t>(Entries[static_cast<size_t>(E)])];
+        const size_t To = static_cast<size_t>(Node.To - EndInfo.FirstPoly);
+        if (GoalSeen[To] == 0)
+        {
+            continue;
+        }
+        const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
+        NodeGoalSeen[N] = NodeStamp;
+        NodeGoalCost[N] = GoalCostOf[To] + StepCost(static_cast<int32>(EndTile), static_cast<int32>(To),
+                                                    Node.Pos, &GoalPos[To * 3]);
+        bAnyEntry = true;
+    }
+    if (!bAnyEntry)
+    {
+        return ECorridor::Unreachable;
+    }
+
+    // The crossings out of the start's tile, costed by a forward search from the start.
+    SearchTile(static_cast<int32>(StartTile), StartLocal, StartPos, false);
+    for (int32 E = ExitStart[StartTile]; E < ExitStart[StartTile + 1]; ++E)
+    {
+        const int32 Exit = Exits[static_cast<size_t>(E)];
+        const FNode& Node = Nodes[static_cast<size_t>(Exit)];
+        const size_t From = static_cast<size_t>(Node.From - StartInfo.FirstPoly);
+        if (LocalSeen[From] != LocalStamp)
+        {
+            continue;
+        }
+        const float Cost =
+            LocalCost[From] +
+            StepCost(static_cast<int32>(StartTile), static_cast<int32>(From), &LocalPos[From * 3], Node.Pos) +
+            EnteringCost(Node.From, Node.To);
+        Reach(Exit, Cost, -1, Node.Pos);
+    }
+
+    // A* over the crossings.
+    bool bFound = false;
+    while (!NodeHeap.empty())
+    {
+        std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+        const int32 Current = NodeHeap.back().second;
+        NodeHeap.pop_back();
+        const size_t C = static_cast<size_t>(Current);
+        if (NodeDone[C] == NodeStamp)
+        {
+            continue;
+        }
+        NodeDone[C] = NodeStamp;
+        if (Current == Goal)
+        {
+            bFound = true;
+            break;
+        }
+        const float Cost = NodeCost[C];
+        if (NodeGoalSeen[C] == NodeStamp)
+        {
+            Reach(Goal, Cost + NodeGoalCost[C], Current, nullptr);
+        }
+        for (int32 E = EdgeStart[C]; E < EdgeStart[C + 1]; ++E)
+        {
+            const FEdge& Edge = Edges[static_cast<size_t>(E)];
+            Reach(Edge.To, Cost + Edge.Cost, Current, Nodes[static_cast<size_t>(Edge.To)].Pos);
+        }
+    }
+    if (!bFound)
+    {
+        return ECorridor::Unreachable;
+    }
+
+    // The crossings in order, start to goal.
+    int32 ChainCount = 0;
+    for (int32 Node = NodeParent[static_cast<size_t>(Goal)]; Node != -1;
+         Node = NodeParent[static_cast<size_t>(Node)])
+    {
+        Chain[static_cast<size_t>(ChainCount++)] = Node;
+    }
+    std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+
+    // The corridor: in each tile, the polygons from where the route enters to where it leaves,
+    // read from a tree of parents (so walked backwards and written reversed).
+    bool bFull = false;
+    const auto AppendReversed = [&](const FTileInfo& Info, int32 Last, auto&& ParentOf)
+    {
+        int32 Length = 0;
+        for (int32 P = Last; P != NoParent; P = ParentOf(P))
+        {
+            ++Length;
+        }
+        int32 Write = OutCount + Length - 1;
+        for (int32 P = Last; P != NoParent; P = ParentOf(P), --Write)
+        {
+            if (Write < MaxPolys)
+            {
+                OutPolys[Write] = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
+            }
+        }
+        OutCount += Length;
+        if (OutCount > MaxPolys)
+        {
+            OutCount = MaxPolys;
+            bFull = true;
+        }
+    };
+    // The forward search of the start's tile was the last search of LocalParent.
+    {
+        const FNode& First = Nodes[static_cast<size_t>(Chain[0])];
+        AppendReversed(StartInfo, First.From - StartInfo.FirstPoly,
+                       [&](int32 P) { return static_cast<int32>(LocalParent[static_cast<size_t>(P)]); });
+    }
+    for (int32 I = 0; I + 1 < ChainCount && !bFull; ++I)
+    {
+        const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(I)]);
+        const FNode& Into = Nodes[Entry];
+        const FNode& OutOf = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(I) + 1])];
+        const size_t Tile =
+            static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Into.To)]));
+        const FTileInfo& Info = TileInfos[Tile];
+        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
+        AppendReversed(Info, OutOf.From - Info.FirstPoly,
+                       [&](int32 P) { return static_cast<int32>(Tree[P]); });
+    }
+    if (!bFull)
+    {
+        const FNode& Last = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1])];
+        for (int32 P = Last.To - EndInfo.FirstPoly; P != NoParent; P = GoalNext[static_cast<size_t>(P)])
+        {
+            if (OutCount == MaxPolys)
+            {
+                bFull = true;
+                break;
+            }
+            OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(EndInfo.FirstPoly + P)];
+        }
+    }
+    return bFull ? ECorridor::Truncated : ECorridor::Found;
+}
+
+size_t FNavPortalGraph::GetMemoryBytes() const
+{
+    return BytesOf(TileInfos) + BytesOf(PolyRefs) + BytesOf(PolyAreas) + BytesOf(ForwardStart) +
+           BytesOf(Forward) + BytesOf(BackwardStart) + BytesOf(Backward) + BytesOf(ExitStart) +
+           BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(EdgeStart) +
+           BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
+           BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
+           BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
+           BytesOf(GoalSeen) + BytesOf(NodeCost) + BytesOf(NodeParent) + BytesOf(NodeSeen) +
+           BytesOf(NodeDone) + BytesOf(NodeGoalCost) + BytesOf(NodeGoalSeen) + BytesOf(NodeHeap) +
+           BytesOf(Chain);
+}
