@@ -318,6 +318,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const FAreaCosts& Costs)
 
     const size_t NodeSlots = Nodes.size() + 1;
     NodeCost.assign(NodeSlots, 0.f);
+    NodeEstimate.assign(NodeSlots, 0.f);
     NodeParent.assign(NodeSlots, -1);
     NodeSeen.assign(NodeSlots, 0);
     NodeDone.assign(NodeSlots, 0);
@@ -427,14 +428,21 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
         const size_t N = static_cast<size_t>(Node);
-        if (NodeDone[N] == NodeStamp || (NodeSeen[N] == NodeStamp && Cost >= NodeCost[N]))
+        if (NodeSeen[N] == NodeStamp)
         {
-            return;
+            if (Cost >= NodeCost[N] || NodeDone[N] == NodeStamp)
+            {
+                return;
+            }
         }
-        NodeSeen[N] = NodeStamp;
+        else
+        {
+            NodeSeen[N] = NodeStamp;
+            NodeEstimate[N] = Pos ? Estimate(Pos) : 0.f;
+        }
         NodeCost[N] = Cost;
         NodeParent[N] = Parent;
-        NodeHeap.emplace_back(Cost + (Pos ? Estimate(Pos) : 0.f), Node);
+        NodeHeap.emplace_back(Cost + NodeEstimate[N], Node);
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
     };
 
@@ -597,7 +605,7 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
            BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
            BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
-           BytesOf(GoalSeen) + BytesOf(NodeCost) + BytesOf(NodeParent) + BytesOf(NodeSeen) +
-           BytesOf(NodeDone) + BytesOf(NodeGoalCost) + BytesOf(NodeGoalSeen) + BytesOf(NodeHeap) +
-           BytesOf(Chain);
+           BytesOf(GoalSeen) + BytesOf(NodeCost) + BytesOf(NodeEstimate) + BytesOf(NodeParent) +
+           BytesOf(NodeSeen) + BytesOf(NodeDone) + BytesOf(NodeGoalCost) + BytesOf(NodeGoalSeen) +
+           BytesOf(NodeHeap) + BytesOf(Chain);
 }

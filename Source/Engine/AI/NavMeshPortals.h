@@ -135,6 +135,7 @@ private:
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
     TArray<float> NodeCost;
+    TArray<float> NodeEstimate;
     TArray<int32> NodeParent;
     TArray<uint32> NodeSeen;
     TArray<uint32> NodeDone;
