@@ -1018,7 +1018,7 @@ TResult<void> FNavMesh::CreateDetourMesh()
         }
     }
     Portals = std::make_unique<FNavPortalGraph>();
-    if (!Portals->Build(*Mesh, Costs))
+    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size())))
     {
         Portals.reset();
     }
@@ -1158,11 +1158,21 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     // A point where the path enters each area, so that a segment starts in every area crossed.
     const int MaxPoints = static_cast<int>(StraightFlags.size());
     int PointCount = 0;
-    const dtStatus StraightStatus = Query->findStraightPath(
-        StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
-        StraightRefs.data(), &PointCount, MaxPoints, DT_STRAIGHTPATH_AREA_CROSSINGS);
-    if (dtStatusFailed(StraightStatus) || PointCount == 0 ||
-        dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL))
+    bool bStraight = false;
+    if (LastSearch == ESearch::Tiles && !bStraightenWithDetour)
+    {
+        bStraight =
+            Portals->Straighten(StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(),
+                                StraightFlags.data(), StraightRefs.data(), MaxPoints, PointCount);
+    }
+    else
+    {
+        const dtStatus StraightStatus = Query->findStraightPath(
+            StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
+            StraightRefs.data(), &PointCount, MaxPoints, DT_STRAIGHTPATH_AREA_CROSSINGS);
+        bStraight = !dtStatusFailed(StraightStatus) && !dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL);
+    }
+    if (!bStraight || PointCount == 0)
     {
         OutPath.bIsPartial = false;
         return FResult::Error(EErrorKind::NotFound, "path query: could not straighten the path from " +

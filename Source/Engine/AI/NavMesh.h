@@ -127,6 +127,9 @@ public:
                            ESearch Search = ESearch::Auto);
     // The search that answered the last FindPath that found both ends on the mesh.
     ESearch GetLastSearch() const { return LastSearch; }
+    // The coarse search's corridor is straightened by the mesh's own copy of Detour's
+    // findStraightPath (the same points, quicker); true hands it to Detour's, to compare.
+    void SetStraightenWithDetour(bool bDetour) { bStraightenWithDetour = bDetour; }
     // The same into a new path.
     TResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<dtQueryFilter, FDetourDeleter> Filter;
     std::unique_ptr<FNavPortalGraph> Portals;
     ESearch LastSearch = ESearch::Detour;
+    bool bStraightenWithDetour = false;
     std::array<FArea, 64> Areas{};
     FNavAgentProperties Agent;
     FVector QueryExtent;

@@ -1,6 +1,8 @@
 #include "Engine/AI/NavMeshPortals.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,10 +85,12 @@ float FNavPortalGraph::EnteringCost(int32 FromPoly, int32 ToPoly) const
     return From == To ? 0.f : AreaCosts.Entering[To];
 }
 
-bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const FAreaCosts& Costs)
+bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQuery, const FAreaCosts& Costs,
+                            int32 MaxCorridor)
 {
     *this = FNavPortalGraph();
     Mesh = &InMesh;
+    Query = &InQuery;
     AreaCosts = Costs;
     MinCost = std::numeric_limits<float>::infinity();
     for (int Area = 1; Area < 64; ++Area)
@@ -326,6 +330,11 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const FAreaCosts& Costs)
     NodeGoalSeen.assign(NodeSlots, 0);
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
+    const size_t Portals = static_cast<size_t>(std::max(MaxCorridor, 1));
+    PortalLeft.assign(Portals * 3, 0.f);
+    PortalRight.assign(Portals * 3, 0.f);
+    PortalToType.assign(Portals, 0);
+    PortalAreaChange.assign(Portals, 0);
     return true;
 }
 
@@ -607,5 +616,232 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
            BytesOf(GoalSeen) + BytesOf(NodeCost) + BytesOf(NodeEstimate) + BytesOf(NodeParent) +
            BytesOf(NodeSeen) + BytesOf(NodeDone) + BytesOf(NodeGoalCost) + BytesOf(NodeGoalSeen) +
-           BytesOf(NodeHeap) + BytesOf(Chain);
+           BytesOf(NodeHeap) + BytesOf(Chain) + BytesOf(PortalLeft) + BytesOf(PortalRight) +
+           BytesOf(PortalToType) + BytesOf(PortalAreaChange);
+}
+
+bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, const uint32* Path,
+                                 int32 PathSize, float* OutPoints, uint8* OutFlags, uint32* OutRefs,
+                                 int32 MaxPoints, int32& OutCount)
+{
+    OutCount = 0;
+    if (PathSize <= 0 || static_cast<size_t>(PathSize) > PortalToType.size() || MaxPoints <= 0)
+    {
+        return false;
+    }
+    // Every portal once: Detour's getPortalPoints on each step of the corridor.
+    for (int32 I = 0; I + 1 < PathSize; ++I)
+    {
+        const dtMeshTile* FromTile = nullptr;
+        const dtPoly* FromPoly = nullptr;
+        const dtMeshTile* ToTile = nullptr;
+        const dtPoly* ToPoly = nullptr;
+        Mesh->getTileAndPolyByRefUnsafe(Path[I], &FromTile, &FromPoly);
+        Mesh->getTileAndPolyByRefUnsafe(Path[I + 1], &ToTile, &ToPoly);
+        const dtLink* Link = nullptr;
+        for (unsigned int L = FromPoly->firstLink; L != DT_NULL_LINK; L = FromTile->links[L].next)
+        {
+            if (FromTile->links[L].ref == Path[I + 1])
+            {
+                Link = &FromTile->links[L];
+                break;
+            }
+        }
+        if (Link == nullptr)
+        {
+            return false;
+        }
+        float* Left = &PortalLeft[static_cast<size_t>(I) * 3];
+        float* Right = &PortalRight[static_cast<size_t>(I) * 3];
+        if (FromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION ||
+            ToPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+        {
+            PortalMiddle(*FromTile, *FromPoly, *Link, Path[I], *ToTile, *ToPoly, Left);
+            dtVcopy(Right, Left);
+        }
+        else
+        {
+            const float* V0 = &FromTile->verts[FromPoly->verts[Link->edge] * 3];
+            const float* V1 = &FromTile->verts[FromPoly->verts[(Link->edge + 1) % FromPoly->vertCount] * 3];
+            dtVcopy(Left, V0);
+            dtVcopy(Right, V1);
+            if (Link->side != 0xFF && (Link->bmin != 0 || Link->bmax != 255))
+            {
+                const float Scale = 1.0f / 255.0f;
+                dtVlerp(Left, V0, V1, static_cast<float>(Link->bmin) * Scale);
+                dtVlerp(Right, V0, V1, static_cast<float>(Link->bmax) * Scale);
+            }
+        }
+        PortalToType[static_cast<size_t>(I)] = ToPoly->getType();
+        PortalAreaChange[static_cast<size_t>(I)] = FromPoly->getArea() != ToPoly->getArea() ? 1 : 0;
+    }
+
+    float ClosestStart[3], ClosestEnd[3];
+    if (dtStatusFailed(Query->closestPointOnPolyBoundary(Path[0], StartPos, ClosestStart)) ||
+        dtStatusFailed(Query->closestPointOnPolyBoundary(Path[PathSize - 1], EndPos, ClosestEnd)))
+    {
+        return false;
+    }
+
+    // Detour's appendVertex: a point equal to the last one takes its place's flags and polygon.
+    enum class EStep : uint8
+    {
+        Going,
+        Done,
+        Full,
+    };
+    const auto Append = [&](const float* Pos, uint8 Flags, uint32 Ref)
+    {
+        if (OutCount > 0 && dtVequal(&OutPoints[(OutCount - 1) * 3], Pos))
+        {
+            OutFlags[OutCount - 1] = Flags;
+            OutRefs[OutCount - 1] = Ref;
+            return EStep::Going;
+        }
+        dtVcopy(&OutPoints[OutCount * 3], Pos);
+        OutFlags[OutCount] = Flags;
+        OutRefs[OutCount] = Ref;
+        ++OutCount;
+        if (OutCount >= MaxPoints)
+        {
+            return EStep::Full; // as Detour, a path that fills the buffer is too long for it
+        }
+        return Flags == DT_STRAIGHTPATH_END ? EStep::Done : EStep::Going;
+    };
+    // Detour's appendPortals: a point where the straight segment from the last point to SegmentEnd
+    // enters another area.
+    const auto AppendCrossings = [&](int32 From, int32 To, const float* SegmentEnd)
+    {
+        float SegmentStart[3];
+        dtVcopy(SegmentStart, &OutPoints[(OutCount - 1) * 3]);
+        for (int32 I = From; I < To; ++I)
+        {
+            if (PortalAreaChange[static_cast<size_t>(I)] == 0)
+            {
+                continue;
+            }
+            const float* Left = &PortalLeft[static_cast<size_t>(I) * 3];
+            const float* Right = &PortalRight[static_cast<size_t>(I) * 3];
+            float S = 0.f, T = 0.f;
+            if (dtIntersectSegSeg2D(SegmentStart, SegmentEnd, Left, Right, S, T))
+            {
+                float Point[3];
+                dtVlerp(Point, Left, Right, T);
+                if (const EStep Step = Append(Point, 0, Path[I + 1]); Step != EStep::Going)
+                {
+                    return Step;
+                }
+            }
+        }
+        return EStep::Going;
+    };
+
+    if (const EStep Step = Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]); Step != EStep::Going)
+    {
+        return Step == EStep::Done;
+    }
+    if (PathSize > 1)
+    {
+        float Apex[3], FunnelLeft[3], FunnelRight[3];
+        dtVcopy(Apex, ClosestStart);
+        dtVcopy(FunnelLeft, Apex);
+        dtVcopy(FunnelRight, Apex);
+        int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
+        uint8 LeftType = 0, RightType = 0;
+        uint32 LeftRef = Path[0], RightRef = Path[0];
+        for (int32 I = 0; I < PathSize; ++I)
+        {
+            const float* Left = ClosestEnd;
+            const float* Right = ClosestEnd;
+            uint8 ToType = DT_POLYTYPE_GROUND;
+            if (I + 1 < PathSize)
+            {
+                Left = &PortalLeft[static_cast<size_t>(I) * 3];
+                Right = &PortalRight[static_cast<size_t>(I) * 3];
+                ToType = PortalToType[static_cast<size_t>(I)];
+                // Starting right at the first portal: past it already.
+                float T = 0.f;
+                if (I == 0 && dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f))
+                {
+                    continue;
+                }
+            }
+            const uint32 NextRef = I + 1 < PathSize ? Path[I + 1] : 0;
+            // The right side of the funnel.
+            if (dtTriArea2D(Apex, FunnelRight, Right) <= 0.0f)
+            {
+                if (dtVequal(Apex, FunnelRight) || dtTriArea2D(Apex, FunnelLeft, Right) > 0.0f)
+                {
+                    dtVcopy(FunnelRight, Right);
+                    RightRef = NextRef;
+                    RightType = ToType;
+                    RightIndex = I;
+                }
+                else
+                {
+                    // The left side becomes a corner of the path.
+                    if (const EStep Step = AppendCrossings(ApexIndex, LeftIndex, FunnelLeft);
+                        Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(Apex, FunnelLeft);
+                    ApexIndex = LeftIndex;
+                    const uint8 Flags = LeftRef == 0 ? DT_STRAIGHTPATH_END
+                                        : LeftType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                            : 0;
+                    if (const EStep Step = Append(Apex, Flags, LeftRef); Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(FunnelLeft, Apex);
+                    dtVcopy(FunnelRight, Apex);
+                    LeftIndex = RightIndex = ApexIndex;
+                    I = ApexIndex;
+                    continue;
+                }
+            }
+            // The left side of the funnel.
+            if (dtTriArea2D(Apex, FunnelLeft, Left) >= 0.0f)
+            {
+                if (dtVequal(Apex, FunnelLeft) || dtTriArea2D(Apex, FunnelRight, Left) < 0.0f)
+                {
+                    dtVcopy(FunnelLeft, Left);
+                    LeftRef = NextRef;
+                    LeftType = ToType;
+                    LeftIndex = I;
+                }
+                else
+                {
+                    // The right side becomes a corner of the path.
+                    if (const EStep Step = AppendCrossings(ApexIndex, RightIndex, FunnelRight);
+                        Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(Apex, FunnelRight);
+                    ApexIndex = RightIndex;
+                    const uint8 Flags = RightRef == 0 ? DT_STRAIGHTPATH_END
+                                        : RightType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                            : 0;
+                    if (const EStep Step = Append(Apex, Flags, RightRef); Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(FunnelLeft, Apex);
+                    dtVcopy(FunnelRight, Apex);
+                    LeftIndex = RightIndex = ApexIndex;
+                    I = ApexIndex;
+                    continue;
+                }
+            }
+        }
+        if (const EStep Step = AppendCrossings(ApexIndex, PathSize - 1, ClosestEnd); Step != EStep::Going)
+        {
+            return Step == EStep::Done;
+        }
+    }
+    return Append(ClosestEnd, DT_STRAIGHTPATH_END, 0) != EStep::Full;
 }

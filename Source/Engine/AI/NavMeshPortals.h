@@ -28,6 +28,7 @@
 #include <array>
 
 class dtNavMesh;
+class dtNavMeshQuery;
 
 class FNavPortalGraph
 {
@@ -41,7 +42,8 @@ public:
 
     // Builds the graph of Mesh; false (and an empty graph) when it has one tile or a tile too large
     // for 16-bit polygon indices, in which case the caller searches with Detour alone.
-    bool Build(const dtNavMesh& Mesh, const FAreaCosts& Costs);
+    bool Build(const dtNavMesh& Mesh, const dtNavMeshQuery& Query, const FAreaCosts& Costs,
+               int32 MaxCorridor);
     bool IsBuilt() const { return !Nodes.empty(); }
 
     // True when the coarse search should answer a query from StartRef to EndRef: the graph is built
@@ -57,6 +59,14 @@ public:
     // The polygon corridor from StartRef at StartPos to EndRef at EndPos (Recast coordinates).
     ECorridor FindCorridor(uint32 StartRef, const float* StartPos, uint32 EndRef, const float* EndPos,
                            uint32* OutPolys, int32 MaxPolys, int32& OutCount);
+
+    // The straight path through a corridor of Detour polygons, as dtNavMeshQuery::findStraightPath
+    // gives it with DT_STRAIGHTPATH_AREA_CROSSINGS (the same points, flags and polygons, by the same
+    // steps), but with each portal found once and read from an array where Detour looks portals
+    // up again on every restart of its funnel. Corridors up to the length given to Build; false
+    // when a portal is missing or the path is longer than MaxPoints.
+    bool Straighten(const float* StartPos, const float* EndPos, const uint32* Path, int32 PathSize,
+                    float* OutPoints, uint8* OutFlags, uint32* OutRefs, int32 MaxPoints, int32& OutCount);
 
     // Bytes held by the graph and its scratch memory.
     size_t GetMemoryBytes() const;
@@ -99,6 +109,7 @@ private:
     float EnteringCost(int32 FromPoly, int32 ToPoly) const;
 
     const dtNavMesh* Mesh = nullptr;
+    const dtNavMeshQuery* Query = nullptr;
     FAreaCosts AreaCosts;
     float MinCost = 1.f;
 
@@ -144,4 +155,11 @@ private:
     uint32 NodeStamp = 0;
     TArray<std::pair<float, int32>> NodeHeap;
     TArray<int32> Chain;
+
+    // Scratch of Straighten, by corridor index: the portal into the next polygon (left, right),
+    // that polygon's type, and whether the step changes area.
+    TArray<float> PortalLeft;
+    TArray<float> PortalRight;
+    TArray<uint8> PortalToType;
+    TArray<uint8> PortalAreaChange;
 };

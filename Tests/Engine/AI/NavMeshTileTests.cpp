@@ -176,6 +176,12 @@ TEST(NavMeshTiles, CoarseSearchCostsAboutWhatDetoursDoes)
             continue;
         }
         ++Compared;
+        // The mesh's own funnel gives Detour's straight path for the same corridor.
+        NavMesh->SetStraightenWithDetour(true);
+        FNavigationPath ByDetourFunnel;
+        ASSERT_TRUE(NavMesh->FindPath(From, To, ByDetourFunnel));
+        NavMesh->SetStraightenWithDetour(false);
+        ExpectSamePath(Coarse, ByDetourFunnel);
         EXPECT_FALSE(Coarse.bIsPartial);
         EXPECT_NEAR(Coarse.GetEndLocation().X, To.X, 1.f);
         EXPECT_NEAR(Coarse.GetEndLocation().Y, To.Y, 1.f);
