@@ -314,20 +314,18 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                 LocalCost[static_cast<size_t>(From)] +
                 StepCost(static_cast<int32>(Tile), From, &LocalPos[static_cast<size_t>(From) * 3], Out.Pos) +
                 EnteringCost(Out.From, Out.To);
-            Edges.push_back({Exit, Cost});
+            FEdge Edge;
+            Edge.To = Exit;
+            Edge.Cost = Cost;
+            Copy(Edge.ToPos, Out.Pos);
+            Edges.push_back(Edge);
         }
         EdgeStart[N + 1] = static_cast<int32>(Edges.size());
     }
     Edges.shrink_to_fit();
 
     const size_t NodeSlots = Nodes.size() + 1;
-    NodeCost.assign(NodeSlots, 0.f);
-    NodeEstimate.assign(NodeSlots, 0.f);
-    NodeParent.assign(NodeSlots, -1);
-    NodeSeen.assign(NodeSlots, 0);
-    NodeDone.assign(NodeSlots, 0);
-    NodeGoalCost.assign(NodeSlots, 0.f);
-    NodeGoalSeen.assign(NodeSlots, 0);
+    NodeStates.assign(NodeSlots, {});
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
     const size_t Portals = static_cast<size_t>(std::max(MaxCorridor, 1));
@@ -425,9 +423,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
 
     if (++NodeStamp == 0)
     {
-        std::fill(NodeSeen.begin(), NodeSeen.end(), 0u);
-        std::fill(NodeDone.begin(), NodeDone.end(), 0u);
-        std::fill(NodeGoalSeen.begin(), NodeGoalSeen.end(), 0u);
+        std::fill(NodeStates.begin(), NodeStates.end(), FNodeState());
         NodeStamp = 1;
     }
     const int32 Goal = static_cast<int32>(Nodes.size());
@@ -436,22 +432,22 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     NodeHeap.clear();
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
-        const size_t N = static_cast<size_t>(Node);
-        if (NodeSeen[N] == NodeStamp)
+        FNodeState& State = NodeStates[static_cast<size_t>(Node)];
+        if (State.Seen == NodeStamp)
         {
-            if (Cost >= NodeCost[N] || NodeDone[N] == NodeStamp)
+            if (Cost >= State.Cost || State.Done == NodeStamp)
             {
                 return;
             }
         }
         else
         {
-            NodeSeen[N] = NodeStamp;
-            NodeEstimate[N] = Pos ? Estimate(Pos) : 0.f;
+            State.Seen = NodeStamp;
+            State.Estimate = Pos ? Estimate(Pos) : 0.f;
         }
-        NodeCost[N] = Cost;
-        NodeParent[N] = Parent;
-        NodeHeap.emplace_back(Cost + NodeEstimate[N], Node);
+        State.Cost = Cost;
+        State.Parent = Parent;
+        NodeHeap.emplace_back(Cost + State.Estimate, Node);
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
     };
 
@@ -476,9 +472,10 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             continue;
         }
         const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
-        NodeGoalSeen[N] = NodeStamp;
-        NodeGoalCost[N] = GoalCostOf[To] + StepCost(static_cast<int32>(EndTile), static_cast<int32>(To),
-                                                    Node.Pos, &GoalPos[To * 3]);
+        NodeStates[N].GoalSeen = NodeStamp;
+        NodeStates[N].GoalCost =
+            GoalCostOf[To] +
+            StepCost(static_cast<int32>(EndTile), static_cast<int32>(To), Node.Pos, &GoalPos[To * 3]);
         bAnyEntry = true;
     }
     if (!bAnyEntry)
@@ -511,26 +508,27 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
         const int32 Current = NodeHeap.back().second;
         NodeHeap.pop_back();
-        const size_t C = static_cast<size_t>(Current);
-        if (NodeDone[C] == NodeStamp)
+        FNodeState& State = NodeStates[static_cast<size_t>(Current)];
+        if (State.Done == NodeStamp)
         {
             continue;
         }
-        NodeDone[C] = NodeStamp;
+        State.Done = NodeStamp;
         if (Current == Goal)
         {
             bFound = true;
             break;
         }
-        const float Cost = NodeCost[C];
-        if (NodeGoalSeen[C] == NodeStamp)
+        const float Cost = State.Cost;
+        if (State.GoalSeen == NodeStamp)
         {
-            Reach(Goal, Cost + NodeGoalCost[C], Current, nullptr);
+            Reach(Goal, Cost + State.GoalCost, Current, nullptr);
         }
+        const size_t C = static_cast<size_t>(Current);
         for (int32 E = EdgeStart[C]; E < EdgeStart[C + 1]; ++E)
         {
             const FEdge& Edge = Edges[static_cast<size_t>(E)];
-            Reach(Edge.To, Cost + Edge.Cost, Current, Nodes[static_cast<size_t>(Edge.To)].Pos);
+            Reach(Edge.To, Cost + Edge.Cost, Current, Edge.ToPos);
         }
     }
     if (!bFound)
@@ -540,8 +538,8 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
 
     // The crossings in order, start to goal.
     int32 ChainCount = 0;
-    for (int32 Node = NodeParent[static_cast<size_t>(Goal)]; Node != -1;
-         Node = NodeParent[static_cast<size_t>(Node)])
+    for (int32 Node = NodeStates[static_cast<size_t>(Goal)].Parent; Node != -1;
+         Node = NodeStates[static_cast<size_t>(Node)].Parent)
     {
         Chain[static_cast<size_t>(ChainCount++)] = Node;
     }
@@ -614,10 +612,8 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
            BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
            BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
-           BytesOf(GoalSeen) + BytesOf(NodeCost) + BytesOf(NodeEstimate) + BytesOf(NodeParent) +
-           BytesOf(NodeSeen) + BytesOf(NodeDone) + BytesOf(NodeGoalCost) + BytesOf(NodeGoalSeen) +
-           BytesOf(NodeHeap) + BytesOf(Chain) + BytesOf(PortalLeft) + BytesOf(PortalRight) +
-           BytesOf(PortalToType) + BytesOf(PortalAreaChange);
+           BytesOf(GoalSeen) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
+           BytesOf(PortalLeft) + BytesOf(PortalRight) + BytesOf(PortalToType) + BytesOf(PortalAreaChange);
 }
 
 bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, const uint32* Path,
@@ -630,13 +626,13 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
         return false;
     }
     // Every portal once: Detour's getPortalPoints on each step of the corridor.
+    const dtMeshTile* ToTile = nullptr;
+    const dtPoly* ToPoly = nullptr;
+    Mesh->getTileAndPolyByRefUnsafe(Path[0], &ToTile, &ToPoly);
     for (int32 I = 0; I + 1 < PathSize; ++I)
     {
-        const dtMeshTile* FromTile = nullptr;
-        const dtPoly* FromPoly = nullptr;
-        const dtMeshTile* ToTile = nullptr;
-        const dtPoly* ToPoly = nullptr;
-        Mesh->getTileAndPolyByRefUnsafe(Path[I], &FromTile, &FromPoly);
+        const dtMeshTile* FromTile = ToTile;
+        const dtPoly* FromPoly = ToPoly;
         Mesh->getTileAndPolyByRefUnsafe(Path[I + 1], &ToTile, &ToPoly);
         const dtLink* Link = nullptr;
         for (unsigned int L = FromPoly->firstLink; L != DT_NULL_LINK; L = FromTile->links[L].next)

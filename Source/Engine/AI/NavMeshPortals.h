@@ -86,6 +86,7 @@ private:
     {
         int32 To = 0; // node
         float Cost = 0.f;
+        float ToPos[3] = {}; // the node's point, kept here for the search's estimate
     };
     // A link between two polygons of one tile: the other polygon (local index) and the portal's
     // middle.
@@ -145,13 +146,18 @@ private:
     TArray<uint32> GoalSeen;
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
-    TArray<float> NodeCost;
-    TArray<float> NodeEstimate;
-    TArray<int32> NodeParent;
-    TArray<uint32> NodeSeen;
-    TArray<uint32> NodeDone;
-    TArray<float> NodeGoalCost;
-    TArray<uint32> NodeGoalSeen;
+    // One record per node, so that reaching a node touches one cache line.
+    struct FNodeState
+    {
+        uint32 Seen = 0;     // stamp: Cost, Estimate and Parent are this query's
+        uint32 Done = 0;     // stamp: settled
+        uint32 GoalSeen = 0; // stamp: GoalCost is this query's
+        float Cost = 0.f;
+        float Estimate = 0.f;
+        float GoalCost = 0.f; // from the crossing into the goal's tile on to the goal
+        int32 Parent = -1;
+    };
+    TArray<FNodeState> NodeStates;
     uint32 NodeStamp = 0;
     TArray<std::pair<float, int32>> NodeHeap;
     TArray<int32> Chain;
