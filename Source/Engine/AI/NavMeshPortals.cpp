@@ -61,8 +61,9 @@ void PortalMiddle(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLi
 }
 
 // The A* over crossings weighs its estimate by this: it settles for a route that costs at most this
-// many times the cheapest over the crossings, and opens far fewer crossings on the way (on the
-// generated 640 m map, a third of the time per query at 1.5, for paths 0.3% dearer on average).
+// many times the cheapest over the crossings, and opens far fewer crossings on the way. On the
+// generated 640 m map of the benchmarks, 1.5 cut the median query to a third of the time at 1, and
+// the paths' mean cost stayed within 0.3% of Detour's, as at 1.
 constexpr float EstimateWeight = 1.5f;
 
 template <typename T>
