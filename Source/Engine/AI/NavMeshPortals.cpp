@@ -24,14 +24,15 @@ void Copy(float* Out, const float* In)
     Out[2] = In[2];
 }
 
-// The middle of the portal through which Link (of FromPoly in FromTile) leads into ToPoly, the
-// point Detour's A* places its node at (dtNavMeshQuery::getEdgeMidPoint).
-void PortalMiddle(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLink& Link, uint32 FromRef,
-                  const dtMeshTile& ToTile, const dtPoly& ToPoly, float* Out)
+// The portal through which Link (of FromPoly in FromTile) leads into ToPoly, as Detour's
+// dtNavMeshQuery::getPortalPoints finds it.
+void ComputePortal(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLink& Link, uint32 FromRef,
+                   const dtMeshTile& ToTile, const dtPoly& ToPoly, float* Left, float* Right)
 {
     if (FromPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
-        Copy(Out, &FromTile.verts[FromPoly.verts[Link.edge] * 3]);
+        dtVcopy(Left, &FromTile.verts[FromPoly.verts[Link.edge] * 3]);
+        dtVcopy(Right, Left);
         return;
     }
     if (ToPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
@@ -40,23 +41,22 @@ void PortalMiddle(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLi
         {
             if (ToTile.links[I].ref == FromRef)
             {
-                Copy(Out, &ToTile.verts[ToPoly.verts[ToTile.links[I].edge] * 3]);
+                dtVcopy(Left, &ToTile.verts[ToPoly.verts[ToTile.links[I].edge] * 3]);
+                dtVcopy(Right, Left);
                 return;
             }
         }
     }
     const float* V0 = &FromTile.verts[FromPoly.verts[Link.edge] * 3];
     const float* V1 = &FromTile.verts[FromPoly.verts[(Link.edge + 1) % FromPoly.vertCount] * 3];
-    float Low = 0.f, High = 1.f;
+    dtVcopy(Left, V0);
+    dtVcopy(Right, V1);
+    // A link on a tile edge covers part of the polygon's edge.
     if (Link.side != 0xFF && (Link.bmin != 0 || Link.bmax != 255))
     {
-        Low = static_cast<float>(Link.bmin) / 255.f;
-        High = static_cast<float>(Link.bmax) / 255.f;
-    }
-    const float T = (Low + High) * 0.5f;
-    for (int K = 0; K < 3; ++K)
-    {
-        Out[K] = V0[K] + (V1[K] - V0[K]) * T;
+        const float Scale = 1.0f / 255.0f;
+        dtVlerp(Left, V0, V1, static_cast<float>(Link.bmin) * Scale);
+        dtVlerp(Right, V0, V1, static_cast<float>(Link.bmax) * Scale);
     }
 }
 
@@ -147,6 +147,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     {
         int32 From, To;
         float Mid[3];
+        FPortal Portal;
     };
     TArray<FRaw> Local;
     for (int I = 0; I < MaxTiles; ++I)
@@ -179,9 +180,15 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                 const int OtherIndex = static_cast<int>(InMesh.decodePolyIdTile(Link.ref));
                 const int32 To = TileInfos[static_cast<size_t>(OtherIndex)].FirstPoly +
                                  static_cast<int32>(InMesh.decodePolyIdPoly(Link.ref));
-                FRaw Raw{From, To, {}};
-                PortalMiddle(*Tile, Poly, Link, PolyRefs[static_cast<size_t>(From)], *OtherTile, *Other,
-                             Raw.Mid);
+                FRaw Raw{From, To, {}, {}};
+                ComputePortal(*Tile, Poly, Link, PolyRefs[static_cast<size_t>(From)], *OtherTile, *Other,
+                              Raw.Portal.Left, Raw.Portal.Right);
+                Raw.Portal.ToType = Other->getType();
+                Raw.Portal.AreaChange = Poly.getArea() != Other->getArea() ? 1 : 0;
+                for (int K = 0; K < 3; ++K)
+                {
+                    Raw.Mid[K] = (Raw.Portal.Left[K] + Raw.Portal.Right[K]) * 0.5f;
+                }
                 if (OtherIndex == I)
                 {
                     Local.push_back(Raw);
@@ -194,6 +201,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                     Node.From = From;
                     Node.To = To;
                     Copy(Node.Pos, Raw.Mid);
+                    Node.Portal = Raw.Portal;
                     Nodes.push_back(Node);
                 }
             }
@@ -211,6 +219,21 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     }
     Forward.resize(Local.size());
     Backward.resize(Local.size());
+    // Links are listed by their polygon, tile by tile: a tile's links are one run of LinkPortals.
+    TileLinkBase.assign(static_cast<size_t>(MaxTiles), 0);
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        TileLinkBase[static_cast<size_t>(I)] = ForwardStart[static_cast<size_t>(Info.FirstPoly)];
+        const int32 Links = ForwardStart[static_cast<size_t>(Info.FirstPoly + Info.PolyCount)] -
+                            TileLinkBase[static_cast<size_t>(I)];
+        if (Links >= NoParent)
+        {
+            *this = FNavPortalGraph();
+            return false;
+        }
+    }
+    LinkPortals.resize(Local.size());
     {
         TArray<int32> ForwardAt(ForwardStart.begin(), ForwardStart.end() - 1);
         TArray<int32> BackwardAt(BackwardStart.begin(), BackwardStart.end() - 1);
@@ -222,11 +245,21 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         };
         for (const FRaw& Raw : Local)
         {
-            FLocalLink& F = Forward[static_cast<size_t>(ForwardAt[static_cast<size_t>(Raw.From)]++)];
-            F.Other = LocalOf(Raw.To);
+            const int32 Index = ForwardAt[static_cast<size_t>(Raw.From)]++;
+            const int TileIndex =
+                static_cast<int>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Raw.From)]));
+            const uint16 InTile = static_cast<uint16>(Index - TileLinkBase[static_cast<size_t>(TileIndex)]);
+            FPortal& Portal = LinkPortals[static_cast<size_t>(Index)];
+            Portal = Raw.Portal;
+            Portal.From = static_cast<uint16>(LocalOf(Raw.From));
+            Portal.To = static_cast<uint16>(LocalOf(Raw.To));
+            FLocalLink& F = Forward[static_cast<size_t>(Index)];
+            F.Other = Portal.To;
+            F.Link = InTile;
             Copy(F.Mid, Raw.Mid);
             FLocalLink& B = Backward[static_cast<size_t>(BackwardAt[static_cast<size_t>(Raw.To)]++)];
-            B.Other = LocalOf(Raw.From);
+            B.Other = Portal.From;
+            B.Link = InTile;
             Copy(B.Mid, Raw.Mid);
         }
     }
@@ -329,11 +362,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     NodeStates.assign(NodeSlots, {});
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
-    const size_t Portals = static_cast<size_t>(std::max(MaxCorridor, 1));
-    PortalLeft.assign(Portals * 3, 0.f);
-    PortalRight.assign(Portals * 3, 0.f);
-    PortalToType.assign(Portals, 0);
-    PortalAreaChange.assign(Portals, 0);
+    CorridorPortals.assign(static_cast<size_t>(std::max(MaxCorridor, 1)), nullptr);
     return true;
 }
 
@@ -392,7 +421,7 @@ void FNavPortalGraph::SearchTile(int32 Tile, int32 First, const float* Pos, bool
             LocalSeen[At(Next)] = LocalStamp;
             LocalCost[At(Next)] = NewCost;
             Copy(&LocalPos[At(Next) * 3], Link.Mid);
-            LocalParent[At(Next)] = static_cast<uint16>(Current);
+            LocalParent[At(Next)] = Link.Link;
             LocalHeap.emplace_back(NewCost, Next);
             std::push_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
         }
@@ -547,22 +576,39 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     std::reverse(Chain.begin(), Chain.begin() + ChainCount);
 
     // The corridor: in each tile, the polygons from where the route enters to where it leaves,
-    // read from a tree of parents (so walked backwards and written reversed).
+    // read from a tree of the links by which each polygon was reached (so walked backwards and
+    // written reversed), with the portal of each step into the next polygon.
     bool bFull = false;
-    const auto AppendReversed = [&](const FTileInfo& Info, int32 Last, auto&& ParentOf)
+    const auto SetPortal = [&](int32 Index, const FPortal* Portal)
     {
-        int32 Length = 0;
-        for (int32 P = Last; P != NoParent; P = ParentOf(P))
+        if (Index >= 0 && Index < MaxPolys)
+        {
+            CorridorPortals[static_cast<size_t>(Index)] = Portal;
+        }
+    };
+    const auto AppendReversed = [&](size_t Tile, int32 Last, auto&& LinkInto)
+    {
+        const FTileInfo& Info = TileInfos[Tile];
+        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[Tile])];
+        int32 Length = 1;
+        for (int32 P = Last; LinkInto(P) != NoParent; P = Links[LinkInto(P)].From)
         {
             ++Length;
         }
         int32 Write = OutCount + Length - 1;
-        for (int32 P = Last; P != NoParent; P = ParentOf(P), --Write)
+        for (int32 P = Last;; --Write)
         {
             if (Write < MaxPolys)
             {
                 OutPolys[Write] = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
             }
+            const uint16 Link = LinkInto(P);
+            if (Link == NoParent)
+            {
+                break;
+            }
+            SetPortal(Write - 1, &Links[Link]);
+            P = Links[Link].From;
         }
         OutCount += Length;
         if (OutCount > MaxPolys)
@@ -574,8 +620,8 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     // The forward search of the start's tile was the last search of LocalParent.
     {
         const FNode& First = Nodes[static_cast<size_t>(Chain[0])];
-        AppendReversed(StartInfo, First.From - StartInfo.FirstPoly,
-                       [&](int32 P) { return static_cast<int32>(LocalParent[static_cast<size_t>(P)]); });
+        AppendReversed(StartTile, First.From - StartInfo.FirstPoly,
+                       [&](int32 P) { return LocalParent[static_cast<size_t>(P)]; });
     }
     for (int32 I = 0; I + 1 < ChainCount && !bFull; ++I)
     {
@@ -584,15 +630,16 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         const FNode& OutOf = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(I) + 1])];
         const size_t Tile =
             static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Into.To)]));
-        const FTileInfo& Info = TileInfos[Tile];
         const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
-        AppendReversed(Info, OutOf.From - Info.FirstPoly,
-                       [&](int32 P) { return static_cast<int32>(Tree[P]); });
+        SetPortal(OutCount - 1, &Into.Portal);
+        AppendReversed(Tile, OutOf.From - TileInfos[Tile].FirstPoly, [&](int32 P) { return Tree[P]; });
     }
     if (!bFull)
     {
         const FNode& Last = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1])];
-        for (int32 P = Last.To - EndInfo.FirstPoly; P != NoParent; P = GoalNext[static_cast<size_t>(P)])
+        SetPortal(OutCount - 1, &Last.Portal);
+        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[EndTile])];
+        for (int32 P = Last.To - EndInfo.FirstPoly;;)
         {
             if (OutCount == MaxPolys)
             {
@@ -600,6 +647,13 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
                 break;
             }
             OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(EndInfo.FirstPoly + P)];
+            const uint16 Link = GoalNext[static_cast<size_t>(P)];
+            if (Link == NoParent)
+            {
+                break;
+            }
+            SetPortal(OutCount - 1, &Links[Link]);
+            P = Links[Link].To;
         }
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
@@ -614,7 +668,7 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
            BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
            BytesOf(GoalSeen) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
-           BytesOf(PortalLeft) + BytesOf(PortalRight) + BytesOf(PortalToType) + BytesOf(PortalAreaChange);
+           BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
 }
 
 bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, const uint32* Path,
@@ -622,57 +676,10 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
                                  int32 MaxPoints, int32& OutCount)
 {
     OutCount = 0;
-    if (PathSize <= 0 || static_cast<size_t>(PathSize) > PortalToType.size() || MaxPoints <= 0)
+    if (PathSize <= 0 || static_cast<size_t>(PathSize) > CorridorPortals.size() || MaxPoints <= 0)
     {
         return false;
     }
-    // Every portal once: Detour's getPortalPoints on each step of the corridor.
-    const dtMeshTile* ToTile = nullptr;
-    const dtPoly* ToPoly = nullptr;
-    Mesh->getTileAndPolyByRefUnsafe(Path[0], &ToTile, &ToPoly);
-    for (int32 I = 0; I + 1 < PathSize; ++I)
-    {
-        const dtMeshTile* FromTile = ToTile;
-        const dtPoly* FromPoly = ToPoly;
-        Mesh->getTileAndPolyByRefUnsafe(Path[I + 1], &ToTile, &ToPoly);
-        const dtLink* Link = nullptr;
-        for (unsigned int L = FromPoly->firstLink; L != DT_NULL_LINK; L = FromTile->links[L].next)
-        {
-            if (FromTile->links[L].ref == Path[I + 1])
-            {
-                Link = &FromTile->links[L];
-                break;
-            }
-        }
-        if (Link == nullptr)
-        {
-            return false;
-        }
-        float* Left = &PortalLeft[static_cast<size_t>(I) * 3];
-        float* Right = &PortalRight[static_cast<size_t>(I) * 3];
-        if (FromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION ||
-            ToPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
-        {
-            PortalMiddle(*FromTile, *FromPoly, *Link, Path[I], *ToTile, *ToPoly, Left);
-            dtVcopy(Right, Left);
-        }
-        else
-        {
-            const float* V0 = &FromTile->verts[FromPoly->verts[Link->edge] * 3];
-            const float* V1 = &FromTile->verts[FromPoly->verts[(Link->edge + 1) % FromPoly->vertCount] * 3];
-            dtVcopy(Left, V0);
-            dtVcopy(Right, V1);
-            if (Link->side != 0xFF && (Link->bmin != 0 || Link->bmax != 255))
-            {
-                const float Scale = 1.0f / 255.0f;
-                dtVlerp(Left, V0, V1, static_cast<float>(Link->bmin) * Scale);
-                dtVlerp(Right, V0, V1, static_cast<float>(Link->bmax) * Scale);
-            }
-        }
-        PortalToType[static_cast<size_t>(I)] = ToPoly->getType();
-        PortalAreaChange[static_cast<size_t>(I)] = FromPoly->getArea() != ToPoly->getArea() ? 1 : 0;
-    }
-
     float ClosestStart[3], ClosestEnd[3];
     if (dtStatusFailed(Query->closestPointOnPolyBoundary(Path[0], StartPos, ClosestStart)) ||
         dtStatusFailed(Query->closestPointOnPolyBoundary(Path[PathSize - 1], EndPos, ClosestEnd)))
@@ -713,12 +720,13 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
         dtVcopy(SegmentStart, &OutPoints[(OutCount - 1) * 3]);
         for (int32 I = From; I < To; ++I)
         {
-            if (PortalAreaChange[static_cast<size_t>(I)] == 0)
+            const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
+            if (Portal.AreaChange == 0)
             {
                 continue;
             }
-            const float* Left = &PortalLeft[static_cast<size_t>(I) * 3];
-            const float* Right = &PortalRight[static_cast<size_t>(I) * 3];
+            const float* Left = Portal.Left;
+            const float* Right = Portal.Right;
             float S = 0.f, T = 0.f;
             if (dtIntersectSegSeg2D(SegmentStart, SegmentEnd, Left, Right, S, T))
             {
@@ -753,9 +761,10 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
             uint8 ToType = DT_POLYTYPE_GROUND;
             if (I + 1 < PathSize)
             {
-                Left = &PortalLeft[static_cast<size_t>(I) * 3];
-                Right = &PortalRight[static_cast<size_t>(I) * 3];
-                ToType = PortalToType[static_cast<size_t>(I)];
+                const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
+                Left = Portal.Left;
+                Right = Portal.Right;
+                ToType = Portal.ToType;
                 // Starting right at the first portal: past it already.
                 float T = 0.f;
                 if (I == 0 && dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f))

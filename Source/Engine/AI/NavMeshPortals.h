@@ -60,11 +60,11 @@ public:
     ECorridor FindCorridor(uint32 StartRef, const float* StartPos, uint32 EndRef, const float* EndPos,
                            uint32* OutPolys, int32 MaxPolys, int32& OutCount);
 
-    // The straight path through a corridor of Detour polygons, as dtNavMeshQuery::findStraightPath
-    // gives it with DT_STRAIGHTPATH_AREA_CROSSINGS (the same points, flags and polygons, by the same
-    // steps), but with each portal found once and read from an array where Detour looks portals
-    // up again on every restart of its funnel. Corridors up to the length given to Build; false
-    // when a portal is missing or the path is longer than MaxPoints.
+    // The straight path through the corridor of the last FindCorridor (Path, PathSize: what it
+    // wrote), as dtNavMeshQuery::findStraightPath gives it with DT_STRAIGHTPATH_AREA_CROSSINGS (the
+    // same points, flags and polygons, by the same steps), but with the portals that the graph
+    // keeps, where Detour looks each portal up in the mesh again on every restart of its funnel.
+    // False when the path is longer than MaxPoints.
     bool Straighten(const float* StartPos, const float* EndPos, const uint32* Path, int32 PathSize,
                     float* OutPoints, uint8* OutFlags, uint32* OutRefs, int32 MaxPoints, int32& OutCount);
 
@@ -76,11 +76,24 @@ public:
 private:
     static constexpr uint16 NoParent = 0xFFFF;
 
+    // The portal of a link, as Detour's getPortalPoints gives it: its left and right ends (one
+    // point for an off-mesh connection), the type of the polygon it leads into and whether that
+    // polygon's area differs. From and To: local polygon indices (links inside a tile).
+    struct FPortal
+    {
+        float Left[3] = {};
+        float Right[3] = {};
+        uint16 From = 0;
+        uint16 To = 0;
+        uint8 ToType = 0;
+        uint8 AreaChange = 0;
+    };
     struct FNode
     {
         int32 From = 0; // global polygon index, in the tile left
         int32 To = 0;   // global polygon index, in the tile entered
         float Pos[3] = {};
+        FPortal Portal;
     };
     struct FEdge
     {
@@ -88,11 +101,12 @@ private:
         float Cost = 0.f;
         float ToPos[3] = {}; // the node's point, kept here for the search's estimate
     };
-    // A link between two polygons of one tile: the other polygon (local index) and the portal's
-    // middle.
+    // A link between two polygons of one tile: the other polygon (local index), the link's index
+    // among the tile's links (LinkPortals from TileLinkBase) and the portal's middle.
     struct FLocalLink
     {
         int32 Other = 0;
+        uint16 Link = 0;
         float Mid[3] = {};
     };
     struct FTileInfo
@@ -117,6 +131,8 @@ private:
     TArray<FTileInfo> TileInfos; // by Detour tile index
     TArray<uint32> PolyRefs;     // by global polygon index
     TArray<uint8> PolyAreas;     // by global polygon index
+    TArray<int32> TileLinkBase;  // by tile index: its first link in LinkPortals
+    TArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
     TArray<int32> ForwardStart;  // by global polygon index + 1: its links into the same tile
     TArray<FLocalLink> Forward;  //
     TArray<int32> BackwardStart; // the same links, listed at the polygon they lead to
@@ -129,13 +145,13 @@ private:
     TArray<int32> EdgeStart;     // by node + 1
     TArray<FEdge> Edges;         //
     TArray<int64> TreeStart;     // by node: where its parents (one per polygon of its tile) start
-    TArray<uint16> TreeParents;  // local index of each polygon's parent, NoParent at the root
+    TArray<uint16> TreeParents;  // the link into each polygon from its parent, NoParent at the root
 
     // Scratch of the searches inside a tile, by local polygon index; a stamp tells this search's
     // entries from stale ones.
     TArray<float> LocalCost;
     TArray<float> LocalPos;
-    TArray<uint16> LocalParent;
+    TArray<uint16> LocalParent; // the link by which the search reached the polygon
     TArray<uint32> LocalSeen;
     TArray<uint32> LocalDone;
     uint32 LocalStamp = 0;
@@ -162,10 +178,6 @@ private:
     TArray<std::pair<float, int32>> NodeHeap;
     TArray<int32> Chain;
 
-    // Scratch of Straighten, by corridor index: the portal into the next polygon (left, right),
-    // that polygon's type, and whether the step changes area.
-    TArray<float> PortalLeft;
-    TArray<float> PortalRight;
-    TArray<uint8> PortalToType;
-    TArray<uint8> PortalAreaChange;
+    // The portals of the last corridor: from polygon i into polygon i + 1.
+    TArray<const FPortal*> CorridorPortals;
 };
