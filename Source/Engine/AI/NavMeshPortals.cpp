@@ -66,6 +66,9 @@ void ComputePortal(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtL
 // the paths' mean cost stayed within 0.3% of Detour's, as at 1.
 constexpr float EstimateWeight = 1.5f;
 
+// The cost of a polygon that a tile's search did not reach.
+constexpr float Unreached = std::numeric_limits<float>::infinity();
+
 template <typename T>
 size_t BytesOf(const TArray<T>& Array)
 {
@@ -308,10 +311,6 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     LocalSeen.assign(LocalSize, 0);
     LocalDone.assign(LocalSize, 0);
     LocalHeap.reserve(MostLocalLinks + 1);
-    GoalPos.assign(LocalSize * 3, 0.f);
-    GoalCostOf.assign(LocalSize, 0.f);
-    GoalNext.assign(LocalSize, NoParent);
-    GoalSeen.assign(LocalSize, 0);
 
     // From every crossing, a search of the tile it enters: its edges and its tree of parents.
     EdgeStart.assign(Nodes.size() + 1, 0);
@@ -323,6 +322,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         TreeSize += TileInfos[TileOfPoly(Nodes[N].To)].PolyCount;
     }
     TreeParents.assign(static_cast<size_t>(TreeSize), NoParent);
+    TreeCosts.assign(static_cast<size_t>(TreeSize), Unreached);
     for (size_t N = 0; N < Nodes.size(); ++N)
     {
         const FNode& Node = Nodes[N];
@@ -330,10 +330,14 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         const FTileInfo& Info = TileInfos[Tile];
         SearchTile(static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
         uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[N])];
+        float* TreeCost = &TreeCosts[static_cast<size_t>(TreeStart[N])];
         for (int32 P = 0; P < Info.PolyCount; ++P)
         {
-            Tree[P] = LocalSeen[static_cast<size_t>(P)] == LocalStamp ? LocalParent[static_cast<size_t>(P)]
-                                                                      : NoParent;
+            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
+            {
+                Tree[P] = LocalParent[static_cast<size_t>(P)];
+                TreeCost[P] = LocalCost[static_cast<size_t>(P)];
+            }
         }
         for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
         {
@@ -357,6 +361,35 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         EdgeStart[N + 1] = static_cast<int32>(Edges.size());
     }
     Edges.shrink_to_fit();
+
+    // To every crossing, a backward search of the tile it leaves.
+    ExitTreeStart.assign(Nodes.size(), 0);
+    int64 ExitTreeSize = 0;
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        ExitTreeStart[N] = ExitTreeSize;
+        ExitTreeSize += TileInfos[TileOfPoly(Nodes[N].From)].PolyCount;
+    }
+    ExitTreeLinks.assign(static_cast<size_t>(ExitTreeSize), NoParent);
+    ExitTreeCosts.assign(static_cast<size_t>(ExitTreeSize), Unreached);
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        const FNode& Node = Nodes[N];
+        const size_t Tile = TileOfPoly(Node.From);
+        const FTileInfo& Info = TileInfos[Tile];
+        SearchTile(static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
+        uint16* Links = &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[N])];
+        float* ToCrossing = &ExitTreeCosts[static_cast<size_t>(ExitTreeStart[N])];
+        const float Crossing = EnteringCost(Node.From, Node.To);
+        for (int32 P = 0; P < Info.PolyCount; ++P)
+        {
+            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
+            {
+                Links[P] = LocalParent[static_cast<size_t>(P)];
+                ToCrossing[P] = LocalCost[static_cast<size_t>(P)] + Crossing;
+            }
+        }
+    }
 
     const size_t NodeSlots = Nodes.size() + 1;
     NodeStates.assign(NodeSlots, {});
@@ -447,7 +480,6 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     const size_t StartTile = Mesh->decodePolyIdTile(StartRef);
     const size_t EndTile = Mesh->decodePolyIdTile(EndRef);
     const FTileInfo& StartInfo = TileInfos[StartTile];
-    const FTileInfo& EndInfo = TileInfos[EndTile];
     const int32 StartLocal = static_cast<int32>(Mesh->decodePolyIdPoly(StartRef));
     const int32 EndLocal = static_cast<int32>(Mesh->decodePolyIdPoly(EndRef));
 
@@ -481,31 +513,38 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
     };
 
-    // What each crossing into the goal's tile still costs to the goal: a backward search from it.
-    SearchTile(static_cast<int32>(EndTile), EndLocal, EndPos, true);
-    std::copy(LocalPos.begin(), LocalPos.begin() + EndInfo.PolyCount * 3, GoalPos.begin());
-    for (int32 P = 0; P < EndInfo.PolyCount; ++P)
+    // Where a search kept in a tree met a polygon: the middle of the portal of its link there, or
+    // the crossing's own point at the tree's root.
+    const auto Middle = [&](size_t Tile, uint16 Link, const float* Root, float* Out)
     {
-        const size_t I = static_cast<size_t>(P);
-        const bool bSeen = LocalSeen[I] == LocalStamp;
-        GoalSeen[I] = bSeen ? 1u : 0u;
-        GoalCostOf[I] = LocalCost[I];
-        GoalNext[I] = LocalParent[I];
-    }
+        if (Link == NoParent)
+        {
+            Copy(Out, Root);
+            return;
+        }
+        const FPortal& Portal = LinkPortals[static_cast<size_t>(TileLinkBase[Tile]) + Link];
+        for (int K = 0; K < 3; ++K)
+        {
+            Out[K] = (Portal.Left[K] + Portal.Right[K]) * 0.5f;
+        }
+    };
+
+    // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
+    // goal's polygon, and on from where the route enters it.
     bool bAnyEntry = false;
     for (int32 E = EntryStart[EndTile]; E < EntryStart[EndTile + 1]; ++E)
     {
-        const FNode& Node = Nodes[static_cast<size_t>(Entries[static_cast<size_t>(E)])];
-        const size_t To = static_cast<size_t>(Node.To - EndInfo.FirstPoly);
-        if (GoalSeen[To] == 0)
+        const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
+        const size_t At = static_cast<size_t>(TreeStart[N]) + static_cast<size_t>(EndLocal);
+        if (TreeCosts[At] == Unreached)
         {
             continue;
         }
-        const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
+        float Enter[3];
+        Middle(EndTile, TreeParents[At], Nodes[N].Pos, Enter);
         NodeStates[N].GoalSeen = NodeStamp;
         NodeStates[N].GoalCost =
-            GoalCostOf[To] +
-            StepCost(static_cast<int32>(EndTile), static_cast<int32>(To), Node.Pos, &GoalPos[To * 3]);
+            TreeCosts[At] + StepCost(static_cast<int32>(EndTile), EndLocal, Enter, EndPos);
         bAnyEntry = true;
     }
     if (!bAnyEntry)
@@ -513,22 +552,21 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         return ECorridor::Unreachable;
     }
 
-    // The crossings out of the start's tile, costed by a forward search from the start.
-    SearchTile(static_cast<int32>(StartTile), StartLocal, StartPos, false);
+    // The crossings out of the start's tile, costed by their backward trees.
     for (int32 E = ExitStart[StartTile]; E < ExitStart[StartTile + 1]; ++E)
     {
         const int32 Exit = Exits[static_cast<size_t>(E)];
-        const FNode& Node = Nodes[static_cast<size_t>(Exit)];
-        const size_t From = static_cast<size_t>(Node.From - StartInfo.FirstPoly);
-        if (LocalSeen[From] != LocalStamp)
+        const size_t At =
+            static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Exit)]) + static_cast<size_t>(StartLocal);
+        if (ExitTreeCosts[At] == Unreached)
         {
             continue;
         }
-        const float Cost =
-            LocalCost[From] +
-            StepCost(static_cast<int32>(StartTile), static_cast<int32>(From), &LocalPos[From * 3], Node.Pos) +
-            EnteringCost(Node.From, Node.To);
-        Reach(Exit, Cost, -1, Node.Pos);
+        const FNode& Node = Nodes[static_cast<size_t>(Exit)];
+        float Leave[3];
+        Middle(StartTile, ExitTreeLinks[At], Node.Pos, Leave);
+        Reach(Exit, ExitTreeCosts[At] + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Leave),
+              -1, Node.Pos);
     }
 
     // A* over the crossings.
@@ -617,11 +655,27 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             bFull = true;
         }
     };
-    // The forward search of the start's tile was the last search of LocalParent.
+    // In the start's tile, the backward tree of the first crossing leads from the start to it.
     {
-        const FNode& First = Nodes[static_cast<size_t>(Chain[0])];
-        AppendReversed(StartTile, First.From - StartInfo.FirstPoly,
-                       [&](int32 P) { return LocalParent[static_cast<size_t>(P)]; });
+        const uint16* Links =
+            &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])])];
+        const FPortal* Portals = &LinkPortals[static_cast<size_t>(TileLinkBase[StartTile])];
+        for (int32 P = StartLocal;;)
+        {
+            if (OutCount == MaxPolys)
+            {
+                bFull = true;
+                break;
+            }
+            OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(StartInfo.FirstPoly + P)];
+            const uint16 Link = Links[P];
+            if (Link == NoParent)
+            {
+                break;
+            }
+            SetPortal(OutCount - 1, &Portals[Link]);
+            P = Portals[Link].To;
+        }
     }
     for (int32 I = 0; I + 1 < ChainCount && !bFull; ++I)
     {
@@ -636,25 +690,11 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     }
     if (!bFull)
     {
-        const FNode& Last = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1])];
-        SetPortal(OutCount - 1, &Last.Portal);
-        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[EndTile])];
-        for (int32 P = Last.To - EndInfo.FirstPoly;;)
-        {
-            if (OutCount == MaxPolys)
-            {
-                bFull = true;
-                break;
-            }
-            OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(EndInfo.FirstPoly + P)];
-            const uint16 Link = GoalNext[static_cast<size_t>(P)];
-            if (Link == NoParent)
-            {
-                break;
-            }
-            SetPortal(OutCount - 1, &Links[Link]);
-            P = Links[Link].To;
-        }
+        // In the goal's tile, the tree of the last crossing, back from the goal.
+        const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
+        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
+        SetPortal(OutCount - 1, &Nodes[Entry].Portal);
+        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P]; });
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
 }
@@ -666,8 +706,8 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(EdgeStart) +
            BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
            BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
-           BytesOf(LocalHeap) + BytesOf(GoalPos) + BytesOf(GoalCostOf) + BytesOf(GoalNext) +
-           BytesOf(GoalSeen) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
+           BytesOf(LocalHeap) + BytesOf(TreeCosts) + BytesOf(ExitTreeStart) + BytesOf(ExitTreeLinks) +
+           BytesOf(ExitTreeCosts) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
            BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
 }
 

@@ -119,6 +119,7 @@ private:
 
     // A search inside one tile from one polygon (local index First at Pos), over links forward
     // (the route leaves First) or backward (the route ends at First); fills the scratch arrays.
+    // Run for every crossing when the graph is built; a query reads what they found.
     void SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward);
     float StepCost(int32 Tile, int32 Local, const float* From, const float* To) const;
     float EnteringCost(int32 FromPoly, int32 ToPoly) const;
@@ -146,6 +147,13 @@ private:
     TArray<FEdge> Edges;         //
     TArray<int64> TreeStart;     // by node: where its parents (one per polygon of its tile) start
     TArray<uint16> TreeParents;  // the link into each polygon from its parent, NoParent at the root
+    TArray<float> TreeCosts;     // from the crossing to where the route enters each polygon
+    // By node, a backward search of the tile it leaves: for each polygon there, the link by which
+    // the route leaves it towards the crossing (NoParent at the crossing's own polygon) and the
+    // cost from where it leaves on to the crossing and over it. Unreached: an infinite cost.
+    TArray<int64> ExitTreeStart;
+    TArray<uint16> ExitTreeLinks;
+    TArray<float> ExitTreeCosts;
 
     // Scratch of the searches inside a tile, by local polygon index; a stamp tells this search's
     // entries from stale ones.
@@ -156,10 +164,6 @@ private:
     TArray<uint32> LocalDone;
     uint32 LocalStamp = 0;
     TArray<std::pair<float, int32>> LocalHeap;
-    TArray<float> GoalPos; // the backward search's points, kept while the crossings are searched
-    TArray<float> GoalCostOf;
-    TArray<uint16> GoalNext;
-    TArray<uint32> GoalSeen;
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
     // One record per node, so that reaching a node touches one cache line.
