@@ -7,8 +7,11 @@
 // placed at the middle of the link's portal (Detour's own node position). Links are directed, so a
 // one-way connection gives one node and a two-way tile edge two. From a crossing into tile T, the
 // graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
-// inside T from the entry crossing; the polygons of that search (its tree of parents) are kept, so
-// that the corridor of an edge is read back rather than searched again.
+// inside T from the entry crossing; the polygons of that search (its tree of parents, with their
+// costs) are kept, so that the corridor of an edge is read back rather than searched again, and
+// a goal in T is costed from the tree. Likewise a backward search inside the tile that each
+// crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
+// therefore searches nothing but the crossings.
 //
 // Cost model (the same inside a tile, in the edges, at the start and at the goal; Recast units,
 // centimetres): moving inside polygon P from the point where the route entered P to the point
@@ -19,8 +22,8 @@
 // times the smallest DefaultCost of the level's areas, which never overestimates a route.
 //
 // The graph is built from the Detour mesh after every build and cache load (it is not stored):
-// a search per crossing inside its tile. Queries reuse scratch memory sized when the graph is
-// made, so they allocate nothing.
+// two searches per crossing inside its tiles. Queries reuse scratch memory sized when the graph
+// is made, so they allocate nothing.
 
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CoreTypes.h"
