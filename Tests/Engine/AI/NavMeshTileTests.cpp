@@ -193,7 +193,7 @@ TEST(NavMeshTiles, CoarseSearchCostsAboutWhatDetoursDoes)
     EXPECT_GT(Compared, 50) << "most pairs lie tiles apart";
 }
 
-TEST(NavMeshTiles, CoarseSearchRespectsAreaCosts)
+TEST(NavMeshTiles, CoarseSearchGoesRoundACostlyArea)
 {
     // A toll strip (cost 2, 500 to enter) across most of the width, five tiles from the start:
     // going round it through the open 1.5 m at its north end is cheaper than through it.
