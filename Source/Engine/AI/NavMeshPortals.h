@@ -19,7 +19,9 @@
 // polygon of another area adds that area's FixedAreaEnteringCost. The point where the route
 // crosses from one polygon into the next is the middle of their shared portal, as in Detour's
 // A*. The search over crossings is an A* whose estimate is the straight distance to the goal
-// times the smallest DefaultCost of the level's areas, which never overestimates a route.
+// times the smallest DefaultCost of the level's areas (which never overestimates a route),
+// weighted by 1.5 (EstimateWeight): the route it settles for costs at most 1.5 times the
+// cheapest over the crossings.
 //
 // The graph is built from the Detour mesh after every build and cache load (it is not stored):
 // two searches per crossing inside its tiles. Queries reuse scratch memory sized when the graph
