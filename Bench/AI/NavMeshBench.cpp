@@ -273,6 +273,23 @@ void BM_NavMeshFindPath(benchmark::State& State)
         Allocations += Scope.Allocations();
         Queries += Pairs.size();
     }
+    // The path cost against Detour's own search for the same pairs (not timed).
+    double RatioSum = 0.0, RatioMax = 0.0, RatioMin = 1e9;
+    FNavigationPath Direct;
+    for (const auto& [From, To] : Pairs)
+    {
+        if (NavMesh->FindPath(From, To, Path) &&
+            NavMesh->FindPath(From, To, Direct, FNavMesh::ESearch::Detour) && Direct.Cost > 0.f)
+        {
+            const double Ratio = static_cast<double>(Path.Cost) / static_cast<double>(Direct.Cost);
+            RatioSum += Ratio;
+            RatioMax = std::max(RatioMax, Ratio);
+            RatioMin = std::min(RatioMin, Ratio);
+        }
+    }
+    State.counters["cost_vs_detour_mean"] = RatioSum / static_cast<double>(std::max<size_t>(Pairs.size(), 1));
+    State.counters["cost_vs_detour_max"] = RatioMax;
+    State.counters["cost_vs_detour_min"] = RatioMin;
     std::sort(Micros.begin(), Micros.end());
     const auto Percentile = [&](double P)
     { return Micros[static_cast<size_t>(P * static_cast<double>(Micros.size() - 1))]; };
@@ -284,6 +301,8 @@ void BM_NavMeshFindPath(benchmark::State& State)
         static_cast<double>(Allocations) / static_cast<double>(std::max<uint64>(Queries, 1));
     State.counters["partial"] = static_cast<double>(Partial);
     State.counters["search_nodes"] = NavMesh->GetSearchNodeCount();
+    State.counters["crossings"] = NavMesh->GetCrossingCount();
+    State.counters["crossing_graph_MB"] = static_cast<double>(NavMesh->GetCrossingGraphBytes()) / 1e6;
 }
 BENCHMARK(BM_NavMeshFindPath)
     ->Arg(80)

@@ -1,6 +1,7 @@
 #include "Engine/AI/NavMesh.h"
 
 #include "Engine/AI/NavMeshCache.h"
+#include "Engine/AI/NavMeshPortals.h"
 
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
@@ -1009,7 +1010,32 @@ TResult<void> FNavMesh::CreateDetourMesh()
     StraightPoints.assign(MaxPoints * 3, 0.f);
     StraightFlags.assign(MaxPoints, 0);
     StraightRefs.assign(MaxPoints, 0);
+
+    FNavPortalGraph::FAreaCosts Costs;
+    for (size_t Id = 1; Id < Areas.size(); ++Id)
+    {
+        if (Areas[Id].AreaClass != nullptr)
+        {
+            Costs.Cost[Id] = Areas[Id].DefaultCost;
+            Costs.Entering[Id] = Areas[Id].FixedAreaEnteringCost;
+        }
+    }
+    Portals = std::make_unique<FNavPortalGraph>();
+    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size())))
+    {
+        Portals.reset();
+    }
     return TResult<void>::Ok();
+}
+
+int32 FNavMesh::GetCrossingCount() const
+{
+    return Portals ? Portals->GetNodeCount() : 0;
+}
+
+size_t FNavMesh::GetCrossingGraphBytes() const
+{
+    return Portals ? Portals->GetMemoryBytes() : 0;
 }
 
 const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
@@ -1050,7 +1076,8 @@ TResult<FNavigationPath> FNavMesh::FindPath(const FVector& Start, const FVector&
     return Path;
 }
 
-TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath)
+TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath,
+                                 ESearch Search)
 {
     using FResult = TResult<void>;
     OutPath.PathPoints.clear();
@@ -1080,22 +1107,46 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
 
     const int MaxPolys = static_cast<int>(PolyBuffer.size());
     int PolyCountFound = 0;
-    const dtStatus PathStatus = Query->findPath(StartRef, EndRef, StartPos, EndPos, Filter.get(),
-                                                PolyBuffer.data(), &PolyCountFound, MaxPolys);
-    if (dtStatusFailed(PathStatus) || PolyCountFound == 0)
+    const auto NoPath = [&]
     {
-        return FResult::Error(EErrorKind::NotFound, "path query: the search from " + Describe(Start) +
-                                                        " to " + Describe(End) + " failed");
+        return FResult::Error(EErrorKind::NotFound,
+                              "path query: no path leads from " + Describe(Start) + " to " + Describe(End));
+    };
+    bool bGaveUp = false;
+    if (Search != ESearch::Detour && Portals && Portals->IsFarApart(StartRef, EndRef))
+    {
+        LastSearch = ESearch::Tiles;
+        int32 Count = 0;
+        const FNavPortalGraph::ECorridor Corridor =
+            Portals->FindCorridor(StartRef, StartPos, EndRef, EndPos, PolyBuffer.data(), MaxPolys, Count);
+        if (Corridor == FNavPortalGraph::ECorridor::Unreachable)
+        {
+            return NoPath();
+        }
+        PolyCountFound = Count;
+        bGaveUp = Corridor == FNavPortalGraph::ECorridor::Truncated;
+    }
+    else
+    {
+        LastSearch = ESearch::Detour;
+        const dtStatus PathStatus = Query->findPath(StartRef, EndRef, StartPos, EndPos, Filter.get(),
+                                                    PolyBuffer.data(), &PolyCountFound, MaxPolys);
+        if (dtStatusFailed(PathStatus) || PolyCountFound == 0)
+        {
+            return FResult::Error(EErrorKind::NotFound, "path query: the search from " + Describe(Start) +
+                                                            " to " + Describe(End) + " failed");
+        }
+        // Detour's partial result: the search either saw every polygon it could reach (the goal
+        // is cut off) or gave up (out of nodes, or a path longer than the buffer).
+        bGaveUp =
+            dtStatusDetail(PathStatus, DT_OUT_OF_NODES) || dtStatusDetail(PathStatus, DT_BUFFER_TOO_SMALL);
     }
     const dtPolyRef LastPoly = PolyBuffer[static_cast<size_t>(PolyCountFound - 1)];
     if (LastPoly != EndRef)
     {
-        // Detour's partial result: the search either saw every polygon it could reach (the goal
-        // is cut off) or gave up (out of nodes, or a path longer than the buffer).
-        if (!dtStatusDetail(PathStatus, DT_OUT_OF_NODES) && !dtStatusDetail(PathStatus, DT_BUFFER_TOO_SMALL))
+        if (!bGaveUp)
         {
-            return FResult::Error(EErrorKind::NotFound, "path query: no path leads from " + Describe(Start) +
-                                                            " to " + Describe(End));
+            return NoPath();
         }
         OutPath.bIsPartial = true;
         // Towards the point of the last polygon reached nearest to the goal.
@@ -1110,11 +1161,21 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     // A point where the path enters each area, so that a segment starts in every area crossed.
     const int MaxPoints = static_cast<int>(StraightFlags.size());
     int PointCount = 0;
-    const dtStatus StraightStatus = Query->findStraightPath(
-        StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
-        StraightRefs.data(), &PointCount, MaxPoints, DT_STRAIGHTPATH_AREA_CROSSINGS);
-    if (dtStatusFailed(StraightStatus) || PointCount == 0 ||
-        dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL))
+    bool bStraight = false;
+    if (LastSearch == ESearch::Tiles && !bStraightenWithDetour)
+    {
+        bStraight =
+            Portals->Straighten(StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(),
+                                StraightFlags.data(), StraightRefs.data(), MaxPoints, PointCount);
+    }
+    else
+    {
+        const dtStatus StraightStatus = Query->findStraightPath(
+            StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(), StraightFlags.data(),
+            StraightRefs.data(), &PointCount, MaxPoints, DT_STRAIGHTPATH_AREA_CROSSINGS);
+        bStraight = !dtStatusFailed(StraightStatus) && !dtStatusDetail(StraightStatus, DT_BUFFER_TOO_SMALL);
+    }
+    if (!bStraight || PointCount == 0)
     {
         OutPath.bIsPartial = false;
         return FResult::Error(EErrorKind::NotFound, "path query: could not straighten the path from " +

@@ -24,10 +24,28 @@
 // area cost of the search. Path points carry the area flags of the segment that starts at them
 // in bits 16 to 31. The mesh is immutable: to rebuild, build a new one.
 //
-// Detour's query filter is not virtual, so the search itself ranks routes by distance times
-// DefaultCost; FixedAreaEnteringCost is added to the reported cost of the path found. Polygons
-// whose area-flags word is 0 never pass the filter: an area class that clears every flag makes
-// its regions unwalkable.
+// Two searches answer FindPath. When the start's and the goal's tiles are the same or next to each
+// other (sides and corners), Detour's A* over polygons does; its query filter is not virtual, so
+// it ranks routes by distance times DefaultCost alone. When they are further apart, a coarse
+// search does (FNavPortalGraph, NavMeshPortals.h): an A* over the tile crossings (Detour links
+// from a polygon of one tile into another; one-way off-mesh links stay one-way), whose edges are
+// the routes between a tile's crossings found when the mesh is made; the start and the goal are
+// joined to the crossings of their tiles by searches kept per crossing, made at the same time.
+// Both searches measure a route through the middles of the portals between its polygons (Detour's
+// node positions); the coarse one ranks it by the cost the path reports: distance in each polygon
+// times its area's DefaultCost, plus FixedAreaEnteringCost at each step into another area. Its
+// corridor is then straightened by the steps of Detour's findStraightPath
+// (FNavPortalGraph::Straighten: the same points, flags and polygons). A goal the coarse search
+// cannot reach gives the same error as Detour's search. The graph is built from the tiles after
+// every build and cache load; it is not stored in the cache. Neither search is exact, and they do
+// not agree on every pair: over the generated 640 m map of the benchmarks the coarse search's
+// paths cost 0.3% more than Detour's on average, from 27% less to 37% more for single pairs
+// (README, "Performance"). Its A* weighs its estimate by 1.5, so its route costs at most 1.5 times
+// the cheapest route over the crossings.
+//
+// FixedAreaEnteringCost is added to the reported cost of the path found. Polygons whose
+// area-flags word is 0 never pass the filter: an area class that clears every flag makes its
+// regions unwalkable.
 
 #include "Engine/AI/NavMeshBuildInput.h"
 #include "Engine/AI/NavigationPath.h"
@@ -42,6 +60,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
 class FNavMeshCache;
+class FNavPortalGraph;
 class UClass;
 
 struct FNavMeshBuildOptions
@@ -100,7 +119,22 @@ public:
     // as long. A goal that the floor does not connect to the start is an error. When the search
     // gives up before reaching the goal (a level with more polygons than the search may visit),
     // the path leads as close as it got and is marked bIsPartial. On an error OutPath is empty.
-    TResult<void> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath);
+    //
+    // Search: Auto picks the search as the header comment says; Detour always takes Detour's A*
+    // (to compare the two); Tiles is what GetLastSearch reports for the coarse search.
+    enum class ESearch : uint8
+    {
+        Auto,
+        Detour,
+        Tiles,
+    };
+    TResult<void> FindPath(const FVector& Start, const FVector& End, FNavigationPath& OutPath,
+                           ESearch Search = ESearch::Auto);
+    // The search that answered the last FindPath that found both ends on the mesh.
+    ESearch GetLastSearch() const { return LastSearch; }
+    // The coarse search's corridor is straightened by the mesh's own copy of Detour's
+    // findStraightPath (the same points, quicker); true hands it to Detour's, to compare.
+    void SetStraightenWithDetour(bool bDetour) { bStraightenWithDetour = bDetour; }
     // The same into a new path.
     TResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
@@ -114,6 +148,10 @@ public:
     float GetCellSize() const { return CellSize; }
     // Nodes a search may open: enough for every polygon of the level, within Detour's limit.
     int32 GetSearchNodeCount() const { return SearchNodeCount; }
+    // The coarse search's graph: its crossings (0 when the mesh has one tile) and the bytes it
+    // holds with its scratch memory.
+    int32 GetCrossingCount() const;
+    size_t GetCrossingGraphBytes() const;
     const FNavAgentProperties& GetAgent() const { return Agent; }
     // The area of a polygon (the base area for an unknown one).
     const FArea& GetAreaOfPoly(uint32 PolyRef) const;
@@ -155,6 +193,9 @@ private:
     std::unique_ptr<dtNavMesh, FDetourDeleter> Mesh;
     std::unique_ptr<dtNavMeshQuery, FDetourDeleter> Query;
     std::unique_ptr<dtQueryFilter, FDetourDeleter> Filter;
+    std::unique_ptr<FNavPortalGraph> Portals;
+    ESearch LastSearch = ESearch::Detour;
+    bool bStraightenWithDetour = false;
     std::array<FArea, 64> Areas{};
     FNavAgentProperties Agent;
     FVector QueryExtent;

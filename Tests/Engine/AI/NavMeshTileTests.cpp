@@ -115,6 +115,7 @@ TEST(NavMeshTiles, PathCrossesTileBordersAndAJumpStripOnABorder)
     FNavigationPath Path;
     auto Found = NavMesh->FindPath(West, East, Path);
     ASSERT_TRUE(Found) << Found.GetError();
+    EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles) << "five tiles apart: the coarse search";
     EXPECT_FALSE(Path.bIsPartial);
     EXPECT_NEAR(Path.GetEndLocation().X, East.X, 1.f);
     int32 JumpPoints = 0;
@@ -129,6 +130,113 @@ TEST(NavMeshTiles, PathCrossesTileBordersAndAJumpStripOnABorder)
     }
     EXPECT_EQ(JumpPoints, 1) << "one segment crosses the strip, though it lies in two tiles";
     EXPECT_GT(Path.GetLength(), East.X - West.X) << "the path bends through the gap in the wall";
+}
+
+namespace
+{
+// The tiled level with obstacles scattered over it, so that routes between tiles must choose.
+FNavMeshBuildInput ClutteredLevel()
+{
+    FNavMeshBuildInput Input = TiledLevel();
+    std::mt19937 Random(17);
+    std::uniform_real_distribution<float> Along(100.f, 3900.f), Across(-350.f, 350.f);
+    for (int I = 0; I < 40; ++I)
+    {
+        const float X = Along(Random), Y = Across(Random);
+        Input.BlockingBoxes.push_back({FVector(X, Y, 100.f), FVector(30.f, 15.f, 100.f),
+                                       FRotator(0.f, static_cast<float>(I) * 17.f, 0.f)});
+    }
+    return Input;
+}
+} // namespace
+
+TEST(NavMeshTiles, CoarseSearchCostsAboutWhatDetoursDoes)
+{
+    auto NavMesh = BuildOrFail(ClutteredLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    ASSERT_GT(NavMesh->GetCrossingCount(), 0);
+    std::mt19937 Random(5);
+    std::uniform_real_distribution<float> Along(50.f, 3950.f), Across(-350.f, 350.f);
+    int32 Compared = 0;
+    FNavigationPath Coarse, Direct;
+    for (int I = 0; I < 200; ++I)
+    {
+        FVector From, To;
+        if (!NavMesh->ProjectPoint(FVector(Along(Random), Across(Random), 88.f), From) ||
+            !NavMesh->ProjectPoint(FVector(Along(Random), Across(Random), 88.f), To))
+        {
+            continue;
+        }
+        const TResult<void> ByTiles = NavMesh->FindPath(From, To, Coarse);
+        const FNavMesh::ESearch Used = NavMesh->GetLastSearch();
+        const TResult<void> ByDetour = NavMesh->FindPath(From, To, Direct, FNavMesh::ESearch::Detour);
+        ASSERT_EQ(ByTiles.IsOk(), ByDetour.IsOk()) << "both find a path or neither";
+        if (!ByTiles || Used != FNavMesh::ESearch::Tiles)
+        {
+            continue;
+        }
+        ++Compared;
+        // The mesh's own funnel gives Detour's straight path for the same corridor.
+        NavMesh->SetStraightenWithDetour(true);
+        FNavigationPath ByDetourFunnel;
+        ASSERT_TRUE(NavMesh->FindPath(From, To, ByDetourFunnel));
+        NavMesh->SetStraightenWithDetour(false);
+        ExpectSamePath(Coarse, ByDetourFunnel);
+        EXPECT_FALSE(Coarse.bIsPartial);
+        EXPECT_NEAR(Coarse.GetEndLocation().X, To.X, 1.f);
+        EXPECT_NEAR(Coarse.GetEndLocation().Y, To.Y, 1.f);
+        // The crossing search weighs its estimate by 1.5, so its route may cost up to 1.5 times
+        // the cheapest over the crossings; Detour's A* is not exact either. Here both stay close.
+        EXPECT_LE(Coarse.Cost, Direct.Cost * 1.25f) << "from " << From.X << " to " << To.X;
+        EXPECT_GE(Coarse.Cost, Direct.Cost * 0.8f) << "from " << From.X << " to " << To.X;
+    }
+    EXPECT_GT(Compared, 50) << "most pairs lie tiles apart";
+}
+
+TEST(NavMeshTiles, CoarseSearchGoesRoundACostlyArea)
+{
+    // A toll strip (cost 2, 500 to enter) across most of the width, five tiles from the start:
+    // going round it through the open 1.5 m at its north end is cheaper than through it.
+    FNavMeshBuildInput Input = TiledLevel();
+    Input.AreaBoxes.push_back(
+        {FBox(FVector(2500.f, -500.f, -20.f), FVector(2700.f, 250.f, 20.f)), UTestTollArea::StaticClass()});
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    FNavigationPath Path;
+    ASSERT_TRUE(NavMesh->FindPath(West, East, Path));
+    EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+    for (const FNavPathPoint& Point : Path.PathPoints)
+    {
+        EXPECT_NE(NavMesh->GetAreaOfPoly(Point.NodeRef).AreaClass, UTestTollArea::StaticClass())
+            << "no segment on the toll strip, at X = " << Point.Location.X;
+        if (Point.Location.X > 2400.f && Point.Location.X < 2800.f)
+        {
+            EXPECT_GT(Point.Location.Y, 250.f) << "round the strip's open end";
+        }
+    }
+}
+
+TEST(NavMeshTiles, UnreachableGoalTilesAwayIsTheSameErrorAsDetours)
+{
+    // Two floors with a gap between them, each several tiles long.
+    FNavMeshBuildInput Input;
+    Input.TileSizeCells = 64;
+    Input.BlockingBoxes = {Solid(0, -400, -50, 1900, 400, 0), Solid(2200, -400, -50, 4000, 400, 0)};
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    FNavigationPath Path;
+    const TResult<void> ByTiles = NavMesh->FindPath(West, East, Path);
+    ASSERT_FALSE(ByTiles);
+    EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+    EXPECT_TRUE(Path.PathPoints.empty());
+    const TResult<void> ByDetour = NavMesh->FindPath(West, East, Path, FNavMesh::ESearch::Detour);
+    ASSERT_FALSE(ByDetour);
+    EXPECT_EQ(ByTiles.GetError().Kind, EErrorKind::NotFound);
+    EXPECT_EQ(ByTiles.GetError().Kind, ByDetour.GetError().Kind);
+    EXPECT_EQ(ByTiles.GetError().Message, ByDetour.GetError().Message);
+    EXPECT_NE(ByTiles.GetError().Message.find("no path leads"), FString::npos) << ByTiles.GetError();
+    EXPECT_TRUE(NavMesh->FindPath(West, FVector(1700.f, 0.f, 88.f), Path)) << "each floor on its own";
+    EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
 }
 
 TEST(NavMeshTiles, TurnedBoxesAreFloorWhereTheirSlopeIsWalkable)
@@ -166,16 +274,8 @@ TEST(NavMeshTiles, TurnedBoxesAreFloorWhereTheirSlopeIsWalkable)
 
 TEST(NavMeshTiles, TileDataIsTheSameForOneThreadAndMany)
 {
-    FNavMeshBuildInput Input = TiledLevel();
     // More obstacles, so tiles differ from each other.
-    std::mt19937 Random(17);
-    std::uniform_real_distribution<float> Along(100.f, 3900.f), Across(-350.f, 350.f);
-    for (int I = 0; I < 40; ++I)
-    {
-        const float X = Along(Random), Y = Across(Random);
-        Input.BlockingBoxes.push_back({FVector(X, Y, 100.f), FVector(30.f, 15.f, 100.f),
-                                       FRotator(0.f, static_cast<float>(I) * 17.f, 0.f)});
-    }
+    const FNavMeshBuildInput Input = ClutteredLevel();
     FNavMeshBuildOptions One;
     One.ThreadCount = 1;
     FNavMeshBuildOptions Many;

@@ -1,0 +1,893 @@
+#include "Engine/AI/NavMeshPortals.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+float Distance(const float* A, const float* B)
+{
+    const float DX = A[0] - B[0], DY = A[1] - B[1], DZ = A[2] - B[2];
+    return std::sqrt(DX * DX + DY * DY + DZ * DZ);
+}
+
+void Copy(float* Out, const float* In)
+{
+    Out[0] = In[0];
+    Out[1] = In[1];
+    Out[2] = In[2];
+}
+
+// The portal through which Link (of FromPoly in FromTile) leads into ToPoly, as Detour's
+// dtNavMeshQuery::getPortalPoints finds it.
+void ComputePortal(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtLink& Link, uint32 FromRef,
+                   const dtMeshTile& ToTile, const dtPoly& ToPoly, float* Left, float* Right)
+{
+    if (FromPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+    {
+        dtVcopy(Left, &FromTile.verts[FromPoly.verts[Link.edge] * 3]);
+        dtVcopy(Right, Left);
+        return;
+    }
+    if (ToPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+    {
+        for (unsigned int I = ToPoly.firstLink; I != DT_NULL_LINK; I = ToTile.links[I].next)
+        {
+            if (ToTile.links[I].ref == FromRef)
+            {
+                dtVcopy(Left, &ToTile.verts[ToPoly.verts[ToTile.links[I].edge] * 3]);
+                dtVcopy(Right, Left);
+                return;
+            }
+        }
+    }
+    const float* V0 = &FromTile.verts[FromPoly.verts[Link.edge] * 3];
+    const float* V1 = &FromTile.verts[FromPoly.verts[(Link.edge + 1) % FromPoly.vertCount] * 3];
+    dtVcopy(Left, V0);
+    dtVcopy(Right, V1);
+    // A link on a tile edge covers part of the polygon's edge.
+    if (Link.side != 0xFF && (Link.bmin != 0 || Link.bmax != 255))
+    {
+        const float Scale = 1.0f / 255.0f;
+        dtVlerp(Left, V0, V1, static_cast<float>(Link.bmin) * Scale);
+        dtVlerp(Right, V0, V1, static_cast<float>(Link.bmax) * Scale);
+    }
+}
+
+// The A* over crossings weighs its estimate by this: it settles for a route that costs at most this
+// many times the cheapest over the crossings, and opens far fewer crossings on the way. On the
+// generated 640 m map of the benchmarks, 1.5 cut the median query to a third of the time at 1, and
+// the paths' mean cost stayed within 0.3% of Detour's, as at 1.
+constexpr float EstimateWeight = 1.5f;
+
+// The cost of a polygon that a tile's search did not reach.
+constexpr float Unreached = std::numeric_limits<float>::infinity();
+
+template <typename T>
+size_t BytesOf(const TArray<T>& Array)
+{
+    return Array.capacity() * sizeof(T);
+}
+} // namespace
+
+float FNavPortalGraph::StepCost(int32 Tile, int32 Local, const float* From, const float* To) const
+{
+    const int32 Poly = TileInfos[static_cast<size_t>(Tile)].FirstPoly + Local;
+    return Distance(From, To) * AreaCosts.Cost[PolyAreas[static_cast<size_t>(Poly)]];
+}
+
+float FNavPortalGraph::EnteringCost(int32 FromPoly, int32 ToPoly) const
+{
+    const uint8 From = PolyAreas[static_cast<size_t>(FromPoly)];
+    const uint8 To = PolyAreas[static_cast<size_t>(ToPoly)];
+    return From == To ? 0.f : AreaCosts.Entering[To];
+}
+
+bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQuery, const FAreaCosts& Costs,
+                            int32 MaxCorridor)
+{
+    *this = FNavPortalGraph();
+    Mesh = &InMesh;
+    Query = &InQuery;
+    AreaCosts = Costs;
+    MinCost = std::numeric_limits<float>::infinity();
+    for (int Area = 1; Area < 64; ++Area)
+    {
+        if (Costs.Cost[static_cast<size_t>(Area)] > 0.f)
+        {
+            MinCost = std::min(MinCost, Costs.Cost[static_cast<size_t>(Area)]);
+        }
+    }
+    if (!std::isfinite(MinCost))
+    {
+        MinCost = 0.f;
+    }
+
+    // Polygons, by a global index: tile by tile in Detour's tile order.
+    const int MaxTiles = InMesh.getMaxTiles();
+    TileInfos.assign(static_cast<size_t>(MaxTiles), {});
+    int32 UsedTiles = 0, MostPolys = 0;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const dtMeshTile* Tile = InMesh.getTile(I);
+        FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        Info.FirstPoly = static_cast<int32>(PolyRefs.size());
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        ++UsedTiles;
+        Info.PolyCount = Tile->header->polyCount;
+        Info.X = Tile->header->x;
+        Info.Y = Tile->header->y;
+        MostPolys = std::max(MostPolys, Info.PolyCount);
+        const uint32 Base = InMesh.getPolyRefBase(Tile);
+        for (int P = 0; P < Info.PolyCount; ++P)
+        {
+            PolyRefs.push_back(Base | static_cast<uint32>(P));
+            PolyAreas.push_back(Tile->polys[P].getArea());
+        }
+    }
+    if (UsedTiles < 2 || MostPolys >= NoParent)
+    {
+        *this = FNavPortalGraph();
+        return false;
+    }
+
+    // Links: inside a tile into the local lists, across tiles into crossings. A polygon whose
+    // flags word is 0 never passes the query filter, so it has no links here.
+    const auto Passes = [](const dtPoly& Poly) { return Poly.flags != 0; };
+    const size_t PolyTotal = PolyRefs.size();
+    ForwardStart.assign(PolyTotal + 1, 0);
+    BackwardStart.assign(PolyTotal + 1, 0);
+    struct FRaw
+    {
+        int32 From, To;
+        float Mid[3];
+        FPortal Portal;
+    };
+    TArray<FRaw> Local;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const dtMeshTile* Tile = InMesh.getTile(I);
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        for (int P = 0; P < Info.PolyCount; ++P)
+        {
+            const dtPoly& Poly = Tile->polys[P];
+            if (!Passes(Poly))
+            {
+                continue;
+            }
+            const int32 From = Info.FirstPoly + P;
+            for (unsigned int L = Poly.firstLink; L != DT_NULL_LINK; L = Tile->links[L].next)
+            {
+                const dtLink& Link = Tile->links[L];
+                const dtMeshTile* OtherTile = nullptr;
+                const dtPoly* Other = nullptr;
+                if (Link.ref == 0 ||
+                    dtStatusFailed(InMesh.getTileAndPolyByRef(Link.ref, &OtherTile, &Other)) ||
+                    !Passes(*Other))
+                {
+                    continue;
+                }
+                const int OtherIndex = static_cast<int>(InMesh.decodePolyIdTile(Link.ref));
+                const int32 To = TileInfos[static_cast<size_t>(OtherIndex)].FirstPoly +
+                                 static_cast<int32>(InMesh.decodePolyIdPoly(Link.ref));
+                FRaw Raw{From, To, {}, {}};
+                ComputePortal(*Tile, Poly, Link, PolyRefs[static_cast<size_t>(From)], *OtherTile, *Other,
+                              Raw.Portal.Left, Raw.Portal.Right);
+                Raw.Portal.ToType = Other->getType();
+                Raw.Portal.AreaChange = Poly.getArea() != Other->getArea() ? 1 : 0;
+                for (int K = 0; K < 3; ++K)
+                {
+                    Raw.Mid[K] = (Raw.Portal.Left[K] + Raw.Portal.Right[K]) * 0.5f;
+                }
+                if (OtherIndex == I)
+                {
+                    Local.push_back(Raw);
+                    ++ForwardStart[static_cast<size_t>(From) + 1];
+                    ++BackwardStart[static_cast<size_t>(To) + 1];
+                }
+                else
+                {
+                    FNode Node;
+                    Node.From = From;
+                    Node.To = To;
+                    Copy(Node.Pos, Raw.Mid);
+                    Node.Portal = Raw.Portal;
+                    Nodes.push_back(Node);
+                }
+            }
+        }
+    }
+    if (Nodes.empty())
+    {
+        *this = FNavPortalGraph();
+        return false;
+    }
+    for (size_t I = 0; I < PolyTotal; ++I)
+    {
+        ForwardStart[I + 1] += ForwardStart[I];
+        BackwardStart[I + 1] += BackwardStart[I];
+    }
+    Forward.resize(Local.size());
+    Backward.resize(Local.size());
+    // Links are listed by their polygon, tile by tile: a tile's links are one run of LinkPortals.
+    TileLinkBase.assign(static_cast<size_t>(MaxTiles), 0);
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        TileLinkBase[static_cast<size_t>(I)] = ForwardStart[static_cast<size_t>(Info.FirstPoly)];
+        const int32 Links = ForwardStart[static_cast<size_t>(Info.FirstPoly + Info.PolyCount)] -
+                            TileLinkBase[static_cast<size_t>(I)];
+        if (Links >= NoParent)
+        {
+            *this = FNavPortalGraph();
+            return false;
+        }
+    }
+    LinkPortals.resize(Local.size());
+    {
+        TArray<int32> ForwardAt(ForwardStart.begin(), ForwardStart.end() - 1);
+        TArray<int32> BackwardAt(BackwardStart.begin(), BackwardStart.end() - 1);
+        const auto LocalOf = [&](int32 Poly)
+        {
+            const int TileIndex =
+                static_cast<int>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Poly)]));
+            return Poly - TileInfos[static_cast<size_t>(TileIndex)].FirstPoly;
+        };
+        for (const FRaw& Raw : Local)
+        {
+            const int32 Index = ForwardAt[static_cast<size_t>(Raw.From)]++;
+            const int TileIndex =
+                static_cast<int>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Raw.From)]));
+            const uint16 InTile = static_cast<uint16>(Index - TileLinkBase[static_cast<size_t>(TileIndex)]);
+            FPortal& Portal = LinkPortals[static_cast<size_t>(Index)];
+            Portal = Raw.Portal;
+            Portal.From = static_cast<uint16>(LocalOf(Raw.From));
+            Portal.To = static_cast<uint16>(LocalOf(Raw.To));
+            FLocalLink& F = Forward[static_cast<size_t>(Index)];
+            F.Other = Portal.To;
+            F.Link = InTile;
+            Copy(F.Mid, Raw.Mid);
+            FLocalLink& B = Backward[static_cast<size_t>(BackwardAt[static_cast<size_t>(Raw.To)]++)];
+            B.Other = Portal.From;
+            B.Link = InTile;
+            Copy(B.Mid, Raw.Mid);
+        }
+    }
+
+    // Crossings by the tile they leave and the tile they enter.
+    const auto TileOfPoly = [&](int32 Poly)
+    { return static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Poly)])); };
+    ExitStart.assign(static_cast<size_t>(MaxTiles) + 1, 0);
+    EntryStart.assign(static_cast<size_t>(MaxTiles) + 1, 0);
+    for (const FNode& Node : Nodes)
+    {
+        ++ExitStart[TileOfPoly(Node.From) + 1];
+        ++EntryStart[TileOfPoly(Node.To) + 1];
+    }
+    for (size_t I = 0; I < static_cast<size_t>(MaxTiles); ++I)
+    {
+        ExitStart[I + 1] += ExitStart[I];
+        EntryStart[I + 1] += EntryStart[I];
+    }
+    Exits.resize(Nodes.size());
+    Entries.resize(Nodes.size());
+    {
+        TArray<int32> ExitAt(ExitStart.begin(), ExitStart.end() - 1);
+        TArray<int32> EntryAt(EntryStart.begin(), EntryStart.end() - 1);
+        for (size_t N = 0; N < Nodes.size(); ++N)
+        {
+            Exits[static_cast<size_t>(ExitAt[TileOfPoly(Nodes[N].From)]++)] = static_cast<int32>(N);
+            Entries[static_cast<size_t>(EntryAt[TileOfPoly(Nodes[N].To)]++)] = static_cast<int32>(N);
+        }
+    }
+
+    // Scratch of the searches inside a tile.
+    size_t MostLocalLinks = 0;
+    for (int I = 0; I < MaxTiles; ++I)
+    {
+        const FTileInfo& Info = TileInfos[static_cast<size_t>(I)];
+        const size_t First = static_cast<size_t>(Info.FirstPoly);
+        const size_t Last = First + static_cast<size_t>(Info.PolyCount);
+        MostLocalLinks =
+            std::max(MostLocalLinks, static_cast<size_t>(ForwardStart[Last] - ForwardStart[First]));
+    }
+    const size_t LocalSize = static_cast<size_t>(MostPolys);
+    LocalCost.assign(LocalSize, 0.f);
+    LocalPos.assign(LocalSize * 3, 0.f);
+    LocalParent.assign(LocalSize, NoParent);
+    LocalSeen.assign(LocalSize, 0);
+    LocalDone.assign(LocalSize, 0);
+    LocalHeap.reserve(MostLocalLinks + 1);
+
+    // From every crossing, a search of the tile it enters: its edges and its tree of parents.
+    EdgeStart.assign(Nodes.size() + 1, 0);
+    TreeStart.assign(Nodes.size(), 0);
+    int64 TreeSize = 0;
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        TreeStart[N] = TreeSize;
+        TreeSize += TileInfos[TileOfPoly(Nodes[N].To)].PolyCount;
+    }
+    TreeParents.assign(static_cast<size_t>(TreeSize), NoParent);
+    TreeCosts.assign(static_cast<size_t>(TreeSize), Unreached);
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        const FNode& Node = Nodes[N];
+        const size_t Tile = TileOfPoly(Node.To);
+        const FTileInfo& Info = TileInfos[Tile];
+        SearchTile(static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
+        uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[N])];
+        float* TreeCost = &TreeCosts[static_cast<size_t>(TreeStart[N])];
+        for (int32 P = 0; P < Info.PolyCount; ++P)
+        {
+            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
+            {
+                Tree[P] = LocalParent[static_cast<size_t>(P)];
+                TreeCost[P] = LocalCost[static_cast<size_t>(P)];
+            }
+        }
+        for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
+        {
+            const int32 Exit = Exits[static_cast<size_t>(E)];
+            const FNode& Out = Nodes[static_cast<size_t>(Exit)];
+            const int32 From = Out.From - Info.FirstPoly;
+            if (static_cast<size_t>(Exit) == N || LocalSeen[static_cast<size_t>(From)] != LocalStamp)
+            {
+                continue;
+            }
+            const float Cost =
+                LocalCost[static_cast<size_t>(From)] +
+                StepCost(static_cast<int32>(Tile), From, &LocalPos[static_cast<size_t>(From) * 3], Out.Pos) +
+                EnteringCost(Out.From, Out.To);
+            FEdge Edge;
+            Edge.To = Exit;
+            Edge.Cost = Cost;
+            Copy(Edge.ToPos, Out.Pos);
+            Edges.push_back(Edge);
+        }
+        EdgeStart[N + 1] = static_cast<int32>(Edges.size());
+    }
+    Edges.shrink_to_fit();
+
+    // To every crossing, a backward search of the tile it leaves.
+    ExitTreeStart.assign(Nodes.size(), 0);
+    int64 ExitTreeSize = 0;
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        ExitTreeStart[N] = ExitTreeSize;
+        ExitTreeSize += TileInfos[TileOfPoly(Nodes[N].From)].PolyCount;
+    }
+    ExitTreeLinks.assign(static_cast<size_t>(ExitTreeSize), NoParent);
+    ExitTreeCosts.assign(static_cast<size_t>(ExitTreeSize), Unreached);
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        const FNode& Node = Nodes[N];
+        const size_t Tile = TileOfPoly(Node.From);
+        const FTileInfo& Info = TileInfos[Tile];
+        SearchTile(static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
+        uint16* Links = &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[N])];
+        float* ToCrossing = &ExitTreeCosts[static_cast<size_t>(ExitTreeStart[N])];
+        const float Crossing = EnteringCost(Node.From, Node.To);
+        for (int32 P = 0; P < Info.PolyCount; ++P)
+        {
+            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
+            {
+                Links[P] = LocalParent[static_cast<size_t>(P)];
+                ToCrossing[P] = LocalCost[static_cast<size_t>(P)] + Crossing;
+            }
+        }
+    }
+
+    const size_t NodeSlots = Nodes.size() + 1;
+    NodeStates.assign(NodeSlots, {});
+    NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
+    Chain.assign(NodeSlots, 0);
+    CorridorPortals.assign(static_cast<size_t>(std::max(MaxCorridor, 1)), nullptr);
+    return true;
+}
+
+void FNavPortalGraph::SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward)
+{
+    if (++LocalStamp == 0)
+    {
+        std::fill(LocalSeen.begin(), LocalSeen.end(), 0u);
+        std::fill(LocalDone.begin(), LocalDone.end(), 0u);
+        LocalStamp = 1;
+    }
+    const FTileInfo& Info = TileInfos[static_cast<size_t>(Tile)];
+    const TArray<int32>& Start = bBackward ? BackwardStart : ForwardStart;
+    const TArray<FLocalLink>& Links = bBackward ? Backward : Forward;
+    const auto At = [](int32 Local) { return static_cast<size_t>(Local); };
+    LocalCost[At(First)] = 0.f;
+    Copy(&LocalPos[At(First) * 3], Pos);
+    LocalParent[At(First)] = NoParent;
+    LocalSeen[At(First)] = LocalStamp;
+    LocalHeap.clear();
+    LocalHeap.emplace_back(0.f, First);
+    const auto Greater = std::greater<std::pair<float, int32>>();
+    while (!LocalHeap.empty())
+    {
+        std::pop_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
+        const auto [Cost, Current] = LocalHeap.back();
+        LocalHeap.pop_back();
+        if (LocalDone[At(Current)] == LocalStamp)
+        {
+            continue;
+        }
+        LocalDone[At(Current)] = LocalStamp;
+        const int32 CurrentPoly = Info.FirstPoly + Current;
+        const float* CurrentPos = &LocalPos[At(Current) * 3];
+        const size_t Begin = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly)]);
+        const size_t End = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly) + 1]);
+        for (size_t L = Begin; L < End; ++L)
+        {
+            const FLocalLink& Link = Links[L];
+            const int32 Next = Link.Other;
+            if (LocalDone[At(Next)] == LocalStamp)
+            {
+                continue;
+            }
+            // Forward, the route runs Current -> Next; backward, Next -> Current. Either way it
+            // crosses Current between its point and the portal, and enters the later polygon.
+            const int32 NextPoly = Info.FirstPoly + Next;
+            const float Step =
+                StepCost(Tile, Current, CurrentPos, Link.Mid) +
+                (bBackward ? EnteringCost(NextPoly, CurrentPoly) : EnteringCost(CurrentPoly, NextPoly));
+            const float NewCost = Cost + Step;
+            if (LocalSeen[At(Next)] == LocalStamp && NewCost >= LocalCost[At(Next)])
+            {
+                continue;
+            }
+            LocalSeen[At(Next)] = LocalStamp;
+            LocalCost[At(Next)] = NewCost;
+            Copy(&LocalPos[At(Next) * 3], Link.Mid);
+            LocalParent[At(Next)] = Link.Link;
+            LocalHeap.emplace_back(NewCost, Next);
+            std::push_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
+        }
+    }
+}
+
+bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const
+{
+    if (!IsBuilt())
+    {
+        return false;
+    }
+    const FTileInfo& A = TileInfos[Mesh->decodePolyIdTile(StartRef)];
+    const FTileInfo& B = TileInfos[Mesh->decodePolyIdTile(EndRef)];
+    return std::abs(A.X - B.X) > 1 || std::abs(A.Y - B.Y) > 1;
+}
+
+FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const float* StartPos,
+                                                         uint32 EndRef, const float* EndPos, uint32* OutPolys,
+                                                         int32 MaxPolys, int32& OutCount)
+{
+    OutCount = 0;
+    const size_t StartTile = Mesh->decodePolyIdTile(StartRef);
+    const size_t EndTile = Mesh->decodePolyIdTile(EndRef);
+    const FTileInfo& StartInfo = TileInfos[StartTile];
+    const int32 StartLocal = static_cast<int32>(Mesh->decodePolyIdPoly(StartRef));
+    const int32 EndLocal = static_cast<int32>(Mesh->decodePolyIdPoly(EndRef));
+
+    if (++NodeStamp == 0)
+    {
+        std::fill(NodeStates.begin(), NodeStates.end(), FNodeState());
+        NodeStamp = 1;
+    }
+    const int32 Goal = static_cast<int32>(Nodes.size());
+    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
+    const auto Greater = std::greater<std::pair<float, int32>>();
+    NodeHeap.clear();
+    const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
+    {
+        FNodeState& State = NodeStates[static_cast<size_t>(Node)];
+        if (State.Seen == NodeStamp)
+        {
+            if (Cost >= State.Cost || State.Done == NodeStamp)
+            {
+                return;
+            }
+        }
+        else
+        {
+            State.Seen = NodeStamp;
+            State.Estimate = Pos ? Estimate(Pos) : 0.f;
+        }
+        State.Cost = Cost;
+        State.Parent = Parent;
+        NodeHeap.emplace_back(Cost + State.Estimate, Node);
+        std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+    };
+
+    // Where a search kept in a tree met a polygon: the middle of the portal of its link there, or
+    // the crossing's own point at the tree's root.
+    const auto Middle = [&](size_t Tile, uint16 Link, const float* Root, float* Out)
+    {
+        if (Link == NoParent)
+        {
+            Copy(Out, Root);
+            return;
+        }
+        const FPortal& Portal = LinkPortals[static_cast<size_t>(TileLinkBase[Tile]) + Link];
+        for (int K = 0; K < 3; ++K)
+        {
+            Out[K] = (Portal.Left[K] + Portal.Right[K]) * 0.5f;
+        }
+    };
+
+    // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
+    // goal's polygon, and on from where the route enters it.
+    bool bAnyEntry = false;
+    for (int32 E = EntryStart[EndTile]; E < EntryStart[EndTile + 1]; ++E)
+    {
+        const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
+        const size_t At = static_cast<size_t>(TreeStart[N]) + static_cast<size_t>(EndLocal);
+        if (TreeCosts[At] == Unreached)
+        {
+            continue;
+        }
+        float Enter[3];
+        Middle(EndTile, TreeParents[At], Nodes[N].Pos, Enter);
+        NodeStates[N].GoalSeen = NodeStamp;
+        NodeStates[N].GoalCost =
+            TreeCosts[At] + StepCost(static_cast<int32>(EndTile), EndLocal, Enter, EndPos);
+        bAnyEntry = true;
+    }
+    if (!bAnyEntry)
+    {
+        return ECorridor::Unreachable;
+    }
+
+    // The crossings out of the start's tile, costed by their backward trees.
+    for (int32 E = ExitStart[StartTile]; E < ExitStart[StartTile + 1]; ++E)
+    {
+        const int32 Exit = Exits[static_cast<size_t>(E)];
+        const size_t At =
+            static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Exit)]) + static_cast<size_t>(StartLocal);
+        if (ExitTreeCosts[At] == Unreached)
+        {
+            continue;
+        }
+        const FNode& Node = Nodes[static_cast<size_t>(Exit)];
+        float Leave[3];
+        Middle(StartTile, ExitTreeLinks[At], Node.Pos, Leave);
+        Reach(Exit, ExitTreeCosts[At] + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Leave),
+              -1, Node.Pos);
+    }
+
+    // A* over the crossings.
+    bool bFound = false;
+    while (!NodeHeap.empty())
+    {
+        std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+        const int32 Current = NodeHeap.back().second;
+        NodeHeap.pop_back();
+        FNodeState& State = NodeStates[static_cast<size_t>(Current)];
+        if (State.Done == NodeStamp)
+        {
+            continue;
+        }
+        State.Done = NodeStamp;
+        if (Current == Goal)
+        {
+            bFound = true;
+            break;
+        }
+        const float Cost = State.Cost;
+        if (State.GoalSeen == NodeStamp)
+        {
+            Reach(Goal, Cost + State.GoalCost, Current, nullptr);
+        }
+        const size_t C = static_cast<size_t>(Current);
+        for (int32 E = EdgeStart[C]; E < EdgeStart[C + 1]; ++E)
+        {
+            const FEdge& Edge = Edges[static_cast<size_t>(E)];
+            Reach(Edge.To, Cost + Edge.Cost, Current, Edge.ToPos);
+        }
+    }
+    if (!bFound)
+    {
+        return ECorridor::Unreachable;
+    }
+
+    // The crossings in order, start to goal.
+    int32 ChainCount = 0;
+    for (int32 Node = NodeStates[static_cast<size_t>(Goal)].Parent; Node != -1;
+         Node = NodeStates[static_cast<size_t>(Node)].Parent)
+    {
+        Chain[static_cast<size_t>(ChainCount++)] = Node;
+    }
+    std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+
+    // The corridor: in each tile, the polygons from where the route enters to where it leaves,
+    // read from a tree of the links by which each polygon was reached (so walked backwards and
+    // written reversed), with the portal of each step into the next polygon.
+    bool bFull = false;
+    const auto SetPortal = [&](int32 Index, const FPortal* Portal)
+    {
+        if (Index >= 0 && Index < MaxPolys)
+        {
+            CorridorPortals[static_cast<size_t>(Index)] = Portal;
+        }
+    };
+    const auto AppendReversed = [&](size_t Tile, int32 Last, auto&& LinkInto)
+    {
+        const FTileInfo& Info = TileInfos[Tile];
+        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[Tile])];
+        int32 Length = 1;
+        for (int32 P = Last; LinkInto(P) != NoParent; P = Links[LinkInto(P)].From)
+        {
+            ++Length;
+        }
+        int32 Write = OutCount + Length - 1;
+        for (int32 P = Last;; --Write)
+        {
+            if (Write < MaxPolys)
+            {
+                OutPolys[Write] = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
+            }
+            const uint16 Link = LinkInto(P);
+            if (Link == NoParent)
+            {
+                break;
+            }
+            SetPortal(Write - 1, &Links[Link]);
+            P = Links[Link].From;
+        }
+        OutCount += Length;
+        if (OutCount > MaxPolys)
+        {
+            OutCount = MaxPolys;
+            bFull = true;
+        }
+    };
+    // In the start's tile, the backward tree of the first crossing leads from the start to it.
+    {
+        const uint16* Links =
+            &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])])];
+        const FPortal* Portals = &LinkPortals[static_cast<size_t>(TileLinkBase[StartTile])];
+        for (int32 P = StartLocal;;)
+        {
+            if (OutCount == MaxPolys)
+            {
+                bFull = true;
+                break;
+            }
+            OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(StartInfo.FirstPoly + P)];
+            const uint16 Link = Links[P];
+            if (Link == NoParent)
+            {
+                break;
+            }
+            SetPortal(OutCount - 1, &Portals[Link]);
+            P = Portals[Link].To;
+        }
+    }
+    for (int32 I = 0; I + 1 < ChainCount && !bFull; ++I)
+    {
+        const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(I)]);
+        const FNode& Into = Nodes[Entry];
+        const FNode& OutOf = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(I) + 1])];
+        const size_t Tile =
+            static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Into.To)]));
+        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
+        SetPortal(OutCount - 1, &Into.Portal);
+        AppendReversed(Tile, OutOf.From - TileInfos[Tile].FirstPoly, [&](int32 P) { return Tree[P]; });
+    }
+    if (!bFull)
+    {
+        // In the goal's tile, the tree of the last crossing, back from the goal.
+        const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
+        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
+        SetPortal(OutCount - 1, &Nodes[Entry].Portal);
+        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P]; });
+    }
+    return bFull ? ECorridor::Truncated : ECorridor::Found;
+}
+
+size_t FNavPortalGraph::GetMemoryBytes() const
+{
+    return BytesOf(TileInfos) + BytesOf(PolyRefs) + BytesOf(PolyAreas) + BytesOf(ForwardStart) +
+           BytesOf(Forward) + BytesOf(BackwardStart) + BytesOf(Backward) + BytesOf(ExitStart) +
+           BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(EdgeStart) +
+           BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
+           BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
+           BytesOf(LocalHeap) + BytesOf(TreeCosts) + BytesOf(ExitTreeStart) + BytesOf(ExitTreeLinks) +
+           BytesOf(ExitTreeCosts) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
+           BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
+}
+
+bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, const uint32* Path,
+                                 int32 PathSize, float* OutPoints, uint8* OutFlags, uint32* OutRefs,
+                                 int32 MaxPoints, int32& OutCount)
+{
+    OutCount = 0;
+    if (PathSize <= 0 || static_cast<size_t>(PathSize) > CorridorPortals.size() || MaxPoints <= 0)
+    {
+        return false;
+    }
+    float ClosestStart[3], ClosestEnd[3];
+    if (dtStatusFailed(Query->closestPointOnPolyBoundary(Path[0], StartPos, ClosestStart)) ||
+        dtStatusFailed(Query->closestPointOnPolyBoundary(Path[PathSize - 1], EndPos, ClosestEnd)))
+    {
+        return false;
+    }
+
+    // Detour's appendVertex: a point equal to the last one takes its place's flags and polygon.
+    enum class EStep : uint8
+    {
+        Going,
+        Done,
+        Full,
+    };
+    const auto Append = [&](const float* Pos, uint8 Flags, uint32 Ref)
+    {
+        if (OutCount > 0 && dtVequal(&OutPoints[(OutCount - 1) * 3], Pos))
+        {
+            OutFlags[OutCount - 1] = Flags;
+            OutRefs[OutCount - 1] = Ref;
+            return EStep::Going;
+        }
+        dtVcopy(&OutPoints[OutCount * 3], Pos);
+        OutFlags[OutCount] = Flags;
+        OutRefs[OutCount] = Ref;
+        ++OutCount;
+        if (OutCount >= MaxPoints)
+        {
+            return EStep::Full; // as Detour, a path that fills the buffer is too long for it
+        }
+        return Flags == DT_STRAIGHTPATH_END ? EStep::Done : EStep::Going;
+    };
+    // Detour's appendPortals: a point where the straight segment from the last point to SegmentEnd
+    // enters another area.
+    const auto AppendCrossings = [&](int32 From, int32 To, const float* SegmentEnd)
+    {
+        float SegmentStart[3];
+        dtVcopy(SegmentStart, &OutPoints[(OutCount - 1) * 3]);
+        for (int32 I = From; I < To; ++I)
+        {
+            const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
+            if (Portal.AreaChange == 0)
+            {
+                continue;
+            }
+            const float* Left = Portal.Left;
+            const float* Right = Portal.Right;
+            float S = 0.f, T = 0.f;
+            if (dtIntersectSegSeg2D(SegmentStart, SegmentEnd, Left, Right, S, T))
+            {
+                float Point[3];
+                dtVlerp(Point, Left, Right, T);
+                if (const EStep Step = Append(Point, 0, Path[I + 1]); Step != EStep::Going)
+                {
+                    return Step;
+                }
+            }
+        }
+        return EStep::Going;
+    };
+
+    if (const EStep Step = Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]); Step != EStep::Going)
+    {
+        return Step == EStep::Done;
+    }
+    if (PathSize > 1)
+    {
+        float Apex[3], FunnelLeft[3], FunnelRight[3];
+        dtVcopy(Apex, ClosestStart);
+        dtVcopy(FunnelLeft, Apex);
+        dtVcopy(FunnelRight, Apex);
+        int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
+        uint8 LeftType = 0, RightType = 0;
+        uint32 LeftRef = Path[0], RightRef = Path[0];
+        for (int32 I = 0; I < PathSize; ++I)
+        {
+            const float* Left = ClosestEnd;
+            const float* Right = ClosestEnd;
+            uint8 ToType = DT_POLYTYPE_GROUND;
+            if (I + 1 < PathSize)
+            {
+                const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
+                Left = Portal.Left;
+                Right = Portal.Right;
+                ToType = Portal.ToType;
+                // Starting right at the first portal: past it already.
+                float T = 0.f;
+                if (I == 0 && dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f))
+                {
+                    continue;
+                }
+            }
+            const uint32 NextRef = I + 1 < PathSize ? Path[I + 1] : 0;
+            // The right side of the funnel.
+            if (dtTriArea2D(Apex, FunnelRight, Right) <= 0.0f)
+            {
+                if (dtVequal(Apex, FunnelRight) || dtTriArea2D(Apex, FunnelLeft, Right) > 0.0f)
+                {
+                    dtVcopy(FunnelRight, Right);
+                    RightRef = NextRef;
+                    RightType = ToType;
+                    RightIndex = I;
+                }
+                else
+                {
+                    // The left side becomes a corner of the path.
+                    if (const EStep Step = AppendCrossings(ApexIndex, LeftIndex, FunnelLeft);
+                        Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(Apex, FunnelLeft);
+                    ApexIndex = LeftIndex;
+                    const uint8 Flags = LeftRef == 0 ? DT_STRAIGHTPATH_END
+                                        : LeftType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                            : 0;
+                    if (const EStep Step = Append(Apex, Flags, LeftRef); Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(FunnelLeft, Apex);
+                    dtVcopy(FunnelRight, Apex);
+                    LeftIndex = RightIndex = ApexIndex;
+                    I = ApexIndex;
+                    continue;
+                }
+            }
+            // The left side of the funnel.
+            if (dtTriArea2D(Apex, FunnelLeft, Left) >= 0.0f)
+            {
+                if (dtVequal(Apex, FunnelLeft) || dtTriArea2D(Apex, FunnelRight, Left) < 0.0f)
+                {
+                    dtVcopy(FunnelLeft, Left);
+                    LeftRef = NextRef;
+                    LeftType = ToType;
+                    LeftIndex = I;
+                }
+                else
+                {
+                    // The right side becomes a corner of the path.
+                    if (const EStep Step = AppendCrossings(ApexIndex, RightIndex, FunnelRight);
+                        Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(Apex, FunnelRight);
+                    ApexIndex = RightIndex;
+                    const uint8 Flags = RightRef == 0 ? DT_STRAIGHTPATH_END
+                                        : RightType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                            : 0;
+                    if (const EStep Step = Append(Apex, Flags, RightRef); Step != EStep::Going)
+                    {
+                        return Step == EStep::Done;
+                    }
+                    dtVcopy(FunnelLeft, Apex);
+                    dtVcopy(FunnelRight, Apex);
+                    LeftIndex = RightIndex = ApexIndex;
+                    I = ApexIndex;
+                    continue;
+                }
+            }
+        }
+        if (const EStep Step = AppendCrossings(ApexIndex, PathSize - 1, ClosestEnd); Step != EStep::Going)
+        {
+            return Step == EStep::Done;
+        }
+    }
+    return Append(ClosestEnd, DT_STRAIGHTPATH_END, 0) != EStep::Full;
+}

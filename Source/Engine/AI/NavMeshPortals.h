@@ -1,0 +1,192 @@
+#pragma once
+
+// FNavPortalGraph: the coarse search of FNavMesh for start and goal points that lie tiles apart.
+//
+// A node is a crossing: a Detour link from a polygon of one tile to a polygon of another (a
+// ground link over a shared tile edge, or an off-mesh connection that lands in another tile),
+// placed at the middle of the link's portal (Detour's own node position). Links are directed, so a
+// one-way connection gives one node and a two-way tile edge two. From a crossing into tile T, the
+// graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
+// inside T from the entry crossing; the polygons of that search (its tree of parents, with their
+// costs) are kept, so that the corridor of an edge is read back rather than searched again, and
+// a goal in T is costed from the tree. Likewise a backward search inside the tile that each
+// crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
+// therefore searches nothing but the crossings.
+//
+// Cost model (the same inside a tile, in the edges, at the start and at the goal; Recast units,
+// centimetres): moving inside polygon P from the point where the route entered P to the point
+// where it leaves costs their distance times the DefaultCost of P's area; stepping from P into a
+// polygon of another area adds that area's FixedAreaEnteringCost. The point where the route
+// crosses from one polygon into the next is the middle of their shared portal, as in Detour's
+// A*. The search over crossings is an A* whose estimate is the straight distance to the goal
+// times the smallest DefaultCost of the level's areas (which never overestimates a route),
+// weighted by 1.5 (EstimateWeight): the route it settles for costs at most 1.5 times the
+// cheapest over the crossings.
+//
+// The graph is built from the Detour mesh after every build and cache load (it is not stored):
+// two searches per crossing inside its tiles. Queries reuse scratch memory sized when the graph
+// is made, so they allocate nothing.
+
+#include "Engine/Core/Array.h"
+#include "Engine/Core/CoreTypes.h"
+
+#include <array>
+
+class dtNavMesh;
+class dtNavMeshQuery;
+
+class FNavPortalGraph
+{
+public:
+    // Per Recast area id: DefaultCost and FixedAreaEnteringCost.
+    struct FAreaCosts
+    {
+        std::array<float, 64> Cost{};
+        std::array<float, 64> Entering{};
+    };
+
+    // Builds the graph of Mesh; false (and an empty graph) when it has one tile or a tile too large
+    // for 16-bit polygon indices, in which case the caller searches with Detour alone.
+    bool Build(const dtNavMesh& Mesh, const dtNavMeshQuery& Query, const FAreaCosts& Costs,
+               int32 MaxCorridor);
+    bool IsBuilt() const { return !Nodes.empty(); }
+
+    // True when the coarse search should answer a query from StartRef to EndRef: the graph is built
+    // and their tiles are neither the same nor next to each other (side or corner).
+    bool IsFarApart(uint32 StartRef, uint32 EndRef) const;
+
+    enum class ECorridor : uint8
+    {
+        Found,       // OutPolys runs from StartRef to EndRef
+        Unreachable, // no crossing sequence leads to the goal
+        Truncated,   // the corridor is longer than MaxPolys: OutPolys holds its first MaxPolys
+    };
+    // The polygon corridor from StartRef at StartPos to EndRef at EndPos (Recast coordinates).
+    ECorridor FindCorridor(uint32 StartRef, const float* StartPos, uint32 EndRef, const float* EndPos,
+                           uint32* OutPolys, int32 MaxPolys, int32& OutCount);
+
+    // The straight path through the corridor of the last FindCorridor (Path, PathSize: what it
+    // wrote), as dtNavMeshQuery::findStraightPath gives it with DT_STRAIGHTPATH_AREA_CROSSINGS (the
+    // same points, flags and polygons, by the same steps), but with the portals that the graph
+    // keeps, where Detour looks each portal up in the mesh again on every restart of its funnel.
+    // False when the path is longer than MaxPoints.
+    bool Straighten(const float* StartPos, const float* EndPos, const uint32* Path, int32 PathSize,
+                    float* OutPoints, uint8* OutFlags, uint32* OutRefs, int32 MaxPoints, int32& OutCount);
+
+    // Bytes held by the graph and its scratch memory.
+    size_t GetMemoryBytes() const;
+    int32 GetNodeCount() const { return static_cast<int32>(Nodes.size()); }
+    int32 GetEdgeCount() const { return static_cast<int32>(Edges.size()); }
+
+private:
+    static constexpr uint16 NoParent = 0xFFFF;
+
+    // The portal of a link, as Detour's getPortalPoints gives it: its left and right ends (one
+    // point for an off-mesh connection), the type of the polygon it leads into and whether that
+    // polygon's area differs. From and To: local polygon indices (links inside a tile).
+    struct FPortal
+    {
+        float Left[3] = {};
+        float Right[3] = {};
+        uint16 From = 0;
+        uint16 To = 0;
+        uint8 ToType = 0;
+        uint8 AreaChange = 0;
+    };
+    struct FNode
+    {
+        int32 From = 0; // global polygon index, in the tile left
+        int32 To = 0;   // global polygon index, in the tile entered
+        float Pos[3] = {};
+        FPortal Portal;
+    };
+    struct FEdge
+    {
+        int32 To = 0; // node
+        float Cost = 0.f;
+        float ToPos[3] = {}; // the node's point, kept here for the search's estimate
+    };
+    // A link between two polygons of one tile: the other polygon (local index), the link's index
+    // among the tile's links (LinkPortals from TileLinkBase) and the portal's middle.
+    struct FLocalLink
+    {
+        int32 Other = 0;
+        uint16 Link = 0;
+        float Mid[3] = {};
+    };
+    struct FTileInfo
+    {
+        int32 FirstPoly = 0; // global index of local polygon 0
+        int32 PolyCount = 0;
+        int32 X = 0;
+        int32 Y = 0;
+    };
+
+    // A search inside one tile from one polygon (local index First at Pos), over links forward
+    // (the route leaves First) or backward (the route ends at First); fills the scratch arrays.
+    // Run for every crossing when the graph is built; a query reads what they found.
+    void SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward);
+    float StepCost(int32 Tile, int32 Local, const float* From, const float* To) const;
+    float EnteringCost(int32 FromPoly, int32 ToPoly) const;
+
+    const dtNavMesh* Mesh = nullptr;
+    const dtNavMeshQuery* Query = nullptr;
+    FAreaCosts AreaCosts;
+    float MinCost = 1.f;
+
+    TArray<FTileInfo> TileInfos; // by Detour tile index
+    TArray<uint32> PolyRefs;     // by global polygon index
+    TArray<uint8> PolyAreas;     // by global polygon index
+    TArray<int32> TileLinkBase;  // by tile index: its first link in LinkPortals
+    TArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
+    TArray<int32> ForwardStart;  // by global polygon index + 1: its links into the same tile
+    TArray<FLocalLink> Forward;  //
+    TArray<int32> BackwardStart; // the same links, listed at the polygon they lead to
+    TArray<FLocalLink> Backward; //
+    TArray<int32> ExitStart;     // by tile index + 1: the crossings out of the tile
+    TArray<int32> Exits;         //
+    TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
+    TArray<int32> Entries;       //
+    TArray<FNode> Nodes;         //
+    TArray<int32> EdgeStart;     // by node + 1
+    TArray<FEdge> Edges;         //
+    TArray<int64> TreeStart;     // by node: where its parents (one per polygon of its tile) start
+    TArray<uint16> TreeParents;  // the link into each polygon from its parent, NoParent at the root
+    TArray<float> TreeCosts;     // from the crossing to where the route enters each polygon
+    // By node, a backward search of the tile it leaves: for each polygon there, the link by which
+    // the route leaves it towards the crossing (NoParent at the crossing's own polygon) and the
+    // cost from where it leaves on to the crossing and over it. Unreached: an infinite cost.
+    TArray<int64> ExitTreeStart;
+    TArray<uint16> ExitTreeLinks;
+    TArray<float> ExitTreeCosts;
+
+    // Scratch of the searches inside a tile, by local polygon index; a stamp tells this search's
+    // entries from stale ones.
+    TArray<float> LocalCost;
+    TArray<float> LocalPos;
+    TArray<uint16> LocalParent; // the link by which the search reached the polygon
+    TArray<uint32> LocalSeen;
+    TArray<uint32> LocalDone;
+    uint32 LocalStamp = 0;
+    TArray<std::pair<float, int32>> LocalHeap;
+
+    // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
+    // One record per node, so that reaching a node touches one cache line.
+    struct FNodeState
+    {
+        uint32 Seen = 0;     // stamp: Cost, Estimate and Parent are this query's
+        uint32 Done = 0;     // stamp: settled
+        uint32 GoalSeen = 0; // stamp: GoalCost is this query's
+        float Cost = 0.f;
+        float Estimate = 0.f;
+        float GoalCost = 0.f; // from the crossing into the goal's tile on to the goal
+        int32 Parent = -1;
+    };
+    TArray<FNodeState> NodeStates;
+    uint32 NodeStamp = 0;
+    TArray<std::pair<float, int32>> NodeHeap;
+    TArray<int32> Chain;
+
+    // The portals of the last corridor: from polygon i into polygon i + 1.
+    TArray<const FPortal*> CorridorPortals;
+};
