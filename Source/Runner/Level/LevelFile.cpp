@@ -790,10 +790,9 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     }
 
     LevelJson::FJsonDocument Document;
-    FString Error;
-    if (!LevelJson::Parse(Text, Name, Document, Error))
+    if (TResult<void> Parsed = LevelJson::Parse(Text, Name, Document); !Parsed)
     {
-        return FLevelLoadResult::Error(EErrorKind::Invalid, Error);
+        return std::move(Parsed.GetError());
     }
     FLevelReader Reader(Name, Text, Document);
     FLevelDescription Level;
