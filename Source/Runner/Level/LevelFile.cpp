@@ -792,7 +792,8 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     LevelJson::FJsonDocument Document;
     if (TResult<void> Parsed = LevelJson::Parse(Text, Name, Document); !Parsed)
     {
-        return std::move(Parsed.GetError());
+        // Any refusal of the text (too deep included) is a mistake in the file for a level load.
+        return FLevelLoadResult::Error(EErrorKind::Invalid, std::move(Parsed.GetError().Message));
     }
     FLevelReader Reader(Name, Text, Document);
     FLevelDescription Level;

@@ -44,8 +44,8 @@ enum class ELevelClassCheck : uint8
 };
 
 // Either a level or the error saying why there is none (Invalid for a mistake in the file,
-// NotFound for a missing level or script file, Limit for an oversized one or values nested too
-// deep, Io when it cannot be read).
+// NotFound for a missing level or script file, Limit for an oversized one, Io when it cannot be
+// read).
 using FLevelLoadResult = TResult<FLevelDescription>;
 
 // Reads a level file. Missing, unreadable, empty, binary (a NUL byte or invalid UTF-8) and

@@ -471,7 +471,7 @@ TEST(LevelSyntax, DeepNestingIsRefused)
     const FString Deep =
         "{\"player\": {\"properties\": {\"Numbers\": " + FString(100000, '[') + FString(100000, ']') + "}}}";
     EXPECT_THAT(ParseError(Deep), HasSubstr("values are nested more than 64 levels deep"));
-    EXPECT_EQ(ParseLevel(Deep, "level.json").GetError().Kind, EErrorKind::Limit);
+    EXPECT_EQ(ParseLevel(Deep, "level.json").GetError().Kind, EErrorKind::Invalid) << "a mistake in the file";
 }
 
 TEST(LevelSyntax, TheTopLevelIsAnObject)
