@@ -790,10 +790,10 @@ FLevelLoadResult ParseLevel(std::string_view Text, std::string_view FileName, EL
     }
 
     LevelJson::FJsonDocument Document;
-    FString Error;
-    if (!LevelJson::Parse(Text, Name, Document, Error))
+    if (TResult<void> Parsed = LevelJson::Parse(Text, Name, Document); !Parsed)
     {
-        return FLevelLoadResult::Error(EErrorKind::Invalid, Error);
+        // Any refusal of the text (too deep included) is a mistake in the file for a level load.
+        return FLevelLoadResult::Error(EErrorKind::Invalid, std::move(Parsed.GetError().Message));
     }
     FLevelReader Reader(Name, Text, Document);
     FLevelDescription Level;

@@ -362,6 +362,7 @@ private:
 // one of two equal keys silently).
 struct FStructureError
 {
+    EErrorKind Kind;
     FString Pointer;
     FString Message;
 };
@@ -376,8 +377,9 @@ public:
         CountElement();
         if (Frames.size() >= static_cast<size_t>(MaxJsonDepth))
         {
-            throw FStructureError{Pointer(), "values are nested more than " + std::to_string(MaxJsonDepth) +
-                                                 " levels deep"};
+            throw FStructureError{EErrorKind::Limit, Pointer(),
+                                  "values are nested more than " + std::to_string(MaxJsonDepth) +
+                                      " levels deep"};
         }
         Frames.push_back({bObject, {}, {}, 0});
     }
@@ -388,7 +390,8 @@ public:
         Frame.CurrentKey = Key;
         if (!Frame.Keys.emplace(Frame.CurrentKey).second)
         {
-            throw FStructureError{Pointer(), "the key '" + Frame.CurrentKey + "' appears twice"};
+            throw FStructureError{EErrorKind::Invalid, Pointer(),
+                                  "the key '" + Frame.CurrentKey + "' appears twice"};
         }
     }
 
@@ -462,21 +465,23 @@ private:
     FStructureChecker& Checker;
 };
 
-// Parses Text; on failure sets Error to the full message.
-bool ParseJson(std::string_view Text, std::string_view FileName, FJson& Out, FString& Error)
+// Parses Text; a failure's message is the full one, placed in FileName. Nesting past
+// MaxJsonDepth is a Limit, every other refusal Invalid.
+TResult<void> ParseJson(std::string_view Text, std::string_view FileName, FJson& Out)
 {
     FStructureChecker Checker;
     try
     {
         FCheckedDomBuilder Builder(Out, Checker);
         FJson::sax_parse(Text, &Builder);
-        return true;
+        return TResult<void>::Ok();
     }
     catch (const FJson::parse_error& Exception)
     {
         // byte is the 1-based offset of the character the parser stopped at.
         const size_t Offset = Exception.byte == 0 ? 0 : static_cast<size_t>(Exception.byte - 1);
-        Error = AtPosition(FileName, Text, Offset) + SyntaxErrorText(Exception.what());
+        return TResult<void>::Error(EErrorKind::Invalid,
+                                    AtPosition(FileName, Text, Offset) + SyntaxErrorText(Exception.what()));
     }
     catch (const FJson::out_of_range& Exception)
     {
@@ -489,24 +494,23 @@ bool ParseJson(std::string_view Text, std::string_view FileName, FJson& Out, FSt
         {
             const std::string_view Number = What.substr(Open + 1, Close - Open - 1);
             const size_t At = Text.find(Number);
-            Error =
+            return TResult<void>::Error(
+                EErrorKind::Invalid,
                 (At == std::string_view::npos ? FString(FileName) + ": " : AtPosition(FileName, Text, At)) +
-                "the number " + CleanParserMessage(Number) + " is too large";
+                    "the number " + CleanParserMessage(Number) + " is too large");
         }
-        else
-        {
-            Error = FString(FileName) + ": " + CleanParserMessage(What);
-        }
+        return TResult<void>::Error(EErrorKind::Invalid, FString(FileName) + ": " + CleanParserMessage(What));
     }
     catch (const FStructureError& Exception)
     {
-        Error = FString(FileName) + ": " + Exception.Pointer + ": " + Exception.Message;
+        return TResult<void>::Error(Exception.Kind,
+                                    FString(FileName) + ": " + Exception.Pointer + ": " + Exception.Message);
     }
     catch (const FJson::exception& Exception)
     {
-        Error = FString(FileName) + ": " + CleanParserMessage(Exception.what());
+        return TResult<void>::Error(EErrorKind::Invalid,
+                                    FString(FileName) + ": " + CleanParserMessage(Exception.what()));
     }
-    return false;
 }
 } // namespace
 
@@ -527,20 +531,23 @@ size_t FindInvalidUtf8(std::string_view Text)
     return ::FindInvalidUtf8(Text);
 }
 
-bool Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out, FString& Error)
+TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out)
 {
     if (Out.Parse(Text))
     {
-        return true;
+        return TResult<void>::Ok();
     }
     // The text is not JSON the document reads: the JSON library, with the checker, says where
     // and why, in the words level messages have always used.
     FJson Ignored;
-    if (ParseJson(Text, FileName, Ignored, Error))
+    if (TResult<void> Parsed = ParseJson(Text, FileName, Ignored); !Parsed)
     {
-        Error = FString(FileName) + ": the level reader could not read JSON text that the JSON library reads";
+        return Parsed;
     }
-    return false;
+    // The two readers disagree (they should not): valid JSON that this reader cannot hold.
+    return TResult<void>::Error(
+        EErrorKind::Unsupported,
+        FString(FileName) + ": the level reader could not read JSON text that the JSON library reads");
 }
 
 size_t FPointerFinder::Find(std::string_view Pointer)

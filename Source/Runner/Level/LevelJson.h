@@ -6,6 +6,7 @@
 // the level reader (LevelFile.cpp); the JSON library stays behind this header.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 #include "Runner/Level/JsonDocument.h"
 
 #include <nlohmann/json.hpp>
@@ -28,9 +29,11 @@ FString AtPointer(std::string_view FileName, std::string_view Text, std::string_
 // Offset of the first byte that is not well-formed UTF-8 (overlong forms, surrogates and code
 // points above U+10FFFF included), or npos.
 size_t FindInvalidUtf8(std::string_view Text);
-// Parses Text into Out (Text must outlive it); on failure sets Error to the full message, placed
-// in FileName.
-bool Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out, FString& Error);
+// Parses Text into Out (Text must outlive it); a failure's message is the full one, placed in
+// FileName. Kinds: Limit for values nested too deep, Unsupported for JSON the JSON library reads
+// but the document cannot hold, Invalid for every other mistake (syntax, a key twice, a number
+// too large for a double). A success allocates nothing beyond the document.
+TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out);
 
 // Finds the values JSON pointers name in a document (parsed from Text) where AtPointer places
 // them, in the document instead of by walking the text. Array elements are counted on from the

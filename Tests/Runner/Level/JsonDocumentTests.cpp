@@ -121,11 +121,41 @@ TEST(JsonDocument, NumbersKeepTheLibrarysKinds)
 TEST(JsonDocument, MessagesComeFromTheJsonLibraryForTextTheDocumentRefuses)
 {
     FJsonDocument Document;
-    FString Error;
-    EXPECT_FALSE(LevelJson::Parse("{\"a\": 1,\n \"a\": 2}", "level.json", Document, Error));
-    EXPECT_EQ(Error, "level.json: /a: the key 'a' appears twice");
-    EXPECT_FALSE(LevelJson::Parse("{\"a\": }", "level.json", Document, Error));
+    const TResult<void> Twice = LevelJson::Parse("{\"a\": 1,\n \"a\": 2}", "level.json", Document);
+    ASSERT_FALSE(Twice);
+    EXPECT_EQ(Twice.GetError().Message, "level.json: /a: the key 'a' appears twice");
+    EXPECT_EQ(Twice.GetError().Kind, EErrorKind::Invalid);
+    const TResult<void> Syntax = LevelJson::Parse("{\"a\": }", "level.json", Document);
+    ASSERT_FALSE(Syntax);
+    const FString& Error = Syntax.GetError().Message;
     EXPECT_EQ(Error.rfind("level.json:1:7: syntax error while parsing value", 0), 0u) << Error;
+    EXPECT_EQ(Syntax.GetError().Kind, EErrorKind::Invalid);
+}
+
+TEST(JsonDocument, RefusalsHaveTheirKind)
+{
+    struct FCase
+    {
+        std::string Text;
+        EErrorKind Kind;
+    };
+    const FCase Cases[] = {
+        {"{\"a\": [1, 2,]}", EErrorKind::Invalid},
+        {"[1e999]", EErrorKind::Invalid},
+        {"{\"a\": {\"b\": 1, \"b\": 2}}", EErrorKind::Invalid},
+        {std::string(65, '[') + std::string(65, ']'), EErrorKind::Limit},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Text);
+        FJsonDocument Document;
+        const TResult<void> Parsed = LevelJson::Parse(Case.Text, "level.json", Document);
+        ASSERT_FALSE(Parsed);
+        EXPECT_EQ(Parsed.GetError().Kind, Case.Kind) << Parsed.GetError().Message;
+    }
+    FJsonDocument Document;
+    EXPECT_TRUE(LevelJson::Parse("{\"a\": [1, 2]}", "level.json", Document));
+    EXPECT_EQ(Document.Root().Find("a").Size(), 2u);
 }
 
 TEST(JsonDocument, PlacesAreTheOnesTheTextWalkFinds)

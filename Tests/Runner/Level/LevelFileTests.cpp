@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using ::testing::HasSubstr;
@@ -41,12 +42,15 @@ struct FBadLevel
     const char* Message;
 };
 
+// Each text is a mistake in the file: refused as Invalid, with its message.
 void ExpectMessages(std::initializer_list<FBadLevel> Cases)
 {
     for (const FBadLevel& Case : Cases)
     {
         SCOPED_TRACE(Case.Text);
-        EXPECT_EQ(ParseError(Case.Text), Case.Message);
+        const FLevelLoadResult Result = ParseLevel(Case.Text, "level.json");
+        EXPECT_EQ(Result ? FString() : Result.GetError().Message, Case.Message);
+        EXPECT_EQ(Result ? std::optional<EErrorKind>() : Result.GetError().Kind, EErrorKind::Invalid);
     }
 }
 
@@ -446,8 +450,9 @@ TEST(LevelSyntax, EmptyBinaryAndNonUtf8Files)
 
 TEST(LevelSyntax, NumbersTooLargeForADouble)
 {
-    EXPECT_EQ(ParseError("{\n  \"boxes\": [{\"extent\": [1e999, 1, 1]}]\n}"),
-              "level.json:2:25: the number 1e999 is too large");
+    const char* Text = "{\n  \"boxes\": [{\"extent\": [1e999, 1, 1]}]\n}";
+    EXPECT_EQ(ParseError(Text), "level.json:2:25: the number 1e999 is too large");
+    EXPECT_EQ(ParseLevel(Text, "level.json").GetError().Kind, EErrorKind::Invalid);
 }
 
 TEST(LevelSyntax, DuplicateKeysAreRefusedWithTheirPlace)
@@ -466,6 +471,7 @@ TEST(LevelSyntax, DeepNestingIsRefused)
     const FString Deep =
         "{\"player\": {\"properties\": {\"Numbers\": " + FString(100000, '[') + FString(100000, ']') + "}}}";
     EXPECT_THAT(ParseError(Deep), HasSubstr("values are nested more than 64 levels deep"));
+    EXPECT_EQ(ParseLevel(Deep, "level.json").GetError().Kind, EErrorKind::Invalid) << "a mistake in the file";
 }
 
 TEST(LevelSyntax, TheTopLevelIsAnObject)
