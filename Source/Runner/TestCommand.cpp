@@ -1,5 +1,6 @@
 #include "Runner/TestCommand.h"
 
+#include "Engine/Core/Utf8.h"
 #include "Engine/Script/ScriptState.h"
 #include "Runner/Interrupt.h"
 #include "Runner/ScriptCommand.h"
@@ -397,36 +398,6 @@ void PrintFile(const FFileRun& Run)
     std::fflush(stdout);
 }
 
-// Length of the well-formed UTF-8 sequence at Text[At], or 0 (overlong forms, surrogates and
-// code points above U+10FFFF are not well-formed).
-size_t Utf8SequenceLength(std::string_view Text, size_t At)
-{
-    const auto Lead = static_cast<unsigned char>(Text[At]);
-    const size_t Length = Lead < 0x80             ? 1
-                          : (Lead & 0xE0) == 0xC0 ? 2
-                          : (Lead & 0xF0) == 0xE0 ? 3
-                          : (Lead & 0xF8) == 0xF0 ? 4
-                                                  : 0;
-    if (Length <= 1 || At + Length > Text.size())
-    {
-        return Length == 1 ? 1 : 0;
-    }
-    uint32 CodePoint = Lead & (0x7Fu >> Length);
-    for (size_t I = 1; I < Length; ++I)
-    {
-        const auto Next = static_cast<unsigned char>(Text[At + I]);
-        if ((Next & 0xC0) != 0x80)
-        {
-            return 0;
-        }
-        CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
-    }
-    constexpr uint32 Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool bWellFormed =
-        CodePoint >= Smallest[Length] && CodePoint <= 0x10FFFF && (CodePoint < 0xD800 || CodePoint > 0xDFFF);
-    return bWellFormed ? Length : 0;
-}
-
 // Text for XML: the five special characters escaped; control characters XML cannot hold dropped,
 // bytes that are not UTF-8 (a script may print anything) shown as '?'.
 FString XmlText(std::string_view Text)
@@ -435,7 +406,7 @@ FString XmlText(std::string_view Text)
     Out.reserve(Text.size());
     for (size_t I = 0; I < Text.size();)
     {
-        const size_t Length = Utf8SequenceLength(Text, I);
+        const size_t Length = Utf8::SequenceLength(Text, I);
         if (Length == 0)
         {
             Out += '?';
