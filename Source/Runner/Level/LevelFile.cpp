@@ -149,7 +149,8 @@ class FLevelReader
 public:
     FLevelReader(std::string_view InFileName, std::string_view InText,
                  const LevelJson::FJsonDocument& Document)
-        : FileName(InFileName), Pointers(Document, InText), Positions(InText)
+        : FileName(InFileName), Pointers(Document, InText), Positions(InText),
+          Places(std::make_shared<FLevelPlaces>(FileName))
     {
     }
 
@@ -336,20 +337,36 @@ private:
 
     bool ReadString(const FJsonValue& Json, const FString& Pointer, FString& Out)
     {
+        const FString Problem = StringProblem(Json, Out);
+        return Problem.empty() || Fail(Pointer, Problem);
+    }
+
+    // What is wrong with a string value, or nothing when Out got a good one.
+    static FString StringProblem(const FJsonValue& Json, FString& Out)
+    {
         if (!Json.IsString())
         {
-            return Fail(Pointer, "expected a string" + Got(Json));
+            return "expected a string" + Got(Json);
         }
         Out = FString(Json.GetString());
         if (Out.empty())
         {
-            return Fail(Pointer, "expected a non-empty string");
+            return "expected a non-empty string";
         }
         if (HasControlCharacter(Out))
         {
-            return Fail(Pointer, "the string holds a control character");
+            return "the string holds a control character";
         }
-        return true;
+        return {};
+    }
+
+    // The place of Json, whose pointer is the concatenation of Parts.
+    FLevelPlace Place(const FJsonValue& Json, std::initializer_list<std::string_view> Parts)
+    {
+        size_t Line = 1;
+        size_t Column = 1;
+        Positions.LineColumn(Json.GetOffset(), Line, Column);
+        return {Places, Places->Add(Line, Column, Parts)};
     }
 
     bool ReadBool(const FJsonValue& Json, const FString& Pointer, bool& Out)
@@ -396,10 +413,16 @@ private:
     bool ReadClass(const FJsonValue& Entry, const char* Key, const FString& Pointer, const char* Default,
                    FLevelClassRef& Out)
     {
-        const FString ClassPointer = Pointer + PointerSegment(Key);
-        Out = {Default, Where(ClassPointer), nullptr};
+        // A key left out is placed at its entry, as a pointer to a missing key is.
         const FJsonValue Json = Find(Entry, Key);
-        return !Json || ReadString(Json, ClassPointer, Out.Name);
+        const FString Segment = PointerSegment(Key);
+        Out = {Default, Place(Json ? Json : Entry, {Pointer, Segment}), nullptr};
+        if (!Json)
+        {
+            return true;
+        }
+        const FString Problem = StringProblem(Json, Out.Name);
+        return Problem.empty() || Fail(Pointer + Segment, Problem);
     }
 
     bool ReadProperties(const FJsonValue& Entry, const FString& Pointer, FPropertyValues& Out)
@@ -409,19 +432,24 @@ private:
         {
             return true;
         }
-        const FString PropertiesPointer = Pointer + "/properties";
         if (!Json.IsObject())
         {
-            return Fail(PropertiesPointer, "expected an object of property values by name" + Got(Json));
+            return Fail(Pointer + "/properties", "expected an object of property values by name" + Got(Json));
         }
+        Out.reserve(Json.Size());
         for (FJsonValue Item = Json.First(); Item; Item = Item.Next())
         {
-            const FString ValuePointer = PropertiesPointer + PointerSegment(Item.GetKey());
-            if (Item.GetKey().empty())
+            const std::string_view Key = Item.GetKey();
+            if (Key.empty())
             {
-                return Fail(ValuePointer, "a property needs a name");
+                return Fail(Pointer + "/properties/", "a property needs a name");
             }
-            Out.push_back({FString(Item.GetKey()), Item.Dump(), Where(ValuePointer)});
+            // Most keys need no escaping in a pointer: those go into the place as they are.
+            const bool bPlain = Key.find_first_of("~/") == std::string_view::npos;
+            const FString Escaped = bPlain ? FString() : PointerSegment(Key);
+            FLevelPlace Source = bPlain ? Place(Item, {Pointer, "/properties/", Key})
+                                        : Place(Item, {Pointer, "/properties", Escaped});
+            Out.push_back({FString(Key), Item.Dump(), std::move(Source)});
         }
         return true;
     }
@@ -750,6 +778,7 @@ private:
     FString FileName;
     LevelJson::FPointerFinder Pointers;
     LevelJson::FTextPositions Positions;
+    std::shared_ptr<FLevelPlaces> Places;
     FString Error;
     // Every entry name so far (compared ignoring case, as names compare) and its pointer.
     std::vector<FString> EntryNames;

@@ -512,6 +512,11 @@ bool ParseJson(std::string_view Text, std::string_view FileName, FJson& Out, FSt
 
 namespace LevelJson
 {
+FString FormatPosition(std::string_view FileName, size_t Line, size_t Column)
+{
+    return ::FormatPosition(FileName, Line, Column);
+}
+
 FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset)
 {
     return ::AtPosition(FileName, Text, Offset);
@@ -620,10 +625,20 @@ void FTextPositions::Advance(FPosition& Position, size_t From, size_t To) const
 
 FString FTextPositions::At(std::string_view FileName, size_t Offset)
 {
+    size_t Line = 1;
+    size_t Column = 1;
+    LineColumn(Offset, Line, Column);
+    return ::FormatPosition(FileName, Line, Column);
+}
+
+void FTextPositions::LineColumn(size_t Offset, size_t& Line, size_t& Column)
+{
     const size_t End = std::min(Offset, Text.size());
     if (End <= Start)
     {
-        return FormatPosition(FileName, 1, 1);
+        Line = 1;
+        Column = 1;
+        return;
     }
     const size_t Checkpoint = (End - Start) / Spacing;
     while (Checkpoints.size() <= Checkpoint)
@@ -643,6 +658,7 @@ FString FTextPositions::At(std::string_view FileName, size_t Offset)
     Advance(Position, From, End);
     LastOffset = End;
     LastPosition = Position;
-    return FormatPosition(FileName, Position.Line, Position.Column);
+    Line = Position.Line;
+    Column = Position.Column;
 }
 } // namespace LevelJson
