@@ -234,18 +234,25 @@ private:
     bool ReadNumber(const FJsonValue& Json, const FString& Pointer, double Min, double Max, const char* What,
                     float& Out)
     {
+        const FString Problem = NumberProblem(Json, Min, Max, What, Out);
+        return Problem.empty() || Fail(Pointer, Problem);
+    }
+
+    // What is wrong with a number value, or nothing when Out got a good one.
+    static FString NumberProblem(const FJsonValue& Json, double Min, double Max, const char* What, float& Out)
+    {
         if (!Json.IsNumber())
         {
-            return Fail(Pointer, FString("expected a number") + Got(Json));
+            return FString("expected a number") + Got(Json);
         }
         const double Value = Json.GetDouble();
         if (!std::isfinite(Value) || Value < Min || Value > Max)
         {
-            return Fail(Pointer, FString(What) + " " + Json.Dump() + " is outside the range " +
-                                     FormatLimit(Min) + " to " + FormatLimit(Max));
+            return FString(What) + " " + Json.Dump() + " is outside the range " + FormatLimit(Min) + " to " +
+                   FormatLimit(Max);
         }
         Out = static_cast<float>(Value);
-        return true;
+        return {};
     }
 
     static FString FormatLimit(double Limit) { return std::to_string(static_cast<int64>(Limit)); }
@@ -282,9 +289,10 @@ private:
                                                            " (element " + std::to_string(I) + " is a " +
                                                            Element.TypeName() + ")");
             }
-            if (!ReadNumber(Element, Pointer + IndexSegment(I), Min, Max, What, Out[I]))
+            // The element's pointer is made only for a message.
+            if (const FString Problem = NumberProblem(Element, Min, Max, What, Out[I]); !Problem.empty())
             {
-                return false;
+                return Fail(Pointer + IndexSegment(I), Problem);
             }
         }
         return true;

@@ -30,14 +30,36 @@ struct FTextPosition
 // byte but a UTF-8 continuation byte is a column.
 void AdvancePosition(std::string_view Text, size_t From, size_t To, size_t& Line, size_t& Column)
 {
-    for (size_t I = From; I < To; ++I)
+    if (To <= From)
     {
-        if (Text[I] == '\n')
+        return;
+    }
+    // Only the bytes after the last line feed count as columns; the lines are found with memchr.
+    const char* const Begin = Text.data() + From;
+    const char* const End = Text.data() + To;
+    const char* LineStart = Begin;
+    for (const char* Feed = Begin;
+         (Feed = static_cast<const char*>(std::memchr(Feed, '\n', static_cast<size_t>(End - Feed)))) !=
+         nullptr;)
+    {
+        ++Line;
+        Column = 1;
+        LineStart = ++Feed;
+    }
+    const char* I = LineStart;
+    // Eight ASCII bytes at a time (no byte with its high bit set: no continuation byte).
+    for (uint64 Word = 0; End - I >= 8; I += 8)
+    {
+        std::memcpy(&Word, I, sizeof(Word));
+        if ((Word & 0x8080808080808080ull) != 0)
         {
-            ++Line;
-            Column = 1;
+            break;
         }
-        else if ((static_cast<uint8>(Text[I]) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+        Column += 8;
+    }
+    for (; I < End; ++I)
+    {
+        if ((static_cast<uint8>(*I) & 0xC0) != 0x80) // not a UTF-8 continuation byte
         {
             ++Column;
         }
