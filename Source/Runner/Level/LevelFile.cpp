@@ -17,6 +17,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <unordered_map>
@@ -179,7 +180,7 @@ public:
             Entries += Find(Root, Key).Size();
         }
         EntryNames.reserve(Entries);
-        NamePointers.reserve(Entries);
+        NamePointerStarts.reserve(Entries);
         NameTable = FCaseInsensitiveTable(Entries);
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
@@ -396,23 +397,27 @@ private:
         {
             return true;
         }
-        const FString NamePointer = Pointer + "/name";
-        if (!ReadString(Json, NamePointer, Out))
+        if (const FString Problem = StringProblem(Json, Out); !Problem.empty())
         {
-            return false;
+            return Fail(Pointer + "/name", Problem);
         }
         if (Out.size() > 64 || !std::all_of(Out.begin(), Out.end(), IsNameCharacter))
         {
-            return Fail(NamePointer,
+            return Fail(Pointer + "/name",
                         "'" + Out + "' is not a name: use up to 64 letters, digits, '_' and '-'");
         }
         EntryNames.push_back(Out);
         if (const size_t Earlier = NameTable.FindOrAdd(EntryNames, 0, EntryNames.size() - 1);
             Earlier != NoIndex)
         {
-            return Fail(NamePointer, "the name '" + Out + "' is already used at " + NamePointers[Earlier]);
+            const size_t Start = NamePointerStarts[Earlier];
+            const size_t End = Earlier + 1 < NamePointerStarts.size() ? NamePointerStarts[Earlier + 1]
+                                                                      : NamePointerText.size();
+            return Fail(Pointer + "/name", "the name '" + Out + "' is already used at " +
+                                               NamePointerText.substr(Start, End - Start) + "/name");
         }
-        NamePointers.push_back(NamePointer);
+        NamePointerStarts.push_back(NamePointerText.size());
+        NamePointerText += Pointer;
         return true;
     }
 
@@ -467,7 +472,7 @@ private:
     bool ReadOptional(const FJsonValue& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
         const FJsonValue Json = Find(Entry, Key);
-        return !Json || (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
+        return !Json || ReadKey(Json, Key, Pointer, Out, ReadFn);
     }
 
     // A key that has no default.
@@ -479,7 +484,25 @@ private:
         {
             return Fail(Pointer, FString("missing key '") + Key + "'");
         }
-        return (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
+        return ReadKey(Json, Key, Pointer, Out, ReadFn);
+    }
+
+    // Reads the value Json of Key with ReadFn, its pointer built in storage kept for the next key
+    // read at the same depth, so that a level's many entries do not allocate one each.
+    template <typename T, typename F>
+    bool ReadKey(const FJsonValue& Json, const char* Key, const FString& Pointer, T& Out, F ReadFn)
+    {
+        if (KeyPointers.size() <= KeyDepth)
+        {
+            KeyPointers.emplace_back();
+        }
+        FString& KeyPointer = KeyPointers[KeyDepth];
+        KeyPointer.assign(Pointer);
+        KeyPointer += PointerSegment(Key);
+        ++KeyDepth;
+        const bool bRead = (this->*ReadFn)(Json, KeyPointer, Out);
+        --KeyDepth;
+        return bRead;
     }
 
     template <typename T>
@@ -788,9 +811,14 @@ private:
     LevelJson::FTextPositions Positions;
     std::shared_ptr<FLevelPlaces> Places;
     FString Error;
-    // Every entry name so far (compared ignoring case, as names compare) and its pointer.
+    // Every entry name so far (compared ignoring case, as names compare) and its entry's pointer,
+    // the pointers end to end in one text.
     std::vector<FString> EntryNames;
-    std::vector<FString> NamePointers;
+    std::vector<size_t> NamePointerStarts;
+    FString NamePointerText;
+    // ReadKey's pointers, one per depth of keys being read.
+    std::deque<FString> KeyPointers;
+    size_t KeyDepth = 0;
     FCaseInsensitiveTable NameTable{0};
 };
 } // namespace
