@@ -254,10 +254,6 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
             }
             Current = &File.AddSection(Name, std::move(Line));
             Current->LineNumber = LineNumber;
-            // Room for the lines up to the next header, so that a long section is not moved as
-            // it grows (161k action mappings are one section).
-            const std::string_view Body = Text.substr(0, Text.find("\n["));
-            Current->Lines.reserve(static_cast<size_t>(std::count(Body.begin(), Body.end(), '\n')) + 1);
             continue;
         }
         const size_t Equals = Trimmed.find('=');
