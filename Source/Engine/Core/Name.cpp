@@ -44,15 +44,10 @@ struct FNameTable
     };
     static constexpr uint32 NoIndex = ~0u;
 
-    // FNV-1a's low bits see only the low bits of each character: mix every bit into the slot
-    // index (the finaliser of MurmurHash3), or names differing in their last digits cluster.
-    static size_t Home(uint64 Hash, size_t Mask)
-    {
-        Hash ^= Hash >> 33;
-        Hash *= 0xff51afd7ed558ccdull;
-        Hash ^= Hash >> 33;
-        return static_cast<size_t>(Hash) & Mask;
-    }
+    // The low bits of FNV-1a: for a table of 256 slots or more they depend on every bit of every
+    // character, and names that differ in their last characters land near each other, which keeps
+    // a run of such names in few cache lines.
+    static size_t Home(uint64 Hash, size_t Mask) { return static_cast<size_t>(Hash) & Mask; }
 
     // The slot holding Text, or the empty slot where it would go.
     FSlot& Probe(std::string_view Text, uint64 Hash)

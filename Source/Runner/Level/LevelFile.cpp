@@ -132,11 +132,6 @@ private:
         {
             Hash = (Hash ^ static_cast<uint8>(StringUtil::ToLower(C))) * 1099511628211ull;
         }
-        // FNV-1a's low bits see only the low bits of each byte: mix every bit into the slot (the
-        // finaliser of MurmurHash3), or paths differing in their last digits cluster.
-        Hash ^= Hash >> 33;
-        Hash *= 0xff51afd7ed558ccdull;
-        Hash ^= Hash >> 33;
         const size_t Mask = Slots.size() - 1;
         for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
         {
