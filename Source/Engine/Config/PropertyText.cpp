@@ -170,7 +170,10 @@ TResult<FString> ImportString(std::string_view Text)
 }
 
 // Splits the inside of "(...)" at the commas that are not inside quotes or nested parentheses.
-TResult<void> SplitItems(std::string_view Inner, std::vector<std::string_view>& Items)
+// With bFirstOnly it stops at the first such comma: Items gets the first item only, and the rest
+// of the text is not checked.
+TResult<void> SplitItems(std::string_view Inner, std::vector<std::string_view>& Items,
+                         bool bFirstOnly = false)
 {
     int32 Depth = 0;
     bool bQuoted = false;
@@ -208,6 +211,10 @@ TResult<void> SplitItems(std::string_view Inner, std::vector<std::string_view>& 
         else if (C == ',' && Depth == 0)
         {
             Items.push_back(StringUtil::Trim(Inner.substr(Start, I - Start)));
+            if (bFirstOnly)
+            {
+                return TResult<void>::Ok();
+            }
             Start = I + 1;
         }
     }
@@ -324,7 +331,9 @@ struct FRecordItem
 // Reads "Name=Value" items into Out; an error for an item that is not one.
 TResult<void> SplitRecordItems(std::string_view Inner, std::vector<FRecordItem>& Out)
 {
-    std::vector<std::string_view> Items;
+    // The items of one record at a time, in storage kept for the next record.
+    thread_local std::vector<std::string_view> Items;
+    Items.clear();
     if (TResult<void> Split = SplitItems(Inner, Items); !Split)
     {
         return Split;
@@ -377,11 +386,19 @@ public:
         if (Text.starts_with('('))
         {
             TResult<std::string_view> Inner = Unparenthesise(Text);
-            std::vector<std::string_view> Items;
-            if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Items)) || Items.empty() ||
-                ItemNamesAField(Items.front()))
+            // A record is known by its first item, so a record's text is split only once, when it
+            // is read; reading it reports anything wrong further on.
+            std::vector<std::string_view>& Items = ShapeItems;
+            Items.clear();
+            if (!Keep(Inner) || !Keep(SplitItems(Inner.GetValue(), Items, /*bFirstOnly=*/true)) ||
+                Items.empty() || ItemNamesAField(Items.front()))
             {
                 return EValueShape::Map; // reading it as a record reports what is wrong
+            }
+            Items.clear();
+            if (!Keep(SplitItems(Inner.GetValue(), Items)))
+            {
+                return EValueShape::Map;
             }
             return EValueShape::List;
         }
@@ -561,6 +578,8 @@ private:
     }
 
     std::vector<FFrame> Stack;
+    // GetShape's scratch, kept for the next value.
+    std::vector<std::string_view> ShapeItems;
     FString StringValue;
     FString SyntaxError;
 };

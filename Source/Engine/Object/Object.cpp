@@ -17,6 +17,9 @@ void UObject::RegisterReflection(TClassBuilder<UObject>&) {}
 namespace
 {
 int32 GPendingKillCount = 0;
+// Every object ever marked for destruction: a collection pass knows from it whether BeginDestroy
+// marked more objects.
+uint64 GMarkedCount = 0;
 
 // Automatic names ("Character_12") take the lowest number a class has free: a destroyed object
 // gives its number back. Names are never freed (Core/Name.h), so a loop that makes and destroys
@@ -112,6 +115,7 @@ void UObject::MarkPendingKill()
     {
         SetFlags(RF_PendingKill);
         ++GPendingKillCount;
+        ++GMarkedCount;
     }
 }
 
@@ -324,10 +328,11 @@ int32 CollectGarbage()
     }
     FUObjectArray& Array = FUObjectArray::Get();
     std::vector<UObject*> Doomed;
-    // BeginDestroy may mark more objects (an actor its components): repeat until none is new.
+    // BeginDestroy may mark more objects (an actor its components): repeat while a pass marked
+    // any, since those may sit before where it found them. A pass that marked none is the last.
     for (bool bMore = true; bMore;)
     {
-        bMore = false;
+        const uint64 MarkedBefore = GMarkedCount;
         for (int32 I = 0; I < Array.Num(); ++I)
         {
             UObject* Object = Array.GetObject(I);
@@ -336,9 +341,9 @@ int32 CollectGarbage()
                 Object->SetFlags(RF_BeginDestroyed);
                 Object->BeginDestroy();
                 Doomed.push_back(Object);
-                bMore = true;
             }
         }
+        bMore = GMarkedCount != MarkedBefore;
     }
     // Objects inside a doomed object go with it.
     for (bool bMore = true; bMore;)

@@ -55,17 +55,18 @@ FWeakObjectPtr& FWeakObjectPtr::operator=(const UObject* Object)
     return *this;
 }
 
-UObject* FWeakObjectPtr::Get() const
+UObject* FWeakObjectPtr::GetEvenIfPendingKill() const
 {
     if (ObjectIndex == INDEX_NONE)
     {
         return nullptr;
     }
     const FUObjectArray& Array = FUObjectArray::Get();
-    if (Array.GetSerialNumber(ObjectIndex) != SerialNumber)
-    {
-        return nullptr;
-    }
-    UObject* Object = Array.GetObject(ObjectIndex);
+    return Array.GetSerialNumber(ObjectIndex) == SerialNumber ? Array.GetObject(ObjectIndex) : nullptr;
+}
+
+UObject* FWeakObjectPtr::Get() const
+{
+    UObject* Object = GetEvenIfPendingKill();
     return Object && !Object->IsPendingKill() ? Object : nullptr;
 }

@@ -15,6 +15,8 @@ public:
 
     // The object, or null when it is gone or being destroyed.
     UObject* Get() const;
+    // The object while it exists, marked for destruction or not.
+    UObject* GetEvenIfPendingKill() const;
     bool IsValid() const { return Get() != nullptr; }
     // True when it once pointed at an object that is now gone.
     bool IsStale() const { return ObjectIndex != INDEX_NONE && Get() == nullptr; }
@@ -37,6 +39,7 @@ public:
     TWeakObjectPtr() = default;
     TWeakObjectPtr(const T* Object) : FWeakObjectPtr(Object) {}
     T* Get() const { return static_cast<T*>(FWeakObjectPtr::Get()); }
+    T* GetEvenIfPendingKill() const { return static_cast<T*>(FWeakObjectPtr::GetEvenIfPendingKill()); }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
 };

@@ -28,20 +28,35 @@ FAudioDevice::FAudioDevice()
     }
 }
 
+FAudioDevice::~FAudioDevice()
+{
+    // Classes being destroyed too: a later device made at this address must not take them for its own.
+    for (const TWeakObjectPtr<USoundClass>& Entry : SoundClasses)
+    {
+        if (USoundClass* Class = Entry.GetEvenIfPendingKill();
+            Class != nullptr && Class->RegisteredDevice == this)
+        {
+            Class->RegisteredDevice = nullptr;
+        }
+    }
+}
+
 void FAudioDevice::RegisterSoundClass(USoundClass* SoundClass)
 {
-    if (SoundClass != nullptr && Registered.insert(SoundClass).second)
+    if (SoundClass != nullptr && SoundClass->RegisteredDevice != this)
     {
-        // Drop unregistered entries first: the class may come back at the end.
+        // Drop unregistered entries first (the class may be one of them): it comes back at the end.
         GetSoundClasses();
+        SoundClass->RegisteredDevice = this;
         SoundClasses.emplace_back(SoundClass);
     }
 }
 
 void FAudioDevice::UnregisterSoundClass(USoundClass* SoundClass)
 {
-    if (Registered.erase(SoundClass) != 0)
+    if (SoundClass != nullptr && SoundClass->RegisteredDevice == this)
     {
+        SoundClass->RegisteredDevice = nullptr;
         ++PendingRemovals;
     }
 }
@@ -54,7 +69,7 @@ const std::vector<TWeakObjectPtr<USoundClass>>& FAudioDevice::GetSoundClasses() 
                       [this](const TWeakObjectPtr<USoundClass>& Entry)
                       {
                           const USoundClass* Class = Entry.Get();
-                          return Class == nullptr || !Registered.contains(Class);
+                          return Class == nullptr || Class->RegisteredDevice != this;
                       });
         PendingRemovals = 0;
     }
@@ -63,7 +78,7 @@ const std::vector<TWeakObjectPtr<USoundClass>>& FAudioDevice::GetSoundClasses() 
 
 bool FAudioDevice::IsRegistered(const USoundClass* SoundClass) const
 {
-    return Registered.contains(SoundClass);
+    return SoundClass != nullptr && SoundClass->RegisteredDevice == this;
 }
 
 FAudioDevice* GetMainAudioDevice(bool bCreateIfNeeded)

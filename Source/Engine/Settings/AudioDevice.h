@@ -7,7 +7,6 @@
 
 #include "Engine/Object/WeakObjectPtr.h"
 
-#include <unordered_set>
 #include <vector>
 
 class USoundClass;
@@ -17,22 +16,28 @@ class FAudioDevice
 public:
     // Every live sound class, in object order, is registered when the device is made.
     FAudioDevice();
+    // Its sound classes are registered with no device from then on.
+    ~FAudioDevice();
+    FAudioDevice(const FAudioDevice&) = delete;
+    FAudioDevice& operator=(const FAudioDevice&) = delete;
 
     // Adds a sound class at the end of the registry; a class already registered stays where it is.
     void RegisterSoundClass(USoundClass* SoundClass);
     void UnregisterSoundClass(USoundClass* SoundClass);
+    // SoundClass: null or a live object.
     bool IsRegistered(const USoundClass* SoundClass) const;
 
     // The registry in registration order. An entry reads null once its class is being destroyed.
     const std::vector<TWeakObjectPtr<USoundClass>>& GetSoundClasses() const;
 
 private:
-    // Unregistering only forgets the class in Registered; its entry leaves SoundClasses at the
-    // next GetSoundClasses, all such entries in one pass (a level of 200k classes unloads in
-    // linear time).
+    // Which device a class is registered with is kept in the class itself
+    // (USoundClass::RegisteredDevice), so registering and unregistering cost no lookup and no
+    // allocation beyond the entry. Unregistering only clears that; the entry leaves SoundClasses
+    // at the next GetSoundClasses, all such entries in one pass (a level of 200k classes unloads
+    // in linear time).
     mutable std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     mutable size_t PendingRemovals = 0;
-    std::unordered_set<const USoundClass*> Registered;
 };
 
 // The main audio device. It is made on first use, unless audio was switched off with

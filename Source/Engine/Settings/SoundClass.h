@@ -7,6 +7,8 @@
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/Object.h"
 
+class FAudioDevice;
+
 // "SoundClassProperties".
 struct FSoundClassProperties
 {
@@ -29,4 +31,9 @@ public:
     void BeginDestroy() override;
 
     FSoundClassProperties Properties;
+
+private:
+    friend class FAudioDevice;
+    // The audio device this class is registered with, or null. Set and cleared by the device only.
+    FAudioDevice* RegisteredDevice = nullptr;
 };

@@ -755,6 +755,20 @@ nlohmann::ordered_json FJsonValue::ToJson() const
 
 FString FJsonValue::Dump() const
 {
-    return ToJson().dump();
+    // The scalars most property values are, printed as the library prints them (integers in
+    // plain decimal) without building its value first.
+    switch (GetType())
+    {
+    case EJsonType::Null:
+        return "null";
+    case EJsonType::Boolean:
+        return GetBool() ? "true" : "false";
+    case EJsonType::Integer:
+        return std::to_string(GetInt64());
+    case EJsonType::Unsigned:
+        return std::to_string(GetUInt64());
+    default:
+        return ToJson().dump();
+    }
 }
 } // namespace LevelJson

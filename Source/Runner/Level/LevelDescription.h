@@ -36,6 +36,7 @@
 
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
+#include "Runner/Level/LevelPlace.h"
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +52,7 @@ struct FLevelClassRef
     FString Name;
     // Where messages about the class point: "Default.json: /lifts/0/class" (the key's place, also
     // when the key was left out and the class is the default).
-    FString Source;
+    FLevelPlace Source;
     // Null until ResolveLevelClasses has checked the class.
     UClass* Class = nullptr;
 };
@@ -64,7 +65,7 @@ struct FPropertyValue
     FString Name;
     FString JsonText;
     // "Default.json: /player/properties/BaseSpeed": prefixed to every message about the value.
-    FString Source;
+    FLevelPlace Source;
 };
 // In file order.
 using FPropertyValues = std::vector<FPropertyValue>;

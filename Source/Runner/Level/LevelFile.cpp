@@ -17,6 +17,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <unordered_map>
@@ -149,7 +150,8 @@ class FLevelReader
 public:
     FLevelReader(std::string_view InFileName, std::string_view InText,
                  const LevelJson::FJsonDocument& Document)
-        : FileName(InFileName), Pointers(Document, InText), Positions(InText)
+        : FileName(InFileName), Pointers(Document, InText), Positions(InText),
+          Places(std::make_shared<FLevelPlaces>(FileName))
     {
     }
 
@@ -178,7 +180,7 @@ public:
             Entries += Find(Root, Key).Size();
         }
         EntryNames.reserve(Entries);
-        NamePointers.reserve(Entries);
+        NamePointerStarts.reserve(Entries);
         NameTable = FCaseInsensitiveTable(Entries);
         return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
@@ -233,18 +235,25 @@ private:
     bool ReadNumber(const FJsonValue& Json, const FString& Pointer, double Min, double Max, const char* What,
                     float& Out)
     {
+        const FString Problem = NumberProblem(Json, Min, Max, What, Out);
+        return Problem.empty() || Fail(Pointer, Problem);
+    }
+
+    // What is wrong with a number value, or nothing when Out got a good one.
+    static FString NumberProblem(const FJsonValue& Json, double Min, double Max, const char* What, float& Out)
+    {
         if (!Json.IsNumber())
         {
-            return Fail(Pointer, FString("expected a number") + Got(Json));
+            return FString("expected a number") + Got(Json);
         }
         const double Value = Json.GetDouble();
         if (!std::isfinite(Value) || Value < Min || Value > Max)
         {
-            return Fail(Pointer, FString(What) + " " + Json.Dump() + " is outside the range " +
-                                     FormatLimit(Min) + " to " + FormatLimit(Max));
+            return FString(What) + " " + Json.Dump() + " is outside the range " + FormatLimit(Min) + " to " +
+                   FormatLimit(Max);
         }
         Out = static_cast<float>(Value);
-        return true;
+        return {};
     }
 
     static FString FormatLimit(double Limit) { return std::to_string(static_cast<int64>(Limit)); }
@@ -281,9 +290,10 @@ private:
                                                            " (element " + std::to_string(I) + " is a " +
                                                            Element.TypeName() + ")");
             }
-            if (!ReadNumber(Element, Pointer + IndexSegment(I), Min, Max, What, Out[I]))
+            // The element's pointer is made only for a message.
+            if (const FString Problem = NumberProblem(Element, Min, Max, What, Out[I]); !Problem.empty())
             {
-                return false;
+                return Fail(Pointer + IndexSegment(I), Problem);
             }
         }
         return true;
@@ -336,20 +346,36 @@ private:
 
     bool ReadString(const FJsonValue& Json, const FString& Pointer, FString& Out)
     {
+        const FString Problem = StringProblem(Json, Out);
+        return Problem.empty() || Fail(Pointer, Problem);
+    }
+
+    // What is wrong with a string value, or nothing when Out got a good one.
+    static FString StringProblem(const FJsonValue& Json, FString& Out)
+    {
         if (!Json.IsString())
         {
-            return Fail(Pointer, "expected a string" + Got(Json));
+            return "expected a string" + Got(Json);
         }
         Out = FString(Json.GetString());
         if (Out.empty())
         {
-            return Fail(Pointer, "expected a non-empty string");
+            return "expected a non-empty string";
         }
         if (HasControlCharacter(Out))
         {
-            return Fail(Pointer, "the string holds a control character");
+            return "the string holds a control character";
         }
-        return true;
+        return {};
+    }
+
+    // The place of Json, whose pointer is the concatenation of Parts.
+    FLevelPlace Place(const FJsonValue& Json, std::initializer_list<std::string_view> Parts)
+    {
+        size_t Line = 1;
+        size_t Column = 1;
+        Positions.LineColumn(Json.GetOffset(), Line, Column);
+        return {Places, Places->Add(Line, Column, Parts)};
     }
 
     bool ReadBool(const FJsonValue& Json, const FString& Pointer, bool& Out)
@@ -371,23 +397,27 @@ private:
         {
             return true;
         }
-        const FString NamePointer = Pointer + "/name";
-        if (!ReadString(Json, NamePointer, Out))
+        if (const FString Problem = StringProblem(Json, Out); !Problem.empty())
         {
-            return false;
+            return Fail(Pointer + "/name", Problem);
         }
         if (Out.size() > 64 || !std::all_of(Out.begin(), Out.end(), IsNameCharacter))
         {
-            return Fail(NamePointer,
+            return Fail(Pointer + "/name",
                         "'" + Out + "' is not a name: use up to 64 letters, digits, '_' and '-'");
         }
         EntryNames.push_back(Out);
         if (const size_t Earlier = NameTable.FindOrAdd(EntryNames, 0, EntryNames.size() - 1);
             Earlier != NoIndex)
         {
-            return Fail(NamePointer, "the name '" + Out + "' is already used at " + NamePointers[Earlier]);
+            const size_t Start = NamePointerStarts[Earlier];
+            const size_t End = Earlier + 1 < NamePointerStarts.size() ? NamePointerStarts[Earlier + 1]
+                                                                      : NamePointerText.size();
+            return Fail(Pointer + "/name", "the name '" + Out + "' is already used at " +
+                                               NamePointerText.substr(Start, End - Start) + "/name");
         }
-        NamePointers.push_back(NamePointer);
+        NamePointerStarts.push_back(NamePointerText.size());
+        NamePointerText += Pointer;
         return true;
     }
 
@@ -396,10 +426,16 @@ private:
     bool ReadClass(const FJsonValue& Entry, const char* Key, const FString& Pointer, const char* Default,
                    FLevelClassRef& Out)
     {
-        const FString ClassPointer = Pointer + PointerSegment(Key);
-        Out = {Default, Where(ClassPointer), nullptr};
+        // A key left out is placed at its entry, as a pointer to a missing key is.
         const FJsonValue Json = Find(Entry, Key);
-        return !Json || ReadString(Json, ClassPointer, Out.Name);
+        const FString Segment = PointerSegment(Key);
+        Out = {Default, Place(Json ? Json : Entry, {Pointer, Segment}), nullptr};
+        if (!Json)
+        {
+            return true;
+        }
+        const FString Problem = StringProblem(Json, Out.Name);
+        return Problem.empty() || Fail(Pointer + Segment, Problem);
     }
 
     bool ReadProperties(const FJsonValue& Entry, const FString& Pointer, FPropertyValues& Out)
@@ -409,19 +445,24 @@ private:
         {
             return true;
         }
-        const FString PropertiesPointer = Pointer + "/properties";
         if (!Json.IsObject())
         {
-            return Fail(PropertiesPointer, "expected an object of property values by name" + Got(Json));
+            return Fail(Pointer + "/properties", "expected an object of property values by name" + Got(Json));
         }
+        Out.reserve(Json.Size());
         for (FJsonValue Item = Json.First(); Item; Item = Item.Next())
         {
-            const FString ValuePointer = PropertiesPointer + PointerSegment(Item.GetKey());
-            if (Item.GetKey().empty())
+            const std::string_view Key = Item.GetKey();
+            if (Key.empty())
             {
-                return Fail(ValuePointer, "a property needs a name");
+                return Fail(Pointer + "/properties/", "a property needs a name");
             }
-            Out.push_back({FString(Item.GetKey()), Item.Dump(), Where(ValuePointer)});
+            // Most keys need no escaping in a pointer: those go into the place as they are.
+            const bool bPlain = Key.find_first_of("~/") == std::string_view::npos;
+            const FString Escaped = bPlain ? FString() : PointerSegment(Key);
+            FLevelPlace Source = bPlain ? Place(Item, {Pointer, "/properties/", Key})
+                                        : Place(Item, {Pointer, "/properties", Escaped});
+            Out.push_back({FString(Key), Item.Dump(), std::move(Source)});
         }
         return true;
     }
@@ -431,7 +472,7 @@ private:
     bool ReadOptional(const FJsonValue& Entry, const char* Key, const FString& Pointer, T& Out, F ReadFn)
     {
         const FJsonValue Json = Find(Entry, Key);
-        return !Json || (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
+        return !Json || ReadKey(Json, Key, Pointer, Out, ReadFn);
     }
 
     // A key that has no default.
@@ -443,7 +484,25 @@ private:
         {
             return Fail(Pointer, FString("missing key '") + Key + "'");
         }
-        return (this->*ReadFn)(Json, Pointer + PointerSegment(Key), Out);
+        return ReadKey(Json, Key, Pointer, Out, ReadFn);
+    }
+
+    // Reads the value Json of Key with ReadFn, its pointer built in storage kept for the next key
+    // read at the same depth, so that a level's many entries do not allocate one each.
+    template <typename T, typename F>
+    bool ReadKey(const FJsonValue& Json, const char* Key, const FString& Pointer, T& Out, F ReadFn)
+    {
+        if (KeyPointers.size() <= KeyDepth)
+        {
+            KeyPointers.emplace_back();
+        }
+        FString& KeyPointer = KeyPointers[KeyDepth];
+        KeyPointer.assign(Pointer);
+        KeyPointer += PointerSegment(Key);
+        ++KeyDepth;
+        const bool bRead = (this->*ReadFn)(Json, KeyPointer, Out);
+        --KeyDepth;
+        return bRead;
     }
 
     template <typename T>
@@ -750,10 +809,16 @@ private:
     FString FileName;
     LevelJson::FPointerFinder Pointers;
     LevelJson::FTextPositions Positions;
+    std::shared_ptr<FLevelPlaces> Places;
     FString Error;
-    // Every entry name so far (compared ignoring case, as names compare) and its pointer.
+    // Every entry name so far (compared ignoring case, as names compare) and its entry's pointer,
+    // the pointers end to end in one text.
     std::vector<FString> EntryNames;
-    std::vector<FString> NamePointers;
+    std::vector<size_t> NamePointerStarts;
+    FString NamePointerText;
+    // ReadKey's pointers, one per depth of keys being read.
+    std::deque<FString> KeyPointers;
+    size_t KeyDepth = 0;
     FCaseInsensitiveTable NameTable{0};
 };
 } // namespace

@@ -30,14 +30,36 @@ struct FTextPosition
 // byte but a UTF-8 continuation byte is a column.
 void AdvancePosition(std::string_view Text, size_t From, size_t To, size_t& Line, size_t& Column)
 {
-    for (size_t I = From; I < To; ++I)
+    if (To <= From)
     {
-        if (Text[I] == '\n')
+        return;
+    }
+    // Only the bytes after the last line feed count as columns; the lines are found with memchr.
+    const char* const Begin = Text.data() + From;
+    const char* const End = Text.data() + To;
+    const char* LineStart = Begin;
+    for (const char* Feed = Begin;
+         (Feed = static_cast<const char*>(std::memchr(Feed, '\n', static_cast<size_t>(End - Feed)))) !=
+         nullptr;)
+    {
+        ++Line;
+        Column = 1;
+        LineStart = ++Feed;
+    }
+    const char* I = LineStart;
+    // Eight ASCII bytes at a time (no byte with its high bit set: no continuation byte).
+    for (uint64 Word = 0; End - I >= 8; I += 8)
+    {
+        std::memcpy(&Word, I, sizeof(Word));
+        if ((Word & 0x8080808080808080ull) != 0)
         {
-            ++Line;
-            Column = 1;
+            break;
         }
-        else if ((static_cast<uint8>(Text[I]) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+        Column += 8;
+    }
+    for (; I < End; ++I)
+    {
+        if ((static_cast<uint8>(*I) & 0xC0) != 0x80) // not a UTF-8 continuation byte
         {
             ++Column;
         }
@@ -516,6 +538,11 @@ TResult<void> ParseJson(std::string_view Text, std::string_view FileName, FJson&
 
 namespace LevelJson
 {
+FString FormatPosition(std::string_view FileName, size_t Line, size_t Column)
+{
+    return ::FormatPosition(FileName, Line, Column);
+}
+
 FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset)
 {
     return ::AtPosition(FileName, Text, Offset);
@@ -627,10 +654,20 @@ void FTextPositions::Advance(FPosition& Position, size_t From, size_t To) const
 
 FString FTextPositions::At(std::string_view FileName, size_t Offset)
 {
+    size_t Line = 1;
+    size_t Column = 1;
+    LineColumn(Offset, Line, Column);
+    return ::FormatPosition(FileName, Line, Column);
+}
+
+void FTextPositions::LineColumn(size_t Offset, size_t& Line, size_t& Column)
+{
     const size_t End = std::min(Offset, Text.size());
     if (End <= Start)
     {
-        return FormatPosition(FileName, 1, 1);
+        Line = 1;
+        Column = 1;
+        return;
     }
     const size_t Checkpoint = (End - Start) / Spacing;
     while (Checkpoints.size() <= Checkpoint)
@@ -650,6 +687,7 @@ FString FTextPositions::At(std::string_view FileName, size_t Offset)
     Advance(Position, From, End);
     LastOffset = End;
     LastPosition = Position;
-    return FormatPosition(FileName, Position.Line, Position.Column);
+    Line = Position.Line;
+    Column = Position.Column;
 }
 } // namespace LevelJson

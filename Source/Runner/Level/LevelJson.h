@@ -21,6 +21,8 @@ using FJson = nlohmann::ordered_json;
 
 inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
+// "FileName:line:column: ".
+FString FormatPosition(std::string_view FileName, size_t Line, size_t Column);
 // "FileName:line:column: " for the byte at Offset of Text.
 FString AtPosition(std::string_view FileName, std::string_view Text, size_t Offset);
 // "FileName:line:column: Pointer", placing the value a JSON pointer names (or, for a missing
@@ -73,6 +75,8 @@ public:
     explicit FTextPositions(std::string_view InText);
     // "FileName:line:column: " for the byte at Offset.
     FString At(std::string_view FileName, size_t Offset);
+    // The line and column of the byte at Offset.
+    void LineColumn(size_t Offset, size_t& Line, size_t& Column);
 
 private:
     struct FPosition

@@ -8,12 +8,33 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace
 {
 using FJson = nlohmann::ordered_json;
 using PropertyValue::FScratchValue;
+
+// The JSON of a value's text. The literals most values are (true, false, small whole numbers)
+// are made directly, as the parser would make them; anything else is parsed.
+FJson ParseValueText(const FString& Text)
+{
+    if (Text == "true" || Text == "false")
+    {
+        return FJson(Text == "true");
+    }
+    const bool bDigits = !Text.empty() && Text.size() <= 18 && (Text == "0" || Text.front() != '0') &&
+                         std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (bDigits)
+    {
+        uint64 Value = 0;
+        std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+        return FJson(Value);
+    }
+    return FJson::parse(Text);
+}
 
 // The property a value names (never null), checked to be writable from a level.
 TResult<const FProperty*> FindWritableProperty(const UClass& Class, const FPropertyValue& Value)
@@ -77,7 +98,7 @@ TResult<void> ImportAll(const UClass& Class, UObject* Object, const FPropertyVal
         FJson Json;
         try
         {
-            Json = FJson::parse(Value.JsonText);
+            Json = ParseValueText(Value.JsonText);
         }
         catch (const FJson::exception& Exception)
         {

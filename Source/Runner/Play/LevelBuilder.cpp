@@ -74,9 +74,10 @@ namespace
 // object "SFX_Explosion", as the editor saves one asset per package.
 USoundClass* CreateSoundClass(const FString& ObjectPath)
 {
-    const size_t Slash = ObjectPath.find_last_of('/');
-    const FString AssetName = Slash == FString::npos ? ObjectPath : ObjectPath.substr(Slash + 1);
-    return NewObject<USoundClass>(CreatePackage(FName(ObjectPath)), nullptr, FName(AssetName));
+    const std::string_view Path = ObjectPath;
+    const size_t Slash = Path.find_last_of('/');
+    const std::string_view AssetName = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+    return NewObject<USoundClass>(CreatePackage(FName(Path)), nullptr, FName(AssetName));
 }
 
 // Spawns Class at Location and Rotation, with a blocking box root of Extent when given.
@@ -162,6 +163,7 @@ private:
             DisplayModes::SetAvailableModes(std::move(Modes));
         }
         // Sound classes join the main audio device as they are made, in file order.
+        Played.SoundClasses.reserve(Played.SoundClasses.size() + Level.SoundClasses.size());
         for (const FString& Path : Level.SoundClasses)
         {
             Played.SoundClasses.emplace_back(CreateSoundClass(Path));

@@ -51,3 +51,30 @@ TEST(AudioDevice, KeepsSoundClassesInRegistrationOrderUntilTheyAreDestroyed)
     Second->MarkPendingKill();
     CollectGarbage();
 }
+
+TEST(AudioDevice, AClassRegisteredAgainComesLastAndANewDeviceStartsFromTheLiveClasses)
+{
+    FAudioDevice& Device = CreateMainAudioDevice();
+    UPackage* Package = CreatePackage("/Game/AudioDeviceAgainTest");
+    USoundClass* First = NewObject<USoundClass>(Package, nullptr, "First");
+    USoundClass* Second = NewObject<USoundClass>(Package, nullptr, "Second");
+
+    Device.UnregisterSoundClass(First);
+    EXPECT_FALSE(Device.IsRegistered(First));
+    EXPECT_TRUE(Device.IsRegistered(Second));
+    Device.UnregisterSoundClass(First); // a class not registered is left alone
+    Device.RegisterSoundClass(First);
+    ASSERT_EQ(Device.GetSoundClasses().size(), 2u);
+    EXPECT_EQ(Device.GetSoundClasses()[0].Get(), Second);
+    EXPECT_EQ(Device.GetSoundClasses()[1].Get(), First) << "registered again: at the end, once";
+
+    // A device made after this one forgets it: the classes belong to the new device only.
+    FAudioDevice& Again = CreateMainAudioDevice();
+    EXPECT_TRUE(Again.IsRegistered(First));
+    EXPECT_TRUE(Again.IsRegistered(Second));
+    EXPECT_EQ(Again.GetSoundClasses().size(), 2u);
+    First->MarkPendingKill();
+    Second->MarkPendingKill();
+    CollectGarbage();
+    EXPECT_TRUE(Again.GetSoundClasses().empty());
+}

@@ -198,3 +198,19 @@ TEST(JsonDocument, LineAndColumnLookupsInAnyOrderMatchCountingFromTheStart)
     }
 }
 } // namespace
+
+TEST(JsonDocument, ScalarsPrintAsTheLibraryPrintsThem)
+{
+    const std::string Text = R"([null, true, false, 0, -0, 7, -5, 18446744073709551615, 18446744073709551616,
+        -9223372036854775808, -9223372036854775809, 1.5, 1E+2, "a\"b"])";
+    FJsonDocument Document;
+    ASSERT_TRUE(Document.Parse(Text));
+    const nlohmann::ordered_json Library = nlohmann::ordered_json::parse(Text);
+    size_t I = 0;
+    for (LevelJson::FJsonValue Element = Document.Root().First(); Element; Element = Element.Next(), ++I)
+    {
+        ASSERT_LT(I, Library.size());
+        EXPECT_EQ(Element.Dump(), Library[I].dump()) << "element " << I;
+    }
+    EXPECT_EQ(I, Library.size());
+}
