@@ -1,6 +1,7 @@
 #include "Engine/Config/PropertyText.h"
 
 #include "Engine/Core/StringUtil.h"
+#include "Engine/Core/Utf8.h"
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
@@ -110,23 +111,6 @@ FString ExportString(std::string_view S, bool bInRecord)
     return NeedsQuotes(S, bInRecord) ? Quote(S) : FString(S);
 }
 
-int HexDigit(char C)
-{
-    if (C >= '0' && C <= '9')
-    {
-        return C - '0';
-    }
-    if (C >= 'a' && C <= 'f')
-    {
-        return C - 'a' + 10;
-    }
-    if (C >= 'A' && C <= 'F')
-    {
-        return C - 'A' + 10;
-    }
-    return -1;
-}
-
 // Every malformed text of a value is this kind of error.
 FError Malformed(FString Message)
 {
@@ -155,9 +139,10 @@ TResult<FString> ImportString(std::string_view Text)
         if (C == '\\' && I + 1 < Text.size())
         {
             const char E = Text[++I];
-            if (E == 'x' && I + 2 < Text.size() && HexDigit(Text[I + 1]) >= 0 && HexDigit(Text[I + 2]) >= 0)
+            if (E == 'x' && I + 2 < Text.size() && HexDigitValue(Text[I + 1]) >= 0 &&
+                HexDigitValue(Text[I + 2]) >= 0)
             {
-                Value += static_cast<char>(HexDigit(Text[I + 1]) * 16 + HexDigit(Text[I + 2]));
+                Value += static_cast<char>(HexDigitValue(Text[I + 1]) * 16 + HexDigitValue(Text[I + 2]));
                 I += 2;
                 continue;
             }

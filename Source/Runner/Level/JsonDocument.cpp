@@ -1,5 +1,7 @@
 #include "Runner/Level/JsonDocument.h"
 
+#include "Engine/Core/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -19,67 +21,6 @@ constexpr uint32 MaxPairwiseKeyCheck = 16;
 bool IsDigit(char C)
 {
     return C >= '0' && C <= '9';
-}
-
-int HexValue(char C)
-{
-    if (C >= '0' && C <= '9')
-    {
-        return C - '0';
-    }
-    if (C >= 'a' && C <= 'f')
-    {
-        return C - 'a' + 10;
-    }
-    if (C >= 'A' && C <= 'F')
-    {
-        return C - 'A' + 10;
-    }
-    return -1;
-}
-
-// Bytes of the well-formed UTF-8 sequence at Text[At] (lead byte 0x80 or above), or 0 when it is
-// not one (overlong forms, surrogates and code points above U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view Text, size_t At)
-{
-    const auto Lead = static_cast<uint8>(Text[At]);
-    size_t Length = 0;
-    uint32 Min = 0;
-    uint32 CodePoint = 0;
-    if ((Lead & 0xE0) == 0xC0)
-    {
-        Length = 2, Min = 0x80, CodePoint = Lead & 0x1Fu;
-    }
-    else if ((Lead & 0xF0) == 0xE0)
-    {
-        Length = 3, Min = 0x800, CodePoint = Lead & 0x0Fu;
-    }
-    else if ((Lead & 0xF8) == 0xF0)
-    {
-        Length = 4, Min = 0x10000, CodePoint = Lead & 0x07u;
-    }
-    else
-    {
-        return 0;
-    }
-    if (At + Length > Text.size())
-    {
-        return 0;
-    }
-    for (size_t K = 1; K < Length; ++K)
-    {
-        const auto Next = static_cast<uint8>(Text[At + K]);
-        if ((Next & 0xC0) != 0x80)
-        {
-            return 0;
-        }
-        CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
-    }
-    if (CodePoint < Min || CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
-    {
-        return 0;
-    }
-    return Length;
 }
 
 void AppendUtf8(std::string& Out, uint32 CodePoint)
@@ -321,7 +262,7 @@ private:
             ++At;
             return true;
         }
-        const size_t Length = Utf8SequenceLength(Text, At);
+        const size_t Length = Utf8::SequenceLength(Text, At);
         At += Length;
         return Length != 0;
     }
@@ -427,7 +368,7 @@ private:
         }
         for (size_t I = 0; I < 4; ++I)
         {
-            const int Digit = HexValue(Text[At + I]);
+            const int Digit = HexDigitValue(Text[At + I]);
             if (Digit < 0)
             {
                 return false;

@@ -1,5 +1,6 @@
 #include "Runner/Level/LevelJson.h"
 
+#include "Engine/Core/Utf8.h"
 #include "Runner/Level/JsonPointer.h"
 
 #include <algorithm>
@@ -108,39 +109,8 @@ size_t FindInvalidUtf8(std::string_view Text)
             ++I;
             continue;
         }
-        size_t Length = 0;
-        uint32 Min = 0;
-        uint32 CodePoint = 0;
-        if ((Lead & 0xE0) == 0xC0)
-        {
-            Length = 2, Min = 0x80, CodePoint = Lead & 0x1Fu;
-        }
-        else if ((Lead & 0xF0) == 0xE0)
-        {
-            Length = 3, Min = 0x800, CodePoint = Lead & 0x0Fu;
-        }
-        else if ((Lead & 0xF8) == 0xF0)
-        {
-            Length = 4, Min = 0x10000, CodePoint = Lead & 0x07u;
-        }
-        else
-        {
-            return I;
-        }
-        if (I + Length > Text.size())
-        {
-            return I;
-        }
-        for (size_t K = 1; K < Length; ++K)
-        {
-            const auto Next = static_cast<uint8>(Text[I + K]);
-            if ((Next & 0xC0) != 0x80)
-            {
-                return I;
-            }
-            CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
-        }
-        if (CodePoint < Min || CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
+        const size_t Length = Utf8::SequenceLength(Text, I);
+        if (Length == 0)
         {
             return I;
         }
