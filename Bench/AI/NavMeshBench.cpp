@@ -275,6 +275,8 @@ void BM_NavMeshFindPath(benchmark::State& State)
     }
     // The path cost against Detour's own search for the same pairs (not timed).
     double RatioSum = 0.0, RatioMax = 0.0, RatioMin = 1e9;
+    std::vector<double> Ratios;
+    Ratios.reserve(Pairs.size());
     FNavigationPath Direct;
     for (const auto& [From, To] : Pairs)
     {
@@ -285,8 +287,12 @@ void BM_NavMeshFindPath(benchmark::State& State)
             RatioSum += Ratio;
             RatioMax = std::max(RatioMax, Ratio);
             RatioMin = std::min(RatioMin, Ratio);
+            Ratios.push_back(Ratio);
         }
     }
+    std::sort(Ratios.begin(), Ratios.end());
+    State.counters["cost_vs_detour_p99"] =
+        Ratios.empty() ? 0.0 : Ratios[static_cast<size_t>(0.99 * static_cast<double>(Ratios.size() - 1))];
     State.counters["cost_vs_detour_mean"] = RatioSum / static_cast<double>(std::max<size_t>(Pairs.size(), 1));
     State.counters["cost_vs_detour_max"] = RatioMax;
     State.counters["cost_vs_detour_min"] = RatioMin;
