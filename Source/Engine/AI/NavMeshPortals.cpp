@@ -462,12 +462,13 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     };
     {
         const size_t Count = Nodes.size();
-        size_t Threads = ThreadCount > 0
-                             ? static_cast<size_t>(ThreadCount)
-                             : static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
-        // A few dozen crossings per thread at least: below that, starting threads costs more.
-        Threads = std::clamp<size_t>(Threads, 1, std::max<size_t>(1, Count / 64));
+        // Threads take crossings Batch at a time. Chosen, one per core, but at least a few hundred
+        // crossings per thread: on smaller graphs starting threads costs more than it saves.
         constexpr size_t Batch = 16;
+        const size_t Threads = ThreadCount > 0 ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1,
+                                                                    (Count + Batch - 1) / Batch)
+                                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                                                    std::max<size_t>(1, Count / 256));
         std::atomic<size_t> NextSearch{0}, NextRun{0};
         std::latch Started(1);
         std::optional<std::barrier<decltype(Compact)>> Searched;
