@@ -70,7 +70,10 @@ void ComputePortal(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtL
 // The A* over crossings weighs its estimate by this: it settles for a route that costs at most this
 // many times the cheapest over the crossings, and opens far fewer crossings on the way. On the
 // generated 640 m map of the benchmarks, 1.5 cut the median query to a third of the time at 1, and
-// the paths' mean cost stayed within 0.3% of Detour's, as at 1.
+// the paths' mean cost stayed within 0.3% of Detour's, as at 1. The few pairs whose path costs far
+// more than Detour's are not the weight's doing: at 1, 1.25 and 1.5 the worst is the same pair
+// (2.03 times on the 320 m map). They come from the crossings' points, the middles of portals that
+// can run along most of a tile's side, which make a straight crossing look dearer than a detour.
 constexpr float EstimateWeight = 1.5f;
 
 // The cost of a polygon that a tile's search did not reach.

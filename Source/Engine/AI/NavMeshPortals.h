@@ -7,9 +7,10 @@
 // placed at the middle of the link's portal (Detour's own node position). Links are directed, so a
 // one-way connection gives one node and a two-way tile edge two. From a crossing into tile T, the
 // graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
-// inside T from the entry crossing; the polygons of that search (its tree of parents, with their
-// costs) are kept, so that the corridor of an edge is read back rather than searched again, and
-// a goal in T is costed from the tree. Likewise a backward search inside the tile that each
+// inside T from the entry crossing; each edge keeps its corridor (the polygons from the entry to
+// the exit, each with the portal it is left by, side by side), so that a query copies corridors
+// rather than searching again, and the search's tree (its parents, with their costs) is kept to
+// cost a goal in T and read the corridor to it. Likewise a backward search inside the tile that each
 // crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
 // therefore searches nothing but the crossings.
 //
@@ -24,8 +25,9 @@
 // cheapest over the crossings.
 //
 // The graph is built from the Detour mesh after every build and cache load (it is not stored):
-// two searches per crossing inside its tiles. Queries reuse scratch memory sized when the graph
-// is made, so they allocate nothing.
+// two searches per crossing inside its tiles, crossings shared out among threads, each of which
+// writes only its crossings' slots, so the graph is the same for any thread count. Queries reuse
+// scratch memory sized when the graph is made, so they allocate nothing.
 
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CoreTypes.h"
