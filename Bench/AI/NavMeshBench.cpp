@@ -7,7 +7,8 @@
 // - BM_NavMeshFindPath/<side m>: 5,000 random start/end pairs (random points projected onto the
 //   mesh, pairs that the floor connects), each query timed on its own: counters p50_us and
 //   p99_us, and allocs_per_query (malloc-level, every allocation of the process during the
-//   queries; the path buffer is warmed by one pass first).
+//   queries; the path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and
+//   _p99: each pair's path cost over that of Detour's own search (not timed).
 // - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
 //   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
 //   counter x_real_time is game seconds per wall second.

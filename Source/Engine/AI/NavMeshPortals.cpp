@@ -163,6 +163,18 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         FPortal Portal;
     };
     TArray<FRaw> Local;
+    {
+        // Room for every link of the mesh once, so that neither list grows by copies.
+        size_t MeshLinks = 0;
+        for (int I = 0; I < MaxTiles; ++I)
+        {
+            if (const dtMeshTile* Tile = InMesh.getTile(I); Tile != nullptr && Tile->header != nullptr)
+            {
+                MeshLinks += static_cast<size_t>(Tile->header->maxLinkCount);
+            }
+        }
+        Local.reserve(MeshLinks);
+    }
     for (int I = 0; I < MaxTiles; ++I)
     {
         const dtMeshTile* Tile = InMesh.getTile(I);
