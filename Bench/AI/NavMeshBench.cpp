@@ -7,7 +7,8 @@
 // - BM_NavMeshFindPath/<side m>: 5,000 random start/end pairs (random points projected onto the
 //   mesh, pairs that the floor connects), each query timed on its own: counters p50_us and
 //   p99_us, and allocs_per_query (malloc-level, every allocation of the process during the
-//   queries; the path buffer is warmed by one pass first).
+//   queries; the path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and
+//   _p99: each pair's path cost over that of Detour's own search (not timed).
 // - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
 //   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
 //   counter x_real_time is game seconds per wall second.
@@ -275,6 +276,8 @@ void BM_NavMeshFindPath(benchmark::State& State)
     }
     // The path cost against Detour's own search for the same pairs (not timed).
     double RatioSum = 0.0, RatioMax = 0.0, RatioMin = 1e9;
+    std::vector<double> Ratios;
+    Ratios.reserve(Pairs.size());
     FNavigationPath Direct;
     for (const auto& [From, To] : Pairs)
     {
@@ -285,8 +288,12 @@ void BM_NavMeshFindPath(benchmark::State& State)
             RatioSum += Ratio;
             RatioMax = std::max(RatioMax, Ratio);
             RatioMin = std::min(RatioMin, Ratio);
+            Ratios.push_back(Ratio);
         }
     }
+    std::sort(Ratios.begin(), Ratios.end());
+    State.counters["cost_vs_detour_p99"] =
+        Ratios.empty() ? 0.0 : Ratios[static_cast<size_t>(0.99 * static_cast<double>(Ratios.size() - 1))];
     State.counters["cost_vs_detour_mean"] = RatioSum / static_cast<double>(std::max<size_t>(Pairs.size(), 1));
     State.counters["cost_vs_detour_max"] = RatioMax;
     State.counters["cost_vs_detour_min"] = RatioMin;

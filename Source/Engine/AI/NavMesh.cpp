@@ -829,7 +829,7 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
         switch (Options.Cache->Load(Key, Payload, Why))
         {
         case FNavMeshCache::ELoad::Loaded:
-            if (NavMesh.LoadTiles(Payload) && NavMesh.CreateDetourMesh())
+            if (NavMesh.LoadTiles(Payload) && NavMesh.CreateDetourMesh(Options.ThreadCount))
             {
                 NavMesh.Report.bFromCache = true;
                 NavMesh.Report.TileCount = NavMesh.GetTileCount();
@@ -858,7 +858,7 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
     {
         return FResult::Error(EErrorKind::Invalid, std::move(Error));
     }
-    if (TResult<void> Created = NavMesh.CreateDetourMesh(); !Created)
+    if (TResult<void> Created = NavMesh.CreateDetourMesh(Options.ThreadCount); !Created)
     {
         return Created.GetError();
     }
@@ -946,7 +946,7 @@ bool FNavMesh::LoadTiles(std::string_view Bytes)
     return true;
 }
 
-TResult<void> FNavMesh::CreateDetourMesh()
+TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
 {
     using FResult = TResult<void>;
     Mesh.reset(dtAllocNavMesh());
@@ -1021,7 +1021,7 @@ TResult<void> FNavMesh::CreateDetourMesh()
         }
     }
     Portals = std::make_unique<FNavPortalGraph>();
-    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size())))
+    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size()), ThreadCount))
     {
         Portals.reset();
     }

@@ -65,7 +65,8 @@ class UClass;
 
 struct FNavMeshBuildOptions
 {
-    // Threads that build tiles; 0 takes one per core. The mesh is the same for any count.
+    // Threads that build tiles and the crossing graph (also after a cache load); 0 takes one per
+    // core. The mesh is the same for any count.
     int32 ThreadCount = 0;
     // Where built meshes are looked up before building and stored after; null builds afresh
     // and stores nothing.
@@ -178,8 +179,9 @@ private:
         int32 Y = 0;
         FString Data;
     };
-    // Makes the Detour mesh and query from Tiles and the grid; an error names what Detour refused.
-    TResult<void> CreateDetourMesh();
+    // Makes the Detour mesh and query from Tiles and the grid, and the crossing graph on
+    // ThreadCount threads (0: one per core); an error names what Detour refused.
+    TResult<void> CreateDetourMesh(int32 ThreadCount);
     // Reads what SaveTiles wrote; false (and nothing changed) when Bytes is not a valid layout.
     bool LoadTiles(std::string_view Bytes);
 

@@ -5,9 +5,16 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <functional>
+#include <latch>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -63,7 +70,10 @@ void ComputePortal(const dtMeshTile& FromTile, const dtPoly& FromPoly, const dtL
 // The A* over crossings weighs its estimate by this: it settles for a route that costs at most this
 // many times the cheapest over the crossings, and opens far fewer crossings on the way. On the
 // generated 640 m map of the benchmarks, 1.5 cut the median query to a third of the time at 1, and
-// the paths' mean cost stayed within 0.3% of Detour's, as at 1.
+// the paths' mean cost stayed within 0.3% of Detour's, as at 1. The few pairs whose path costs far
+// more than Detour's are not the weight's doing: at 1, 1.25 and 1.5 the worst is the same pair
+// (2.03 times on the 320 m map). They come from the crossings' points, the middles of portals that
+// can run along most of a tile's side, which make a straight crossing look dearer than a detour.
 constexpr float EstimateWeight = 1.5f;
 
 // The cost of a polygon that a tile's search did not reach.
@@ -90,7 +100,7 @@ float FNavPortalGraph::EnteringCost(int32 FromPoly, int32 ToPoly) const
 }
 
 bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQuery, const FAreaCosts& Costs,
-                            int32 MaxCorridor)
+                            int32 MaxCorridor, int32 ThreadCount)
 {
     *this = FNavPortalGraph();
     Mesh = &InMesh;
@@ -153,6 +163,18 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         FPortal Portal;
     };
     TArray<FRaw> Local;
+    {
+        // Room for every link of the mesh once, so that neither list grows by copies.
+        size_t MeshLinks = 0;
+        for (int I = 0; I < MaxTiles; ++I)
+        {
+            if (const dtMeshTile* Tile = InMesh.getTile(I); Tile != nullptr && Tile->header != nullptr)
+            {
+                MeshLinks += static_cast<size_t>(Tile->header->maxLinkCount);
+            }
+        }
+        Local.reserve(MeshLinks);
+    }
     for (int I = 0; I < MaxTiles; ++I)
     {
         const dtMeshTile* Tile = InMesh.getTile(I);
@@ -294,7 +316,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         }
     }
 
-    // Scratch of the searches inside a tile.
+    // Scratch of the searches inside a tile, one per thread.
     size_t MostLocalLinks = 0;
     for (int I = 0; I < MaxTiles; ++I)
     {
@@ -304,139 +326,265 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         MostLocalLinks =
             std::max(MostLocalLinks, static_cast<size_t>(ForwardStart[Last] - ForwardStart[First]));
     }
-    const size_t LocalSize = static_cast<size_t>(MostPolys);
-    LocalCost.assign(LocalSize, 0.f);
-    LocalPos.assign(LocalSize * 3, 0.f);
-    LocalParent.assign(LocalSize, NoParent);
-    LocalSeen.assign(LocalSize, 0);
-    LocalDone.assign(LocalSize, 0);
-    LocalHeap.reserve(MostLocalLinks + 1);
+    const auto MakeSearch = [&]
+    {
+        const size_t LocalSize = static_cast<size_t>(MostPolys);
+        FTileSearch Search;
+        Search.Cost.assign(LocalSize, 0.f);
+        Search.Pos.assign(LocalSize * 3, 0.f);
+        Search.Parent.assign(LocalSize, NoParent);
+        Search.Seen.assign(LocalSize, 0);
+        Search.Done.assign(LocalSize, 0);
+        Search.Heap.reserve(MostLocalLinks + 1);
+        return Search;
+    };
 
-    // From every crossing, a search of the tile it enters: its edges and its tree of parents.
-    EdgeStart.assign(Nodes.size() + 1, 0);
+    // Where each crossing's trees start, and room for its edges: at most one per crossing out of the
+    // tile it enters, compacted once all are known.
     TreeStart.assign(Nodes.size(), 0);
-    int64 TreeSize = 0;
-    for (size_t N = 0; N < Nodes.size(); ++N)
-    {
-        TreeStart[N] = TreeSize;
-        TreeSize += TileInfos[TileOfPoly(Nodes[N].To)].PolyCount;
-    }
-    TreeParents.assign(static_cast<size_t>(TreeSize), NoParent);
-    TreeCosts.assign(static_cast<size_t>(TreeSize), Unreached);
-    for (size_t N = 0; N < Nodes.size(); ++N)
-    {
-        const FNode& Node = Nodes[N];
-        const size_t Tile = TileOfPoly(Node.To);
-        const FTileInfo& Info = TileInfos[Tile];
-        SearchTile(static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
-        uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[N])];
-        float* TreeCost = &TreeCosts[static_cast<size_t>(TreeStart[N])];
-        for (int32 P = 0; P < Info.PolyCount; ++P)
-        {
-            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
-            {
-                Tree[P] = LocalParent[static_cast<size_t>(P)];
-                TreeCost[P] = LocalCost[static_cast<size_t>(P)];
-            }
-        }
-        for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
-        {
-            const int32 Exit = Exits[static_cast<size_t>(E)];
-            const FNode& Out = Nodes[static_cast<size_t>(Exit)];
-            const int32 From = Out.From - Info.FirstPoly;
-            if (static_cast<size_t>(Exit) == N || LocalSeen[static_cast<size_t>(From)] != LocalStamp)
-            {
-                continue;
-            }
-            const float Cost =
-                LocalCost[static_cast<size_t>(From)] +
-                StepCost(static_cast<int32>(Tile), From, &LocalPos[static_cast<size_t>(From) * 3], Out.Pos) +
-                EnteringCost(Out.From, Out.To);
-            FEdge Edge;
-            Edge.To = Exit;
-            Edge.Cost = Cost;
-            Copy(Edge.ToPos, Out.Pos);
-            Edges.push_back(Edge);
-        }
-        EdgeStart[N + 1] = static_cast<int32>(Edges.size());
-    }
-    Edges.shrink_to_fit();
-
-    // To every crossing, a backward search of the tile it leaves.
     ExitTreeStart.assign(Nodes.size(), 0);
-    int64 ExitTreeSize = 0;
+    TArray<int32> EdgeRoom(Nodes.size() + 1, 0);
+    int64 TreeSize = 0, ExitTreeSize = 0;
     for (size_t N = 0; N < Nodes.size(); ++N)
     {
+        const size_t Into = TileOfPoly(Nodes[N].To);
+        TreeStart[N] = TreeSize;
+        TreeSize += TileInfos[Into].PolyCount;
         ExitTreeStart[N] = ExitTreeSize;
         ExitTreeSize += TileInfos[TileOfPoly(Nodes[N].From)].PolyCount;
+        EdgeRoom[N + 1] = EdgeRoom[N] + (ExitStart[Into + 1] - ExitStart[Into]);
     }
-    ExitTreeLinks.assign(static_cast<size_t>(ExitTreeSize), NoParent);
-    ExitTreeCosts.assign(static_cast<size_t>(ExitTreeSize), Unreached);
-    for (size_t N = 0; N < Nodes.size(); ++N)
+    Trees.assign(static_cast<size_t>(TreeSize), FTreeStep{Unreached, NoParent});
+    ExitTrees.assign(static_cast<size_t>(ExitTreeSize), FTreeStep{Unreached, NoParent});
+    TArray<FEdge> RoomEdges(static_cast<size_t>(EdgeRoom.back()));
+    TArray<int32> EdgeCount(Nodes.size(), 0);
+    TArray<int32> RoomRunLength(RoomEdges.size(), 0);
+
+    // Each edge's corridor: the polygons of the entry crossing's tree from where it enters the tile
+    // back to the exit crossing's polygon, written forward, each with the portal it leaves by.
+    const auto WalkRun = [&](size_t N, const FEdge& Edge, FRunStep* Out)
     {
-        const FNode& Node = Nodes[N];
-        const size_t Tile = TileOfPoly(Node.From);
+        const size_t Tile = TileOfPoly(Nodes[N].To);
         const FTileInfo& Info = TileInfos[Tile];
-        SearchTile(static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
-        uint16* Links = &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[N])];
-        float* ToCrossing = &ExitTreeCosts[static_cast<size_t>(ExitTreeStart[N])];
-        const float Crossing = EnteringCost(Node.From, Node.To);
-        for (int32 P = 0; P < Info.PolyCount; ++P)
+        const FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[N])];
+        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[Tile])];
+        const FNode& Leaving = Nodes[static_cast<size_t>(Edge.To)];
+        int32 Length = 1;
+        for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Links[Tree[P].Link].From)
         {
-            if (LocalSeen[static_cast<size_t>(P)] == LocalStamp)
+            ++Length;
+        }
+        if (Out != nullptr)
+        {
+            int32 Write = Length - 1;
+            const FPortal* Portal = &Leaving.Portal;
+            for (int32 P = Leaving.From - Info.FirstPoly;; --Write)
             {
-                Links[P] = LocalParent[static_cast<size_t>(P)];
-                ToCrossing[P] = LocalCost[static_cast<size_t>(P)] + Crossing;
+                Out[Write].Ref = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
+                Out[Write].Portal = *Portal;
+                if (Tree[P].Link == NoParent)
+                {
+                    break;
+                }
+                Portal = &Links[Tree[P].Link];
+                P = Portal->From;
             }
         }
-    }
-
+        return Length;
+    };
+    // Per crossing, a search of the tile it enters (its edges and its tree) and a backward search of
+    // the tile it leaves. Each crossing writes only its own slots, so threads share nothing but the
+    // next crossing to take.
+    const auto SearchCrossing = [&](FTileSearch& Search, size_t N)
+    {
+        const FNode& Node = Nodes[N];
+        {
+            const size_t Tile = TileOfPoly(Node.To);
+            const FTileInfo& Info = TileInfos[Tile];
+            SearchTile(Search, static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
+            FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[N])];
+            for (int32 P = 0; P < Info.PolyCount; ++P)
+            {
+                if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
+                {
+                    Tree[P] = {Search.Cost[static_cast<size_t>(P)], Search.Parent[static_cast<size_t>(P)]};
+                }
+            }
+            FEdge* Out = &RoomEdges[static_cast<size_t>(EdgeRoom[N])];
+            int32 Count = 0;
+            for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
+            {
+                const int32 Exit = Exits[static_cast<size_t>(E)];
+                const FNode& Leaving = Nodes[static_cast<size_t>(Exit)];
+                const int32 From = Leaving.From - Info.FirstPoly;
+                if (static_cast<size_t>(Exit) == N || Search.Seen[static_cast<size_t>(From)] != Search.Stamp)
+                {
+                    continue;
+                }
+                FEdge& Edge = Out[Count++];
+                Edge.To = Exit;
+                Edge.Cost = Search.Cost[static_cast<size_t>(From)] +
+                            StepCost(static_cast<int32>(Tile), From,
+                                     &Search.Pos[static_cast<size_t>(From) * 3], Leaving.Pos) +
+                            EnteringCost(Leaving.From, Leaving.To);
+                Copy(Edge.ToPos, Leaving.Pos);
+                RoomRunLength[static_cast<size_t>(EdgeRoom[N] + Count - 1)] = WalkRun(N, Edge, nullptr);
+            }
+            EdgeCount[N] = Count;
+        }
+        {
+            const size_t Tile = TileOfPoly(Node.From);
+            const FTileInfo& Info = TileInfos[Tile];
+            SearchTile(Search, static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
+            FTreeStep* Tree = &ExitTrees[static_cast<size_t>(ExitTreeStart[N])];
+            const float Crossing = EnteringCost(Node.From, Node.To);
+            for (int32 P = 0; P < Info.PolyCount; ++P)
+            {
+                if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
+                {
+                    Tree[P] = {Search.Cost[static_cast<size_t>(P)] + Crossing,
+                               Search.Parent[static_cast<size_t>(P)]};
+                }
+            }
+        }
+    };
+    // Once every crossing is searched (one thread, while the others wait): the edges side by side,
+    // by crossing, with their ranges in the search's per-crossing records, and where each edge's
+    // corridor goes.
     const size_t NodeSlots = Nodes.size() + 1;
     NodeStates.assign(NodeSlots, {});
+    const auto Compact = [&]() noexcept
+    {
+        size_t EdgeTotal = 0;
+        for (const int32 Count : EdgeCount)
+        {
+            EdgeTotal += static_cast<size_t>(Count);
+        }
+        Edges.reserve(EdgeTotal);
+        RunStart.assign(EdgeTotal + 1, 0);
+        for (size_t N = 0; N < Nodes.size(); ++N)
+        {
+            NodeStates[N].FirstEdge = static_cast<int32>(Edges.size());
+            const size_t Room = static_cast<size_t>(EdgeRoom[N]);
+            for (size_t K = 0; K < static_cast<size_t>(EdgeCount[N]); ++K)
+            {
+                RunStart[Edges.size() + 1] = RunStart[Edges.size()] + RoomRunLength[Room + K];
+                Edges.push_back(RoomEdges[Room + K]);
+            }
+            NodeStates[N].EdgeEnd = static_cast<int32>(Edges.size());
+        }
+        Runs.assign(static_cast<size_t>(RunStart.back()), {});
+    };
+    {
+        const size_t Count = Nodes.size();
+        // Threads take crossings Batch at a time. Chosen, one per core, but at least a few hundred
+        // crossings per thread: on smaller graphs starting threads costs more than it saves.
+        constexpr size_t Batch = 16;
+        const size_t Threads = ThreadCount > 0 ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1,
+                                                                    (Count + Batch - 1) / Batch)
+                                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                                                    std::max<size_t>(1, Count / 256));
+        std::atomic<size_t> NextSearch{0}, NextRun{0};
+        std::latch Started(1);
+        std::optional<std::barrier<decltype(Compact)>> Searched;
+        const auto Work = [&]
+        {
+            Started.wait();
+            {
+                FTileSearch Search = MakeSearch();
+                for (size_t First = NextSearch.fetch_add(Batch); First < Count;
+                     First = NextSearch.fetch_add(Batch))
+                {
+                    for (size_t N = First; N < std::min(First + Batch, Count); ++N)
+                    {
+                        SearchCrossing(Search, N);
+                    }
+                }
+            }
+            Searched->arrive_and_wait();
+            for (size_t First = NextRun.fetch_add(Batch); First < Count; First = NextRun.fetch_add(Batch))
+            {
+                for (size_t N = First; N < std::min(First + Batch, Count); ++N)
+                {
+                    for (int32 E = NodeStates[N].FirstEdge; E < NodeStates[N].EdgeEnd; ++E)
+                    {
+                        WalkRun(N, Edges[static_cast<size_t>(E)],
+                                &Runs[static_cast<size_t>(RunStart[static_cast<size_t>(E)])]);
+                    }
+                }
+            }
+        };
+        TArray<std::thread> Pool;
+        Pool.reserve(Threads - 1);
+        for (size_t I = 1; I < Threads; ++I)
+        {
+            try
+            {
+                Pool.emplace_back(Work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // no more threads to be had: fewer threads search the same crossings
+            }
+        }
+        // The threads wait for the barrier to know how many they are.
+        Searched.emplace(static_cast<std::ptrdiff_t>(Pool.size() + 1), Compact);
+        Started.count_down();
+        Work();
+        for (std::thread& Thread : Pool)
+        {
+            Thread.join();
+        }
+    }
+    RoomEdges = {};
+
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
     CorridorPortals.assign(static_cast<size_t>(std::max(MaxCorridor, 1)), nullptr);
     return true;
 }
 
-void FNavPortalGraph::SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward)
+void FNavPortalGraph::SearchTile(FTileSearch& Search, int32 Tile, int32 First, const float* Pos,
+                                 bool bBackward) const
 {
-    if (++LocalStamp == 0)
+    if (++Search.Stamp == 0)
     {
-        std::fill(LocalSeen.begin(), LocalSeen.end(), 0u);
-        std::fill(LocalDone.begin(), LocalDone.end(), 0u);
-        LocalStamp = 1;
+        std::fill(Search.Seen.begin(), Search.Seen.end(), 0u);
+        std::fill(Search.Done.begin(), Search.Done.end(), 0u);
+        Search.Stamp = 1;
     }
+    const uint32 Stamp = Search.Stamp;
     const FTileInfo& Info = TileInfos[static_cast<size_t>(Tile)];
     const TArray<int32>& Start = bBackward ? BackwardStart : ForwardStart;
     const TArray<FLocalLink>& Links = bBackward ? Backward : Forward;
     const auto At = [](int32 Local) { return static_cast<size_t>(Local); };
-    LocalCost[At(First)] = 0.f;
-    Copy(&LocalPos[At(First) * 3], Pos);
-    LocalParent[At(First)] = NoParent;
-    LocalSeen[At(First)] = LocalStamp;
-    LocalHeap.clear();
-    LocalHeap.emplace_back(0.f, First);
+    Search.Cost[At(First)] = 0.f;
+    Copy(&Search.Pos[At(First) * 3], Pos);
+    Search.Parent[At(First)] = NoParent;
+    Search.Seen[At(First)] = Stamp;
+    auto& Heap = Search.Heap;
+    Heap.clear();
+    Heap.emplace_back(0.f, First);
     const auto Greater = std::greater<std::pair<float, int32>>();
-    while (!LocalHeap.empty())
+    while (!Heap.empty())
     {
-        std::pop_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
-        const auto [Cost, Current] = LocalHeap.back();
-        LocalHeap.pop_back();
-        if (LocalDone[At(Current)] == LocalStamp)
+        std::pop_heap(Heap.begin(), Heap.end(), Greater);
+        const auto [Cost, Current] = Heap.back();
+        Heap.pop_back();
+        if (Search.Done[At(Current)] == Stamp)
         {
             continue;
         }
-        LocalDone[At(Current)] = LocalStamp;
+        Search.Done[At(Current)] = Stamp;
         const int32 CurrentPoly = Info.FirstPoly + Current;
-        const float* CurrentPos = &LocalPos[At(Current) * 3];
+        const float* CurrentPos = &Search.Pos[At(Current) * 3];
         const size_t Begin = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly)]);
         const size_t End = static_cast<size_t>(Start[static_cast<size_t>(CurrentPoly) + 1]);
         for (size_t L = Begin; L < End; ++L)
         {
             const FLocalLink& Link = Links[L];
             const int32 Next = Link.Other;
-            if (LocalDone[At(Next)] == LocalStamp)
+            if (Search.Done[At(Next)] == Stamp)
             {
                 continue;
             }
@@ -447,16 +595,16 @@ void FNavPortalGraph::SearchTile(int32 Tile, int32 First, const float* Pos, bool
                 StepCost(Tile, Current, CurrentPos, Link.Mid) +
                 (bBackward ? EnteringCost(NextPoly, CurrentPoly) : EnteringCost(CurrentPoly, NextPoly));
             const float NewCost = Cost + Step;
-            if (LocalSeen[At(Next)] == LocalStamp && NewCost >= LocalCost[At(Next)])
+            if (Search.Seen[At(Next)] == Stamp && NewCost >= Search.Cost[At(Next)])
             {
                 continue;
             }
-            LocalSeen[At(Next)] = LocalStamp;
-            LocalCost[At(Next)] = NewCost;
-            Copy(&LocalPos[At(Next) * 3], Link.Mid);
-            LocalParent[At(Next)] = Link.Link;
-            LocalHeap.emplace_back(NewCost, Next);
-            std::push_heap(LocalHeap.begin(), LocalHeap.end(), Greater);
+            Search.Seen[At(Next)] = Stamp;
+            Search.Cost[At(Next)] = NewCost;
+            Copy(&Search.Pos[At(Next) * 3], Link.Mid);
+            Search.Parent[At(Next)] = Link.Link;
+            Heap.emplace_back(NewCost, Next);
+            std::push_heap(Heap.begin(), Heap.end(), Greater);
         }
     }
 }
@@ -485,14 +633,17 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
 
     if (++NodeStamp == 0)
     {
-        std::fill(NodeStates.begin(), NodeStates.end(), FNodeState());
+        for (FNodeState& State : NodeStates)
+        {
+            State.Seen = State.Done = State.GoalSeen = 0;
+        }
         NodeStamp = 1;
     }
     const int32 Goal = static_cast<int32>(Nodes.size());
     const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
     const auto Greater = std::greater<std::pair<float, int32>>();
     NodeHeap.clear();
-    const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
+    const auto Reach = [&](int32 Node, float Cost, int32 Parent, int32 ParentEdge, const float* Pos)
     {
         FNodeState& State = NodeStates[static_cast<size_t>(Node)];
         if (State.Seen == NodeStamp)
@@ -509,6 +660,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         }
         State.Cost = Cost;
         State.Parent = Parent;
+        State.ParentEdge = ParentEdge;
         NodeHeap.emplace_back(Cost + State.Estimate, Node);
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
     };
@@ -535,16 +687,15 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     for (int32 E = EntryStart[EndTile]; E < EntryStart[EndTile + 1]; ++E)
     {
         const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
-        const size_t At = static_cast<size_t>(TreeStart[N]) + static_cast<size_t>(EndLocal);
-        if (TreeCosts[At] == Unreached)
+        const FTreeStep& Step = Trees[static_cast<size_t>(TreeStart[N]) + static_cast<size_t>(EndLocal)];
+        if (Step.Cost == Unreached)
         {
             continue;
         }
         float Enter[3];
-        Middle(EndTile, TreeParents[At], Nodes[N].Pos, Enter);
+        Middle(EndTile, Step.Link, Nodes[N].Pos, Enter);
         NodeStates[N].GoalSeen = NodeStamp;
-        NodeStates[N].GoalCost =
-            TreeCosts[At] + StepCost(static_cast<int32>(EndTile), EndLocal, Enter, EndPos);
+        NodeStates[N].GoalCost = Step.Cost + StepCost(static_cast<int32>(EndTile), EndLocal, Enter, EndPos);
         bAnyEntry = true;
     }
     if (!bAnyEntry)
@@ -556,17 +707,17 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     for (int32 E = ExitStart[StartTile]; E < ExitStart[StartTile + 1]; ++E)
     {
         const int32 Exit = Exits[static_cast<size_t>(E)];
-        const size_t At =
-            static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Exit)]) + static_cast<size_t>(StartLocal);
-        if (ExitTreeCosts[At] == Unreached)
+        const FTreeStep& Step = ExitTrees[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Exit)]) +
+                                          static_cast<size_t>(StartLocal)];
+        if (Step.Cost == Unreached)
         {
             continue;
         }
         const FNode& Node = Nodes[static_cast<size_t>(Exit)];
         float Leave[3];
-        Middle(StartTile, ExitTreeLinks[At], Node.Pos, Leave);
-        Reach(Exit, ExitTreeCosts[At] + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Leave),
-              -1, Node.Pos);
+        Middle(StartTile, Step.Link, Node.Pos, Leave);
+        Reach(Exit, Step.Cost + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Leave), -1, -1,
+              Node.Pos);
     }
 
     // A* over the crossings.
@@ -590,13 +741,12 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         const float Cost = State.Cost;
         if (State.GoalSeen == NodeStamp)
         {
-            Reach(Goal, Cost + State.GoalCost, Current, nullptr);
+            Reach(Goal, Cost + State.GoalCost, Current, -1, nullptr);
         }
-        const size_t C = static_cast<size_t>(Current);
-        for (int32 E = EdgeStart[C]; E < EdgeStart[C + 1]; ++E)
+        for (int32 E = State.FirstEdge; E < State.EdgeEnd; ++E)
         {
             const FEdge& Edge = Edges[static_cast<size_t>(E)];
-            Reach(Edge.To, Cost + Edge.Cost, Current, Edge.ToPos);
+            Reach(Edge.To, Cost + Edge.Cost, Current, E, Edge.ToPos);
         }
     }
     if (!bFound)
@@ -657,8 +807,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     };
     // In the start's tile, the backward tree of the first crossing leads from the start to it.
     {
-        const uint16* Links =
-            &ExitTreeLinks[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])])];
+        const FTreeStep* Tree = &ExitTrees[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])])];
         const FPortal* Portals = &LinkPortals[static_cast<size_t>(TileLinkBase[StartTile])];
         for (int32 P = StartLocal;;)
         {
@@ -668,7 +817,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
                 break;
             }
             OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(StartInfo.FirstPoly + P)];
-            const uint16 Link = Links[P];
+            const uint16 Link = Tree[P].Link;
             if (Link == NoParent)
             {
                 break;
@@ -677,24 +826,32 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             P = Portals[Link].To;
         }
     }
-    for (int32 I = 0; I + 1 < ChainCount && !bFull; ++I)
+    SetPortal(OutCount - 1, &Nodes[static_cast<size_t>(Chain[0])].Portal);
+    // Through each tile between, the kept corridor of the edge taken, with its portals.
+    for (int32 I = 1; I < ChainCount && !bFull; ++I)
     {
-        const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(I)]);
-        const FNode& Into = Nodes[Entry];
-        const FNode& OutOf = Nodes[static_cast<size_t>(Chain[static_cast<size_t>(I) + 1])];
-        const size_t Tile =
-            static_cast<size_t>(Mesh->decodePolyIdTile(PolyRefs[static_cast<size_t>(Into.To)]));
-        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
-        SetPortal(OutCount - 1, &Into.Portal);
-        AppendReversed(Tile, OutOf.From - TileInfos[Tile].FirstPoly, [&](int32 P) { return Tree[P]; });
+        const size_t Edge =
+            static_cast<size_t>(NodeStates[static_cast<size_t>(Chain[static_cast<size_t>(I)])].ParentEdge);
+        const FRunStep* Run = &Runs[static_cast<size_t>(RunStart[Edge])];
+        const int32 Length = RunStart[Edge + 1] - RunStart[Edge];
+        for (int32 K = 0; K < Length; ++K)
+        {
+            if (OutCount == MaxPolys)
+            {
+                bFull = true;
+                break;
+            }
+            OutPolys[OutCount] = Run[K].Ref;
+            CorridorPortals[static_cast<size_t>(OutCount)] = &Run[K].Portal;
+            ++OutCount;
+        }
     }
     if (!bFull)
     {
         // In the goal's tile, the tree of the last crossing, back from the goal.
         const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
-        const uint16* Tree = &TreeParents[static_cast<size_t>(TreeStart[Entry])];
-        SetPortal(OutCount - 1, &Nodes[Entry].Portal);
-        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P]; });
+        const FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[Entry])];
+        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P].Link; });
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
 }
@@ -703,11 +860,9 @@ size_t FNavPortalGraph::GetMemoryBytes() const
 {
     return BytesOf(TileInfos) + BytesOf(PolyRefs) + BytesOf(PolyAreas) + BytesOf(ForwardStart) +
            BytesOf(Forward) + BytesOf(BackwardStart) + BytesOf(Backward) + BytesOf(ExitStart) +
-           BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(EdgeStart) +
-           BytesOf(Edges) + BytesOf(TreeStart) + BytesOf(TreeParents) + BytesOf(LocalCost) +
-           BytesOf(LocalPos) + BytesOf(LocalParent) + BytesOf(LocalSeen) + BytesOf(LocalDone) +
-           BytesOf(LocalHeap) + BytesOf(TreeCosts) + BytesOf(ExitTreeStart) + BytesOf(ExitTreeLinks) +
-           BytesOf(ExitTreeCosts) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
+           BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(Edges) +
+           BytesOf(RunStart) + BytesOf(Runs) + BytesOf(TreeStart) + BytesOf(Trees) + BytesOf(ExitTreeStart) +
+           BytesOf(ExitTrees) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
            BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
 }
 

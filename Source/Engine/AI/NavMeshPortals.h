@@ -7,9 +7,10 @@
 // placed at the middle of the link's portal (Detour's own node position). Links are directed, so a
 // one-way connection gives one node and a two-way tile edge two. From a crossing into tile T, the
 // graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
-// inside T from the entry crossing; the polygons of that search (its tree of parents, with their
-// costs) are kept, so that the corridor of an edge is read back rather than searched again, and
-// a goal in T is costed from the tree. Likewise a backward search inside the tile that each
+// inside T from the entry crossing; each edge keeps its corridor (the polygons from the entry to
+// the exit, each with the portal it is left by, side by side), so that a query copies corridors
+// rather than searching again, and the search's tree (its parents, with their costs) is kept to
+// cost a goal in T and read the corridor to it. Likewise a backward search inside the tile that each
 // crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
 // therefore searches nothing but the crossings.
 //
@@ -24,8 +25,9 @@
 // cheapest over the crossings.
 //
 // The graph is built from the Detour mesh after every build and cache load (it is not stored):
-// two searches per crossing inside its tiles. Queries reuse scratch memory sized when the graph
-// is made, so they allocate nothing.
+// two searches per crossing inside its tiles, crossings shared out among threads, each of which
+// writes only its crossings' slots, so the graph is the same for any thread count. Queries reuse
+// scratch memory sized when the graph is made, so they allocate nothing.
 
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CoreTypes.h"
@@ -46,9 +48,10 @@ public:
     };
 
     // Builds the graph of Mesh; false (and an empty graph) when it has one tile or a tile too large
-    // for 16-bit polygon indices, in which case the caller searches with Detour alone.
-    bool Build(const dtNavMesh& Mesh, const dtNavMeshQuery& Query, const FAreaCosts& Costs,
-               int32 MaxCorridor);
+    // for 16-bit polygon indices, in which case the caller searches with Detour alone. The searches
+    // inside tiles run on ThreadCount threads (0: one per core); the graph is the same for any count.
+    bool Build(const dtNavMesh& Mesh, const dtNavMeshQuery& Query, const FAreaCosts& Costs, int32 MaxCorridor,
+               int32 ThreadCount = 0);
     bool IsBuilt() const { return !Nodes.empty(); }
 
     // True when the coarse search should answer a query from StartRef to EndRef: the graph is built
@@ -100,11 +103,29 @@ private:
         float Pos[3] = {};
         FPortal Portal;
     };
+    // What the search over crossings reads of an edge: 20 bytes, the edges of a crossing side by
+    // side.
     struct FEdge
     {
         int32 To = 0; // node
         float Cost = 0.f;
         float ToPos[3] = {}; // the node's point, kept here for the search's estimate
+    };
+    // One polygon of an edge's corridor and the portal by which the route leaves it (for the last,
+    // the crossing at the edge's end). An edge's steps lie side by side, so a corridor is read as a
+    // few contiguous runs, and the funnel then reads portals already in the cache.
+    struct FRunStep
+    {
+        uint32 Ref = 0;
+        FPortal Portal;
+    };
+    // A step of a tree kept per crossing: the cost from the crossing to where the route enters
+    // (forward) or leaves (backward) the polygon, and the link of that step (NoParent at the
+    // crossing's own polygon). Cost and link in one record: one cache line per look-up.
+    struct FTreeStep
+    {
+        float Cost = 0.f;
+        uint16 Link = 0;
     };
     // A link between two polygons of one tile: the other polygon (local index), the link's index
     // among the tile's links (LinkPortals from TileLinkBase) and the portal's middle.
@@ -122,10 +143,23 @@ private:
         int32 Y = 0;
     };
 
+    // Scratch of a search inside one tile, by local polygon index; a stamp tells this search's
+    // entries from stale ones. One per thread while the graph is built.
+    struct FTileSearch
+    {
+        TArray<float> Cost;
+        TArray<float> Pos;
+        TArray<uint16> Parent; // the link by which the search reached the polygon
+        TArray<uint32> Seen;
+        TArray<uint32> Done;
+        uint32 Stamp = 0;
+        TArray<std::pair<float, int32>> Heap;
+    };
+
     // A search inside one tile from one polygon (local index First at Pos), over links forward
-    // (the route leaves First) or backward (the route ends at First); fills the scratch arrays.
+    // (the route leaves First) or backward (the route ends at First); fills Search.
     // Run for every crossing when the graph is built; a query reads what they found.
-    void SearchTile(int32 Tile, int32 First, const float* Pos, bool bBackward);
+    void SearchTile(FTileSearch& Search, int32 Tile, int32 First, const float* Pos, bool bBackward) const;
     float StepCost(int32 Tile, int32 Local, const float* From, const float* To) const;
     float EnteringCost(int32 FromPoly, int32 ToPoly) const;
 
@@ -148,27 +182,16 @@ private:
     TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
     TArray<int32> Entries;       //
     TArray<FNode> Nodes;         //
-    TArray<int32> EdgeStart;     // by node + 1
-    TArray<FEdge> Edges;         //
-    TArray<int64> TreeStart;     // by node: where its parents (one per polygon of its tile) start
-    TArray<uint16> TreeParents;  // the link into each polygon from its parent, NoParent at the root
-    TArray<float> TreeCosts;     // from the crossing to where the route enters each polygon
+    TArray<FEdge> Edges;         // by node, from NodeStates[node].FirstEdge
+    TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
+    TArray<FRunStep> Runs;       //
+    TArray<int64> TreeStart;     // by node: where its tree (one step per polygon of its tile) starts
+    TArray<FTreeStep> Trees;     // from the crossing into its tile; unreached: an infinite cost
     // By node, a backward search of the tile it leaves: for each polygon there, the link by which
     // the route leaves it towards the crossing (NoParent at the crossing's own polygon) and the
     // cost from where it leaves on to the crossing and over it. Unreached: an infinite cost.
     TArray<int64> ExitTreeStart;
-    TArray<uint16> ExitTreeLinks;
-    TArray<float> ExitTreeCosts;
-
-    // Scratch of the searches inside a tile, by local polygon index; a stamp tells this search's
-    // entries from stale ones.
-    TArray<float> LocalCost;
-    TArray<float> LocalPos;
-    TArray<uint16> LocalParent; // the link by which the search reached the polygon
-    TArray<uint32> LocalSeen;
-    TArray<uint32> LocalDone;
-    uint32 LocalStamp = 0;
-    TArray<std::pair<float, int32>> LocalHeap;
+    TArray<FTreeStep> ExitTrees;
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
     // One record per node, so that reaching a node touches one cache line.
@@ -181,6 +204,9 @@ private:
         float Estimate = 0.f;
         float GoalCost = 0.f; // from the crossing into the goal's tile on to the goal
         int32 Parent = -1;
+        int32 ParentEdge = -1; // the edge from Parent, -1 from the start
+        int32 FirstEdge = 0;   // the node's edges (fixed): with the state, one line less per node
+        int32 EdgeEnd = 0;
     };
     TArray<FNodeState> NodeStates;
     uint32 NodeStamp = 0;

@@ -216,6 +216,69 @@ TEST(NavMeshTiles, CoarseSearchGoesRoundACostlyArea)
     }
 }
 
+TEST(NavMeshTiles, CoarseSearchTakesACheapRoadAwayFromTheStraightLine)
+{
+    // A road (cost 0.2) along the south edge; start and goal at the north edge, 36 m apart. One
+    // route along the road, down and up 6.25 m and 36 m on it, costs 12.5 m + 36 m x 0.2 = 19.7 m
+    // of floor, against the straight line's 36 m. The crossing search's estimate (distance times
+    // the level's cheapest cost, 0.2, weighted by 1.5) keeps its route within 1.5 times the
+    // cheapest, 29.6 m, so it has to take the road; an estimate from the floor's cost would
+    // overestimate fivefold and walk the straight line. (Detour's own A*, whose estimate assumes
+    // costs of at least 1, does walk it.)
+    FNavMeshBuildInput Input = TiledLevel();
+    Input.BlockingBoxes.resize(1); // the floor alone
+    Input.AreaBoxes = {
+        {FBox(FVector(0.f, -500.f, -20.f), FVector(4000.f, -250.f, 20.f)), UTestRoadArea::StaticClass()}};
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    const FVector From(200.f, 300.f, 88.f), To(3800.f, 300.f, 88.f);
+    FNavigationPath Path;
+    ASSERT_TRUE(NavMesh->FindPath(From, To, Path));
+    EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+    constexpr float RoadRoute = 2.f * 625.f + 3600.f * 0.2f;
+    EXPECT_LE(Path.Cost, 1.5f * RoadRoute);
+    bool bOnRoad = false;
+    for (const FNavPathPoint& Point : Path.PathPoints)
+    {
+        bOnRoad |= NavMesh->GetAreaOfPoly(Point.NodeRef).AreaClass == UTestRoadArea::StaticClass();
+    }
+    EXPECT_TRUE(bOnRoad);
+}
+
+TEST(NavMeshTiles, CrossingGraphIsTheSameForOneThreadAndMany)
+{
+    const FNavMeshBuildInput Input = ClutteredLevel();
+    FNavMeshBuildOptions One;
+    One.ThreadCount = 1;
+    FNavMeshBuildOptions Many;
+    Many.ThreadCount = 3;
+    auto Single = BuildOrFail(Input, One);
+    auto Parallel = BuildOrFail(Input, Many);
+    ASSERT_NE(Single, nullptr);
+    ASSERT_NE(Parallel, nullptr);
+    // Threads take 16 crossings at a time: enough for three.
+    ASSERT_GT(Single->GetCrossingCount(), 3 * 16);
+    EXPECT_EQ(Single->GetCrossingCount(), Parallel->GetCrossingCount());
+    EXPECT_EQ(Single->GetCrossingGraphBytes(), Parallel->GetCrossingGraphBytes());
+    std::mt19937 Random(11);
+    std::uniform_real_distribution<float> Along(50.f, 3950.f), Across(-350.f, 350.f);
+    int32 Coarse = 0;
+    FNavigationPath A, B;
+    for (int I = 0; I < 100; ++I)
+    {
+        const FVector From(Along(Random), Across(Random), 88.f), To(Along(Random), Across(Random), 88.f);
+        const TResult<void> ByOne = Single->FindPath(From, To, A);
+        const TResult<void> ByMany = Parallel->FindPath(From, To, B);
+        ASSERT_EQ(ByOne.IsOk(), ByMany.IsOk());
+        if (ByOne)
+        {
+            Coarse += Single->GetLastSearch() == FNavMesh::ESearch::Tiles ? 1 : 0;
+            ExpectSamePath(A, B);
+        }
+    }
+    EXPECT_GT(Coarse, 30);
+}
+
 TEST(NavMeshTiles, UnreachableGoalTilesAwayIsTheSameErrorAsDetours)
 {
     // Two floors with a gap between them, each several tiles long.

@@ -13,3 +13,6 @@ void UTestTollArea::RegisterReflection(TClassBuilder<UTestTollArea>&) {}
 
 IMPLEMENT_UCLASS(UTestFreeArea, "/Script/UmbrixAITests", nullptr, CLASS_None)
 void UTestFreeArea::RegisterReflection(TClassBuilder<UTestFreeArea>&) {}
+
+IMPLEMENT_UCLASS(UTestRoadArea, "/Script/UmbrixAITests", nullptr, CLASS_None)
+void UTestRoadArea::RegisterReflection(TClassBuilder<UTestRoadArea>&) {}

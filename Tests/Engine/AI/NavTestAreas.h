@@ -1,7 +1,7 @@
 #pragma once
 
 // Area classes for the navigation tests: a jump strip (Default | Jump = 0x3), a crouch-only
-// region (Default | Crouch = 0x5) and a region with a cost to enter.
+// region (Default | Crouch = 0x5), a region with a cost to enter and a cheap road.
 
 #include "Engine/AI/NavArea.h"
 
@@ -43,6 +43,15 @@ public:
         FixedAreaEnteringCost = 500.f;
         DefaultCost = 2.f;
     }
+};
+
+// A road, cheaper to walk than the default floor.
+class UTestRoadArea : public UNavArea
+{
+    DECLARE_UCLASS(UTestRoadArea, UNavArea)
+
+public:
+    explicit UTestRoadArea(const FObjectInitializer& Initializer) : Super(Initializer) { DefaultCost = 0.2f; }
 };
 
 // An area whose content broke its cost (must stay above 0).
