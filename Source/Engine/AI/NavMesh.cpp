@@ -36,6 +36,12 @@ FVector FromRecast(const float* V)
     return FVector(V[0], V[2], V[1]);
 }
 
+// A build step's refusal of its input.
+FError Invalid(FString Message)
+{
+    return {EErrorKind::Invalid, std::move(Message)};
+}
+
 FString Describe(const FVector& V)
 {
     char Buffer[96];
@@ -251,55 +257,56 @@ struct FNavMesh::FBuilder
 
     explicit FBuilder(const FNavMeshBuildInput& InInput) : Input(InInput) {}
 
-    FString CheckInput();
-    FString Configure();
+    TResult<void> CheckInput();
+    TResult<void> Configure();
     FString KeyBytes() const;
     void Bin();
     // Builds tile Index into Out (empty data for a tile without floor); an error says why not.
-    FString BuildTile(int32 Index, FTile& Out) const;
-    FString BuildTiles(int32 ThreadCount);
+    TResult<void> BuildTile(int32 Index, FTile& Out) const;
+    TResult<void> BuildTiles(int32 ThreadCount);
 };
 
-FString FNavMesh::FBuilder::CheckInput()
+TResult<void> FNavMesh::FBuilder::CheckInput()
 {
     const FNavAgentProperties& AgentProps = Input.Agent;
     if (Input.BlockingBoxes.empty())
     {
-        return "navmesh build: there are no blocking boxes to build a floor from";
+        return Invalid("navmesh build: there are no blocking boxes to build a floor from");
     }
     const auto Positive = [](float V) { return std::isfinite(V) && V > 0.f; };
     const auto PositiveOrAuto = [&](float V) { return V == 0.f || Positive(V); };
     if (!PositiveOrAuto(Input.CellSize) || !PositiveOrAuto(Input.CellHeight))
     {
-        return "navmesh build: cell size and cell height must be finite and above 0, or 0 to choose them "
-               "from the agent";
+        return Invalid(
+            "navmesh build: cell size and cell height must be finite and above 0, or 0 to choose them "
+            "from the agent");
     }
     if (Input.TileSizeCells != 0 &&
         (Input.TileSizeCells < MinTileSizeCells || Input.TileSizeCells > MaxTileSizeCells))
     {
-        return "navmesh build: the tile size must be 0 (chosen) or " + std::to_string(MinTileSizeCells) +
-               " to " + std::to_string(MaxTileSizeCells) + " cells, not " +
-               std::to_string(Input.TileSizeCells);
+        return Invalid("navmesh build: the tile size must be 0 (chosen) or " +
+                       std::to_string(MinTileSizeCells) + " to " + std::to_string(MaxTileSizeCells) +
+                       " cells, not " + std::to_string(Input.TileSizeCells));
     }
     if (!Positive(AgentProps.AgentRadius) || !Positive(AgentProps.AgentHeight) ||
         !std::isfinite(AgentProps.AgentStepHeight) || AgentProps.AgentStepHeight < 0.f ||
         !std::isfinite(AgentProps.AgentMaxSlope) || AgentProps.AgentMaxSlope <= 0.f ||
         AgentProps.AgentMaxSlope >= 90.f)
     {
-        return "navmesh build: the agent needs a radius and height above 0, a step height of 0 or "
-               "more and a slope between 0 and 90 degrees";
+        return Invalid("navmesh build: the agent needs a radius and height above 0, a step height of 0 or "
+                       "more and a slope between 0 and 90 degrees");
     }
     if (Input.QueryExtent.ContainsNaN() || Input.QueryExtent.X <= 0.f || Input.QueryExtent.Y <= 0.f ||
         Input.QueryExtent.Z <= 0.f)
     {
-        return "navmesh build: the query extent must be finite and above 0 on every axis";
+        return Invalid("navmesh build: the query extent must be finite and above 0 on every axis");
     }
     for (size_t I = 0; I < Input.BlockingBoxes.size(); ++I)
     {
         if (!IsValidBox(Input.BlockingBoxes[I]))
         {
-            return "navmesh build: blocking box " + std::to_string(I) +
-                   " has a non-finite corner or a minimum above its maximum";
+            return Invalid("navmesh build: blocking box " + std::to_string(I) +
+                           " has a non-finite corner or a minimum above its maximum");
         }
         const FBox Box = Input.BlockingBoxes[I].GetBoundingBox();
         if (I == 0)
@@ -313,7 +320,7 @@ FString FNavMesh::FBuilder::CheckInput()
     }
     if (Bounds.Min.ContainsNaN() || Bounds.Max.ContainsNaN())
     {
-        return "navmesh build: the blocking boxes reach beyond the range of numbers";
+        return Invalid("navmesh build: the blocking boxes reach beyond the range of numbers");
     }
 
     // Area table: 63 is the base area (plain floor), 1.. the input's classes in order of use.
@@ -330,11 +337,11 @@ FString FNavMesh::FBuilder::CheckInput()
         const FString Which = "navmesh build: area box " + std::to_string(I);
         if (!IsValidBox(AreaBox.Box))
         {
-            return Which + " has a non-finite corner or a minimum above its maximum";
+            return Invalid(Which + " has a non-finite corner or a minimum above its maximum");
         }
         if (AreaBox.AreaClass == nullptr || !AreaBox.AreaClass->IsChildOf(UNavArea::StaticClass()))
         {
-            return Which + " has no navigation area class";
+            return Invalid(Which + " has no navigation area class");
         }
         int32 Id = 0;
         for (int32 Existing = 1; Existing <= AreaCount; ++Existing)
@@ -348,25 +355,25 @@ FString FNavMesh::FBuilder::CheckInput()
         {
             if (AreaCount == MaxAreaClasses)
             {
-                return Which + ": more than " + std::to_string(MaxAreaClasses) +
-                       " area classes in one navmesh";
+                return Invalid(Which + ": more than " + std::to_string(MaxAreaClasses) +
+                               " area classes in one navmesh");
             }
             const FArea Area = AreaFromClass(AreaBox.AreaClass);
             if (!Positive(Area.DefaultCost) || !std::isfinite(Area.FixedAreaEnteringCost) ||
                 Area.FixedAreaEnteringCost < 0.f)
             {
-                return Which + ": area class " + AreaBox.AreaClass->GetName() +
-                       " needs a DefaultCost above 0 and a FixedAreaEnteringCost of 0 or more";
+                return Invalid(Which + ": area class " + AreaBox.AreaClass->GetName() +
+                               " needs a DefaultCost above 0 and a FixedAreaEnteringCost of 0 or more");
             }
             Id = ++AreaCount;
             NavMesh->Areas[static_cast<size_t>(Id)] = Area;
         }
         AreaIds.push_back(static_cast<unsigned char>(Id));
     }
-    return {};
+    return TResult<void>::Ok();
 }
 
-FString FNavMesh::FBuilder::Configure()
+TResult<void> FNavMesh::FBuilder::Configure()
 {
     const FNavAgentProperties& AgentProps = Input.Agent;
     Base.cs = Input.CellSize > 0.f ? Input.CellSize : AgentProps.AgentRadius / 3.f;
@@ -423,7 +430,7 @@ FString FNavMesh::FBuilder::Configure()
                       "than the %lld that 22-bit tile and polygon references can number",
                       CellsX, CellsZ, static_cast<double>(Base.cs), TileCount, TileCells,
                       static_cast<long long>(MaxTiles) - 1);
-        return Buffer;
+        return Invalid(Buffer);
     }
     Base.tileSize = TileCells;
     Base.width = Base.height = TileCells + 2 * Base.borderSize;
@@ -437,7 +444,7 @@ FString FNavMesh::FBuilder::Configure()
     NavMesh->Origin = {Min[0], Min[1], Min[2]};
     NavMesh->CellSize = Base.cs;
     NavMesh->TileSize = static_cast<float>(TileCells) * Base.cs;
-    return {};
+    return TResult<void>::Ok();
 }
 
 // Everything the tiles depend on, in a fixed layout: the key of the cache.
@@ -531,7 +538,7 @@ void FNavMesh::FBuilder::Bin()
     }
 }
 
-FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
+TResult<void> FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
 {
     const int TileX = Index % TilesX;
     const int TileY = Index / TilesX;
@@ -541,7 +548,7 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     const TArray<int32>& Boxes = BoxesOfTile[static_cast<size_t>(Index)];
     if (Boxes.empty())
     {
-        return {};
+        return TResult<void>::Ok();
     }
     const auto Where = [&]
     { return "navmesh build: tile (" + std::to_string(TileX) + ", " + std::to_string(TileY) + ")"; };
@@ -577,15 +584,15 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
                   static_cast<double>(Config.ch));
     if (CellsHigh >= RC_SPAN_MAX_HEIGHT)
     {
-        return Where() + " spans " + std::to_string(static_cast<int64>(CellsHigh)) +
-               " cells in height; at most " + std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high";
+        return Invalid(Where() + " spans " + std::to_string(static_cast<int64>(CellsHigh)) +
+                       " cells in height; at most " + std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high");
     }
 
     FBuildContext Context;
     const auto Failed = [&](const char* Step)
     {
-        return Where() + ": " + Step + " failed" +
-               (Context.LastError.empty() ? FString() : ": " + Context.LastError);
+        return Invalid(Where() + ": " + Step + " failed" +
+                       (Context.LastError.empty() ? FString() : ": " + Context.LastError));
     };
 
     TRecastPtr<rcHeightfield, rcFreeHeightField> Solid(rcAllocHeightfield());
@@ -615,7 +622,7 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     Solid.reset();
     if (Compact->spanCount == 0)
     {
-        return {};
+        return TResult<void>::Ok();
     }
     if (!rcErodeWalkableArea(&Context, Config.walkableRadius, *Compact))
     {
@@ -644,7 +651,7 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     }
     if (Contours->nconts == 0)
     {
-        return {};
+        return TResult<void>::Ok();
     }
     TRecastPtr<rcPolyMesh, rcFreePolyMesh> Polys(rcAllocPolyMesh());
     if (!Polys || !rcBuildPolyMesh(&Context, *Contours, Config.maxVertsPerPoly, *Polys))
@@ -653,7 +660,7 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     }
     if (Polys->npolys == 0)
     {
-        return {};
+        return TResult<void>::Ok();
     }
     TRecastPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> Detail(rcAllocPolyMeshDetail());
     if (!Detail || !rcBuildPolyMeshDetail(&Context, *Polys, *Compact, Config.detailSampleDist,
@@ -663,7 +670,7 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     }
     if (Polys->nverts >= 0xFFFF)
     {
-        return Where() + " has too many polygon vertices (" + std::to_string(Polys->nverts) + ")";
+        return Invalid(Where() + " has too many polygon vertices (" + std::to_string(Polys->nverts) + ")");
     }
     for (int I = 0; I < Polys->npolys; ++I)
     {
@@ -698,18 +705,18 @@ FString FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
     int DataSize = 0;
     if (!dtCreateNavMeshData(&Params, &Data, &DataSize))
     {
-        return Where() + ": Detour could not pack the polygons into a navmesh tile";
+        return Invalid(Where() + ": Detour could not pack the polygons into a navmesh tile");
     }
     Out.Data.assign(reinterpret_cast<const char*>(Data), static_cast<size_t>(DataSize));
     dtFree(Data);
-    return {};
+    return TResult<void>::Ok();
 }
 
-FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
+TResult<void> FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
 {
     const int32 Count = TilesX * TilesY;
     TArray<FTile> Built(static_cast<size_t>(Count));
-    TArray<FString> Errors(static_cast<size_t>(Count));
+    TArray<TResult<void>> Results(static_cast<size_t>(Count));
     std::atomic<int32> Next{0};
     // Only the calling thread asks ShouldCancel (it may not be safe to call from others); the
     // workers see its answer before each tile.
@@ -727,7 +734,7 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
             {
                 return;
             }
-            Errors[static_cast<size_t>(Index)] = BuildTile(Index, Built[static_cast<size_t>(Index)]);
+            Results[static_cast<size_t>(Index)] = BuildTile(Index, Built[static_cast<size_t>(Index)]);
         }
     };
     int32 Threads = ThreadCount > 0 ? ThreadCount : static_cast<int32>(std::thread::hardware_concurrency());
@@ -755,14 +762,14 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     }
     if (bCancelled)
     {
-        return "navmesh build: cancelled";
+        return TResult<void>::Error(EErrorKind::Interrupted, "navmesh build: cancelled");
     }
     // The first failing tile in grid order, whatever thread got there first.
-    for (const FString& Error : Errors)
+    for (TResult<void>& Result : Results)
     {
-        if (!Error.empty())
+        if (!Result)
         {
-            return Error;
+            return Result;
         }
     }
     for (FTile& Tile : Built)
@@ -774,9 +781,9 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     }
     if (NavMesh->Tiles.empty())
     {
-        return "navmesh build: no floor is walkable for the agent (radius " +
-               std::to_string(Input.Agent.AgentRadius) + ", height " +
-               std::to_string(Input.Agent.AgentHeight) + ")";
+        return Invalid("navmesh build: no floor is walkable for the agent (radius " +
+                       std::to_string(Input.Agent.AgentRadius) + ", height " +
+                       std::to_string(Input.Agent.AgentHeight) + ")");
     }
     // Tile and polygon indices must share the bits of a reference.
     int32 MostPolys = 0;
@@ -794,16 +801,16 @@ FString FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     NavMesh->PolyBits = std::max(1, BitsFor(MostPolys));
     if (NavMesh->TileBits + NavMesh->PolyBits > TileAndPolyBits)
     {
-        return "navmesh build: the level needs " + std::to_string(NavMesh->Tiles.size()) +
-               " tiles and tile (" + std::to_string(Densest->X) + ", " + std::to_string(Densest->Y) +
-               ") has " + std::to_string(MostPolys) +
-               " polygons: " + std::to_string(NavMesh->TileBits + NavMesh->PolyBits) +
-               " bits, more than the " + std::to_string(TileAndPolyBits) +
-               " that 32-bit polygon references give tiles and polygons together";
+        return Invalid("navmesh build: the level needs " + std::to_string(NavMesh->Tiles.size()) +
+                       " tiles and tile (" + std::to_string(Densest->X) + ", " + std::to_string(Densest->Y) +
+                       ") has " + std::to_string(MostPolys) +
+                       " polygons: " + std::to_string(NavMesh->TileBits + NavMesh->PolyBits) +
+                       " bits, more than the " + std::to_string(TileAndPolyBits) +
+                       " that 32-bit polygon references give tiles and polygons together");
     }
     // Spare bits go to polygons, so that the salt (what is left) stays as Detour expects.
     NavMesh->PolyBits = TileAndPolyBits - NavMesh->TileBits;
-    return {};
+    return TResult<void>::Ok();
 }
 
 TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Input,
@@ -811,13 +818,13 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
 {
     using FResult = TResult<std::unique_ptr<FNavMesh>>;
     FBuilder Builder(Input);
-    if (FString Error = Builder.CheckInput(); !Error.empty())
+    if (TResult<void> Checked = Builder.CheckInput(); !Checked)
     {
-        return FResult::Error(EErrorKind::Invalid, std::move(Error));
+        return Checked.GetError();
     }
-    if (FString Error = Builder.Configure(); !Error.empty())
+    if (TResult<void> Configured = Builder.Configure(); !Configured)
     {
-        return FResult::Error(EErrorKind::Invalid, std::move(Error));
+        return Configured.GetError();
     }
     FNavMesh& NavMesh = *Builder.NavMesh;
 
@@ -825,11 +832,9 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
     if (Options.Cache != nullptr)
     {
         Key = FNavMeshCache::MakeKey(Builder.KeyBytes());
-        FString Payload, Why;
-        switch (Options.Cache->Load(Key, Payload, Why))
+        if (TResult<FString> Payload = Options.Cache->Load(Key))
         {
-        case FNavMeshCache::ELoad::Loaded:
-            if (NavMesh.LoadTiles(Payload) && NavMesh.CreateDetourMesh(Options.ThreadCount))
+            if (NavMesh.LoadTiles(Payload.GetValue()) && NavMesh.CreateDetourMesh(Options.ThreadCount))
             {
                 NavMesh.Report.bFromCache = true;
                 NavMesh.Report.TileCount = NavMesh.GetTileCount();
@@ -840,12 +845,10 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
             NavMesh.Query.reset();
             NavMesh.Report.CacheRejected =
                 "navmesh cache: " + Options.Cache->PathOf(Key) + " holds tiles that do not fit this level";
-            break;
-        case FNavMeshCache::ELoad::Rejected:
-            NavMesh.Report.CacheRejected = std::move(Why);
-            break;
-        case FNavMeshCache::ELoad::Missing:
-            break;
+        }
+        else if (Payload.GetError().Kind != EErrorKind::NotFound)
+        {
+            NavMesh.Report.CacheRejected = std::move(Payload.GetError().Message);
         }
     }
 
@@ -854,9 +857,9 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
         return FResult::Error(EErrorKind::Interrupted, "navmesh build: cancelled");
     }
     Builder.Bin();
-    if (FString Error = Builder.BuildTiles(Options.ThreadCount); !Error.empty())
+    if (TResult<void> Built = Builder.BuildTiles(Options.ThreadCount); !Built)
     {
-        return FResult::Error(EErrorKind::Invalid, std::move(Error));
+        return Built.GetError();
     }
     if (TResult<void> Created = NavMesh.CreateDetourMesh(Options.ThreadCount); !Created)
     {

@@ -69,26 +69,24 @@ FString FNavMeshCache::PathOf(const FKey& Key) const
     return Folder + "/navmesh-" + Hex(Key) + ".bin";
 }
 
-FNavMeshCache::ELoad FNavMeshCache::Load(const FKey& Key, FString& OutPayload, FString& OutWhy) const
+TResult<FString> FNavMeshCache::Load(const FKey& Key) const
 {
+    using FResult = TResult<FString>;
     if (Folder.empty())
     {
-        return ELoad::Missing;
+        return FResult::Error(EErrorKind::NotFound, "navmesh cache: no cache folder");
     }
     const FString Path = PathOf(Key);
-    const auto Reject = [&](const FString& Why)
-    {
-        OutWhy = "navmesh cache: " + Path + " " + Why;
-        return ELoad::Rejected;
-    };
+    const auto Reject = [&](const FString& Why, EErrorKind Kind = EErrorKind::Invalid)
+    { return FResult::Error(Kind, "navmesh cache: " + Path + " " + Why); };
     struct stat Info
     {
     };
     if (::stat(Path.c_str(), &Info) != 0)
     {
         return errno == ENOENT || errno == ENOTDIR
-                   ? ELoad::Missing
-                   : Reject(FString("cannot be read: ") + std::strerror(errno));
+                   ? FResult::Error(EErrorKind::NotFound, "navmesh cache: no file " + Path)
+                   : Reject(FString("cannot be read: ") + std::strerror(errno), EErrorKind::Io);
     }
     if (!S_ISREG(Info.st_mode))
     {
@@ -97,7 +95,7 @@ FNavMeshCache::ELoad FNavMeshCache::Load(const FKey& Key, FString& OutPayload, F
     std::FILE* File = std::fopen(Path.c_str(), "rb");
     if (File == nullptr)
     {
-        return Reject(FString("cannot be read: ") + std::strerror(errno));
+        return Reject(FString("cannot be read: ") + std::strerror(errno), EErrorKind::Io);
     }
     FString Bytes;
     char Chunk[65536];
@@ -114,7 +112,7 @@ FNavMeshCache::ELoad FNavMeshCache::Load(const FKey& Key, FString& OutPayload, F
     std::fclose(File);
     if (bReadFailed)
     {
-        return Reject("cannot be read");
+        return Reject("cannot be read", EErrorKind::Io);
     }
 
     if (Bytes.size() < HeaderSize)
@@ -148,8 +146,7 @@ FNavMeshCache::ELoad FNavMeshCache::Load(const FKey& Key, FString& OutPayload, F
     {
         return Reject("is corrupt (its checksum does not match)");
     }
-    OutPayload.assign(Payload);
-    return ELoad::Loaded;
+    return FString(Payload);
 }
 
 TResult<void> FNavMeshCache::Store(const FKey& Key, std::string_view Payload) const

@@ -37,13 +37,11 @@ public:
     const FString& GetFolder() const { return Folder; }
     FString PathOf(const FKey& Key) const;
 
-    enum class ELoad : uint8
-    {
-        Loaded,   // OutPayload holds the stored bytes
-        Missing,  // no file for this key (or no cache folder)
-        Rejected, // a file is there but unusable; OutWhy says why
-    };
-    ELoad Load(const FKey& Key, FString& OutPayload, FString& OutWhy) const;
+    // The bytes stored under Key. NotFound when there is no file for the key (or no cache
+    // folder): nothing to report, the caller builds. Any other error is a file that is there but
+    // unusable (Io when it cannot be read, Invalid when it is truncated, foreign, of another
+    // version or key, or corrupt); its message names the file and says why.
+    TResult<FString> Load(const FKey& Key) const;
 
     // Stores Payload under Key. An error when there is no cache folder (NotFound) or the file
     // cannot be written (Io).

@@ -293,5 +293,24 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
         ASSERT_FALSE(Built);
         EXPECT_NE(Built.GetError().Message.find(Case.Message), FString::npos) << Built.GetError();
         EXPECT_EQ(Built.GetError().Message.rfind("navmesh build: ", 0), 0u) << "every build message says what failed";
+        EXPECT_EQ(Built.GetError().Kind, EErrorKind::Invalid);
+    }
+}
+
+TEST(NavMesh, ACancelledBuildIsInterruptedBeforeOrDuringTheTiles)
+{
+    // Asked before any tile is built, and asked again (true from then on) while the tiles are.
+    for (const int TrueFromCall : {1, 2})
+    {
+        SCOPED_TRACE(TrueFromCall);
+        FNavMeshBuildInput Input = FlatFloor();
+        int Calls = 0;
+        Input.ShouldCancel = [&] { return ++Calls >= TrueFromCall; };
+        FNavMeshBuildOptions Options;
+        Options.ThreadCount = 1;
+        auto Built = FNavMesh::Build(Input, Options);
+        ASSERT_FALSE(Built);
+        EXPECT_EQ(Built.GetError().Kind, EErrorKind::Interrupted);
+        EXPECT_EQ(Built.GetError().Message, "navmesh build: cancelled");
     }
 }
