@@ -19,6 +19,7 @@
 // or their zero value. Built once per function and state: the declared defaults are parsed into
 // Lua values then, so a call looks up nothing by string.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/Function.h"
 
 #include <vector>
@@ -37,9 +38,13 @@ public:
     // Scripts may call it (FUNC_BlueprintCallable or FUNC_BlueprintPure).
     bool IsCallable() const;
 
+    // Errors name the function (and the parameter) and carry the kind of the failure: NotFound
+    // for a name the function does not have, Invalid for a value it cannot take, Limit for the
+    // Lua stack. A success allocates nothing.
+
     // Fills a parameter block from the table at ArgsIndex (nil or none: no parameters). Through
     // is the class the script reached the function through, named in errors.
-    bool ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through, FString& Error) const;
+    TResult<void> ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // Pushes a table of every output of the block.
     void PushOutputs(lua_State* L, const void* Parms) const;
 
@@ -50,17 +55,17 @@ public:
     bool IsNamedCall(lua_State* L, int First, int Count) const;
     // Positional form: fills the block from Count values at First, one per input in order; the
     // values after the inputs must be output tables (or nil), one per output at most.
-    bool ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
-                        FString& Error) const;
+    TResult<void> ReadPositional(lua_State* L, int First, int Count, void* Parms,
+                                 const UClass* Through) const;
     // Pushes every output as its own value, into the output tables given after the inputs (the
-    // call's Count values from First); returns how many (0 with Error when the Lua stack cannot
+    // call's Count values from First); returns how many (a Limit error when the Lua stack cannot
     // take them).
-    int PushResults(lua_State* L, const void* Parms, int First, int Count, FString& Error) const;
+    TResult<int> PushResults(lua_State* L, const void* Parms, int First, int Count) const;
 
     // A body's side: pushes a table of every input; writes the outputs a body returned (the
     // table at Index) into the block.
     void PushInputs(lua_State* L, const void* Parms) const;
-    bool ReadOutputs(lua_State* L, int Index, void* Parms, FString& Error) const;
+    TResult<void> ReadOutputs(lua_State* L, int Index, void* Parms) const;
 
     // "class 'TestThing', function 'Split'".
     FString Describe(const UClass* Through) const;
@@ -84,7 +89,7 @@ private:
     };
     // The values after the inputs are output tables or nil, one per output at most, each for a
     // table-valued output.
-    bool CheckOutTables(lua_State* L, int First, int Count, const UClass* Through, FString& Error) const;
+    TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
     // The input (its index among the inputs) that the string at Index names exactly, or -1.
     int32 FindInput(lua_State* L, int Index) const;
     // The parameter's name as a Lua string, without hashing or comparing text.

@@ -171,11 +171,11 @@ int SuperImpl(lua_State* L)
                     Function.Describe(Override->GetOuterClass()) + ": the parent class has no such function");
     }
     {
-        FString Error;
         FParamBlock Parms(Override);
-        if (!Function.ReadArguments(L, 3, Parms.GetData(), Override->GetOuterClass(), Error))
+        const TResult<void> Read = Function.ReadArguments(L, 3, Parms.GetData(), Override->GetOuterClass());
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         ScriptClass::CallSuper(Self.Object, Override, Parms.GetData());
         Function.PushOutputs(L, Parms.GetData());
@@ -203,11 +203,11 @@ int RaiseImpl(lua_State* L)
                            " is not an event: call it as obj:" + Event->GetName() + "{...}");
     }
     {
-        FString Error;
         FParamBlock Parms(Event);
-        if (!Function.ReadArguments(L, 3, Parms.GetData(), Self.Class, Error))
+        const TResult<void> Read = Function.ReadArguments(L, 3, Parms.GetData(), Self.Class);
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         // Through the engine's dispatch by name: the script override if there is one, else the
         // native default body.
@@ -263,14 +263,13 @@ int CallImpl(lua_State* L)
     const bool bNamed = Function->IsNamedCall(L, First, Count);
     int Results = 1;
     {
-        FString Error;
         FParamBlock Parms(Native);
-        const bool bRead = bNamed
-                               ? Function->ReadArguments(L, First, Parms.GetData(), Through, Error)
-                               : Function->ReadPositional(L, First, Count, Parms.GetData(), Through, Error);
-        if (!bRead)
+        const TResult<void> Read = bNamed
+                                       ? Function->ReadArguments(L, First, Parms.GetData(), Through)
+                                       : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         if (Target)
         {
@@ -286,11 +285,12 @@ int CallImpl(lua_State* L)
         }
         else
         {
-            Results = Function->PushResults(L, Parms.GetData(), First, Count, Error);
-            if (!Error.empty())
+            const TResult<int> Pushed = Function->PushResults(L, Parms.GetData(), First, Count);
+            if (!Pushed)
             {
-                return Fail(L, Error);
+                return Fail(L, Pushed.GetError().Message);
             }
+            Results = Pushed.GetValue();
         }
     }
     return Results;
@@ -463,17 +463,19 @@ TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyInd
     else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
     {
         const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
-        FString Error;
         if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
         {
             Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
                                                                    Property.GetName() + "' is read-only");
         }
-        else if (!ScriptValue::Assign(L, ValueIndex, Property,
-                                      Property.ContainerPtrToValuePtr(static_cast<void*>(Object)), Error))
+        else if (TResult<void> Assigned = ScriptValue::Assign(
+                     L, ValueIndex, Property, Property.ContainerPtrToValuePtr(static_cast<void*>(Object)));
+                 !Assigned)
         {
-            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
-                                                                   Property.GetName() + "': " + Error);
+            // The value's own kind: a wrong form is Invalid, an enum or class name that does not
+            // exist NotFound.
+            Result = Prefixed("class '" + ClassName() + "', property '" + Property.GetName() + "': ",
+                              Assigned.GetError());
         }
     }
     else

@@ -744,7 +744,7 @@ bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property, void* V
 
 } // namespace
 
-TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     if (ReadExactScalar(L, Index, Property, ValuePtr))
     {
@@ -754,37 +754,21 @@ TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void
     return PropertyValue::Read(Property, ValuePtr, Reader);
 }
 
-bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
-{
-    if (ReadExactScalar(L, Index, Property, ValuePtr))
-    {
-        return true;
-    }
-    FLuaReader Reader(L, Index);
-    const TResult<void> Result = PropertyValue::Read(Property, ValuePtr, Reader);
-    if (!Result)
-    {
-        Error = Result.GetError().Message;
-        return false;
-    }
-    return true;
-}
-
-bool Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
+TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     const EPropertyKind Kind = Property.GetKind();
     if (Property.GetArrayDim() == 1 && Kind != EPropertyKind::Struct && Kind != EPropertyKind::Array)
     {
         // Single values are checked whole before they are written.
-        return Read(L, Index, Property, ValuePtr, Error);
+        return Read(L, Index, Property, ValuePtr);
     }
     PropertyValue::FScratchValue Scratch(Property);
-    if (!Read(L, Index, Property, Scratch.Get(), Error))
+    TResult<void> Result = Read(L, Index, Property, Scratch.Get());
+    if (Result)
     {
-        return false;
+        Property.CopyCompleteValue(ValuePtr, Scratch.Get());
     }
-    Property.CopyCompleteValue(ValuePtr, Scratch.Get());
-    return true;
+    return Result;
 }
 
 void PushDefault(lua_State* L, const FProperty& Property, const FString& Text)
