@@ -41,6 +41,15 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         bHasTableOutput = bHasTableOutput || (P.bOutput && P.bTableValued);
         Params.push_back(P);
     }
+    for (const FParam& Param : Params)
+    {
+        if (Param.bInput)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
+            Inputs.push_back({lua_topointer(L, -1), &Param});
+            lua_pop(L, 1);
+        }
+    }
 }
 
 void FScriptFunction::PushName(lua_State* L, const FParam& Param)
@@ -81,11 +90,62 @@ int32 FScriptFunction::FindInput(lua_State* L, int Index) const
     return -1;
 }
 
+bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const
+{
+    uint64 Given = 0;
+    lua_pushnil(L);
+    while (lua_next(L, ArgsIndex) != 0)
+    {
+        const void* Key = lua_topointer(L, -2); // null for a number or boolean key
+        const FInputKey* Input = nullptr;
+        for (const FInputKey& Candidate : Inputs)
+        {
+            if (Candidate.Key == Key)
+            {
+                Input = &Candidate;
+                break;
+            }
+        }
+        if (Input == nullptr || !ScriptValue::Read(L, -1, *Input->Param->Property,
+                                                   Input->Param->Property->ContainerPtrToValuePtr(Parms)))
+        {
+            lua_pop(L, 2);
+            return false;
+        }
+        Given |= uint64{1} << (Input - Inputs.data());
+        lua_pop(L, 1);
+    }
+    for (size_t I = 0; I < Inputs.size(); ++I)
+    {
+        const FParam& Param = *Inputs[I].Param;
+        if (Param.DefaultRef == LUA_NOREF || (Given & (uint64{1} << I)) != 0)
+        {
+            continue; // given, or the zero value the block holds
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+        const bool bRead =
+            ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms)).IsOk();
+        lua_pop(L, 1);
+        if (!bRead)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms,
                                              const UClass* Through) const
 {
-    ArgsIndex = lua_absindex(L, ArgsIndex);
+    if (ArgsIndex < 0)
+    {
+        ArgsIndex = lua_absindex(L, ArgsIndex);
+    }
     const bool bHasTable = lua_type(L, ArgsIndex) == LUA_TTABLE;
+    if (bHasTable && NumInputs <= MaxDirectInputs && ReadTableDirect(L, ArgsIndex, Parms))
+    {
+        return TResult<void>::Ok();
+    }
     if (!bHasTable && !lua_isnoneornil(L, ArgsIndex))
     {
         return TResult<void>::Error(EErrorKind::Invalid, Describe(Through) +
@@ -178,32 +238,31 @@ TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* 
                                     (Named ? " (did you mean '" + Named->GetName() + "'?)" : ""));
 }
 
-void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
+// A new table, sized for its fields, of the parameters Wanted selects. Each field is set by
+// the name's text, which lua_setfield finds in Lua's cache of strings by the address of that
+// text (the interned string itself, kept by the registry): no hashing, no registry read. The
+// table is new and has no metatable, so setting a field runs no script code.
+void FScriptFunction::PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const
 {
-    lua_createtable(L, 0, NumOutputs);
+    lua_createtable(L, 0, Count);
     for (const FParam& Param : Params)
     {
-        if (Param.bOutput)
+        if (Param.*Wanted)
         {
-            PushName(L, Param);
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_rawset(L, -3);
+            lua_setfield(L, -2, Param.LuaName);
         }
     }
 }
 
+void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
+{
+    PushTable(L, Parms, &FParam::bOutput, NumOutputs);
+}
+
 void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
 {
-    lua_createtable(L, 0, NumInputs);
-    for (const FParam& Param : Params)
-    {
-        if (Param.bInput)
-        {
-            PushName(L, Param);
-            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_rawset(L, -3);
-        }
-    }
+    PushTable(L, Parms, &FParam::bInput, NumInputs);
 }
 
 TResult<void> FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms) const

@@ -92,10 +92,30 @@ private:
     TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
     // The input (its index among the inputs) that the string at Index names exactly, or -1.
     int32 FindInput(lua_State* L, int Index) const;
+    // The common named call: reads the table at ArgsIndex in one pass, every key matched to an
+    // input by the identity of its (interned) Lua string and every value stored as it comes,
+    // then the declared defaults of the inputs not given. False when a key is not such a name
+    // or a value is refused: the block is then partly written, and ReadArguments reads it again
+    // in declaration order for the error. Builds no message and no Lua value.
+    bool ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const;
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
+    // Pushes a table of the parameters whose flag Wanted is set, by name.
+    void PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const;
     UFunction* Function;
     std::vector<FParam> Params;
+    struct FInputKey
+    {
+        // lua_topointer of the input's name as a Lua string: one object per text for names
+        // Lua interns (up to 40 bytes), so a table key is this input exactly when it is this
+        // pointer. Longer names never match, and take the reading by text.
+        const void* Key;
+        const FParam* Param;
+    };
+    // The inputs in declaration order.
+    std::vector<FInputKey> Inputs;
+    // ReadTableDirect tracks the inputs given in one 64-bit mask.
+    static constexpr int32 MaxDirectInputs = 64;
     int32 NumInputs = 0;
     int32 NumOutputs = 0;
     // The first input's value is a Lua table (a record without a text form, or an array).

@@ -217,16 +217,26 @@ int RaiseImpl(lua_State* L)
     return 1;
 }
 
+// What a call closure reaches: its upvalue, a userdata of this (one read per call).
+struct FCallTarget
+{
+    FScriptFunction* Function;
+    // The class it was found on, named in errors.
+    const UClass* Through;
+    // Found on an object: argument 1 is always the object it is called on.
+    bool bThroughObject;
+};
+static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no destructor");
+
 // A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
-// table of named parameters. Upvalues: the FScriptFunction, the class it was found on, and
-// whether it was found on an object (then argument 1 is always the object it is called on).
-// The closure is made once per class and name and cached, so `local f = Class.Fn` is a resolved
-// handle: calling it looks up nothing by name.
+// table of named parameters. The closure is made once per class and name and cached, so
+// `local f = Class.Fn` is a resolved handle: calling it looks up nothing by name.
 int CallImpl(lua_State* L)
 {
-    auto* Function = static_cast<FScriptFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-    auto* Through = static_cast<const UClass*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const bool bThroughObject = lua_toboolean(L, lua_upvalueindex(3)) != 0;
+    const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(1)));
+    FScriptFunction* const Function = Call.Function;
+    const UClass* const Through = Call.Through;
+    const bool bThroughObject = Call.bThroughObject;
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
     int First = 1;
@@ -298,10 +308,9 @@ int CallImpl(lua_State* L)
 
 void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObject)
 {
-    lua_pushlightuserdata(L, &FScriptState::Get(L).GetScriptFunction(Native));
-    lua_pushlightuserdata(L, Through);
-    lua_pushboolean(L, bThroughObject);
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 3);
+    auto* Call = static_cast<FCallTarget*>(lua_newuserdatauv(L, sizeof(FCallTarget), 0));
+    *Call = {&FScriptState::Get(L).GetScriptFunction(Native), Through, bThroughObject};
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 1);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
