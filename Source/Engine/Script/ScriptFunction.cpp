@@ -106,8 +106,9 @@ bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) 
                 break;
             }
         }
-        if (Input == nullptr || !ScriptValue::Read(L, -1, *Input->Param->Property,
-                                                   Input->Param->Property->ContainerPtrToValuePtr(Parms)))
+        if (Input == nullptr ||
+            !ScriptValue::ReadQuickly(L, -1, *Input->Param->Property,
+                                      Input->Param->Property->ContainerPtrToValuePtr(Parms)))
         {
             lua_pop(L, 2);
             return false;
@@ -124,7 +125,7 @@ bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) 
         }
         lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
         const bool bRead =
-            ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms)).IsOk();
+            ScriptValue::ReadQuickly(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
         lua_pop(L, 1);
         if (!bRead)
         {
@@ -137,15 +138,28 @@ bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) 
 TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms,
                                              const UClass* Through) const
 {
-    if (ArgsIndex < 0)
+    ArgsIndex = lua_absindex(L, ArgsIndex);
+    if (lua_type(L, ArgsIndex) == LUA_TTABLE)
     {
-        ArgsIndex = lua_absindex(L, ArgsIndex);
+        return ReadArgumentTable(L, ArgsIndex, Parms, Through);
     }
-    const bool bHasTable = lua_type(L, ArgsIndex) == LUA_TTABLE;
-    if (bHasTable && NumInputs <= MaxDirectInputs && ReadTableDirect(L, ArgsIndex, Parms))
+    return ReadArgumentsChecked(L, ArgsIndex, Parms, Through);
+}
+
+TResult<void> FScriptFunction::ReadArgumentTable(lua_State* L, int TableIndex, void* Parms,
+                                                 const UClass* Through) const
+{
+    if (NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms))
     {
         return TResult<void>::Ok();
     }
+    return ReadArgumentsChecked(L, TableIndex, Parms, Through);
+}
+
+TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms,
+                                                    const UClass* Through) const
+{
+    const bool bHasTable = lua_type(L, ArgsIndex) == LUA_TTABLE;
     if (!bHasTable && !lua_isnoneornil(L, ArgsIndex))
     {
         return TResult<void>::Error(EErrorKind::Invalid, Describe(Through) +

@@ -45,6 +45,8 @@ public:
     // Fills a parameter block from the table at ArgsIndex (nil or none: no parameters). Through
     // is the class the script reached the function through, named in errors.
     TResult<void> ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
+    // The same for a table at the absolute TableIndex (IsNamedCall said it is the named form).
+    TResult<void> ReadArgumentTable(lua_State* L, int TableIndex, void* Parms, const UClass* Through) const;
     // Pushes a table of every output of the block.
     void PushOutputs(lua_State* L, const void* Parms) const;
 
@@ -98,6 +100,9 @@ private:
     // or a value is refused: the block is then partly written, and ReadArguments reads it again
     // in declaration order for the error. Builds no message and no Lua value.
     bool ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const;
+    // ReadArguments input by input, in declaration order, every refusal worded (ArgsIndex
+    // absolute).
+    TResult<void> ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
     // Pushes a table of the parameters whose flag Wanted is set, by name.

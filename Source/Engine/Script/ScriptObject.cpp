@@ -275,7 +275,7 @@ int CallImpl(lua_State* L)
     {
         FParamBlock Parms(Native);
         const TResult<void> Read = bNamed
-                                       ? Function->ReadArguments(L, First, Parms.GetData(), Through)
+                                       ? Function->ReadArgumentTable(L, First, Parms.GetData(), Through)
                                        : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
         if (!Read)
         {

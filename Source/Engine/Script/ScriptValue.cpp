@@ -754,6 +754,11 @@ TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* Val
     return PropertyValue::Read(Property, ValuePtr, Reader);
 }
 
+bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+{
+    return ReadExactScalar(L, Index, Property, ValuePtr) || Read(L, Index, Property, ValuePtr).IsOk();
+}
+
 TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     const EPropertyKind Kind = Property.GetKind();

@@ -52,6 +52,10 @@ bool IsOutTable(lua_State* L, int Index);
 // ValuePtr may be partly written (parameter blocks are thrown away); the error's kind says
 // whether the value was of the wrong form (Invalid) or named something unknown (NotFound).
 TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
+// Read for a caller that has another way to word a refusal: true when the value was read,
+// false (without a message) when Read would refuse it. A single number or boolean of exactly
+// the property's type costs no more than its type test and store.
+bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
 
 // Read for stored data (an object's property): the value is built apart and copied in only when
 // the whole of it was read, so a refused value leaves the stored one as it was. A record table
