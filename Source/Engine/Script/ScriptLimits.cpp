@@ -12,8 +12,30 @@
 #include <pthread.h>
 #include <thread>
 
+#ifdef UMBRIX_ASAN_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
+// Under AddressSanitizer a block on a free list is poisoned: Lua freed it, so a read or write of
+// it before the allocator hands it out again is reported as the use after free it is (malloc's
+// own free would have said so). A block handed out is unpoisoned for the size asked, so a read
+// past that size within its class is reported too. Both are nothing in other builds.
+void PoisonFreeBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
+{
+#ifdef UMBRIX_ASAN_POISONING
+    ASAN_POISON_MEMORY_REGION(Block, Bytes);
+#endif
+}
+
+void UnpoisonBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
+{
+#ifdef UMBRIX_ASAN_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(Block, Bytes);
+#endif
+}
+
 // The Lua threads running now, innermost last: the main thread of the call into the script and
 // the coroutines it resumed. Written by the Lua thread, read by the signal handlers on that
 // same thread (so volatile, no lock). Coroutines nest no deeper than Lua's C stack (200).
@@ -169,6 +191,7 @@ FScriptAllocator::~FScriptAllocator()
     {
         while (List != nullptr)
         {
+            UnpoisonBlock(List, sizeof(FFreeBlock));
             FFreeBlock* Next = List->Next;
             std::free(List);
             List = Next;
@@ -185,11 +208,18 @@ void* FScriptAllocator::Take(size_t Size)
     const size_t Class = ClassOf(Size);
     if (FFreeBlock* Block = FreeLists[Class])
     {
+        UnpoisonBlock(Block, sizeof(FFreeBlock));
         FreeLists[Class] = Block->Next;
         Cached -= (Class + 1) * SmallBlockStep;
+        UnpoisonBlock(Block, Size);
         return Block;
     }
-    return std::malloc((Class + 1) * SmallBlockStep);
+    void* Block = std::malloc((Class + 1) * SmallBlockStep);
+    if (Block != nullptr)
+    {
+        PoisonFreeBlock(static_cast<char*>(Block) + Size, (Class + 1) * SmallBlockStep - Size);
+    }
+    return Block;
 }
 
 void FScriptAllocator::Give(void* Block, size_t Size)
@@ -205,6 +235,7 @@ void FScriptAllocator::Give(void* Block, size_t Size)
     Free->Next = FreeLists[Class];
     FreeLists[Class] = Free;
     Cached += Bytes;
+    PoisonFreeBlock(Free, Bytes);
 }
 
 void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize)
@@ -225,9 +256,11 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
             const size_t Class = ClassOf(NewSize);
             if (FFreeBlock* Free = Allocator.FreeLists[Class])
             {
+                UnpoisonBlock(Free, sizeof(FFreeBlock));
                 Allocator.FreeLists[Class] = Free->Next;
                 Allocator.Cached -= (Class + 1) * SmallBlockStep;
                 Allocator.Used += NewSize;
+                UnpoisonBlock(Free, NewSize);
                 return Free;
             }
         }
@@ -243,6 +276,7 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
             Allocator.FreeLists[Class] = Free;
             Allocator.Cached += Bytes;
             Allocator.Used -= OldSize;
+            PoisonFreeBlock(Free, Bytes);
             return nullptr;
         }
     }
@@ -277,6 +311,11 @@ void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
         ClassOf(Old) == ClassOf(NewSize))
     {
         Result = Block; // the block already holds the class's full size
+        UnpoisonBlock(Block, NewSize);
+        if (NewSize < Old)
+        {
+            PoisonFreeBlock(static_cast<char*>(Block) + NewSize, Old - NewSize);
+        }
     }
     else if (Block == nullptr || Old <= MaxSmallBlock || NewSize <= MaxSmallBlock)
     {
