@@ -18,15 +18,23 @@
 
 namespace
 {
-// Under AddressSanitizer a block on a free list is poisoned: Lua freed it, so a read or write of
-// it before the allocator hands it out again is reported as the use after free it is (malloc's
-// own free would have said so). A block handed out is unpoisoned for the size asked, so a read
-// past that size within its class is reported too. Both are nothing in other builds.
-void PoisonFreeBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
+// Under AddressSanitizer a block on a free list is poisoned but for its first 8 bytes, the link
+// of the list: Lua freed it, so a read or write of it before the allocator hands it out again is
+// reported as the use after free it is (a Lua object's type tag and marks are past the link).
+// The link stays readable because LeakSanitizer takes no pointer from poisoned memory, and a
+// process that exits without closing its state (os.exit) would show the rest of a list as
+// leaked. A block handed out is open for the size asked only, so a read past that size within
+// its class is reported too. These are nothing in other builds.
+void PoisonRegion([[maybe_unused]] void* Start, [[maybe_unused]] size_t Bytes)
 {
 #ifdef UMBRIX_ASAN_POISONING
-    ASAN_POISON_MEMORY_REGION(Block, Bytes);
+    ASAN_POISON_MEMORY_REGION(Start, Bytes);
 #endif
+}
+
+void PoisonFreeBlock(void* Block, size_t Bytes)
+{
+    PoisonRegion(static_cast<char*>(Block) + sizeof(void*), Bytes - sizeof(void*));
 }
 
 void UnpoisonBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
@@ -191,7 +199,6 @@ FScriptAllocator::~FScriptAllocator()
     {
         while (List != nullptr)
         {
-            UnpoisonBlock(List, sizeof(FFreeBlock));
             FFreeBlock* Next = List->Next;
             std::free(List);
             List = Next;
@@ -208,7 +215,6 @@ void* FScriptAllocator::Take(size_t Size)
     const size_t Class = ClassOf(Size);
     if (FFreeBlock* Block = FreeLists[Class])
     {
-        UnpoisonBlock(Block, sizeof(FFreeBlock));
         FreeLists[Class] = Block->Next;
         Cached -= (Class + 1) * SmallBlockStep;
         UnpoisonBlock(Block, Size);
@@ -217,7 +223,7 @@ void* FScriptAllocator::Take(size_t Size)
     void* Block = std::malloc((Class + 1) * SmallBlockStep);
     if (Block != nullptr)
     {
-        PoisonFreeBlock(static_cast<char*>(Block) + Size, (Class + 1) * SmallBlockStep - Size);
+        PoisonRegion(static_cast<char*>(Block) + Size, (Class + 1) * SmallBlockStep - Size);
     }
     return Block;
 }
@@ -231,6 +237,7 @@ void FScriptAllocator::Give(void* Block, size_t Size)
         std::free(Block);
         return;
     }
+    UnpoisonBlock(Block, sizeof(FFreeBlock)); // a block of a few bytes was open only that far
     auto* Free = static_cast<FFreeBlock*>(Block);
     Free->Next = FreeLists[Class];
     FreeLists[Class] = Free;
@@ -256,7 +263,6 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
             const size_t Class = ClassOf(NewSize);
             if (FFreeBlock* Free = Allocator.FreeLists[Class])
             {
-                UnpoisonBlock(Free, sizeof(FFreeBlock));
                 Allocator.FreeLists[Class] = Free->Next;
                 Allocator.Cached -= (Class + 1) * SmallBlockStep;
                 Allocator.Used += NewSize;
@@ -271,6 +277,7 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
         const size_t Bytes = (Class + 1) * SmallBlockStep;
         if (Allocator.Cached + Bytes <= MaxCachedBytes)
         {
+            UnpoisonBlock(Block, sizeof(FFreeBlock));
             auto* Free = static_cast<FFreeBlock*>(Block);
             Free->Next = Allocator.FreeLists[Class];
             Allocator.FreeLists[Class] = Free;
@@ -314,7 +321,7 @@ void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
         UnpoisonBlock(Block, NewSize);
         if (NewSize < Old)
         {
-            PoisonFreeBlock(static_cast<char*>(Block) + NewSize, Old - NewSize);
+            PoisonRegion(static_cast<char*>(Block) + NewSize, Old - NewSize);
         }
     }
     else if (Block == nullptr || Old <= MaxSmallBlock || NewSize <= MaxSmallBlock)
