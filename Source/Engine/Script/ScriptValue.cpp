@@ -686,7 +686,8 @@ namespace
 // A single number or boolean of exactly the property's type and within its rules, stored
 // without the core's walk (the positional call path reads mostly these). False leaves the value
 // to PropertyValue::Read, which also words every refusal.
-bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+[[gnu::always_inline]] inline bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property,
+                                                   void* ValuePtr)
 {
     if (Property.GetArrayDim() != 1)
     {
