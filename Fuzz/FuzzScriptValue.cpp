@@ -102,15 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     PushValue(L, In, 4);
 
     Fuzz::FValue Value(Property);
-    FString Error;
-    const bool bAssigned = ScriptValue::Assign(L, 1, Property, Value.Get(), Error);
-    Fuzz::Check(bAssigned || !Error.empty(), "a refused value says why");
+    const TResult<void> Assigned = ScriptValue::Assign(L, 1, Property, Value.Get());
+    const bool bAssigned = Assigned.IsOk();
+    Fuzz::Check(bAssigned || !Assigned.GetError().Message.empty(), "a refused value says why");
     (void)ScriptValue::Describe(L, 1);
     if (bAssigned && Property.GetArrayDim() == 1)
     {
         ScriptValue::Push(L, Property, Value.Get());
         Fuzz::FValue Back(Property);
-        Fuzz::Check(ScriptValue::Assign(L, -1, Property, Back.Get(), Error), "a pushed value reads back");
+        Fuzz::Check(ScriptValue::Assign(L, -1, Property, Back.Get()).IsOk(), "a pushed value reads back");
         Fuzz::Check(Property.Identical(Value.Get(), Back.Get()), "a pushed value reads back the same");
     }
     lua_settop(L, 0);

@@ -41,6 +41,15 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         bHasTableOutput = bHasTableOutput || (P.bOutput && P.bTableValued);
         Params.push_back(P);
     }
+    for (const FParam& Param : Params)
+    {
+        if (Param.bInput)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
+            Inputs.push_back({lua_topointer(L, -1), &Param});
+            lua_pop(L, 1);
+        }
+    }
 }
 
 void FScriptFunction::PushName(lua_State* L, const FParam& Param)
@@ -81,21 +90,86 @@ int32 FScriptFunction::FindInput(lua_State* L, int Index) const
     return -1;
 }
 
-bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through,
-                                    FString& Error) const
+bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const
+{
+    uint64 Given = 0;
+    lua_pushnil(L);
+    while (lua_next(L, ArgsIndex) != 0)
+    {
+        const void* Key = lua_topointer(L, -2); // null for a number or boolean key
+        const FInputKey* Input = nullptr;
+        for (const FInputKey& Candidate : Inputs)
+        {
+            if (Candidate.Key == Key)
+            {
+                Input = &Candidate;
+                break;
+            }
+        }
+        if (Input == nullptr ||
+            !ScriptValue::ReadQuickly(L, -1, *Input->Param->Property,
+                                      Input->Param->Property->ContainerPtrToValuePtr(Parms)))
+        {
+            lua_pop(L, 2);
+            return false;
+        }
+        Given |= uint64{1} << (Input - Inputs.data());
+        lua_pop(L, 1);
+    }
+    for (size_t I = 0; I < Inputs.size(); ++I)
+    {
+        const FParam& Param = *Inputs[I].Param;
+        if (Param.DefaultRef == LUA_NOREF || (Given & (uint64{1} << I)) != 0)
+        {
+            continue; // given, or the zero value the block holds
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+        const bool bRead =
+            ScriptValue::ReadQuickly(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+        lua_pop(L, 1);
+        if (!bRead)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms,
+                                             const UClass* Through) const
 {
     ArgsIndex = lua_absindex(L, ArgsIndex);
+    if (lua_type(L, ArgsIndex) == LUA_TTABLE)
+    {
+        return ReadArgumentTable(L, ArgsIndex, Parms, Through);
+    }
+    return ReadArgumentsChecked(L, ArgsIndex, Parms, Through);
+}
+
+TResult<void> FScriptFunction::ReadArgumentTable(lua_State* L, int TableIndex, void* Parms,
+                                                 const UClass* Through) const
+{
+    if (NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms))
+    {
+        return TResult<void>::Ok();
+    }
+    return ReadArgumentsChecked(L, TableIndex, Parms, Through);
+}
+
+TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms,
+                                                    const UClass* Through) const
+{
     const bool bHasTable = lua_type(L, ArgsIndex) == LUA_TTABLE;
     if (!bHasTable && !lua_isnoneornil(L, ArgsIndex))
     {
-        Error = Describe(Through) + ": expects a table of named parameters, got " +
-                ScriptValue::Describe(L, ArgsIndex);
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, Describe(Through) +
+                                                             ": expects a table of named parameters, got " +
+                                                             ScriptValue::Describe(L, ArgsIndex));
     }
     if (!lua_checkstack(L, NumInputs + 4))
     {
-        Error = Describe(Through) + ": too many parameters for the Lua stack";
-        return false;
+        return TResult<void>::Error(EErrorKind::Limit,
+                                    Describe(Through) + ": too many parameters for the Lua stack");
     }
     // One pass over the table puts each entry's value in the slot of the input its key names
     // (one slot per input, above Base); keys that name no input are only counted here, and
@@ -141,24 +215,24 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
             ValueIndex = lua_gettop(L);
             bFromDefault = true;
         }
-        const bool bOk = ScriptValue::Read(L, ValueIndex, *Param.Property,
-                                           Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        const TResult<void> Read =
+            ScriptValue::Read(L, ValueIndex, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
         if (bFromDefault)
         {
             lua_pop(L, 1);
         }
-        if (!bOk)
+        if (!Read)
         {
             lua_settop(L, Base);
-            Error = Describe(Through) + ", parameter '" + Param.Property->GetName() + "'" +
-                    (bFromDefault ? " (declared default)" : "") + ": " + Error;
-            return false;
+            return Prefixed(Describe(Through) + ", parameter '" + Param.Property->GetName() + "'" +
+                                (bFromDefault ? " (declared default)" : "") + ": ",
+                            Read.GetError());
         }
     }
     lua_settop(L, Base);
     if (!bUnknown)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     const FString Unknown = ScriptValue::FirstUnknownKey(
         L, ArgsIndex,
@@ -170,45 +244,42 @@ bool FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms, co
     const FProperty* Named = Function->FindParam(FName::Find(Unknown));
     if (ScriptValue::IsNamedExactly(Named, Unknown))
     {
-        Error = Describe(Through) + ": parameter '" + Unknown + "' is an output and cannot be passed in";
+        return TResult<void>::Error(EErrorKind::Invalid, Describe(Through) + ": parameter '" + Unknown +
+                                                             "' is an output and cannot be passed in");
     }
-    else
+    return TResult<void>::Error(EErrorKind::NotFound,
+                                Describe(Through) + ": unknown parameter '" + Unknown + "'" +
+                                    (Named ? " (did you mean '" + Named->GetName() + "'?)" : ""));
+}
+
+// A new table, sized for its fields, of the parameters Wanted selects. Each field is set by
+// the name's text, which lua_setfield finds in Lua's cache of strings by the address of that
+// text (the interned string itself, kept by the registry): no hashing, no registry read. The
+// table is new and has no metatable, so setting a field runs no script code.
+void FScriptFunction::PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const
+{
+    lua_createtable(L, 0, Count);
+    for (const FParam& Param : Params)
     {
-        Error = Describe(Through) + ": unknown parameter '" + Unknown + "'" +
-                (Named ? " (did you mean '" + Named->GetName() + "'?)" : "");
+        if (Param.*Wanted)
+        {
+            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+            lua_setfield(L, -2, Param.LuaName);
+        }
     }
-    return false;
 }
 
 void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
 {
-    lua_createtable(L, 0, NumOutputs);
-    for (const FParam& Param : Params)
-    {
-        if (Param.bOutput)
-        {
-            PushName(L, Param);
-            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_rawset(L, -3);
-        }
-    }
+    PushTable(L, Parms, &FParam::bOutput, NumOutputs);
 }
 
 void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
 {
-    lua_createtable(L, 0, NumInputs);
-    for (const FParam& Param : Params)
-    {
-        if (Param.bInput)
-        {
-            PushName(L, Param);
-            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_rawset(L, -3);
-        }
-    }
+    PushTable(L, Parms, &FParam::bInput, NumInputs);
 }
 
-bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString& Error) const
+TResult<void> FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms) const
 {
     Index = lua_absindex(L, Index);
     int32 Found = 0;
@@ -219,23 +290,21 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
             continue;
         }
         PushName(L, Param);
-        bool bOk = true;
+        TResult<void> Read;
         if (lua_rawget(L, Index) != LUA_TNIL)
         {
             ++Found;
-            bOk = ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms),
-                                    Error);
+            Read = ScriptValue::Read(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
         }
         lua_pop(L, 1);
-        if (!bOk)
+        if (!Read)
         {
-            Error = "output '" + Param.Property->GetName() + "': " + Error;
-            return false;
+            return Prefixed("output '" + Param.Property->GetName() + "': ", Read.GetError());
         }
     }
     if (ScriptValue::CountEntries(L, Index) == Found)
     {
-        return true;
+        return TResult<void>::Ok();
     }
     const FString Unknown = ScriptValue::FirstUnknownKey(
         L, Index,
@@ -244,8 +313,7 @@ bool FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms, FString&
             const FProperty* Param = Function->FindParam(FName::Find(Key));
             return ScriptValue::IsNamedExactly(Param, Key) && Param->IsOutputParm();
         });
-    Error = "returned '" + Unknown + "', which is not an output";
-    return false;
+    return TResult<void>::Error(EErrorKind::NotFound, "returned '" + Unknown + "', which is not an output");
 }
 
 bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
@@ -279,12 +347,16 @@ bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
     return false;
 }
 
-bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
-                                     FString& Error) const
+TResult<void> FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms,
+                                              const UClass* Through) const
 {
-    if (Count > NumInputs && !CheckOutTables(L, First, Count, Through, Error))
+    if (Count > NumInputs)
     {
-        return false;
+        TResult<void> Checked = CheckOutTables(L, First, Count, Through);
+        if (!Checked)
+        {
+            return Checked;
+        }
     }
     int Position = 0;
     for (const FParam& Param : Params)
@@ -306,25 +378,24 @@ bool FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* P
             ValueIndex = lua_gettop(L);
             bFromDefault = true;
         }
-        const bool bOk = ScriptValue::Read(L, ValueIndex, *Param.Property,
-                                           Param.Property->ContainerPtrToValuePtr(Parms), Error);
+        const TResult<void> Read =
+            ScriptValue::Read(L, ValueIndex, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
         if (bFromDefault)
         {
             lua_pop(L, 1);
         }
-        if (!bOk)
+        if (!Read)
         {
-            Error = Describe(Through) + ", parameter " + std::to_string(Position) + " '" +
-                    Param.Property->GetName() + "'" + (bFromDefault ? " (declared default)" : "") + ": " +
-                    Error;
-            return false;
+            return Prefixed(Describe(Through) + ", parameter " + std::to_string(Position) + " '" +
+                                Param.Property->GetName() + "'" +
+                                (bFromDefault ? " (declared default)" : "") + ": ",
+                            Read.GetError());
         }
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const UClass* Through,
-                                     FString& Error) const
+TResult<void> FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const
 {
     // Messages are only built for a refusal: a call with output tables allocates nothing.
     const auto TakesInputs = [&]
@@ -334,24 +405,24 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
     };
     if (!bHasTableOutput)
     {
-        Error = TakesInputs();
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, TakesInputs());
     }
     for (int I = First + NumInputs; I < First + Count; ++I)
     {
         if (!lua_isnil(L, I) && !ScriptValue::IsOutTable(L, I))
         {
-            Error = TakesInputs() + (lua_type(L, I) == LUA_TTABLE
-                                         ? " (a table to be filled with an output is marked by umbrix.out)"
-                                         : "");
-            return false;
+            return TResult<void>::Error(
+                EErrorKind::Invalid,
+                TakesInputs() + (lua_type(L, I) == LUA_TTABLE
+                                     ? " (a table to be filled with an output is marked by umbrix.out)"
+                                     : ""));
         }
     }
     if (Count - NumInputs > NumOutputs)
     {
-        Error = TakesInputs() + " (the inputs, then at most " + std::to_string(NumOutputs) + " output " +
-                (NumOutputs == 1 ? "table" : "tables") + ")";
-        return false;
+        return TResult<void>::Error(EErrorKind::Invalid, TakesInputs() + " (the inputs, then at most " +
+                                                             std::to_string(NumOutputs) + " output " +
+                                                             (NumOutputs == 1 ? "table" : "tables") + ")");
     }
     int Output = 0;
     for (const FParam& Param : Params)
@@ -363,20 +434,21 @@ bool FScriptFunction::CheckOutTables(lua_State* L, int First, int Count, const U
         const int Index = First + NumInputs + Output++;
         if (Index < First + Count && !lua_isnil(L, Index) && !Param.bTableValued)
         {
-            Error = Describe(Through) + ", output " + std::to_string(Output) + " '" +
-                    Param.Property->GetName() + "': not a record or an array, so no output table can take it";
-            return false;
+            return TResult<void>::Error(EErrorKind::Invalid,
+                                        Describe(Through) + ", output " + std::to_string(Output) + " '" +
+                                            Param.Property->GetName() +
+                                            "': not a record or an array, so no output table can take it");
         }
     }
-    return true;
+    return TResult<void>::Ok();
 }
 
-int FScriptFunction::PushResults(lua_State* L, const void* Parms, int First, int Count, FString& Error) const
+TResult<int> FScriptFunction::PushResults(lua_State* L, const void* Parms, int First, int Count) const
 {
     if (!lua_checkstack(L, NumOutputs))
     {
-        Error = Describe(nullptr) + ": too many results for the Lua stack";
-        return 0;
+        return TResult<int>::Error(EErrorKind::Limit,
+                                   Describe(nullptr) + ": too many results for the Lua stack");
     }
     // The output tables given after the inputs (ReadPositional checked them).
     int OutTable = First + NumInputs;

@@ -19,6 +19,7 @@
 // or their zero value. Built once per function and state: the declared defaults are parsed into
 // Lua values then, so a call looks up nothing by string.
 
+#include "Engine/Core/Result.h"
 #include "Engine/Object/Function.h"
 
 #include <vector>
@@ -37,9 +38,15 @@ public:
     // Scripts may call it (FUNC_BlueprintCallable or FUNC_BlueprintPure).
     bool IsCallable() const;
 
+    // Errors name the function (and the parameter) and carry the kind of the failure: NotFound
+    // for a name the function does not have, Invalid for a value it cannot take, Limit for the
+    // Lua stack. A success allocates nothing.
+
     // Fills a parameter block from the table at ArgsIndex (nil or none: no parameters). Through
     // is the class the script reached the function through, named in errors.
-    bool ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through, FString& Error) const;
+    TResult<void> ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
+    // The same for a table at the absolute TableIndex (IsNamedCall said it is the named form).
+    TResult<void> ReadArgumentTable(lua_State* L, int TableIndex, void* Parms, const UClass* Through) const;
     // Pushes a table of every output of the block.
     void PushOutputs(lua_State* L, const void* Parms) const;
 
@@ -50,17 +57,17 @@ public:
     bool IsNamedCall(lua_State* L, int First, int Count) const;
     // Positional form: fills the block from Count values at First, one per input in order; the
     // values after the inputs must be output tables (or nil), one per output at most.
-    bool ReadPositional(lua_State* L, int First, int Count, void* Parms, const UClass* Through,
-                        FString& Error) const;
+    TResult<void> ReadPositional(lua_State* L, int First, int Count, void* Parms,
+                                 const UClass* Through) const;
     // Pushes every output as its own value, into the output tables given after the inputs (the
-    // call's Count values from First); returns how many (0 with Error when the Lua stack cannot
+    // call's Count values from First); returns how many (a Limit error when the Lua stack cannot
     // take them).
-    int PushResults(lua_State* L, const void* Parms, int First, int Count, FString& Error) const;
+    TResult<int> PushResults(lua_State* L, const void* Parms, int First, int Count) const;
 
     // A body's side: pushes a table of every input; writes the outputs a body returned (the
     // table at Index) into the block.
     void PushInputs(lua_State* L, const void* Parms) const;
-    bool ReadOutputs(lua_State* L, int Index, void* Parms, FString& Error) const;
+    TResult<void> ReadOutputs(lua_State* L, int Index, void* Parms) const;
 
     // "class 'TestThing', function 'Split'".
     FString Describe(const UClass* Through) const;
@@ -84,13 +91,36 @@ private:
     };
     // The values after the inputs are output tables or nil, one per output at most, each for a
     // table-valued output.
-    bool CheckOutTables(lua_State* L, int First, int Count, const UClass* Through, FString& Error) const;
+    TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
     // The input (its index among the inputs) that the string at Index names exactly, or -1.
     int32 FindInput(lua_State* L, int Index) const;
+    // The common named call: reads the table at ArgsIndex in one pass, every key matched to an
+    // input by the identity of its (interned) Lua string and every value stored as it comes,
+    // then the declared defaults of the inputs not given. False when a key is not such a name
+    // or a value is refused: the block is then partly written, and ReadArguments reads it again
+    // in declaration order for the error. Builds no message and no Lua value.
+    bool ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const;
+    // ReadArguments input by input, in declaration order, every refusal worded (ArgsIndex
+    // absolute).
+    TResult<void> ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
+    // Pushes a table of the parameters whose flag Wanted is set, by name.
+    void PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const;
     UFunction* Function;
     std::vector<FParam> Params;
+    struct FInputKey
+    {
+        // lua_topointer of the input's name as a Lua string: one object per text for names
+        // Lua interns (up to 40 bytes), so a table key is this input exactly when it is this
+        // pointer. Longer names never match, and take the reading by text.
+        const void* Key;
+        const FParam* Param;
+    };
+    // The inputs in declaration order.
+    std::vector<FInputKey> Inputs;
+    // ReadTableDirect tracks the inputs given in one 64-bit mask.
+    static constexpr int32 MaxDirectInputs = 64;
     int32 NumInputs = 0;
     int32 NumOutputs = 0;
     // The first input's value is a Lua table (a record without a text form, or an array).

@@ -12,8 +12,38 @@
 #include <pthread.h>
 #include <thread>
 
+#ifdef UMBRIX_ASAN_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
+// Under AddressSanitizer a block on a free list is poisoned but for its first 8 bytes, the link
+// of the list: Lua freed it, so a read or write of it before the allocator hands it out again is
+// reported as the use after free it is (a Lua object's type tag and marks are past the link).
+// The link stays readable because LeakSanitizer takes no pointer from poisoned memory, and a
+// process that exits without closing its state (os.exit) would show the rest of a list as
+// leaked. A block handed out is open for the size asked only, so a read past that size within
+// its class is reported too. These are nothing in other builds.
+void PoisonRegion([[maybe_unused]] void* Start, [[maybe_unused]] size_t Bytes)
+{
+#ifdef UMBRIX_ASAN_POISONING
+    ASAN_POISON_MEMORY_REGION(Start, Bytes);
+#endif
+}
+
+void PoisonFreeBlock(void* Block, size_t Bytes)
+{
+    PoisonRegion(static_cast<char*>(Block) + sizeof(void*), Bytes - sizeof(void*));
+}
+
+void UnpoisonBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
+{
+#ifdef UMBRIX_ASAN_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(Block, Bytes);
+#endif
+}
+
 // The Lua threads running now, innermost last: the main thread of the call into the script and
 // the coroutines it resumed. Written by the Lua thread, read by the signal handlers on that
 // same thread (so volatile, no lock). Coroutines nest no deeper than Lua's C stack (200).
@@ -187,9 +217,15 @@ void* FScriptAllocator::Take(size_t Size)
     {
         FreeLists[Class] = Block->Next;
         Cached -= (Class + 1) * SmallBlockStep;
+        UnpoisonBlock(Block, Size);
         return Block;
     }
-    return std::malloc((Class + 1) * SmallBlockStep);
+    void* Block = std::malloc((Class + 1) * SmallBlockStep);
+    if (Block != nullptr)
+    {
+        PoisonRegion(static_cast<char*>(Block) + Size, (Class + 1) * SmallBlockStep - Size);
+    }
+    return Block;
 }
 
 void FScriptAllocator::Give(void* Block, size_t Size)
@@ -201,10 +237,12 @@ void FScriptAllocator::Give(void* Block, size_t Size)
         std::free(Block);
         return;
     }
+    UnpoisonBlock(Block, sizeof(FFreeBlock)); // a block of a few bytes was open only that far
     auto* Free = static_cast<FFreeBlock*>(Block);
     Free->Next = FreeLists[Class];
     FreeLists[Class] = Free;
     Cached += Bytes;
+    PoisonFreeBlock(Free, Bytes);
 }
 
 void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize)
@@ -228,6 +266,7 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
                 Allocator.FreeLists[Class] = Free->Next;
                 Allocator.Cached -= (Class + 1) * SmallBlockStep;
                 Allocator.Used += NewSize;
+                UnpoisonBlock(Free, NewSize);
                 return Free;
             }
         }
@@ -238,11 +277,13 @@ void* FScriptAllocator::Allocate(void* Self, void* Block, size_t OldSize, size_t
         const size_t Bytes = (Class + 1) * SmallBlockStep;
         if (Allocator.Cached + Bytes <= MaxCachedBytes)
         {
+            UnpoisonBlock(Block, sizeof(FFreeBlock));
             auto* Free = static_cast<FFreeBlock*>(Block);
             Free->Next = Allocator.FreeLists[Class];
             Allocator.FreeLists[Class] = Free;
             Allocator.Cached += Bytes;
             Allocator.Used -= OldSize;
+            PoisonFreeBlock(Free, Bytes);
             return nullptr;
         }
     }
@@ -277,6 +318,11 @@ void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
         ClassOf(Old) == ClassOf(NewSize))
     {
         Result = Block; // the block already holds the class's full size
+        UnpoisonBlock(Block, NewSize);
+        if (NewSize < Old)
+        {
+            PoisonRegion(static_cast<char*>(Block) + NewSize, Old - NewSize);
+        }
     }
     else if (Block == nullptr || Old <= MaxSmallBlock || NewSize <= MaxSmallBlock)
     {

@@ -27,6 +27,16 @@
 
 #include <cstddef>
 
+// Builds with AddressSanitizer poison the blocks the script allocator keeps (GCC says so with
+// __SANITIZE_ADDRESS__, Clang with __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define UMBRIX_ASAN_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UMBRIX_ASAN_POISONING 1
+#endif
+#endif
+
 struct lua_State;
 
 struct FScriptLimits
@@ -66,6 +76,8 @@ struct FScriptLimits
 // parameter table of a script body) then reaches malloc only while its garbage grows, not in
 // steady state. What the lists keep is bounded (MaxCachedBytes) and is not what the state holds:
 // Used counts the bytes Lua asked for, exactly as without the lists, so the cap means the same.
+// Under AddressSanitizer the kept blocks are poisoned (and a block's bytes past the size Lua
+// asked for), so a use after free of a small Lua block is still reported.
 struct FScriptAllocator
 {
     size_t Used = 0;

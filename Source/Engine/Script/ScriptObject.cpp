@@ -171,11 +171,11 @@ int SuperImpl(lua_State* L)
                     Function.Describe(Override->GetOuterClass()) + ": the parent class has no such function");
     }
     {
-        FString Error;
         FParamBlock Parms(Override);
-        if (!Function.ReadArguments(L, 3, Parms.GetData(), Override->GetOuterClass(), Error))
+        const TResult<void> Read = Function.ReadArguments(L, 3, Parms.GetData(), Override->GetOuterClass());
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         ScriptClass::CallSuper(Self.Object, Override, Parms.GetData());
         Function.PushOutputs(L, Parms.GetData());
@@ -203,11 +203,11 @@ int RaiseImpl(lua_State* L)
                            " is not an event: call it as obj:" + Event->GetName() + "{...}");
     }
     {
-        FString Error;
         FParamBlock Parms(Event);
-        if (!Function.ReadArguments(L, 3, Parms.GetData(), Self.Class, Error))
+        const TResult<void> Read = Function.ReadArguments(L, 3, Parms.GetData(), Self.Class);
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         // Through the engine's dispatch by name: the script override if there is one, else the
         // native default body.
@@ -217,16 +217,26 @@ int RaiseImpl(lua_State* L)
     return 1;
 }
 
+// What a call closure reaches: its upvalue, a userdata of this (one read per call).
+struct FCallTarget
+{
+    FScriptFunction* Function;
+    // The class it was found on, named in errors.
+    const UClass* Through;
+    // Found on an object: argument 1 is always the object it is called on.
+    bool bThroughObject;
+};
+static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no destructor");
+
 // A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
-// table of named parameters. Upvalues: the FScriptFunction, the class it was found on, and
-// whether it was found on an object (then argument 1 is always the object it is called on).
-// The closure is made once per class and name and cached, so `local f = Class.Fn` is a resolved
-// handle: calling it looks up nothing by name.
+// table of named parameters. The closure is made once per class and name and cached, so
+// `local f = Class.Fn` is a resolved handle: calling it looks up nothing by name.
 int CallImpl(lua_State* L)
 {
-    auto* Function = static_cast<FScriptFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-    auto* Through = static_cast<const UClass*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const bool bThroughObject = lua_toboolean(L, lua_upvalueindex(3)) != 0;
+    const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(1)));
+    FScriptFunction* const Function = Call.Function;
+    const UClass* const Through = Call.Through;
+    const bool bThroughObject = Call.bThroughObject;
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
     int First = 1;
@@ -263,14 +273,13 @@ int CallImpl(lua_State* L)
     const bool bNamed = Function->IsNamedCall(L, First, Count);
     int Results = 1;
     {
-        FString Error;
         FParamBlock Parms(Native);
-        const bool bRead = bNamed
-                               ? Function->ReadArguments(L, First, Parms.GetData(), Through, Error)
-                               : Function->ReadPositional(L, First, Count, Parms.GetData(), Through, Error);
-        if (!bRead)
+        const TResult<void> Read = bNamed
+                                       ? Function->ReadArgumentTable(L, First, Parms.GetData(), Through)
+                                       : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
+        if (!Read)
         {
-            return Fail(L, Error);
+            return Fail(L, Read.GetError().Message);
         }
         if (Target)
         {
@@ -286,11 +295,12 @@ int CallImpl(lua_State* L)
         }
         else
         {
-            Results = Function->PushResults(L, Parms.GetData(), First, Count, Error);
-            if (!Error.empty())
+            const TResult<int> Pushed = Function->PushResults(L, Parms.GetData(), First, Count);
+            if (!Pushed)
             {
-                return Fail(L, Error);
+                return Fail(L, Pushed.GetError().Message);
             }
+            Results = Pushed.GetValue();
         }
     }
     return Results;
@@ -298,10 +308,9 @@ int CallImpl(lua_State* L)
 
 void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObject)
 {
-    lua_pushlightuserdata(L, &FScriptState::Get(L).GetScriptFunction(Native));
-    lua_pushlightuserdata(L, Through);
-    lua_pushboolean(L, bThroughObject);
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 3);
+    auto* Call = static_cast<FCallTarget*>(lua_newuserdatauv(L, sizeof(FCallTarget), 0));
+    *Call = {&FScriptState::Get(L).GetScriptFunction(Native), Through, bThroughObject};
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 1);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
@@ -463,17 +472,19 @@ TResult<void> AssignMember(lua_State* L, const FObjectHandle& Handle, int KeyInd
     else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
     {
         const auto& Property = *static_cast<const FProperty*>(lua_touserdata(L, -1));
-        FString Error;
         if (Property.HasAnyPropertyFlags(CPF_BlueprintReadOnly | CPF_EditConst))
         {
             Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
                                                                    Property.GetName() + "' is read-only");
         }
-        else if (!ScriptValue::Assign(L, ValueIndex, Property,
-                                      Property.ContainerPtrToValuePtr(static_cast<void*>(Object)), Error))
+        else if (TResult<void> Assigned = ScriptValue::Assign(
+                     L, ValueIndex, Property, Property.ContainerPtrToValuePtr(static_cast<void*>(Object)));
+                 !Assigned)
         {
-            Result = TResult<void>::Error(EErrorKind::Invalid, "class '" + ClassName() + "', property '" +
-                                                                   Property.GetName() + "': " + Error);
+            // The value's own kind: a wrong form is Invalid, an enum or class name that does not
+            // exist NotFound.
+            Result = Prefixed("class '" + ClassName() + "', property '" + Property.GetName() + "': ",
+                              Assigned.GetError());
         }
     }
     else

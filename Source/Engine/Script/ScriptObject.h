@@ -52,7 +52,8 @@ TResult<UClass*> ResolveClass(lua_State* L, int Index);
 // obj[key] = value for the key (a string) at KeyIndex and the value at ValueIndex, with the rules
 // and messages of a script's assignment ("class 'Character', property 'bIsCrouched' is
 // read-only"). On an error the stored value is left as it was; its kind is NotFound for a
-// destroyed object or a member scripts do not have, else Invalid.
+// destroyed object, a member scripts do not have or a value naming what does not exist (an enum
+// entry, a record field), Limit for a value nested too deep or too long, else Invalid.
 TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex);
 
 // Adds a method that objects of Class and its subclasses have besides their reflected members.

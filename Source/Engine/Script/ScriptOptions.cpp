@@ -12,7 +12,7 @@ TResult<void> FScriptOptions::ReadOption(lua_State* L, int ValueIndex, const FOp
 {
     if (Option.Property)
     {
-        return ScriptValue::ReadValue(L, ValueIndex, *Option.Property, Option.Target(Record));
+        return ScriptValue::Read(L, ValueIndex, *Option.Property, Option.Target(Record));
     }
     const TResult<UClass*> Class = ScriptObject::ResolveClass(L, ValueIndex);
     if (!Class)

@@ -144,9 +144,13 @@ bool WriteBodyResult(lua_State* L, const FScriptFunction& Function, const FBodyC
     {
         Error = "must return a table of outputs or nothing, got " + ScriptValue::Describe(L, 3);
     }
-    else if (Function.ReadOutputs(L, 3, Call.Parms, Error))
+    else if (TResult<void> Read = Function.ReadOutputs(L, 3, Call.Parms); Read)
     {
         return true;
+    }
+    else
+    {
+        Error = std::move(Read.GetError().Message);
     }
     lua_Debug Where;
     lua_pushvalue(L, 2);

@@ -686,7 +686,8 @@ namespace
 // A single number or boolean of exactly the property's type and within its rules, stored
 // without the core's walk (the positional call path reads mostly these). False leaves the value
 // to PropertyValue::Read, which also words every refusal.
-bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+[[gnu::always_inline]] inline bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property,
+                                                   void* ValuePtr)
 {
     if (Property.GetArrayDim() != 1)
     {
@@ -744,7 +745,7 @@ bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property, void* V
 
 } // namespace
 
-TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     if (ReadExactScalar(L, Index, Property, ValuePtr))
     {
@@ -754,37 +755,26 @@ TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void
     return PropertyValue::Read(Property, ValuePtr, Reader);
 }
 
-bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
+bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
-    if (ReadExactScalar(L, Index, Property, ValuePtr))
-    {
-        return true;
-    }
-    FLuaReader Reader(L, Index);
-    const TResult<void> Result = PropertyValue::Read(Property, ValuePtr, Reader);
-    if (!Result)
-    {
-        Error = Result.GetError().Message;
-        return false;
-    }
-    return true;
+    return ReadExactScalar(L, Index, Property, ValuePtr) || Read(L, Index, Property, ValuePtr).IsOk();
 }
 
-bool Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error)
+TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
     const EPropertyKind Kind = Property.GetKind();
     if (Property.GetArrayDim() == 1 && Kind != EPropertyKind::Struct && Kind != EPropertyKind::Array)
     {
         // Single values are checked whole before they are written.
-        return Read(L, Index, Property, ValuePtr, Error);
+        return Read(L, Index, Property, ValuePtr);
     }
     PropertyValue::FScratchValue Scratch(Property);
-    if (!Read(L, Index, Property, Scratch.Get(), Error))
+    TResult<void> Result = Read(L, Index, Property, Scratch.Get());
+    if (Result)
     {
-        return false;
+        Property.CopyCompleteValue(ValuePtr, Scratch.Get());
     }
-    Property.CopyCompleteValue(ValuePtr, Scratch.Get());
-    return true;
+    return Result;
 }
 
 void PushDefault(lua_State* L, const FProperty& Property, const FString& Text)

@@ -17,7 +17,7 @@
 //   dynamic array, fixed array        sequence table
 //
 // Reading is strict: a value of another type is refused (no number-to-string conversion), with
-// the reason in Error ("expects a number, got string"; inner values add "field 'X': " or
+// the reason in the error ("expects a number, got string"; inner values add "field 'X': " or
 // "element 3: "). The caller adds which class, function and parameter it was.
 
 #include "Engine/Core/Result.h"
@@ -51,14 +51,17 @@ bool IsOutTable(lua_State* L, int Index);
 // table for a record sets the fields it names and leaves the others as they are. On failure
 // ValuePtr may be partly written (parameter blocks are thrown away); the error's kind says
 // whether the value was of the wrong form (Invalid) or named something unknown (NotFound).
-TResult<void> ReadValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
-// The same with the message in Error.
-bool Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error);
+TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
+// Read for a caller that has another way to word a refusal: true when the value was read,
+// false (without a message) when Read would refuse it. A single number or boolean of exactly
+// the property's type costs no more than its type test and store.
+bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
 
 // Read for stored data (an object's property): the value is built apart and copied in only when
 // the whole of it was read, so a refused value leaves the stored one as it was. A record table
-// gives the whole record: fields it leaves out take the record's default values.
-bool Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr, FString& Error);
+// gives the whole record: fields it leaves out take the record's default values. The error is
+// Read's.
+TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr);
 
 // Pushes the Lua value of a declared parameter default ("0.2", "true", "SpaceBar",
 // "X=1,Y=0,Z=0"); text that does not fit the type is pushed as a string, so reading it reports

@@ -2,12 +2,16 @@
 
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Package.h"
+#include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptHooks.h"
+#include "Engine/Script/ScriptObject.h"
 #include "Engine/Settings/EngineSettings.h"
 #include "Engine/Settings/GameUserSettings.h"
 #include "Engine/World/World.h"
 #include "ScriptTestContext.h"
 #include "Support/TestMacros.h"
+
+#include <lua.hpp>
 
 namespace
 {
@@ -243,6 +247,68 @@ TEST_F(ScriptTest, CallErrorsNameTheClassFunctionAndParameter)
         SCOPED_TRACE(Code);
         EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
     }
+}
+
+// The same refusals through the C++ side of a call and an assignment: each error carries the
+// kind of its failure beside the message scripts see.
+TEST_F(ScriptTest, CallAndAssignmentErrorsCarryTheirKind)
+{
+    lua_State* L = State->GetLuaState();
+    FScriptFunction& Split = State->GetScriptFunction(Thing->FindFunctionChecked(FName("Split")));
+    struct FCallCase
+    {
+        const char* Arguments; // a Lua expression list
+        bool bNamed;
+        EErrorKind Kind;
+        const char* Message;
+    };
+    const FCallCase Calls[] = {
+        {"{Second = 1}", true, EErrorKind::NotFound, "function 'Split': unknown parameter 'Second'"},
+        {"{Whole = 1}", true, EErrorKind::Invalid, "parameter 'Whole' is an output and cannot be passed in"},
+        {"{Seconds = 'x'}", true, EErrorKind::Invalid, "parameter 'Seconds': expects a number, got string"},
+        {"5", true, EErrorKind::Invalid, "expects a table of named parameters, got number 5"},
+        {"'x'", false, EErrorKind::Invalid, "parameter 1 'Seconds': expects a number, got string"},
+        {"1, 2", false, EErrorKind::Invalid, "function 'Split': takes 1 input, got 2"},
+    };
+    for (const FCallCase& Case : Calls)
+    {
+        SCOPED_TRACE(Case.Arguments);
+        lua_settop(L, 0);
+        ASSERT_EQ(luaL_dostring(L, (std::string("return ") + Case.Arguments).c_str()), LUA_OK);
+        FParamBlock Parms(Split.GetFunction());
+        const TResult<void> Read =
+            Case.bNamed ? Split.ReadArguments(L, 1, Parms.GetData(), Thing->GetClass())
+                        : Split.ReadPositional(L, 1, lua_gettop(L), Parms.GetData(), Thing->GetClass());
+        ASSERT_FALSE(Read.IsOk());
+        EXPECT_EQ(Read.GetError().Kind, Case.Kind);
+        EXPECT_NE(Read.GetError().Message.find(Case.Message), FString::npos) << Read.GetError().Message;
+    }
+    struct FAssignCase
+    {
+        const char* Property;
+        const char* Written;
+        EErrorKind Kind;
+        const char* Message;
+    };
+    const FAssignCase Assignments[] = {
+        {"Count", "'3'", EErrorKind::Invalid, "property 'Count': expects an integer, got string"},
+        {"Mode", "'Sideways'", EErrorKind::NotFound, "'Sideways' is not an entry of enum 'EScriptTestMode'"},
+        {"Where", "{W = 2}", EErrorKind::NotFound, "record 'Vector' has no field 'W'"},
+        {"ReadOnlyCount", "1", EErrorKind::Invalid, "property 'ReadOnlyCount' is read-only"},
+        {"Nope", "1", EErrorKind::NotFound, "has no property or function 'Nope'"},
+    };
+    for (const FAssignCase& Case : Assignments)
+    {
+        SCOPED_TRACE(std::string(Case.Property) + " = " + Case.Written);
+        lua_settop(L, 0);
+        lua_pushstring(L, Case.Property);
+        ASSERT_EQ(luaL_dostring(L, (std::string("return ") + Case.Written).c_str()), LUA_OK);
+        const TResult<void> Set = ScriptObject::SetProperty(L, Thing, 1, 2);
+        ASSERT_FALSE(Set.IsOk());
+        EXPECT_EQ(Set.GetError().Kind, Case.Kind);
+        EXPECT_NE(Set.GetError().Message.find(Case.Message), FString::npos) << Set.GetError().Message;
+    }
+    lua_settop(L, 0);
 }
 
 TEST_F(ScriptTest, PositionalCallsTakeInputsInOrderAndReturnEveryOutput)

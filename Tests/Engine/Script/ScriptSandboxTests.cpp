@@ -4,12 +4,17 @@
 
 #include "Engine/Object/ObjectIterator.h"
 #include "Engine/Script/ScriptChunk.h"
+#include "Engine/Script/ScriptLimits.h"
 #include "ScriptTestContext.h"
 
 #include <lua.hpp>
 
 #include <cstring>
 #include <vector>
+
+#ifdef UMBRIX_ASAN_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace
 {
@@ -210,6 +215,38 @@ TEST(ScriptAllocatorTest, CountsExactlyWhatLuaHoldsAndBoundsWhatItKeeps)
     EXPECT_LE(Allocator.GetCachedBytes(), FScriptAllocator::MaxCachedBytes);
     EXPECT_GT(Allocator.GetCachedBytes(), FScriptAllocator::MaxCachedBytes - 512);
 }
+
+#ifdef UMBRIX_ASAN_POISONING
+// A block the lists keep is poisoned (past its first 8 bytes, the list's link) until it is
+// handed out again, and then only the size asked for is open: AddressSanitizer reports a use
+// after free of a small Lua block, or a read past it.
+TEST(ScriptAllocatorTest, KeptBlocksArePoisonedUnderAddressSanitizer)
+{
+    FScriptAllocator Allocator;
+    auto* Block = static_cast<char*>(FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 40));
+    ASSERT_NE(Block, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(Block, 40), nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(Block + 40), 0) << "past the size asked for, within the class";
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 40, 0), nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(Block + 8), 0) << "a freed table's type tag";
+    EXPECT_NE(__asan_address_is_poisoned(Block + 39), 0);
+    // Handed out again (same class) for 33 bytes, then grown in place to 48 and shrunk to 40.
+    ASSERT_EQ(FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TSTRING, 33), Block);
+    EXPECT_EQ(__asan_region_is_poisoned(Block, 33), nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(Block + 40), 0);
+    ASSERT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 33, 48), Block);
+    EXPECT_EQ(__asan_region_is_poisoned(Block, 48), nullptr);
+    ASSERT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 48, 40), Block);
+    EXPECT_NE(__asan_address_is_poisoned(Block + 40), 0);
+    // A block of a few bytes is freed onto its list like any other.
+    auto* Tiny = static_cast<char*>(FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TSTRING, 4));
+    ASSERT_NE(Tiny, nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(Tiny + 8), 0);
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Tiny, 4, 0), nullptr);
+    EXPECT_EQ(FScriptAllocator::Allocate(&Allocator, Block, 40, 0), nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(Block + 8), 0);
+}
+#endif
 
 TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)
 {

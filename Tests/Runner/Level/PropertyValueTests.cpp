@@ -74,7 +74,7 @@ protected:
                 lua_settop(L, Top);
                 return TResult<void>::Error(EErrorKind::Invalid, "bad Lua");
             }
-            TResult<void> Result = ScriptValue::ReadValue(L, -1, Property, Value);
+            TResult<void> Result = ScriptValue::Read(L, -1, Property, Value);
             EXPECT_EQ(lua_gettop(L), Top + 1) << "the reader leaves the stack as it found it";
             lua_settop(L, Top);
             return Result;
@@ -334,7 +334,7 @@ TEST_F(PropertyValueTest, EveryWriterWritesWhatItsReaderReadsBack)
             else
             {
                 ScriptValue::Push(L, Property, Stored);
-                Read = ScriptValue::ReadValue(L, -1, Property, Back.Get());
+                Read = ScriptValue::Read(L, -1, Property, Back.Get());
                 lua_pop(L, 1);
             }
             ASSERT_TRUE(Read.IsOk()) << Read.GetError().Message;
