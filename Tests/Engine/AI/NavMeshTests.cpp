@@ -292,7 +292,8 @@ TEST(NavMesh, BadBuildInputIsReportedAndBuildsNothing)
         auto Built = FNavMesh::Build(Case.Input);
         ASSERT_FALSE(Built);
         EXPECT_NE(Built.GetError().Message.find(Case.Message), FString::npos) << Built.GetError();
-        EXPECT_EQ(Built.GetError().Message.rfind("navmesh build: ", 0), 0u) << "every build message says what failed";
+        EXPECT_EQ(Built.GetError().Message.rfind("navmesh build: ", 0), 0u)
+            << "every build message says what failed";
         EXPECT_EQ(Built.GetError().Kind, EErrorKind::Invalid);
     }
 }
