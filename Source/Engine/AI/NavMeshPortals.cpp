@@ -366,8 +366,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     {
         const size_t Tile = TileOfPoly(Nodes[N].To);
         const FTileInfo& Info = TileInfos[Tile];
-        const FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[N])];
-        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[Tile])];
+        const FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
+        const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         const FNode& Leaving = Nodes[static_cast<size_t>(Edge.To)];
         int32 Length = 1;
         for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Links[Tree[P].Link].From)
@@ -402,7 +402,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const size_t Tile = TileOfPoly(Node.To);
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
-            FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[N])];
+            FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
             for (int32 P = 0; P < Info.PolyCount; ++P)
             {
                 if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
@@ -410,7 +410,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                     Tree[P] = {Search.Cost[static_cast<size_t>(P)], Search.Parent[static_cast<size_t>(P)]};
                 }
             }
-            FEdge* Out = &RoomEdges[static_cast<size_t>(EdgeRoom[N])];
+            FEdge* Out = RoomEdges.data() + static_cast<size_t>(EdgeRoom[N]);
             int32 Count = 0;
             for (int32 E = ExitStart[Tile]; E < ExitStart[Tile + 1]; ++E)
             {
@@ -436,7 +436,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const size_t Tile = TileOfPoly(Node.From);
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
-            FTreeStep* Tree = &ExitTrees[static_cast<size_t>(ExitTreeStart[N])];
+            FTreeStep* Tree = ExitTrees.data() + static_cast<size_t>(ExitTreeStart[N]);
             const float Crossing = EnteringCost(Node.From, Node.To);
             for (int32 P = 0; P < Info.PolyCount; ++P)
             {
@@ -777,7 +777,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     const auto AppendReversed = [&](size_t Tile, int32 Last, auto&& LinkInto)
     {
         const FTileInfo& Info = TileInfos[Tile];
-        const FPortal* Links = &LinkPortals[static_cast<size_t>(TileLinkBase[Tile])];
+        const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         int32 Length = 1;
         for (int32 P = Last; LinkInto(P) != NoParent; P = Links[LinkInto(P)].From)
         {
@@ -807,8 +807,9 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     };
     // In the start's tile, the backward tree of the first crossing leads from the start to it.
     {
-        const FTreeStep* Tree = &ExitTrees[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])])];
-        const FPortal* Portals = &LinkPortals[static_cast<size_t>(TileLinkBase[StartTile])];
+        const FTreeStep* Tree =
+            ExitTrees.data() + static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])]);
+        const FPortal* Portals = LinkPortals.data() + static_cast<size_t>(TileLinkBase[StartTile]);
         for (int32 P = StartLocal;;)
         {
             if (OutCount == MaxPolys)
@@ -832,7 +833,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     {
         const size_t Edge =
             static_cast<size_t>(NodeStates[static_cast<size_t>(Chain[static_cast<size_t>(I)])].ParentEdge);
-        const FRunStep* Run = &Runs[static_cast<size_t>(RunStart[Edge])];
+        const FRunStep* Run = Runs.data() + static_cast<size_t>(RunStart[Edge]);
         const int32 Length = RunStart[Edge + 1] - RunStart[Edge];
         for (int32 K = 0; K < Length; ++K)
         {
@@ -850,7 +851,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     {
         // In the goal's tile, the tree of the last crossing, back from the goal.
         const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
-        const FTreeStep* Tree = &Trees[static_cast<size_t>(TreeStart[Entry])];
+        const FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[Entry]);
         AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P].Link; });
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
