@@ -204,23 +204,7 @@ TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex,
         }
         ++Slot;
         bool bFromDefault = false;
-        int ValueIndex = Slot;
-        if (lua_isnil(L, Slot))
-        {
-            if (Param.DefaultRef == LUA_NOREF)
-            {
-                continue; // the zero value the block holds
-            }
-            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
-            ValueIndex = lua_gettop(L);
-            bFromDefault = true;
-        }
-        const TResult<void> Read =
-            ScriptValue::Read(L, ValueIndex, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-        if (bFromDefault)
-        {
-            lua_pop(L, 1);
-        }
+        const TResult<void> Read = ReadInput(L, Slot, false, Param, Parms, bFromDefault);
         if (!Read)
         {
             lua_settop(L, Base);
@@ -347,6 +331,30 @@ bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
     return false;
 }
 
+[[gnu::always_inline]] inline TResult<void> FScriptFunction::ReadInput(lua_State* L, int Index, bool bAbsent,
+                                                                       const FParam& Param, void* Parms,
+                                                                       bool& bOutFromDefault)
+{
+    bOutFromDefault = false;
+    if (bAbsent || lua_isnil(L, Index))
+    {
+        if (Param.DefaultRef == LUA_NOREF)
+        {
+            return TResult<void>::Ok(); // the zero value the block holds
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
+        Index = lua_gettop(L);
+        bOutFromDefault = true;
+    }
+    TResult<void> Read =
+        ScriptValue::Read(L, Index, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
+    if (bOutFromDefault)
+    {
+        lua_pop(L, 1);
+    }
+    return Read;
+}
+
 TResult<void> FScriptFunction::ReadPositional(lua_State* L, int First, int Count, void* Parms,
                                               const UClass* Through) const
 {
@@ -367,23 +375,7 @@ TResult<void> FScriptFunction::ReadPositional(lua_State* L, int First, int Count
         }
         const int Index = First + Position++;
         bool bFromDefault = false;
-        int ValueIndex = Index;
-        if (Position > Count || lua_isnil(L, Index))
-        {
-            if (Param.DefaultRef == LUA_NOREF)
-            {
-                continue; // the zero value the block holds
-            }
-            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
-            ValueIndex = lua_gettop(L);
-            bFromDefault = true;
-        }
-        const TResult<void> Read =
-            ScriptValue::Read(L, ValueIndex, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-        if (bFromDefault)
-        {
-            lua_pop(L, 1);
-        }
+        const TResult<void> Read = ReadInput(L, Index, Position > Count, Param, Parms, bFromDefault);
         if (!Read)
         {
             return Prefixed(Describe(Through) + ", parameter " + std::to_string(Position) + " '" +

@@ -103,6 +103,11 @@ private:
     // ReadArguments input by input, in declaration order, every refusal worded (ArgsIndex
     // absolute).
     TResult<void> ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
+    // Reads the value at Index into Param's slot of Parms; a value that is nil or absent
+    // (bAbsent) takes the parameter's declared default, or leaves the block's zero when it has
+    // none. bOutFromDefault says whether the default was read (for the message).
+    static TResult<void> ReadInput(lua_State* L, int Index, bool bAbsent, const FParam& Param, void* Parms,
+                                   bool& bOutFromDefault);
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
     // Pushes a table of the parameters whose flag Wanted is set, by name.

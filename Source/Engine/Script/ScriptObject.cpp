@@ -660,11 +660,7 @@ void Install(lua_State* L)
     lua_setfield(L, -2, "__gc");
     lua_pop(L, 1);
     // Weak keys: the sentinel lives as long as the userdata it is tied to.
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    PushWeakTable(L, "k");
     lua_rawsetp(L, LUA_REGISTRYINDEX, &OwnedKey);
     NewMetatable(L, ObjectMetatable, &ObjectMetatableKey, &LuaEntry<ObjectIndexImpl>,
                  &LuaEntry<ObjectNewIndexImpl>, &LuaEntry<ObjectToStringImpl>);
@@ -672,11 +668,7 @@ void Install(lua_State* L)
                  &LuaEntry<ClassNewIndexImpl>, &LuaEntry<ClassToStringImpl>);
     // Weak values: a userdata the script no longer holds can be collected; the next push of the
     // object makes a new one.
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    PushWeakTable(L, "v");
     lua_rawsetp(L, LUA_REGISTRYINDEX, &ObjectsKey);
     NewRegistryTable(L, &ClassesKey);
     NewRegistryTable(L, &MembersKey);
@@ -793,6 +785,15 @@ TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int Value
     }
     const FObjectHandle Handle{FWeakObjectPtr(Object), Object->GetClass()};
     return AssignMember(L, Handle, lua_absindex(L, KeyIndex), lua_absindex(L, ValueIndex));
+}
+
+void PushWeakTable(lua_State* L, const char* Mode)
+{
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, Mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
 }
 
 void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Function)

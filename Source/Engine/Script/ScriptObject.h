@@ -58,4 +58,7 @@ TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int Value
 
 // Adds a method that objects of Class and its subclasses have besides their reflected members.
 void AddMethod(lua_State* L, UClass* Class, const char* Name, int (*Function)(lua_State*));
+
+// Pushes a new table whose keys ("k") or values ("v") do not keep what they refer to alive.
+void PushWeakTable(lua_State* L, const char* Mode);
 } // namespace ScriptObject

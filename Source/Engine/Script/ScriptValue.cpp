@@ -614,11 +614,7 @@ void PushOutTables(lua_State* L)
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &OutTablesKey) != LUA_TTABLE)
     {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
+        ScriptObject::PushWeakTable(L, "k");
         lua_pushvalue(L, -1);
         lua_rawsetp(L, LUA_REGISTRYINDEX, &OutTablesKey);
     }
