@@ -5,7 +5,8 @@
 //   Lua:  a hand-written lua_CFunction binding  vs the positional call through a resolved handle,
 //                                                  the named-table call (through the handle, and
 //                                                  finding the function by name), a pure-Lua
-//                                                  version
+//                                                  version, and the named form written by hand
+//                                                  (the floor of that form: its two tables)
 //         a hand-written userdata getter        vs a reflected property read
 //         a reflected property read             vs a reflected property write (obj.X = v)
 //         a record result as a new table        vs the same call filling an output table
@@ -82,6 +83,30 @@ int HandNormalizeRotation(lua_State* L)
     return 1;
 }
 
+// The named form written by hand: one table in (its one key checked, as the form refuses names it
+// does not take), one table out, the result's key held by the closure.
+int HandNamedNormalizeRotation(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_Number Angle = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1) != 0)
+    {
+        if (lua_topointer(L, -2) != lua_topointer(L, lua_upvalueindex(1)))
+        {
+            return luaL_error(L, "unknown parameter");
+        }
+        Angle = luaL_checknumber(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushnumber(
+        L, static_cast<lua_Number>(UExtendedBPFunctionLibrary::NormalizeRotation(static_cast<float>(Angle))));
+    lua_rawset(L, -3);
+    return 1;
+}
+
 constexpr const char* HandTargetMetatable = "bench.HandTarget";
 
 int HandTargetIndex(lua_State* L)
@@ -115,6 +140,7 @@ constexpr const char* Chunk = R"(
       positional = function(n) local r for i = 1, n do r = normalize(i) end return r end,
       named = function(n) local r for i = 1, n do r = normalize{A = i} end return r end,
       namedByName = function(n) local r for i = 1, n do r = Library.NormalizeRotation{A = i} end return r end,
+      handNamed = function(n) local h, r = handNamedNormalizeRotation for i = 1, n do r = h{A = i} end return r end,
       pure = function(n) local r for i = 1, n do r = pureNormalize(i) end return r end,
       mixed = function(n)
         local t, seen, tag = target
@@ -166,6 +192,10 @@ private:
         lua_setglobal(L, "target");
         lua_pushcfunction(L, &HandNormalizeRotation);
         lua_setglobal(L, "handNormalizeRotation");
+        lua_pushstring(L, "A");
+        lua_pushstring(L, "ReturnValue");
+        lua_pushcclosure(L, &HandNamedNormalizeRotation, 2);
+        lua_setglobal(L, "handNamedNormalizeRotation");
         luaL_newmetatable(L, HandTargetMetatable);
         lua_pushcfunction(L, &HandTargetIndex);
         lua_setfield(L, -2, "__index");
@@ -286,6 +316,12 @@ void BM_Lua_PositionalRecordInto(benchmark::State& Bench)
 }
 BENCHMARK(BM_Lua_PositionalRecordInto);
 
+void BM_Lua_HandNamed(benchmark::State& Bench)
+{
+    Measure(Bench, [&] { FBenchState::Get().Run(Bench, "handNamed"); });
+}
+BENCHMARK(BM_Lua_HandNamed);
+
 void BM_Lua_Pure(benchmark::State& Bench)
 {
     Measure(Bench, [&] { FBenchState::Get().Run(Bench, "pure"); });
@@ -345,6 +381,9 @@ public:
                    "BM_Lua_Binding");
         PrintRatio("Lua named-table call, found by name each time / hand-written binding",
                    "BM_Lua_NamedByName", "BM_Lua_Binding");
+        PrintRatio("hand-written named binding / hand-written binding", "BM_Lua_HandNamed", "BM_Lua_Binding");
+        PrintRatio("Lua named-table call through a handle / hand-written named binding", "BM_Lua_Named",
+                   "BM_Lua_HandNamed");
         PrintRatio("pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding");
         PrintRatio("record result into an output table / as a new table", "BM_Lua_PositionalRecordInto",
                    "BM_Lua_PositionalRecord");
