@@ -3,17 +3,18 @@
 #
 #   ./dev.sh run [umbrix arguments]   install what is missing, build, run umbrix (default job)
 #   ./dev.sh test                     install what is missing, build, run every test
-#   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan
+#   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan (Clang 14)
 #   ./dev.sh release                  Release build with Clang 14, and its tests
 #   ./dev.sh bench [--smoke] [ARGS]   build and run every benchmark, print their figures
 #                                     (--smoke: each once, briefly; ARGS go to every benchmark)
 #
-# Builds use the presets of CMakePresets.json (dev, asan, release-clang, fuzz), in build-<preset>/.
+# Builds use the presets of CMakePresets.json (dev, asan, release-clang), in build-<preset>/.
 # Everything the build prints goes to standard error, so standard output is the program's own
 # (`./dev.sh run registry --json > reg.json`). Jobs: $UMBRIX_JOBS, else
 # $CMAKE_BUILD_PARALLEL_LEVEL, else every processor.
-#   ./dev.sh fuzz [SECONDS]           build the fuzz targets (preset fuzz: Clang, ASan, UBSan) and run
-#                                     each for SECONDS (default 60) on its corpus; fails on the first crash
+#   ./dev.sh fuzz [SECONDS]           build the fuzz targets (in the sanitizer build, preset asan) and
+#                                     run each for SECONDS (default 60) on its corpus; fails on the
+#                                     first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
 # recommended extras.
@@ -98,22 +99,23 @@ case "$mode" in
         ;;
     fuzz)
         seconds=${1:-60}
-        build fuzz
-        # New inputs go to build-fuzz/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
-        # a crashing input is written to build-fuzz/Crashes/ and stops the run.
-        for target in FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue; do
-            mkdir -p "build-fuzz/Corpus/$target" build-fuzz/Crashes
+        targets=(FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue)
+        build asan "${targets[@]}"
+        # New inputs go to build-asan/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
+        # a crashing input is written to build-asan/Crashes/ and stops the run.
+        for target in "${targets[@]}"; do
+            mkdir -p "build-asan/Corpus/$target" build-asan/Crashes
             echo "== $target: ${seconds} s"
             # No leak check: the targets keep process-wide state on purpose (the name table, one Lua
             # state), which the next input reuses.
             ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-                "./build-fuzz/bin/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/Crashes/$target-" \
-                "build-fuzz/Corpus/$target" "Fuzz/Corpus/$target"
+                "./build-asan/bin/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-asan/Crashes/$target-" \
+                "build-asan/Corpus/$target" "Fuzz/Corpus/$target"
         done
         ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize | fuzz [SECONDS]" >&2
+        echo "usage: $0 run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac
