@@ -4,6 +4,7 @@
 // they finish. The world's FLatentActionManager owns every pending action, keyed by the object
 // that started it (the callback target) and the node's UUID, and updates each once per frame.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Object/ClassBuilder.h"
 
 #include <memory>
@@ -63,7 +64,8 @@ private:
     FWeakObjectPtr TriggerTarget;
 };
 
-class FPendingLatentAction
+// Actions come from the block pool: a move makes one for each leg, at the rate links fire.
+class FPendingLatentAction : public FPooledAllocation
 {
 public:
     virtual ~FPendingLatentAction() = default;
