@@ -149,7 +149,7 @@ TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* 
 TResult<void> FScriptFunction::ReadArgumentTable(lua_State* L, int TableIndex, void* Parms,
                                                  const UClass* Through) const
 {
-    if (NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms))
+    if (ReadArgumentTableQuickly(L, TableIndex, Parms))
     {
         return TResult<void>::Ok();
     }
@@ -236,31 +236,56 @@ TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex,
                                     (Named ? " (did you mean '" + Named->GetName() + "'?)" : ""));
 }
 
-// A new table, sized for its fields, of the parameters Wanted selects. Each field is set by
-// the name's text, which lua_setfield finds in Lua's cache of strings by the address of that
-// text (the interned string itself, kept by the registry): no hashing, no registry read. The
-// table is new and has no metatable, so setting a field runs no script code.
-void FScriptFunction::PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const
+// A new table, sized for its fields, of the parameters Wanted selects. Each key is the name's
+// interned Lua string, taken from the call closure or the registry: no hashing, no text compared.
+// The table is new and has no metatable, so setting a field runs no script code.
+void FScriptFunction::PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count,
+                                int FirstNameUpvalue) const
 {
     lua_createtable(L, 0, Count);
+    int Upvalue = FirstNameUpvalue;
     for (const FParam& Param : Params)
     {
         if (Param.*Wanted)
         {
+            if (Upvalue != 0)
+            {
+                lua_pushvalue(L, lua_upvalueindex(Upvalue++));
+            }
+            else
+            {
+                PushName(L, Param);
+            }
             ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_setfield(L, -2, Param.LuaName);
+            lua_rawset(L, -3);
         }
     }
 }
 
-void FScriptFunction::PushOutputs(lua_State* L, const void* Parms) const
+void FScriptFunction::PushOutputs(lua_State* L, const void* Parms, int FirstNameUpvalue) const
 {
-    PushTable(L, Parms, &FParam::bOutput, NumOutputs);
+    PushTable(L, Parms, &FParam::bOutput, NumOutputs, FirstNameUpvalue);
+}
+
+int FScriptFunction::PushOutputNames(lua_State* L) const
+{
+    if (NumOutputs > MaxNameUpvalues || !lua_checkstack(L, NumOutputs))
+    {
+        return 0;
+    }
+    for (const FParam& Param : Params)
+    {
+        if (Param.bOutput)
+        {
+            PushName(L, Param);
+        }
+    }
+    return NumOutputs;
 }
 
 void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
 {
-    PushTable(L, Parms, &FParam::bInput, NumInputs);
+    PushTable(L, Parms, &FParam::bInput, NumInputs, 0);
 }
 
 TResult<void> FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms) const

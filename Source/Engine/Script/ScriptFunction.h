@@ -47,8 +47,22 @@ public:
     TResult<void> ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // The same for a table at the absolute TableIndex (IsNamedCall said it is the named form).
     TResult<void> ReadArgumentTable(lua_State* L, int TableIndex, void* Parms, const UClass* Through) const;
-    // Pushes a table of every output of the block.
-    void PushOutputs(lua_State* L, const void* Parms) const;
+    // The common case of ReadArgumentTable, without building a result: true when every key of
+    // the table names an input and every value was taken. False leaves the block partly written;
+    // ReadArgumentTable then reads it again and words the refusal.
+    bool ReadArgumentTableQuickly(lua_State* L, int TableIndex, void* Parms) const
+    {
+        return NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms);
+    }
+    // Pushes a table of every output of the block. FirstNameUpvalue, when not 0, is the upvalue
+    // of the running C closure that holds the first output's name, the others following it in
+    // order (what PushOutputNames pushed when the closure was made): each key is then read from
+    // the closure instead of the registry.
+    void PushOutputs(lua_State* L, const void* Parms, int FirstNameUpvalue = 0) const;
+    // Pushes every output's name in order, for a call closure to keep as upvalues; returns how
+    // many it pushed (none when there are more than MaxNameUpvalues).
+    int PushOutputNames(lua_State* L) const;
+    static constexpr int32 MaxNameUpvalues = 32;
 
     // Whether the call's arguments, Count values from First, are the named form: exactly one
     // table, unless it is an output table, or the first input is itself a table (a record or an
@@ -110,8 +124,10 @@ private:
                                    bool& bOutFromDefault);
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
-    // Pushes a table of the parameters whose flag Wanted is set, by name.
-    void PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count) const;
+    // Pushes a table of the parameters whose flag Wanted is set, by name (FirstNameUpvalue: as for
+    // PushOutputs).
+    void PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count,
+                   int FirstNameUpvalue) const;
     UFunction* Function;
     std::vector<FParam> Params;
     struct FInputKey

@@ -225,6 +225,8 @@ struct FCallTarget
     const UClass* Through;
     // Found on an object: argument 1 is always the object it is called on.
     bool bThroughObject;
+    // The closure's upvalues after this one hold the outputs' names (PushOutputNames).
+    bool bNamesInUpvalues;
 };
 static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no destructor");
 
@@ -237,6 +239,7 @@ int CallImpl(lua_State* L)
     FScriptFunction* const Function = Call.Function;
     const UClass* const Through = Call.Through;
     const bool bThroughObject = Call.bThroughObject;
+    const int FirstNameUpvalue = Call.bNamesInUpvalues ? 2 : 0;
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
     int First = 1;
@@ -274,12 +277,15 @@ int CallImpl(lua_State* L)
     int Results = 1;
     {
         FParamBlock Parms(Native);
-        const TResult<void> Read = bNamed
-                                       ? Function->ReadArgumentTable(L, First, Parms.GetData(), Through)
-                                       : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
-        if (!Read)
+        if (!bNamed || !Function->ReadArgumentTableQuickly(L, First, Parms.GetData()))
         {
-            return Fail(L, Read.GetError().Message);
+            const TResult<void> Read =
+                bNamed ? Function->ReadArgumentTable(L, First, Parms.GetData(), Through)
+                       : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
+            if (!Read)
+            {
+                return Fail(L, Read.GetError().Message);
+            }
         }
         if (Target)
         {
@@ -291,7 +297,7 @@ int CallImpl(lua_State* L)
         }
         if (bNamed)
         {
-            Function->PushOutputs(L, Parms.GetData());
+            Function->PushOutputs(L, Parms.GetData(), FirstNameUpvalue);
         }
         else
         {
@@ -308,9 +314,11 @@ int CallImpl(lua_State* L)
 
 void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObject)
 {
+    FScriptFunction& Function = FScriptState::Get(L).GetScriptFunction(Native);
     auto* Call = static_cast<FCallTarget*>(lua_newuserdatauv(L, sizeof(FCallTarget), 0));
-    *Call = {&FScriptState::Get(L).GetScriptFunction(Native), Through, bThroughObject};
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 1);
+    const int Names = Function.PushOutputNames(L);
+    *Call = {&Function, Through, bThroughObject, Names > 0};
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, 1 + Names);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
