@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <bit>
 #include <cstring>
 
 FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function(InFunction)
@@ -46,6 +47,10 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         if (Param.bInput)
         {
             lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
+            if (Param.DefaultRef != LUA_NOREF && Inputs.size() < MaxDirectInputs)
+            {
+                DefaultedInputs |= uint64{1} << Inputs.size();
+            }
             Inputs.push_back({lua_topointer(L, -1), &Param});
             lua_pop(L, 1);
         }
@@ -116,13 +121,10 @@ bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) 
         Given |= uint64{1} << (Input - Inputs.data());
         lua_pop(L, 1);
     }
-    for (size_t I = 0; I < Inputs.size(); ++I)
+    // The inputs not given that declare a default (the others keep the block's zero).
+    for (uint64 Missing = DefaultedInputs & ~Given; Missing != 0; Missing &= Missing - 1)
     {
-        const FParam& Param = *Inputs[I].Param;
-        if (Param.DefaultRef == LUA_NOREF || (Given & (uint64{1} << I)) != 0)
-        {
-            continue; // given, or the zero value the block holds
-        }
+        const FParam& Param = *Inputs[static_cast<size_t>(std::countr_zero(Missing))].Param;
         lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
         const bool bRead =
             ScriptValue::ReadQuickly(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));

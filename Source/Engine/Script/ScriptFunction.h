@@ -142,6 +142,8 @@ private:
     std::vector<FInputKey> Inputs;
     // ReadTableDirect tracks the inputs given in one 64-bit mask.
     static constexpr int32 MaxDirectInputs = 64;
+    // Bit I: input I declares a default (for the first MaxDirectInputs inputs).
+    uint64 DefaultedInputs = 0;
     int32 NumInputs = 0;
     int32 NumOutputs = 0;
     // The first input's value is a Lua table (a record without a text form, or an array).
