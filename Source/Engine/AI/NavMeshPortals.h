@@ -119,13 +119,14 @@ private:
         uint32 Ref = 0;
         FPortal Portal;
     };
-    // A step of a tree kept per crossing: the cost from the crossing to where the route enters
-    // (forward) or leaves (backward) the polygon, and the link of that step (NoParent at the
-    // crossing's own polygon). Cost and link in one record: one cache line per look-up.
-    struct FTreeStep
+    // How a polygon joins one crossing of its tile, read when a query's start or goal lies in the
+    // polygon: the cost from the crossing to where the route enters the polygon (or from where it
+    // leaves the polygon on to the crossing and over it), and that point (the middle of the portal,
+    // or the crossing's own point in the crossing's polygon). Unreached: an infinite cost.
+    struct FJoin
     {
         float Cost = 0.f;
-        uint16 Link = 0;
+        float Point[3] = {};
     };
     // A link between two polygons of one tile: the other polygon (local index), the link's index
     // among the tile's links (LinkPortals from TileLinkBase) and the portal's middle.
@@ -182,36 +183,45 @@ private:
     TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
     TArray<int32> Entries;       //
     TArray<FNode> Nodes;         //
-    TArray<FEdge> Edges;         // by node, from NodeStates[node].FirstEdge
+    TArray<FEdge> Edges;         // by node, from EdgeStart[node]
+    TArray<int32> EdgeStart;     // by node + 1: its edges in Edges
     TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
     TArray<FRunStep> Runs;       //
-    TArray<int64> TreeStart;     // by node: where its tree (one step per polygon of its tile) starts
-    TArray<FTreeStep> Trees;     // from the crossing into its tile; unreached: an infinite cost
-    // By node, a backward search of the tile it leaves: for each polygon there, the link by which
-    // the route leaves it towards the crossing (NoParent at the crossing's own polygon) and the
-    // cost from where it leaves on to the crossing and over it. Unreached: an infinite cost.
+    // By node, the tree of its search into its tile (one link per polygon there, the link by which
+    // the search reached the polygon; NoParent at the crossing's own polygon and where unreached),
+    // and the tree of a backward search of the tile it leaves (the link by which the route leaves
+    // each polygon towards the crossing). Only the corridors to a query's start and goal read them.
+    TArray<int64> TreeStart;
+    TArray<uint16> Trees;
     TArray<int64> ExitTreeStart;
-    TArray<FTreeStep> ExitTrees;
+    TArray<uint16> ExitTrees;
+    // The costs of those trees, by tile, polygon by polygon, the crossings into the tile (goal
+    // rows) or out of it (start rows) side by side: a query reads the one row of its goal's polygon
+    // and the one of its start's, a cache line or two, where a tree per crossing would cost a line
+    // per crossing.
+    TArray<int64> GoalRowStart; // by tile index
+    TArray<FJoin> GoalRows;
+    TArray<int64> StartRowStart; // by tile index
+    TArray<FJoin> StartRows;
+    TArray<std::array<float, 3>> NodePoints; // by node: its point, for the estimate at the start
 
-    // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
-    // One record per node, so that reaching a node touches one cache line.
-    struct FNodeState
+    // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,
+    // four to a cache line, and the crossings out of one tile (a settled node's neighbours) have
+    // neighbouring indices. A query's stamp S (even) marks a node reached, S + 1 settled; stamps
+    // only grow, so an older one is below S.
+    struct alignas(16) FNodeState
     {
-        uint32 Seen = 0;     // stamp: Cost, Estimate and Parent are this query's
-        uint32 Done = 0;     // stamp: settled
-        uint32 GoalSeen = 0; // stamp: GoalCost is this query's
+        uint32 Stamp = 0;
         float Cost = 0.f;
         float Estimate = 0.f;
-        float GoalCost = 0.f; // from the crossing into the goal's tile on to the goal
-        int32 Parent = -1;
-        int32 ParentEdge = -1; // the edge from Parent, -1 from the start
-        int32 FirstEdge = 0;   // the node's edges (fixed): with the state, one line less per node
-        int32 EdgeEnd = 0;
+        int32 Parent = -1; // -1: reached from the start
     };
     TArray<FNodeState> NodeStates;
     uint32 NodeStamp = 0;
     TArray<std::pair<float, int32>> NodeHeap;
     TArray<int32> Chain;
+    // The crossings into the goal's tile that reach the goal, with what they still cost to it.
+    TArray<std::pair<int32, float>> GoalJoins;
 
     // The portals of the last corridor: from polygon i into polygon i + 1.
     TArray<const FPortal*> CorridorPortals;
