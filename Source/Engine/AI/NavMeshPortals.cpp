@@ -469,7 +469,6 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                             StepCost(static_cast<int32>(Tile), From,
                                      &Search.Pos[static_cast<size_t>(From) * 3], Leaving.Pos) +
                             EnteringCost(Leaving.From, Leaving.To);
-                Copy(Edge.ToPos, Leaving.Pos);
                 RoomRunLength[static_cast<size_t>(EdgeRoom[N] + Count - 1)] = WalkRun(N, Edge, nullptr);
             }
             EdgeCount[N] = Count;
@@ -791,7 +790,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
              E < EdgeStart[static_cast<size_t>(Current) + 1]; ++E)
         {
             const FEdge& Edge = Edges[static_cast<size_t>(E)];
-            Reach(Edge.To, Cost + Edge.Cost, Current, Edge.ToPos);
+            Reach(Edge.To, Cost + Edge.Cost, Current, NodePoints[static_cast<size_t>(Edge.To)].data());
         }
     }
     if (!bFound)

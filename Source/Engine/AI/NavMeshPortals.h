@@ -103,13 +103,13 @@ private:
         float Pos[3] = {};
         FPortal Portal;
     };
-    // What the search over crossings reads of an edge: 20 bytes, the edges of a crossing side by
-    // side.
+    // What the search over crossings reads of an edge: 8 bytes, the edges of a crossing side by
+    // side. The edges, their ranges, the crossings' points and the search state make some 230 kB
+    // on the 640 m map, small enough to stay in a core's cache from one query to the next.
     struct FEdge
     {
         int32 To = 0; // node
         float Cost = 0.f;
-        float ToPos[3] = {}; // the node's point, kept here for the search's estimate
     };
     // One polygon of an edge's corridor and the portal by which the route leaves it (for the last,
     // the crossing at the edge's end). An edge's steps lie side by side, so a corridor is read as a
@@ -203,7 +203,7 @@ private:
     TArray<FJoin> GoalRows;
     TArray<int64> StartRowStart; // by tile index
     TArray<FJoin> StartRows;
-    TArray<std::array<float, 3>> NodePoints; // by node: its point, for the estimate at the start
+    TArray<std::array<float, 3>> NodePoints; // by node: its point, for the search's estimate
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,
     // four to a cache line, and the crossings out of one tile (a settled node's neighbours) have
