@@ -588,6 +588,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
 
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
+    ChainEdges.assign(NodeSlots, 0);
     GoalJoins.reserve(MostEntries);
     CorridorPortals.assign(static_cast<size_t>(std::max(MaxCorridor, 1)), nullptr);
     return true;
@@ -806,6 +807,27 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         Chain[static_cast<size_t>(ChainCount++)] = Node;
     }
     std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+    // The edge into each crossing of the chain from the one before (one edge per pair of
+    // crossings). Their corridors are read next and are rarely in the cache: a prefetch of every
+    // line of them first lets the memory fetch them side by side rather than run by run.
+    for (int32 I = 1; I < ChainCount; ++I)
+    {
+        const int32 From = Chain[static_cast<size_t>(I) - 1], To = Chain[static_cast<size_t>(I)];
+        int32 Found = EdgeStart[static_cast<size_t>(From)];
+        while (Found + 1 < EdgeStart[static_cast<size_t>(From) + 1] &&
+               Edges[static_cast<size_t>(Found)].To != To)
+        {
+            ++Found;
+        }
+        ChainEdges[static_cast<size_t>(I)] = Found;
+        const char* First = reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found)]);
+        const char* End =
+            reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found) + 1]);
+        for (const char* Line = First; Line < End; Line += 64)
+        {
+            __builtin_prefetch(Line);
+        }
+    }
 
     // The corridor: in each tile, the polygons from where the route enters to where it leaves,
     // read from a tree of the links by which each polygon was reached (so walked backwards and
@@ -875,15 +897,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     // Through each tile between, the kept corridor of the edge taken, with its portals.
     for (int32 I = 1; I < ChainCount && !bFull; ++I)
     {
-        // The edge from the crossing before (one edge per pair of crossings).
-        const int32 From = Chain[static_cast<size_t>(I) - 1], To = Chain[static_cast<size_t>(I)];
-        int32 Found = EdgeStart[static_cast<size_t>(From)];
-        while (Found + 1 < EdgeStart[static_cast<size_t>(From) + 1] &&
-               Edges[static_cast<size_t>(Found)].To != To)
-        {
-            ++Found;
-        }
-        const size_t Edge = static_cast<size_t>(Found);
+        const size_t Edge = static_cast<size_t>(ChainEdges[static_cast<size_t>(I)]);
         const FRunStep* Run = Runs.data() + static_cast<size_t>(RunStart[Edge]);
         const int32 Length = RunStart[Edge + 1] - RunStart[Edge];
         for (int32 K = 0; K < Length; ++K)
@@ -916,8 +930,8 @@ size_t FNavPortalGraph::GetMemoryBytes() const
            BytesOf(EdgeStart) + BytesOf(RunStart) + BytesOf(Runs) + BytesOf(TreeStart) + BytesOf(Trees) +
            BytesOf(ExitTreeStart) + BytesOf(ExitTrees) + BytesOf(GoalRowStart) + BytesOf(GoalRows) +
            BytesOf(StartRowStart) + BytesOf(StartRows) + BytesOf(NodePoints) + BytesOf(GoalJoins) +
-           BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) + BytesOf(CorridorPortals) +
-           BytesOf(TileLinkBase) + BytesOf(LinkPortals);
+           BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) + BytesOf(ChainEdges) +
+           BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
 }
 
 bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, const uint32* Path,

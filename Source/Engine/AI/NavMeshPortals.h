@@ -220,6 +220,7 @@ private:
     uint32 NodeStamp = 0;
     TArray<std::pair<float, int32>> NodeHeap;
     TArray<int32> Chain;
+    TArray<int32> ChainEdges; // by place in Chain: the edge from the crossing before
     // The crossings into the goal's tile that reach the goal, with what they still cost to it.
     TArray<std::pair<int32, float>> GoalJoins;
 
