@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <latch>
 #include <limits>
@@ -78,6 +79,21 @@ constexpr float EstimateWeight = 1.5f;
 
 // The cost of a polygon that a tile's search did not reach.
 constexpr float Unreached = std::numeric_limits<float>::infinity();
+
+// An entry of the heap of the search over crossings: the node's estimated total and the node in
+// one integer, which orders as the pair (total, node) does: the float's bits turned so that they
+// sort as the float, above the node. One integer compare per step of the heap, not a pair's.
+uint64 HeapKey(float Total, int32 Node)
+{
+    uint32 Bits = 0;
+    std::memcpy(&Bits, &Total, sizeof(Bits));
+    Bits = (Bits & 0x80000000u) != 0 ? ~Bits : Bits | 0x80000000u;
+    return (uint64{Bits} << 32) | static_cast<uint32>(Node);
+}
+int32 HeapNode(uint64 Key)
+{
+    return static_cast<int32>(static_cast<uint32>(Key & 0xFFFFFFFFu));
+}
 
 template <typename T>
 size_t BytesOf(const TArray<T>& Array)
@@ -694,7 +710,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     const uint32 Seen = NodeStamp, Done = NodeStamp + 1;
     const int32 Goal = static_cast<int32>(Nodes.size());
     const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
-    const auto Greater = std::greater<std::pair<float, int32>>();
+    const auto Greater = std::greater<uint64>();
     NodeHeap.clear();
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
@@ -713,7 +729,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         }
         State.Cost = Cost;
         State.Parent = Parent;
-        NodeHeap.emplace_back(Cost + State.Estimate, Node);
+        NodeHeap.push_back(HeapKey(Cost + State.Estimate, Node));
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
     };
 
@@ -765,7 +781,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     while (!NodeHeap.empty())
     {
         std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
-        const int32 Current = NodeHeap.back().second;
+        const int32 Current = HeapNode(NodeHeap.back());
         NodeHeap.pop_back();
         FNodeState& State = NodeStates[static_cast<size_t>(Current)];
         if (State.Stamp == Done)

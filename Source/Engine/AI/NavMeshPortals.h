@@ -218,7 +218,7 @@ private:
     };
     TArray<FNodeState> NodeStates;
     uint32 NodeStamp = 0;
-    TArray<std::pair<float, int32>> NodeHeap;
+    TArray<uint64> NodeHeap; // HeapKey: estimated total and node
     TArray<int32> Chain;
     TArray<int32> ChainEdges; // by place in Chain: the edge from the crossing before
     // The crossings into the goal's tile that reach the goal, with what they still cost to it.
