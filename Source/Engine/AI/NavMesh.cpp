@@ -990,7 +990,7 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         }
         PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
     }
-    TileAreas.assign(static_cast<size_t>(Mesh->getMaxTiles()), {});
+    AreaTiles.assign(static_cast<size_t>(Mesh->getMaxTiles()), {});
     PolyAreaIds.clear();
     PolyAreaIds.reserve(static_cast<size_t>(PolyCount));
     for (int I = 0; I < Mesh->getMaxTiles(); ++I)
@@ -1000,7 +1000,7 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         {
             continue;
         }
-        TileAreas[static_cast<size_t>(I)] = {static_cast<int32>(PolyAreaIds.size()), Tile->header->polyCount,
+        AreaTiles[static_cast<size_t>(I)] = {static_cast<int32>(PolyAreaIds.size()), Tile->header->polyCount,
                                              Tile->salt};
         for (int P = 0; P < Tile->header->polyCount; ++P)
         {
@@ -1066,9 +1066,9 @@ const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
     {
         const size_t TileIndex = Mesh->decodePolyIdTile(PolyRef);
         const uint32 Poly = Mesh->decodePolyIdPoly(PolyRef);
-        if (TileIndex < TileAreas.size())
+        if (TileIndex < AreaTiles.size())
         {
-            const FTileAreas& Tile = TileAreas[TileIndex];
+            const FAreaTile& Tile = AreaTiles[TileIndex];
             if (Tile.Salt == Mesh->decodePolyIdSalt(PolyRef) && Poly < static_cast<uint32>(Tile.PolyCount))
             {
                 return Areas[PolyAreaIds[static_cast<size_t>(Tile.FirstPoly) + Poly]];

@@ -216,13 +216,13 @@ private:
     // The area id of every polygon, by Detour tile index (its first polygon here, its polygon
     // count and its salt, so that a reference Detour would refuse gets the base area as there):
     // a path's points read their areas from these few kilobytes instead of from each tile.
-    struct FTileAreas
+    struct FAreaTile
     {
         int32 FirstPoly = 0;
         int32 PolyCount = 0;
         uint32 Salt = 0;
     };
-    TArray<FTileAreas> TileAreas;
+    TArray<FAreaTile> AreaTiles;
     TArray<uint8> PolyAreaIds;
     // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
