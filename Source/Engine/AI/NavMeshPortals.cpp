@@ -370,8 +370,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         ExitTreeSize += TileInfos[TileOfPoly(Nodes[N].From)].PolyCount;
         EdgeRoom[N + 1] = EdgeRoom[N] + (ExitStart[Into + 1] - ExitStart[Into]);
     }
-    Trees.assign(static_cast<size_t>(TreeSize), NoParent);
-    ExitTrees.assign(static_cast<size_t>(ExitTreeSize), NoParent);
+    Trees.assign(static_cast<size_t>(TreeSize), FTreeStep{});
+    ExitTrees.assign(static_cast<size_t>(ExitTreeSize), FTreeStep{});
     // The rows of each tile, and each crossing's place in the rows of the tiles it enters and leaves.
     GoalRowStart.assign(static_cast<size_t>(MaxTiles), 0);
     StartRowStart.assign(static_cast<size_t>(MaxTiles), 0);
@@ -416,11 +416,11 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     {
         const size_t Tile = TileOfPoly(Nodes[N].To);
         const FTileInfo& Info = TileInfos[Tile];
-        const uint16* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
+        const FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
         const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         const FNode& Leaving = Nodes[static_cast<size_t>(Edge.To)];
         int32 Length = 1;
-        for (int32 P = Leaving.From - Info.FirstPoly; Tree[P] != NoParent; P = Links[Tree[P]].From)
+        for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Tree[P].Next)
         {
             ++Length;
         }
@@ -432,11 +432,11 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             {
                 Out[Write].Ref = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
                 Out[Write].Portal = *Portal;
-                if (Tree[P] == NoParent)
+                if (Tree[P].Link == NoParent)
                 {
                     break;
                 }
-                Portal = &Links[Tree[P]];
+                Portal = &Links[Tree[P].Link];
                 P = Portal->From;
             }
         }
@@ -452,7 +452,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const size_t Tile = TileOfPoly(Node.To);
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
-            uint16* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
+            FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
+            const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
             const size_t Width = static_cast<size_t>(EntryStart[Tile + 1] - EntryStart[Tile]);
             FJoin* Column =
                 GoalRows.data() + static_cast<size_t>(GoalRowStart[Tile]) + static_cast<size_t>(EntrySlot[N]);
@@ -462,7 +463,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                 {
                     // Where the search entered the polygon: the middle of the portal of its link,
                     // or the crossing's point at the root.
-                    Tree[P] = Search.Parent[static_cast<size_t>(P)];
+                    const uint16 Link = Search.Parent[static_cast<size_t>(P)];
+                    Tree[P] = {Link, Link == NoParent ? uint16{0} : Links[Link].From};
                     FJoin& Join = Column[static_cast<size_t>(P) * Width];
                     Join.Cost = Search.Cost[static_cast<size_t>(P)];
                     Copy(Join.Point, &Search.Pos[static_cast<size_t>(P) * 3]);
@@ -493,7 +495,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const size_t Tile = TileOfPoly(Node.From);
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
-            uint16* Tree = ExitTrees.data() + static_cast<size_t>(ExitTreeStart[N]);
+            FTreeStep* Tree = ExitTrees.data() + static_cast<size_t>(ExitTreeStart[N]);
+            const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
             const size_t Width = static_cast<size_t>(ExitStart[Tile + 1] - ExitStart[Tile]);
             FJoin* Column = StartRows.data() + static_cast<size_t>(StartRowStart[Tile]) +
                             static_cast<size_t>(ExitSlot[N]);
@@ -503,7 +506,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                 if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
                 {
                     // Where the route leaves the polygon towards the crossing.
-                    Tree[P] = Search.Parent[static_cast<size_t>(P)];
+                    const uint16 Link = Search.Parent[static_cast<size_t>(P)];
+                    Tree[P] = {Link, Link == NoParent ? uint16{0} : Links[Link].To};
                     FJoin& Join = Column[static_cast<size_t>(P) * Width];
                     Join.Cost = Search.Cost[static_cast<size_t>(P)] + Crossing;
                     Copy(Join.Point, &Search.Pos[static_cast<size_t>(P) * 3]);
@@ -856,12 +860,12 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             CorridorPortals[static_cast<size_t>(Index)] = Portal;
         }
     };
-    const auto AppendReversed = [&](size_t Tile, int32 Last, auto&& LinkInto)
+    const auto AppendReversed = [&](size_t Tile, int32 Last, const FTreeStep* Tree)
     {
         const FTileInfo& Info = TileInfos[Tile];
         const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         int32 Length = 1;
-        for (int32 P = Last; LinkInto(P) != NoParent; P = Links[LinkInto(P)].From)
+        for (int32 P = Last; Tree[P].Link != NoParent; P = Tree[P].Next)
         {
             ++Length;
         }
@@ -872,13 +876,13 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             {
                 OutPolys[Write] = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
             }
-            const uint16 Link = LinkInto(P);
+            const uint16 Link = Tree[P].Link;
             if (Link == NoParent)
             {
                 break;
             }
             SetPortal(Write - 1, &Links[Link]);
-            P = Links[Link].From;
+            P = Tree[P].Next;
         }
         OutCount += Length;
         if (OutCount > MaxPolys)
@@ -889,7 +893,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     };
     // In the start's tile, the backward tree of the first crossing leads from the start to it.
     {
-        const uint16* Tree =
+        const FTreeStep* Tree =
             ExitTrees.data() + static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Chain[0])]);
         const FPortal* Portals = LinkPortals.data() + static_cast<size_t>(TileLinkBase[StartTile]);
         for (int32 P = StartLocal;;)
@@ -900,13 +904,13 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
                 break;
             }
             OutPolys[OutCount++] = PolyRefs[static_cast<size_t>(StartInfo.FirstPoly + P)];
-            const uint16 Link = Tree[P];
+            const uint16 Link = Tree[P].Link;
             if (Link == NoParent)
             {
                 break;
             }
             SetPortal(OutCount - 1, &Portals[Link]);
-            P = Portals[Link].To;
+            P = Tree[P].Next;
         }
     }
     SetPortal(OutCount - 1, &Nodes[static_cast<size_t>(Chain[0])].Portal);
@@ -932,8 +936,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     {
         // In the goal's tile, the tree of the last crossing, back from the goal.
         const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
-        const uint16* Tree = Trees.data() + static_cast<size_t>(TreeStart[Entry]);
-        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P]; });
+        AppendReversed(EndTile, EndLocal, Trees.data() + static_cast<size_t>(TreeStart[Entry]));
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
 }

@@ -187,14 +187,21 @@ private:
     TArray<int32> EdgeStart;     // by node + 1: its edges in Edges
     TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
     TArray<FRunStep> Runs;       //
-    // By node, the tree of its search into its tile (one link per polygon there, the link by which
-    // the search reached the polygon; NoParent at the crossing's own polygon and where unreached),
-    // and the tree of a backward search of the tile it leaves (the link by which the route leaves
-    // each polygon towards the crossing). Only the corridors to a query's start and goal read them.
+    // By node, the tree of its search into its tile (a step per polygon there: the link by which
+    // the search reached the polygon, NoParent at the crossing's own polygon and where unreached,
+    // and the polygon at that link's other end), and the tree of a backward search of the tile it
+    // leaves (the link by which the route leaves each polygon towards the crossing). Only the
+    // corridors to a query's start and goal read them; with the next polygon in the step, a walk
+    // down a tree reads the tree alone, and the portals' lines come in side by side later.
+    struct FTreeStep
+    {
+        uint16 Link = NoParent;
+        uint16 Next = 0; // local polygon index
+    };
     TArray<int64> TreeStart;
-    TArray<uint16> Trees;
+    TArray<FTreeStep> Trees;
     TArray<int64> ExitTreeStart;
-    TArray<uint16> ExitTrees;
+    TArray<FTreeStep> ExitTrees;
     // The costs of those trees, by tile, polygon by polygon, the crossings into the tile (goal
     // rows) or out of it (start rows) side by side: a query reads the one row of its goal's polygon
     // and the one of its start's, a cache line or two, where a tree per crossing would cost a line
