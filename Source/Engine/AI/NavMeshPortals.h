@@ -9,10 +9,11 @@
 // graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
 // inside T from the entry crossing; each edge keeps its corridor (the polygons from the entry to
 // the exit, each with the portal it is left by, side by side), so that a query copies corridors
-// rather than searching again, and the search's tree (its parents, with their costs) is kept to
-// cost a goal in T and read the corridor to it. Likewise a backward search inside the tile that each
-// crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
-// therefore searches nothing but the crossings.
+// rather than searching again, and the search's tree (its parents) is kept to read the corridor
+// to a goal in T, its costs (with where the route enters each polygon) in rows by polygon, the
+// crossings into T side by side, to cost the goal. Likewise a backward search inside the tile
+// that each crossing leaves is kept, from which a start in that tile is joined to the crossing. A
+// query therefore searches nothing but the crossings.
 //
 // Cost model (the same inside a tile, in the edges, at the start and at the goal; Recast units,
 // centimetres): moving inside polygon P from the point where the route entered P to the point
