@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 static_assert(std::is_same_v<dtPolyRef, uint32>, "Detour must be built with 32-bit polygon references");
 
@@ -989,6 +990,23 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         }
         PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
     }
+    AreaTiles.assign(static_cast<size_t>(Mesh->getMaxTiles()), {});
+    PolyAreaIds.clear();
+    PolyAreaIds.reserve(static_cast<size_t>(PolyCount));
+    for (int I = 0; I < Mesh->getMaxTiles(); ++I)
+    {
+        const dtMeshTile* Tile = std::as_const(*Mesh).getTile(I);
+        if (Tile == nullptr || Tile->header == nullptr)
+        {
+            continue;
+        }
+        AreaTiles[static_cast<size_t>(I)] = {static_cast<int32>(PolyAreaIds.size()), Tile->header->polyCount,
+                                             Tile->salt};
+        for (int P = 0; P < Tile->header->polyCount; ++P)
+        {
+            PolyAreaIds.push_back(Tile->polys[P].getArea());
+        }
+    }
     // A search keeps a node per polygon, and per side through which it entered a polygon on a
     // tile edge (up to 4): room for all of them, so a search gives up only on levels larger than
     // Detour's node indices reach.
@@ -1043,12 +1061,21 @@ size_t FNavMesh::GetCrossingGraphBytes() const
 
 const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
 {
-    unsigned char Area = RC_WALKABLE_AREA;
-    if (PolyRef == 0 || dtStatusFailed(Mesh->getPolyArea(PolyRef, &Area)))
+    // Detour's getPolyArea, on the mesh's own table.
+    if (PolyRef != 0)
     {
-        Area = RC_WALKABLE_AREA;
+        const size_t TileIndex = Mesh->decodePolyIdTile(PolyRef);
+        const uint32 Poly = Mesh->decodePolyIdPoly(PolyRef);
+        if (TileIndex < AreaTiles.size())
+        {
+            const FAreaTile& Tile = AreaTiles[TileIndex];
+            if (Tile.Salt == Mesh->decodePolyIdSalt(PolyRef) && Poly < static_cast<uint32>(Tile.PolyCount))
+            {
+                return Areas[PolyAreaIds[static_cast<size_t>(Tile.FirstPoly) + Poly]];
+            }
+        }
     }
-    return Areas[Area];
+    return Areas[RC_WALKABLE_AREA];
 }
 
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
@@ -1198,16 +1225,18 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     }
     // Cost: each segment's length times its area's cost, plus the entering cost of each area
     // the path moves into.
+    const FArea* Previous = nullptr;
     for (int I = 0; I + 1 < PointCount; ++I)
     {
         const FNavPathPoint& From = OutPath.PathPoints[static_cast<size_t>(I)];
         const FArea& Area = GetAreaOfPoly(From.NodeRef);
         OutPath.Cost += (OutPath.PathPoints[static_cast<size_t>(I) + 1].Location - From.Location).Size() *
                         Area.DefaultCost;
-        if (I > 0 && &GetAreaOfPoly(OutPath.PathPoints[static_cast<size_t>(I) - 1].NodeRef) != &Area)
+        if (Previous != nullptr && Previous != &Area)
         {
             OutPath.Cost += Area.FixedAreaEnteringCost;
         }
+        Previous = &Area;
     }
     return TResult<void>::Ok();
 }

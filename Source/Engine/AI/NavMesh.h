@@ -213,6 +213,17 @@ private:
 
     int32 PolyCount = 0;
     int32 SearchNodeCount = 0;
+    // The area id of every polygon, by Detour tile index (its first polygon here, its polygon
+    // count and its salt, so that a reference Detour would refuse gets the base area as there):
+    // a path's points read their areas from these few kilobytes instead of from each tile.
+    struct FAreaTile
+    {
+        int32 FirstPoly = 0;
+        int32 PolyCount = 0;
+        uint32 Salt = 0;
+    };
+    TArray<FAreaTile> AreaTiles;
+    TArray<uint8> PolyAreaIds;
     // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
     TArray<float> StraightPoints;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <latch>
 #include <limits>
@@ -78,6 +79,21 @@ constexpr float EstimateWeight = 1.5f;
 
 // The cost of a polygon that a tile's search did not reach.
 constexpr float Unreached = std::numeric_limits<float>::infinity();
+
+// An entry of the heap of the search over crossings: the node's estimated total and the node in
+// one integer, which orders as the pair (total, node) does: the float's bits turned so that they
+// sort as the float, above the node. One integer compare per step of the heap, not a pair's.
+uint64 HeapKey(float Total, int32 Node)
+{
+    uint32 Bits = 0;
+    std::memcpy(&Bits, &Total, sizeof(Bits));
+    Bits = (Bits & 0x80000000u) != 0 ? ~Bits : Bits | 0x80000000u;
+    return (uint64{Bits} << 32) | static_cast<uint32>(Node);
+}
+int32 HeapNode(uint64 Key)
+{
+    return static_cast<int32>(static_cast<uint32>(Key & 0xFFFFFFFFu));
+}
 
 template <typename T>
 size_t BytesOf(const TArray<T>& Array)
@@ -354,8 +370,42 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         ExitTreeSize += TileInfos[TileOfPoly(Nodes[N].From)].PolyCount;
         EdgeRoom[N + 1] = EdgeRoom[N] + (ExitStart[Into + 1] - ExitStart[Into]);
     }
-    Trees.assign(static_cast<size_t>(TreeSize), FTreeStep{Unreached, NoParent});
-    ExitTrees.assign(static_cast<size_t>(ExitTreeSize), FTreeStep{Unreached, NoParent});
+    Trees.assign(static_cast<size_t>(TreeSize), FTreeStep{});
+    ExitTrees.assign(static_cast<size_t>(ExitTreeSize), FTreeStep{});
+    // The rows of each tile, and each crossing's place in the rows of the tiles it enters and leaves.
+    GoalRowStart.assign(static_cast<size_t>(MaxTiles), 0);
+    StartRowStart.assign(static_cast<size_t>(MaxTiles), 0);
+    {
+        int64 GoalSize = 0, StartSize = 0;
+        for (size_t T = 0; T < static_cast<size_t>(MaxTiles); ++T)
+        {
+            GoalRowStart[T] = GoalSize;
+            GoalSize += int64{TileInfos[T].PolyCount} * (EntryStart[T + 1] - EntryStart[T]);
+            StartRowStart[T] = StartSize;
+            StartSize += int64{TileInfos[T].PolyCount} * (ExitStart[T + 1] - ExitStart[T]);
+        }
+        GoalRows.assign(static_cast<size_t>(GoalSize), FJoin{Unreached, {}});
+        StartRows.assign(static_cast<size_t>(StartSize), FJoin{Unreached, {}});
+    }
+    TArray<int32> EntrySlot(Nodes.size(), 0), ExitSlot(Nodes.size(), 0);
+    size_t MostEntries = 0;
+    for (size_t T = 0; T < static_cast<size_t>(MaxTiles); ++T)
+    {
+        for (int32 E = EntryStart[T]; E < EntryStart[T + 1]; ++E)
+        {
+            EntrySlot[static_cast<size_t>(Entries[static_cast<size_t>(E)])] = E - EntryStart[T];
+        }
+        for (int32 E = ExitStart[T]; E < ExitStart[T + 1]; ++E)
+        {
+            ExitSlot[static_cast<size_t>(Exits[static_cast<size_t>(E)])] = E - ExitStart[T];
+        }
+        MostEntries = std::max(MostEntries, static_cast<size_t>(EntryStart[T + 1] - EntryStart[T]));
+    }
+    NodePoints.resize(Nodes.size());
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        Copy(NodePoints[N].data(), Nodes[N].Pos);
+    }
     TArray<FEdge> RoomEdges(static_cast<size_t>(EdgeRoom.back()));
     TArray<int32> EdgeCount(Nodes.size(), 0);
     TArray<int32> RoomRunLength(RoomEdges.size(), 0);
@@ -370,7 +420,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         const FNode& Leaving = Nodes[static_cast<size_t>(Edge.To)];
         int32 Length = 1;
-        for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Links[Tree[P].Link].From)
+        for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Tree[P].Next)
         {
             ++Length;
         }
@@ -403,11 +453,21 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.To - Info.FirstPoly, Node.Pos, false);
             FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[N]);
+            const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
+            const size_t Width = static_cast<size_t>(EntryStart[Tile + 1] - EntryStart[Tile]);
+            FJoin* Column =
+                GoalRows.data() + static_cast<size_t>(GoalRowStart[Tile]) + static_cast<size_t>(EntrySlot[N]);
             for (int32 P = 0; P < Info.PolyCount; ++P)
             {
                 if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
                 {
-                    Tree[P] = {Search.Cost[static_cast<size_t>(P)], Search.Parent[static_cast<size_t>(P)]};
+                    // Where the search entered the polygon: the middle of the portal of its link,
+                    // or the crossing's point at the root.
+                    const uint16 Link = Search.Parent[static_cast<size_t>(P)];
+                    Tree[P] = {Link, Link == NoParent ? uint16{0} : Links[Link].From};
+                    FJoin& Join = Column[static_cast<size_t>(P) * Width];
+                    Join.Cost = Search.Cost[static_cast<size_t>(P)];
+                    Copy(Join.Point, &Search.Pos[static_cast<size_t>(P) * 3]);
                 }
             }
             FEdge* Out = RoomEdges.data() + static_cast<size_t>(EdgeRoom[N]);
@@ -427,7 +487,6 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
                             StepCost(static_cast<int32>(Tile), From,
                                      &Search.Pos[static_cast<size_t>(From) * 3], Leaving.Pos) +
                             EnteringCost(Leaving.From, Leaving.To);
-                Copy(Edge.ToPos, Leaving.Pos);
                 RoomRunLength[static_cast<size_t>(EdgeRoom[N] + Count - 1)] = WalkRun(N, Edge, nullptr);
             }
             EdgeCount[N] = Count;
@@ -437,13 +496,21 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             const FTileInfo& Info = TileInfos[Tile];
             SearchTile(Search, static_cast<int32>(Tile), Node.From - Info.FirstPoly, Node.Pos, true);
             FTreeStep* Tree = ExitTrees.data() + static_cast<size_t>(ExitTreeStart[N]);
+            const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
+            const size_t Width = static_cast<size_t>(ExitStart[Tile + 1] - ExitStart[Tile]);
+            FJoin* Column = StartRows.data() + static_cast<size_t>(StartRowStart[Tile]) +
+                            static_cast<size_t>(ExitSlot[N]);
             const float Crossing = EnteringCost(Node.From, Node.To);
             for (int32 P = 0; P < Info.PolyCount; ++P)
             {
                 if (Search.Seen[static_cast<size_t>(P)] == Search.Stamp)
                 {
-                    Tree[P] = {Search.Cost[static_cast<size_t>(P)] + Crossing,
-                               Search.Parent[static_cast<size_t>(P)]};
+                    // Where the route leaves the polygon towards the crossing.
+                    const uint16 Link = Search.Parent[static_cast<size_t>(P)];
+                    Tree[P] = {Link, Link == NoParent ? uint16{0} : Links[Link].To};
+                    FJoin& Join = Column[static_cast<size_t>(P) * Width];
+                    Join.Cost = Search.Cost[static_cast<size_t>(P)] + Crossing;
+                    Copy(Join.Point, &Search.Pos[static_cast<size_t>(P) * 3]);
                 }
             }
         }
@@ -453,6 +520,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     // corridor goes.
     const size_t NodeSlots = Nodes.size() + 1;
     NodeStates.assign(NodeSlots, {});
+    EdgeStart.assign(Nodes.size() + 1, 0);
     const auto Compact = [&]() noexcept
     {
         size_t EdgeTotal = 0;
@@ -464,14 +532,14 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
         RunStart.assign(EdgeTotal + 1, 0);
         for (size_t N = 0; N < Nodes.size(); ++N)
         {
-            NodeStates[N].FirstEdge = static_cast<int32>(Edges.size());
+            EdgeStart[N] = static_cast<int32>(Edges.size());
             const size_t Room = static_cast<size_t>(EdgeRoom[N]);
             for (size_t K = 0; K < static_cast<size_t>(EdgeCount[N]); ++K)
             {
                 RunStart[Edges.size() + 1] = RunStart[Edges.size()] + RoomRunLength[Room + K];
                 Edges.push_back(RoomEdges[Room + K]);
             }
-            NodeStates[N].EdgeEnd = static_cast<int32>(Edges.size());
+            EdgeStart[N + 1] = static_cast<int32>(Edges.size());
         }
         Runs.assign(static_cast<size_t>(RunStart.back()), {});
     };
@@ -506,7 +574,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             {
                 for (size_t N = First; N < std::min(First + Batch, Count); ++N)
                 {
-                    for (int32 E = NodeStates[N].FirstEdge; E < NodeStates[N].EdgeEnd; ++E)
+                    for (int32 E = EdgeStart[N]; E < EdgeStart[N + 1]; ++E)
                     {
                         WalkRun(N, Edges[static_cast<size_t>(E)],
                                 &Runs[static_cast<size_t>(RunStart[static_cast<size_t>(E)])]);
@@ -540,6 +608,8 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
 
     NodeHeap.reserve(Edges.size() + 2 * Nodes.size() + 2);
     Chain.assign(NodeSlots, 0);
+    ChainEdges.assign(NodeSlots, 0);
+    GoalJoins.reserve(MostEntries);
     CorridorPortals.assign(static_cast<size_t>(std::max(MaxCorridor, 1)), nullptr);
     return true;
 }
@@ -631,93 +701,83 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     const int32 StartLocal = static_cast<int32>(Mesh->decodePolyIdPoly(StartRef));
     const int32 EndLocal = static_cast<int32>(Mesh->decodePolyIdPoly(EndRef));
 
-    if (++NodeStamp == 0)
+    // Two stamps a query (reached, settled); before they would wrap, every stale one is cleared.
+    if (NodeStamp >= std::numeric_limits<uint32>::max() - 3)
     {
         for (FNodeState& State : NodeStates)
         {
-            State.Seen = State.Done = State.GoalSeen = 0;
+            State.Stamp = 0;
         }
-        NodeStamp = 1;
+        NodeStamp = 0;
     }
+    NodeStamp += 2;
+    const uint32 Seen = NodeStamp, Done = NodeStamp + 1;
     const int32 Goal = static_cast<int32>(Nodes.size());
     const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
-    const auto Greater = std::greater<std::pair<float, int32>>();
+    const auto Greater = std::greater<uint64>();
     NodeHeap.clear();
-    const auto Reach = [&](int32 Node, float Cost, int32 Parent, int32 ParentEdge, const float* Pos)
+    const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
         FNodeState& State = NodeStates[static_cast<size_t>(Node)];
-        if (State.Seen == NodeStamp)
+        if (State.Stamp >= Seen)
         {
-            if (Cost >= State.Cost || State.Done == NodeStamp)
+            if (Cost >= State.Cost || State.Stamp == Done)
             {
                 return;
             }
         }
         else
         {
-            State.Seen = NodeStamp;
+            State.Stamp = Seen;
             State.Estimate = Pos ? Estimate(Pos) : 0.f;
         }
         State.Cost = Cost;
         State.Parent = Parent;
-        State.ParentEdge = ParentEdge;
-        NodeHeap.emplace_back(Cost + State.Estimate, Node);
+        NodeHeap.push_back(HeapKey(Cost + State.Estimate, Node));
         std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
-    };
-
-    // Where a search kept in a tree met a polygon: the middle of the portal of its link there, or
-    // the crossing's own point at the tree's root.
-    const auto Middle = [&](size_t Tile, uint16 Link, const float* Root, float* Out)
-    {
-        if (Link == NoParent)
-        {
-            Copy(Out, Root);
-            return;
-        }
-        const FPortal& Portal = LinkPortals[static_cast<size_t>(TileLinkBase[Tile]) + Link];
-        for (int K = 0; K < 3; ++K)
-        {
-            Out[K] = (Portal.Left[K] + Portal.Right[K]) * 0.5f;
-        }
     };
 
     // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
     // goal's polygon, and on from where the route enters it.
-    bool bAnyEntry = false;
-    for (int32 E = EntryStart[EndTile]; E < EntryStart[EndTile + 1]; ++E)
+    GoalJoins.clear();
     {
-        const size_t N = static_cast<size_t>(Entries[static_cast<size_t>(E)]);
-        const FTreeStep& Step = Trees[static_cast<size_t>(TreeStart[N]) + static_cast<size_t>(EndLocal)];
-        if (Step.Cost == Unreached)
+        const int32 First = EntryStart[EndTile];
+        const size_t Width = static_cast<size_t>(EntryStart[EndTile + 1] - First);
+        const FJoin* Row = GoalRows.data() + static_cast<size_t>(GoalRowStart[EndTile]) +
+                           static_cast<size_t>(EndLocal) * Width;
+        for (size_t E = 0; E < Width; ++E)
         {
-            continue;
+            if (Row[E].Cost == Unreached)
+            {
+                continue;
+            }
+            GoalJoins.emplace_back(Entries[static_cast<size_t>(First) + E],
+                                   Row[E].Cost +
+                                       StepCost(static_cast<int32>(EndTile), EndLocal, Row[E].Point, EndPos));
         }
-        float Enter[3];
-        Middle(EndTile, Step.Link, Nodes[N].Pos, Enter);
-        NodeStates[N].GoalSeen = NodeStamp;
-        NodeStates[N].GoalCost = Step.Cost + StepCost(static_cast<int32>(EndTile), EndLocal, Enter, EndPos);
-        bAnyEntry = true;
     }
-    if (!bAnyEntry)
+    if (GoalJoins.empty())
     {
         return ECorridor::Unreachable;
     }
 
     // The crossings out of the start's tile, costed by their backward trees.
-    for (int32 E = ExitStart[StartTile]; E < ExitStart[StartTile + 1]; ++E)
     {
-        const int32 Exit = Exits[static_cast<size_t>(E)];
-        const FTreeStep& Step = ExitTrees[static_cast<size_t>(ExitTreeStart[static_cast<size_t>(Exit)]) +
-                                          static_cast<size_t>(StartLocal)];
-        if (Step.Cost == Unreached)
+        const int32 First = ExitStart[StartTile];
+        const size_t Width = static_cast<size_t>(ExitStart[StartTile + 1] - First);
+        const FJoin* Row = StartRows.data() + static_cast<size_t>(StartRowStart[StartTile]) +
+                           static_cast<size_t>(StartLocal) * Width;
+        for (size_t E = 0; E < Width; ++E)
         {
-            continue;
+            if (Row[E].Cost == Unreached)
+            {
+                continue;
+            }
+            const int32 Exit = Exits[static_cast<size_t>(First) + E];
+            Reach(Exit,
+                  Row[E].Cost + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Row[E].Point),
+                  -1, NodePoints[static_cast<size_t>(Exit)].data());
         }
-        const FNode& Node = Nodes[static_cast<size_t>(Exit)];
-        float Leave[3];
-        Middle(StartTile, Step.Link, Node.Pos, Leave);
-        Reach(Exit, Step.Cost + StepCost(static_cast<int32>(StartTile), StartLocal, StartPos, Leave), -1, -1,
-              Node.Pos);
     }
 
     // A* over the crossings.
@@ -725,28 +785,33 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     while (!NodeHeap.empty())
     {
         std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
-        const int32 Current = NodeHeap.back().second;
+        const int32 Current = HeapNode(NodeHeap.back());
         NodeHeap.pop_back();
         FNodeState& State = NodeStates[static_cast<size_t>(Current)];
-        if (State.Done == NodeStamp)
+        if (State.Stamp == Done)
         {
             continue;
         }
-        State.Done = NodeStamp;
+        State.Stamp = Done;
         if (Current == Goal)
         {
             bFound = true;
             break;
         }
         const float Cost = State.Cost;
-        if (State.GoalSeen == NodeStamp)
+        for (const auto& [Entry, ToGoal] : GoalJoins)
         {
-            Reach(Goal, Cost + State.GoalCost, Current, -1, nullptr);
+            if (Entry == Current)
+            {
+                Reach(Goal, Cost + ToGoal, Current, nullptr);
+                break;
+            }
         }
-        for (int32 E = State.FirstEdge; E < State.EdgeEnd; ++E)
+        for (int32 E = EdgeStart[static_cast<size_t>(Current)];
+             E < EdgeStart[static_cast<size_t>(Current) + 1]; ++E)
         {
             const FEdge& Edge = Edges[static_cast<size_t>(E)];
-            Reach(Edge.To, Cost + Edge.Cost, Current, E, Edge.ToPos);
+            Reach(Edge.To, Cost + Edge.Cost, Current, NodePoints[static_cast<size_t>(Edge.To)].data());
         }
     }
     if (!bFound)
@@ -762,6 +827,27 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         Chain[static_cast<size_t>(ChainCount++)] = Node;
     }
     std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+    // The edge into each crossing of the chain from the one before (one edge per pair of
+    // crossings). Their corridors are read next and are rarely in the cache: a prefetch of every
+    // line of them first lets the memory fetch them side by side rather than run by run.
+    for (int32 I = 1; I < ChainCount; ++I)
+    {
+        const int32 From = Chain[static_cast<size_t>(I) - 1], To = Chain[static_cast<size_t>(I)];
+        int32 Found = EdgeStart[static_cast<size_t>(From)];
+        while (Found + 1 < EdgeStart[static_cast<size_t>(From) + 1] &&
+               Edges[static_cast<size_t>(Found)].To != To)
+        {
+            ++Found;
+        }
+        ChainEdges[static_cast<size_t>(I)] = Found;
+        const char* First = reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found)]);
+        const char* End =
+            reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found) + 1]);
+        for (const char* Line = First; Line < End; Line += 64)
+        {
+            __builtin_prefetch(Line);
+        }
+    }
 
     // The corridor: in each tile, the polygons from where the route enters to where it leaves,
     // read from a tree of the links by which each polygon was reached (so walked backwards and
@@ -774,12 +860,12 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             CorridorPortals[static_cast<size_t>(Index)] = Portal;
         }
     };
-    const auto AppendReversed = [&](size_t Tile, int32 Last, auto&& LinkInto)
+    const auto AppendReversed = [&](size_t Tile, int32 Last, const FTreeStep* Tree)
     {
         const FTileInfo& Info = TileInfos[Tile];
         const FPortal* Links = LinkPortals.data() + static_cast<size_t>(TileLinkBase[Tile]);
         int32 Length = 1;
-        for (int32 P = Last; LinkInto(P) != NoParent; P = Links[LinkInto(P)].From)
+        for (int32 P = Last; Tree[P].Link != NoParent; P = Tree[P].Next)
         {
             ++Length;
         }
@@ -790,13 +876,13 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             {
                 OutPolys[Write] = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
             }
-            const uint16 Link = LinkInto(P);
+            const uint16 Link = Tree[P].Link;
             if (Link == NoParent)
             {
                 break;
             }
             SetPortal(Write - 1, &Links[Link]);
-            P = Links[Link].From;
+            P = Tree[P].Next;
         }
         OutCount += Length;
         if (OutCount > MaxPolys)
@@ -824,15 +910,14 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
                 break;
             }
             SetPortal(OutCount - 1, &Portals[Link]);
-            P = Portals[Link].To;
+            P = Tree[P].Next;
         }
     }
     SetPortal(OutCount - 1, &Nodes[static_cast<size_t>(Chain[0])].Portal);
     // Through each tile between, the kept corridor of the edge taken, with its portals.
     for (int32 I = 1; I < ChainCount && !bFull; ++I)
     {
-        const size_t Edge =
-            static_cast<size_t>(NodeStates[static_cast<size_t>(Chain[static_cast<size_t>(I)])].ParentEdge);
+        const size_t Edge = static_cast<size_t>(ChainEdges[static_cast<size_t>(I)]);
         const FRunStep* Run = Runs.data() + static_cast<size_t>(RunStart[Edge]);
         const int32 Length = RunStart[Edge + 1] - RunStart[Edge];
         for (int32 K = 0; K < Length; ++K)
@@ -851,8 +936,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     {
         // In the goal's tile, the tree of the last crossing, back from the goal.
         const size_t Entry = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
-        const FTreeStep* Tree = Trees.data() + static_cast<size_t>(TreeStart[Entry]);
-        AppendReversed(EndTile, EndLocal, [&](int32 P) { return Tree[P].Link; });
+        AppendReversed(EndTile, EndLocal, Trees.data() + static_cast<size_t>(TreeStart[Entry]));
     }
     return bFull ? ECorridor::Truncated : ECorridor::Found;
 }
@@ -862,8 +946,10 @@ size_t FNavPortalGraph::GetMemoryBytes() const
     return BytesOf(TileInfos) + BytesOf(PolyRefs) + BytesOf(PolyAreas) + BytesOf(ForwardStart) +
            BytesOf(Forward) + BytesOf(BackwardStart) + BytesOf(Backward) + BytesOf(ExitStart) +
            BytesOf(Exits) + BytesOf(EntryStart) + BytesOf(Entries) + BytesOf(Nodes) + BytesOf(Edges) +
-           BytesOf(RunStart) + BytesOf(Runs) + BytesOf(TreeStart) + BytesOf(Trees) + BytesOf(ExitTreeStart) +
-           BytesOf(ExitTrees) + BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) +
+           BytesOf(EdgeStart) + BytesOf(RunStart) + BytesOf(Runs) + BytesOf(TreeStart) + BytesOf(Trees) +
+           BytesOf(ExitTreeStart) + BytesOf(ExitTrees) + BytesOf(GoalRowStart) + BytesOf(GoalRows) +
+           BytesOf(StartRowStart) + BytesOf(StartRows) + BytesOf(NodePoints) + BytesOf(GoalJoins) +
+           BytesOf(NodeStates) + BytesOf(NodeHeap) + BytesOf(Chain) + BytesOf(ChainEdges) +
            BytesOf(CorridorPortals) + BytesOf(TileLinkBase) + BytesOf(LinkPortals);
 }
 

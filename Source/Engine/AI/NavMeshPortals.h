@@ -9,10 +9,11 @@
 // graph has an edge to every crossing out of T that the floor of T reaches, costed by a search
 // inside T from the entry crossing; each edge keeps its corridor (the polygons from the entry to
 // the exit, each with the portal it is left by, side by side), so that a query copies corridors
-// rather than searching again, and the search's tree (its parents, with their costs) is kept to
-// cost a goal in T and read the corridor to it. Likewise a backward search inside the tile that each
-// crossing leaves is kept, from which a start in that tile is joined to the crossing. A query
-// therefore searches nothing but the crossings.
+// rather than searching again, and the search's tree (its parents) is kept to read the corridor
+// to a goal in T, its costs (with where the route enters each polygon) in rows by polygon, the
+// crossings into T side by side, to cost the goal. Likewise a backward search inside the tile
+// that each crossing leaves is kept, from which a start in that tile is joined to the crossing. A
+// query therefore searches nothing but the crossings.
 //
 // Cost model (the same inside a tile, in the edges, at the start and at the goal; Recast units,
 // centimetres): moving inside polygon P from the point where the route entered P to the point
@@ -103,13 +104,13 @@ private:
         float Pos[3] = {};
         FPortal Portal;
     };
-    // What the search over crossings reads of an edge: 20 bytes, the edges of a crossing side by
-    // side.
+    // What the search over crossings reads of an edge: 8 bytes, the edges of a crossing side by
+    // side. The edges, their ranges, the crossings' points and the search state make some 230 kB
+    // on the 640 m map, small enough to stay in a core's cache from one query to the next.
     struct FEdge
     {
         int32 To = 0; // node
         float Cost = 0.f;
-        float ToPos[3] = {}; // the node's point, kept here for the search's estimate
     };
     // One polygon of an edge's corridor and the portal by which the route leaves it (for the last,
     // the crossing at the edge's end). An edge's steps lie side by side, so a corridor is read as a
@@ -119,13 +120,14 @@ private:
         uint32 Ref = 0;
         FPortal Portal;
     };
-    // A step of a tree kept per crossing: the cost from the crossing to where the route enters
-    // (forward) or leaves (backward) the polygon, and the link of that step (NoParent at the
-    // crossing's own polygon). Cost and link in one record: one cache line per look-up.
-    struct FTreeStep
+    // How a polygon joins one crossing of its tile, read when a query's start or goal lies in the
+    // polygon: the cost from the crossing to where the route enters the polygon (or from where it
+    // leaves the polygon on to the crossing and over it), and that point (the middle of the portal,
+    // or the crossing's own point in the crossing's polygon). Unreached: an infinite cost.
+    struct FJoin
     {
         float Cost = 0.f;
-        uint16 Link = 0;
+        float Point[3] = {};
     };
     // A link between two polygons of one tile: the other polygon (local index), the link's index
     // among the tile's links (LinkPortals from TileLinkBase) and the portal's middle.
@@ -182,36 +184,53 @@ private:
     TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
     TArray<int32> Entries;       //
     TArray<FNode> Nodes;         //
-    TArray<FEdge> Edges;         // by node, from NodeStates[node].FirstEdge
+    TArray<FEdge> Edges;         // by node, from EdgeStart[node]
+    TArray<int32> EdgeStart;     // by node + 1: its edges in Edges
     TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
     TArray<FRunStep> Runs;       //
-    TArray<int64> TreeStart;     // by node: where its tree (one step per polygon of its tile) starts
-    TArray<FTreeStep> Trees;     // from the crossing into its tile; unreached: an infinite cost
-    // By node, a backward search of the tile it leaves: for each polygon there, the link by which
-    // the route leaves it towards the crossing (NoParent at the crossing's own polygon) and the
-    // cost from where it leaves on to the crossing and over it. Unreached: an infinite cost.
+    // By node, the tree of its search into its tile (a step per polygon there: the link by which
+    // the search reached the polygon, NoParent at the crossing's own polygon and where unreached,
+    // and the polygon at that link's other end), and the tree of a backward search of the tile it
+    // leaves (the link by which the route leaves each polygon towards the crossing). Only the
+    // corridors to a query's start and goal read them; with the next polygon in the step, a walk
+    // down a tree reads the tree alone, and the portals' lines come in side by side later.
+    struct FTreeStep
+    {
+        uint16 Link = NoParent;
+        uint16 Next = 0; // local polygon index
+    };
+    TArray<int64> TreeStart;
+    TArray<FTreeStep> Trees;
     TArray<int64> ExitTreeStart;
     TArray<FTreeStep> ExitTrees;
+    // The costs of those trees, by tile, polygon by polygon, the crossings into the tile (goal
+    // rows) or out of it (start rows) side by side: a query reads the one row of its goal's polygon
+    // and the one of its start's, a cache line or two, where a tree per crossing would cost a line
+    // per crossing.
+    TArray<int64> GoalRowStart; // by tile index
+    TArray<FJoin> GoalRows;
+    TArray<int64> StartRowStart; // by tile index
+    TArray<FJoin> StartRows;
+    TArray<std::array<float, 3>> NodePoints; // by node: its point, for the search's estimate
 
-    // Scratch of the search over crossings, by node (the goal is node Nodes.size()).
-    // One record per node, so that reaching a node touches one cache line.
-    struct FNodeState
+    // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,
+    // four to a cache line, and the crossings out of one tile (a settled node's neighbours) have
+    // neighbouring indices. A query's stamp S (even) marks a node reached, S + 1 settled; stamps
+    // only grow, so an older one is below S.
+    struct alignas(16) FNodeState
     {
-        uint32 Seen = 0;     // stamp: Cost, Estimate and Parent are this query's
-        uint32 Done = 0;     // stamp: settled
-        uint32 GoalSeen = 0; // stamp: GoalCost is this query's
+        uint32 Stamp = 0;
         float Cost = 0.f;
         float Estimate = 0.f;
-        float GoalCost = 0.f; // from the crossing into the goal's tile on to the goal
-        int32 Parent = -1;
-        int32 ParentEdge = -1; // the edge from Parent, -1 from the start
-        int32 FirstEdge = 0;   // the node's edges (fixed): with the state, one line less per node
-        int32 EdgeEnd = 0;
+        int32 Parent = -1; // -1: reached from the start
     };
     TArray<FNodeState> NodeStates;
     uint32 NodeStamp = 0;
-    TArray<std::pair<float, int32>> NodeHeap;
+    TArray<uint64> NodeHeap; // HeapKey: estimated total and node
     TArray<int32> Chain;
+    TArray<int32> ChainEdges; // by place in Chain: the edge from the crossing before
+    // The crossings into the goal's tile that reach the goal, with what they still cost to it.
+    TArray<std::pair<int32, float>> GoalJoins;
 
     // The portals of the last corridor: from polygon i into polygon i + 1.
     TArray<const FPortal*> CorridorPortals;

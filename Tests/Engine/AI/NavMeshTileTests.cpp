@@ -193,6 +193,34 @@ TEST(NavMeshTiles, CoarseSearchCostsAboutWhatDetoursDoes)
     EXPECT_GT(Compared, 50) << "most pairs lie tiles apart";
 }
 
+TEST(NavMeshTiles, PathPointAreasAndRefusedReferences)
+{
+    // The path crosses the jump strip, so some point lies on a jump polygon. A reference Detour
+    // would refuse (none, another salt, a polygon past its tile) has the base area, as there.
+    auto NavMesh = BuildOrFail(TiledLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    FNavigationPath Path;
+    ASSERT_TRUE(NavMesh->FindPath(West, East, Path));
+    const FNavMesh::FArea& Base = NavMesh->GetAreaOfPoly(0);
+    uint32 JumpRef = 0;
+    for (const FNavPathPoint& Point : Path.PathPoints)
+    {
+        if (NavMesh->GetAreaOfPoly(Point.NodeRef).AreaClass == UTestJumpArea::StaticClass())
+        {
+            JumpRef = static_cast<uint32>(Point.NodeRef);
+        }
+    }
+    ASSERT_NE(JumpRef, 0u) << "a point on the jump strip";
+    EXPECT_NE(&NavMesh->GetAreaOfPoly(JumpRef), &Base);
+    constexpr uint32 IndexBits = (1u << FNavMesh::TileAndPolyBits) - 1;
+    const uint32 OtherSalt = JumpRef ^ (1u << 31);
+    const uint32 PastEverything = (JumpRef & ~IndexBits) | IndexBits;
+    for (const uint32 Refused : {OtherSalt, PastEverything})
+    {
+        EXPECT_EQ(&NavMesh->GetAreaOfPoly(Refused), &Base) << Refused;
+    }
+}
+
 TEST(NavMeshTiles, CoarseSearchGoesRoundACostlyArea)
 {
     // A toll strip (cost 2, 500 to enter) across most of the width, five tiles from the start:
