@@ -5,10 +5,12 @@
 //   or turned), a step platform or nothing, and a jump strip across the middle.
 // - BM_NavMeshCacheLoad/<side m>: the same mesh loaded from a warm navmesh cache.
 // - BM_NavMeshFindPath/<side m>: 5,000 random start/end pairs (random points projected onto the
-//   mesh, pairs that the floor connects), each query timed on its own: counters p50_us and
-//   p99_us, and allocs_per_query (malloc-level, every allocation of the process during the
-//   queries; the path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and
-//   _p99: each pair's path cost over that of Detour's own search (not timed).
+//   mesh, pairs that the floor connects), each query timed on its own in each of the
+//   benchmark's passes: counters p50_us, p99_us and max_us over the pairs of each pair's median
+//   time across the passes (single_p50_us and single_p99_us: over every single timing), and
+//   allocs_per_query (malloc-level, every allocation of the process during the queries; the
+//   path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and _p99: each
+//   pair's path cost over that of Detour's own search (not timed).
 // - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
 //   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
 //   counter x_real_time is game seconds per wall second.
@@ -257,10 +259,12 @@ void BM_NavMeshFindPath(benchmark::State& State)
             Pairs.emplace_back(From + FVector(0, 0, 88), To + FVector(0, 0, 88));
         }
     }
-    std::vector<double> Micros(Pairs.size());
+    // Every pass times every pair; Passes[P][I] is pair I's time in pass P.
+    std::vector<std::vector<double>> Passes;
     uint64 Allocations = 0, Queries = 0, Partial = 0;
     for (auto _ : State)
     {
+        std::vector<double>& Micros = Passes.emplace_back(Pairs.size());
         const AllocationCounter::FScope Scope;
         for (size_t I = 0; I < Pairs.size(); ++I)
         {
@@ -297,13 +301,33 @@ void BM_NavMeshFindPath(benchmark::State& State)
     State.counters["cost_vs_detour_mean"] = RatioSum / static_cast<double>(std::max<size_t>(Pairs.size(), 1));
     State.counters["cost_vs_detour_max"] = RatioMax;
     State.counters["cost_vs_detour_min"] = RatioMin;
-    std::sort(Micros.begin(), Micros.end());
-    const auto Percentile = [&](double P)
-    { return Micros[static_cast<size_t>(P * static_cast<double>(Micros.size() - 1))]; };
+    // A pair's time is its median over the passes: a hard pair is slow in every pass and stays
+    // in the tail, while a stall of the core (an interrupt, another process, the host) lands in
+    // one pass only and drops out. The percentiles of the single timings are reported beside.
+    std::vector<double> PairMicros(Pairs.size()), Singles;
+    for (size_t I = 0; I < Pairs.size(); ++I)
+    {
+        std::vector<double> Times;
+        for (const std::vector<double>& Micros : Passes)
+        {
+            Times.push_back(Micros[I]);
+            Singles.push_back(Micros[I]);
+        }
+        std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2),
+                         Times.end());
+        PairMicros[I] = Times[Times.size() / 2];
+    }
+    std::sort(PairMicros.begin(), PairMicros.end());
+    std::sort(Singles.begin(), Singles.end());
+    const auto Percentile = [](const std::vector<double>& Sorted, double P) {
+        return Sorted.empty() ? 0.0 : Sorted[static_cast<size_t>(P * static_cast<double>(Sorted.size() - 1))];
+    };
     State.counters["pairs"] = static_cast<double>(Pairs.size());
-    State.counters["p50_us"] = Percentile(0.50);
-    State.counters["p99_us"] = Percentile(0.99);
-    State.counters["max_us"] = Micros.back();
+    State.counters["p50_us"] = Percentile(PairMicros, 0.50);
+    State.counters["p99_us"] = Percentile(PairMicros, 0.99);
+    State.counters["max_us"] = PairMicros.empty() ? 0.0 : PairMicros.back();
+    State.counters["single_p50_us"] = Percentile(Singles, 0.50);
+    State.counters["single_p99_us"] = Percentile(Singles, 0.99);
     State.counters["allocs_per_query"] =
         static_cast<double>(Allocations) / static_cast<double>(std::max<uint64>(Queries, 1));
     State.counters["partial"] = static_cast<double>(Partial);
