@@ -1036,6 +1036,29 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
         int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
         uint8 LeftType = 0, RightType = 0;
         uint32 LeftRef = Path[0], RightRef = Path[0];
+        // One side of the funnel (its point, index, reference and polygon type) becomes a corner
+        // of the path and the new apex; the funnel closes on it.
+        const auto TurnAt = [&](const float* Side, int32 SideIndex, uint32 SideRef, uint8 SideType)
+        {
+            if (const EStep Step = AppendCrossings(ApexIndex, SideIndex, Side); Step != EStep::Going)
+            {
+                return Step;
+            }
+            dtVcopy(Apex, Side);
+            ApexIndex = SideIndex;
+            const uint8 Flags = SideRef == 0 ? DT_STRAIGHTPATH_END
+                                : SideType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                    ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                    : 0;
+            if (const EStep Step = Append(Apex, Flags, SideRef); Step != EStep::Going)
+            {
+                return Step;
+            }
+            dtVcopy(FunnelLeft, Apex);
+            dtVcopy(FunnelRight, Apex);
+            LeftIndex = RightIndex = ApexIndex;
+            return EStep::Going;
+        };
         for (int32 I = 0; I < PathSize; ++I)
         {
             const float* Left = ClosestEnd;
@@ -1067,25 +1090,11 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
                 }
                 else
                 {
-                    // The left side becomes a corner of the path.
-                    if (const EStep Step = AppendCrossings(ApexIndex, LeftIndex, FunnelLeft);
+                    if (const EStep Step = TurnAt(FunnelLeft, LeftIndex, LeftRef, LeftType);
                         Step != EStep::Going)
                     {
                         return Step == EStep::Done;
                     }
-                    dtVcopy(Apex, FunnelLeft);
-                    ApexIndex = LeftIndex;
-                    const uint8 Flags = LeftRef == 0 ? DT_STRAIGHTPATH_END
-                                        : LeftType == DT_POLYTYPE_OFFMESH_CONNECTION
-                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
-                                            : 0;
-                    if (const EStep Step = Append(Apex, Flags, LeftRef); Step != EStep::Going)
-                    {
-                        return Step == EStep::Done;
-                    }
-                    dtVcopy(FunnelLeft, Apex);
-                    dtVcopy(FunnelRight, Apex);
-                    LeftIndex = RightIndex = ApexIndex;
                     I = ApexIndex;
                     continue;
                 }
@@ -1102,25 +1111,11 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
                 }
                 else
                 {
-                    // The right side becomes a corner of the path.
-                    if (const EStep Step = AppendCrossings(ApexIndex, RightIndex, FunnelRight);
+                    if (const EStep Step = TurnAt(FunnelRight, RightIndex, RightRef, RightType);
                         Step != EStep::Going)
                     {
                         return Step == EStep::Done;
                     }
-                    dtVcopy(Apex, FunnelRight);
-                    ApexIndex = RightIndex;
-                    const uint8 Flags = RightRef == 0 ? DT_STRAIGHTPATH_END
-                                        : RightType == DT_POLYTYPE_OFFMESH_CONNECTION
-                                            ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
-                                            : 0;
-                    if (const EStep Step = Append(Apex, Flags, RightRef); Step != EStep::Going)
-                    {
-                        return Step == EStep::Done;
-                    }
-                    dtVcopy(FunnelLeft, Apex);
-                    dtVcopy(FunnelRight, Apex);
-                    LeftIndex = RightIndex = ApexIndex;
                     I = ApexIndex;
                     continue;
                 }

@@ -29,6 +29,9 @@ struct FDerived : FBase
 {
     char Payload[200] = {};
 };
+// What the pool keeps for one FDerived: its size class's full block.
+constexpr std::size_t DerivedBlockBytes =
+    (sizeof(FDerived) + BlockPool::Step - 1) / BlockPool::Step * BlockPool::Step;
 } // namespace
 
 TEST(BlockPool, AFreedBlockServesTheNextObjectOfItsSizeClass)
@@ -48,8 +51,7 @@ TEST(BlockPool, AFreedBlockServesTheNextObjectOfItsSizeClass)
     EXPECT_NE(static_cast<void*>(Small), Address);
     FBase* Second = new FDerived;
     EXPECT_EQ(static_cast<void*>(Second), Address);
-    EXPECT_EQ(BlockPool::GetKeptBytes(),
-              Kept - ((sizeof(FDerived) + BlockPool::Step - 1) / BlockPool::Step) * BlockPool::Step);
+    EXPECT_EQ(BlockPool::GetKeptBytes(), Kept - DerivedBlockBytes);
     delete Second;
     delete Small;
 }
@@ -88,7 +90,5 @@ TEST(BlockPool, ABlockFreedOnAnotherThreadJoinsThatThreadsLists)
             KeptOnThread = BlockPool::GetKeptBytes();
         });
     Other.join();
-    EXPECT_EQ(KeptOnThread,
-              bPassThrough ? 0
-                           : ((sizeof(FDerived) + BlockPool::Step - 1) / BlockPool::Step) * BlockPool::Step);
+    EXPECT_EQ(KeptOnThread, bPassThrough ? 0 : DerivedBlockBytes);
 }
