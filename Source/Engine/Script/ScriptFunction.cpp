@@ -327,12 +327,8 @@ TResult<void> FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms)
     return TResult<void>::Error(EErrorKind::NotFound, "returned '" + Unknown + "', which is not an output");
 }
 
-bool FScriptFunction::IsNamedCall(lua_State* L, int First, int Count) const
+bool FScriptFunction::IsNamedTable(lua_State* L, int First) const
 {
-    if (Count != 1 || lua_type(L, First) != LUA_TTABLE)
-    {
-        return false;
-    }
     if (bHasTableOutput && ScriptValue::IsOutTable(L, First))
     {
         return false;

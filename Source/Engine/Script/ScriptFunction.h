@@ -22,9 +22,9 @@
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Function.h"
 
-#include <vector>
+#include <lua.hpp>
 
-struct lua_State;
+#include <vector>
 
 class FScriptFunction
 {
@@ -67,8 +67,15 @@ public:
     // Whether the call's arguments, Count values from First, are the named form: exactly one
     // table, unless it is an output table, or the first input is itself a table (a record or an
     // array) and none of the table's keys names an input, in which case the table is that first
-    // input.
-    bool IsNamedCall(lua_State* L, int First, int Count) const;
+    // input. FirstType is lua_type of the value at First (the caller has read it).
+    bool IsNamedCall(lua_State* L, int First, int Count, int FirstType) const
+    {
+        if (Count != 1 || FirstType != LUA_TTABLE)
+        {
+            return false;
+        }
+        return (!bHasTableOutput && !bFirstInputIsTable) || IsNamedTable(L, First);
+    }
     // Positional form: fills the block from Count values at First, one per input in order; the
     // values after the inputs must be output tables (or nil), one per output at most.
     TResult<void> ReadPositional(lua_State* L, int First, int Count, void* Parms,
@@ -106,6 +113,9 @@ private:
     // The values after the inputs are output tables or nil, one per output at most, each for a
     // table-valued output.
     TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
+    // IsNamedCall for one table at TableIndex when the function has a table-valued first input
+    // or a table-valued output.
+    bool IsNamedTable(lua_State* L, int TableIndex) const;
     // The input (its index among the inputs) that the string at Index names exactly, or -1.
     int32 FindInput(lua_State* L, int Index) const;
     // The common named call: reads the table at ArgsIndex in one pass, every key matched to an

@@ -232,8 +232,9 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
 
 // A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
 // table of named parameters. The closure is made once per class and name and cached, so
-// `local f = Class.Fn` is a resolved handle: calling it looks up nothing by name.
-int CallImpl(lua_State* L)
+// `local f = Class.Fn` is a resolved handle: calling it looks up nothing by name. Inlined into
+// its entry: this is the path content takes most, and it saves a call on each.
+[[gnu::always_inline]] inline int CallImpl(lua_State* L)
 {
     const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(1)));
     FScriptFunction* const Function = Call.Function;
@@ -243,11 +244,12 @@ int CallImpl(lua_State* L)
     UFunction* Native = Function->GetFunction();
     UObject* Target = nullptr;
     int First = 1;
+    const int FirstType = lua_type(L, 1);
     if (Native->HasAnyFunctionFlags(FUNC_Static))
     {
         // Class.Fn(...), Class:Fn(...) and obj:Fn(...) all reach a static function; an object
         // given to Class.Fn is an argument.
-        if (lua_type(L, 1) == LUA_TUSERDATA)
+        if (FirstType == LUA_TUSERDATA)
         {
             First = ToClass(L, 1) != nullptr || (bThroughObject && ToObject(L, 1).bIsObject) ? 2 : 1;
         }
@@ -273,7 +275,7 @@ int CallImpl(lua_State* L)
         First = 2;
     }
     const int Count = std::max(0, lua_gettop(L) - First + 1);
-    const bool bNamed = Function->IsNamedCall(L, First, Count);
+    const bool bNamed = Function->IsNamedCall(L, First, Count, First == 1 ? FirstType : lua_type(L, First));
     int Results = 1;
     {
         FParamBlock Parms(Native);
