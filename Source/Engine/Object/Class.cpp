@@ -196,6 +196,8 @@ FProperty* UFunction::AddParam(std::unique_ptr<FProperty> Param)
         Layout.Destroyed.push_back(Param.get());
     }
     Layout.bPlainData = Layout.Constructed.empty() && Layout.Destroyed.empty();
+    Layout.bSmallPlainData =
+        Layout.bPlainData && Layout.Size <= FParmsLayout::SmallSize && Layout.Alignment <= 16;
     if (Param->HasAnyPropertyFlags(CPF_OutParm))
     {
         FunctionFlags |= FUNC_HasOutParms;
@@ -255,14 +257,31 @@ void FFrame::CheckReturn(size_t ExpectedSize) const
 
 // ---------------------------------------------------------------------------------------------
 
-void FParamBlock::AllocateOnHeap()
+void FParamBlock::Prepare()
 {
     const auto Size = static_cast<size_t>(Layout->Size);
-    const auto Align = std::max<size_t>(static_cast<size_t>(Layout->Alignment), 16);
-    Heap = static_cast<uint8*>(
-        std::aligned_alloc(Align, std::max<size_t>((Size + Align - 1) / Align * Align, Align)));
-    UMBRIX_CHECK(Heap != nullptr, "out of memory for the parameters of '" + Function->GetName() + "'");
-    Data = Heap;
+    if (Size > InlineSize || Layout->Alignment > 16)
+    {
+        const auto Align = std::max<size_t>(static_cast<size_t>(Layout->Alignment), 16);
+        Heap = static_cast<uint8*>(
+            std::aligned_alloc(Align, std::max<size_t>((Size + Align - 1) / Align * Align, Align)));
+        UMBRIX_CHECK(Heap != nullptr, "out of memory for the parameters of '" + Function->GetName() + "'");
+        Data = Heap;
+    }
+    std::memset(Data, 0, Size);
+    for (const FProperty* P : Layout->Constructed)
+    {
+        P->InitializeValue(P->ContainerPtrToValuePtr(Data));
+    }
+}
+
+void FParamBlock::Release()
+{
+    for (const FProperty* P : Layout->Destroyed)
+    {
+        P->DestroyValue(P->ContainerPtrToValuePtr(Data));
+    }
+    std::free(Heap);
 }
 
 void* FParamBlock::CheckedPtr(FName ParamName, size_t Size)

@@ -37,6 +37,10 @@ struct FParmsLayout
     std::vector<const FProperty*> Destroyed;
     // Neither list has an entry: the block is zeroed memory and nothing else.
     bool bPlainData = true;
+    // Plain data of at most SmallSize bytes, aligned to at most 16: a block is SmallSize zeroed
+    // bytes on the stack and needs nothing else (what most calls are; tested once a call).
+    static constexpr int32 SmallSize = 32;
+    bool bSmallPlainData = true;
 };
 
 class UFunction final : public UStruct
@@ -57,7 +61,7 @@ public:
     int32 NumParms() const { return static_cast<int32>(GetParams().size()); }
     FProperty* FindParam(FName ParamName) const;
     FProperty* GetReturnProperty() const;
-    const FParmsLayout& GetParmsLayout() const { return Signature ? Signature->Layout : Layout; }
+    const FParmsLayout& GetParmsLayout() const { return *ActiveLayout; }
     int32 GetParmsSize() const { return GetParmsLayout().Size; }
     int32 GetParmsAlignment() const { return GetParmsLayout().Alignment; }
 
@@ -72,7 +76,11 @@ public:
     bool HasBody() const { return NativeFunc != nullptr || HasScriptBody(); }
 
     // A script class's override takes the parameter list of the function it overrides.
-    void SetSignature(const UFunction* InSignature) { Signature = InSignature; }
+    void SetSignature(const UFunction* InSignature)
+    {
+        Signature = InSignature;
+        ActiveLayout = Signature ? &Signature->Layout : &Layout;
+    }
     const UFunction* GetSignature() const { return Signature; }
     // The function of the same name on the parent class that this one overrides, or null.
     UFunction* GetSuperFunction() const { return SuperFunction; }
@@ -94,6 +102,8 @@ private:
     uint32 FunctionFlags;
     UClass* OuterClass;
     FParmsLayout Layout;
+    // The signature's layout, or Layout: what GetParmsLayout returns, read once a call.
+    const FParmsLayout* ActiveLayout = &Layout;
     FNativeFuncPtr NativeFunc = nullptr;
     // Kept beside the body so that a call tests a flag, not the std::function.
     bool bHasScriptBody = false;
@@ -167,39 +177,21 @@ public:
         : Function(InFunction), Layout(&InFunction->GetParmsLayout())
     {
         Data = Inline;
-        if (static_cast<size_t>(Layout->Size) > InlineSize || Layout->Alignment > 16) [[unlikely]]
+        if (Layout->bSmallPlainData) [[likely]]
         {
-            AllocateOnHeap();
-        }
-        // A fixed-size clear of a small block is a few stores, not a call.
-        if (Layout->Size <= SmallSize) [[likely]]
-        {
-            std::memset(Data, 0, SmallSize);
+            // A fixed-size clear of a small block is a few stores, not a call.
+            std::memset(Inline, 0, FParmsLayout::SmallSize);
         }
         else
         {
-            std::memset(Data, 0, static_cast<size_t>(Layout->Size));
-        }
-        if (!Layout->bPlainData) [[unlikely]]
-        {
-            for (const FProperty* P : Layout->Constructed)
-            {
-                P->InitializeValue(P->ContainerPtrToValuePtr(Data));
-            }
+            Prepare();
         }
     }
     ~FParamBlock()
     {
-        if (!Layout->bPlainData) [[unlikely]]
+        if (!Layout->bSmallPlainData) [[unlikely]]
         {
-            for (const FProperty* P : Layout->Destroyed)
-            {
-                P->DestroyValue(P->ContainerPtrToValuePtr(Data));
-            }
-        }
-        if (Heap != nullptr) [[unlikely]]
-        {
-            std::free(Heap);
+            Release();
         }
     }
     FParamBlock(const FParamBlock&) = delete;
@@ -218,10 +210,13 @@ public:
     }
 
 private:
-    void AllocateOnHeap();
+    // Any other block: on the heap when it is too large or too aligned for Inline, zeroed, its
+    // parameters constructed; Release destroys them and frees the heap block.
+    void Prepare();
+    void Release();
     void* CheckedPtr(FName ParamName, size_t Size);
     static constexpr size_t InlineSize = 256;
-    static constexpr int32 SmallSize = 32;
+    static_assert(FParmsLayout::SmallSize <= InlineSize);
     const UFunction* Function;
     const FParmsLayout* Layout;
     alignas(16) uint8 Inline[InlineSize];
