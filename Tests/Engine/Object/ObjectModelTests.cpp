@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 UFunction* Find(const char* Name)
@@ -22,6 +24,30 @@ TEST(NativeCall, ReadsParametersInDeclarationOrderAndWritesOutputsBack)
     GetDefault<UTestThing>()->ProcessEvent(Split, Parms.GetData());
     EXPECT_EQ(Parms.Get<int32>("Whole"), 12);
     EXPECT_EQ(Parms.Get<int32>("Hundredths"), 34);
+}
+
+// The blocks that are not small plain data: a string parameter is constructed empty and destroyed
+// with its block (the sanitizer build reports a leak or a double destroy), and a block larger
+// than the inline buffer lives on the heap, zeroed like any other.
+TEST(NativeCall, ParameterBlocksConstructStringsAndHoldLargeBlocks)
+{
+    UFunction WithText("WithText", nullptr, FUNC_None);
+    WithText.AddParam(ObjectRegistration::MakeProperty<FString>("Text", 0, CPF_Parm));
+    WithText.AddParam(ObjectRegistration::MakeProperty<int32>("Count", 0, CPF_Parm));
+    UFunction Large("Large", nullptr, FUNC_None);
+    Large.AddParam(ObjectRegistration::MakeProperty<float[100]>("Samples", 0, CPF_Parm));
+    for (int Round = 0; Round < 2; ++Round)
+    {
+        FParamBlock Text(&WithText);
+        EXPECT_TRUE(Text.Get<FString>("Text").empty());
+        EXPECT_EQ(Text.Get<int32>("Count"), 0);
+        Text.Get<FString>("Text") = "longer than any small-string buffer, so it owns heap memory";
+
+        FParamBlock Samples(&Large);
+        auto* Values = static_cast<float*>(Samples.GetValuePtr(*Large.FindParam("Samples")));
+        EXPECT_TRUE(std::all_of(Values, Values + 100, [](float V) { return V == 0.f; }));
+        std::fill(Values, Values + 100, 1.f);
+    }
 }
 
 TEST(NativeCall, ByReferenceInOutAndConstMemberWithResult)
