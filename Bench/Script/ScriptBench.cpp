@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -218,6 +219,59 @@ private:
     int LoopsRef = LUA_NOREF;
 };
 
+// The thread's CPU time in seconds (time the thread was not running is not counted).
+double ThreadSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
+
+// A goal's ratio measured inside one benchmark: segments of SegmentBatches batches of the
+// baseline and of the candidate alternate, which of the two comes first taking turns, each timed
+// by the thread's CPU clock. A slow phase of the machine (another process, the host) then slows
+// both alike instead of whichever benchmark happened to run in it. Reports "ratio" (the
+// candidate's time over the baseline's, from the sums) and both in ns per operation; with
+// repetitions, the median of the repetitions' ratios is the figure.
+constexpr int SegmentBatches = 10;
+
+template <typename FBaseline, typename FCandidate>
+void MeasurePair(benchmark::State& Bench, FBaseline&& Baseline, FCandidate&& Candidate)
+{
+    Baseline(); // warm-up, as in Measure
+    Candidate();
+    const auto Timed = [](auto& Body)
+    {
+        const double Start = ThreadSeconds();
+        for (int I = 0; I < SegmentBatches; ++I)
+        {
+            Body();
+        }
+        return ThreadSeconds() - Start;
+    };
+    double BaselineSeconds = 0.0;
+    double CandidateSeconds = 0.0;
+    bool bBaselineFirst = true;
+    for (auto _ : Bench)
+    {
+        if (bBaselineFirst)
+        {
+            BaselineSeconds += Timed(Baseline);
+            CandidateSeconds += Timed(Candidate);
+        }
+        else
+        {
+            CandidateSeconds += Timed(Candidate);
+            BaselineSeconds += Timed(Baseline);
+        }
+        bBaselineFirst = !bBaselineFirst;
+    }
+    const double Operations = static_cast<double>(Bench.iterations()) * SegmentBatches * BatchSize;
+    Bench.counters["ratio"] = BaselineSeconds > 0.0 ? CandidateSeconds / BaselineSeconds : 0.0;
+    Bench.counters["baseline_ns"] = BaselineSeconds * 1e9 / Operations;
+    Bench.counters["candidate_ns"] = CandidateSeconds * 1e9 / Operations;
+}
+
 // Runs Body (BatchSize operations) per iteration; reports items per second and allocations per
 // operation.
 template <typename F>
@@ -234,38 +288,53 @@ void Measure(benchmark::State& Bench, F&& Body)
         static_cast<double>(Allocations.Allocations()) / static_cast<double>(Bench.iterations() * BatchSize);
 }
 
+// A batch of direct calls.
+void DirectBatch()
+{
+    for (int I = 1; I <= BatchSize; ++I)
+    {
+        float Angle = static_cast<float>(I);
+        benchmark::DoNotOptimize(Angle);
+        benchmark::DoNotOptimize(UExtendedBPFunctionLibrary::NormalizeRotation(Angle));
+    }
+}
+
+// A batch through a resolved handle from C++: the function and its parameters found once, a
+// block on the stack.
+class FReflectedBatch
+{
+public:
+    FReflectedBatch()
+        : Function(UExtendedBPFunctionLibrary::StaticClass()->FindFunctionByName("NormalizeRotation")),
+          Angle(Function->FindParam("A")), Result(Function->GetReturnProperty())
+    {
+    }
+    void operator()() const
+    {
+        for (int I = 1; I <= BatchSize; ++I)
+        {
+            FParamBlock Parms(Function);
+            *static_cast<float*>(Parms.GetValuePtr(*Angle)) = static_cast<float>(I);
+            Function->Invoke(nullptr, Parms.GetData());
+            benchmark::DoNotOptimize(*static_cast<float*>(Parms.GetValuePtr(*Result)));
+        }
+    }
+
+private:
+    UFunction* Function;
+    const FProperty* Angle;
+    const FProperty* Result;
+};
+
 void BM_Cpp_Direct(benchmark::State& Bench)
 {
-    Measure(Bench,
-            []
-            {
-                for (int I = 1; I <= BatchSize; ++I)
-                {
-                    float Angle = static_cast<float>(I);
-                    benchmark::DoNotOptimize(Angle);
-                    benchmark::DoNotOptimize(UExtendedBPFunctionLibrary::NormalizeRotation(Angle));
-                }
-            });
+    Measure(Bench, &DirectBatch);
 }
 BENCHMARK(BM_Cpp_Direct);
 
-// A resolved handle from C++: the function and its parameters found once, a block on the stack.
 void BM_Cpp_Reflected(benchmark::State& Bench)
 {
-    UFunction* Function = UExtendedBPFunctionLibrary::StaticClass()->FindFunctionByName("NormalizeRotation");
-    const FProperty* Angle = Function->FindParam("A");
-    const FProperty* Result = Function->GetReturnProperty();
-    Measure(Bench,
-            [&]
-            {
-                for (int I = 1; I <= BatchSize; ++I)
-                {
-                    FParamBlock Parms(Function);
-                    *static_cast<float*>(Parms.GetValuePtr(*Angle)) = static_cast<float>(I);
-                    Function->Invoke(nullptr, Parms.GetData());
-                    benchmark::DoNotOptimize(*static_cast<float*>(Parms.GetValuePtr(*Result)));
-                }
-            });
+    Measure(Bench, FReflectedBatch());
 }
 BENCHMARK(BM_Cpp_Reflected);
 
@@ -347,6 +416,51 @@ void BM_Lua_PropertyWrite(benchmark::State& Bench)
 }
 BENCHMARK(BM_Lua_PropertyWrite);
 
+// Each goal as a pair in one benchmark (MeasurePair): baseline first, candidate second.
+void BM_Pair_ReflectedVsDirect(benchmark::State& Bench)
+{
+    MeasurePair(Bench, &DirectBatch, FReflectedBatch());
+}
+BENCHMARK(BM_Pair_ReflectedVsDirect);
+
+// A pair of loops of the Lua chunk.
+void LuaPair(benchmark::State& Bench, const char* Baseline, const char* Candidate)
+{
+    MeasurePair(
+        Bench, [&] { FBenchState::Get().Run(Bench, Baseline); },
+        [&] { FBenchState::Get().Run(Bench, Candidate); });
+}
+
+void BM_Pair_PositionalVsBinding(benchmark::State& Bench)
+{
+    LuaPair(Bench, "binding", "positional");
+}
+BENCHMARK(BM_Pair_PositionalVsBinding);
+
+void BM_Pair_NamedVsBinding(benchmark::State& Bench)
+{
+    LuaPair(Bench, "binding", "named");
+}
+BENCHMARK(BM_Pair_NamedVsBinding);
+
+void BM_Pair_HandNamedVsBinding(benchmark::State& Bench)
+{
+    LuaPair(Bench, "binding", "handNamed");
+}
+BENCHMARK(BM_Pair_HandNamedVsBinding);
+
+void BM_Pair_NamedVsHandNamed(benchmark::State& Bench)
+{
+    LuaPair(Bench, "handNamed", "named");
+}
+BENCHMARK(BM_Pair_NamedVsHandNamed);
+
+void BM_Pair_PropertyVsHandGetter(benchmark::State& Bench)
+{
+    LuaPair(Bench, "handGetter", "property");
+}
+BENCHMARK(BM_Pair_PropertyVsHandGetter);
+
 // The console report, then each ratio of medians (or of single runs without repetitions).
 class FRatioReporter : public benchmark::ConsoleReporter
 {
@@ -360,13 +474,22 @@ public:
             {
                 continue;
             }
+            const auto Ratio = R.counters.find("ratio");
             if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
             {
                 Medians[R.run_name.function_name] = R.GetAdjustedCPUTime();
+                if (Ratio != R.counters.end())
+                {
+                    PairMedians[R.run_name.function_name] = Ratio->second.value;
+                }
             }
             else if (R.run_type == Run::RT_Iteration)
             {
                 Singles[R.run_name.function_name] = R.GetAdjustedCPUTime();
+                if (Ratio != R.counters.end())
+                {
+                    PairSingles[R.run_name.function_name] = Ratio->second.value;
+                }
             }
         }
     }
@@ -390,6 +513,17 @@ public:
         PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
                    "BM_Lua_HandGetter");
         PrintRatio("Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead");
+        PrintPair("paired: reflected call through a handle / direct C++ call (goal <= 1.5)",
+                  "BM_Pair_ReflectedVsDirect");
+        PrintPair("paired: Lua positional call / hand-written binding (goal <= 3)",
+                  "BM_Pair_PositionalVsBinding");
+        PrintPair("paired: Lua named-table call through a handle / hand-written binding (goal <= 6)",
+                  "BM_Pair_NamedVsBinding");
+        PrintPair("paired: hand-written named binding / hand-written binding", "BM_Pair_HandNamedVsBinding");
+        PrintPair("paired: Lua named-table call through a handle / hand-written named binding",
+                  "BM_Pair_NamedVsHandNamed");
+        PrintPair("paired: Lua property read / hand-written userdata getter (goal <= 1.5)",
+                  "BM_Pair_PropertyVsHandGetter");
     }
 
 private:
@@ -405,8 +539,19 @@ private:
                       << ")\n";
         }
     }
+    void PrintPair(const char* What, const std::string& Pair) const
+    {
+        const auto& Ratios = PairMedians.empty() ? PairSingles : PairMedians;
+        if (const auto Found = Ratios.find(Pair); Found != Ratios.end())
+        {
+            std::cout << What << ": " << Found->second << "x ("
+                      << (PairMedians.empty() ? "one run" : "median of the repetitions' ratios") << ")\n";
+        }
+    }
     std::map<std::string, double> Medians;
     std::map<std::string, double> Singles;
+    std::map<std::string, double> PairMedians;
+    std::map<std::string, double> PairSingles;
 };
 } // namespace
 
