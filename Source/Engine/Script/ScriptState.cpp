@@ -278,11 +278,6 @@ FScriptState::~FScriptState()
     }
 }
 
-FScriptState& FScriptState::Get(lua_State* L)
-{
-    return **static_cast<FScriptState**>(lua_getextraspace(L));
-}
-
 FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FString>& Args)
 {
     lua_createtable(L, static_cast<int>(Args.size()), 1);
@@ -579,9 +574,4 @@ void FScriptState::ReleaseDroppedObjects(bool bForce)
     }
     // Forget owned objects destroyed by other means.
     std::erase_if(OwnedObjects, [](const auto& Entry) { return !Entry.second.IsValid(); });
-}
-
-lua_State* FScriptState::ExchangeRunningThread(lua_State* Thread)
-{
-    return std::exchange(RunningThread, Thread);
 }

@@ -15,12 +15,13 @@
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Script/ScriptLimits.h"
 
+#include <lua.hpp>
+
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
-
-struct lua_State;
 using lua_CFunction = int (*)(lua_State*);
 class FScriptFunction;
 class UWorld;
@@ -68,7 +69,8 @@ public:
     FScriptState& operator=(const FScriptState&) = delete;
 
     lua_State* GetLuaState() const { return L; }
-    static FScriptState& Get(lua_State* L);
+    // The state that owns L (its main thread or any coroutine of it), from L's extra space.
+    static FScriptState& Get(lua_State* L) { return **static_cast<FScriptState**>(lua_getextraspace(L)); }
 
     // Runs a script file with `arg` set ({[0] = Path, Args...}; also passed as `...`).
     FScriptRunResult RunFile(const FString& Path, const std::vector<FString>& Args = {});
@@ -140,7 +142,7 @@ public:
     void ReleaseDroppedObjects(bool bForce);
 
     // The thread that is running Lua now (a coroutine or the main thread); returns the old one.
-    lua_State* ExchangeRunningThread(lua_State* Thread);
+    lua_State* ExchangeRunningThread(lua_State* Thread) { return std::exchange(RunningThread, Thread); }
     void SetPendingError(FString Error);
 
 private:

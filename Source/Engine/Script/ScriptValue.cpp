@@ -751,9 +751,18 @@ TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* Val
     return PropertyValue::Read(Property, ValuePtr, Reader);
 }
 
+namespace
+{
+// Out of line, so that the exact scalar's path needs no frame for the result object.
+[[gnu::noinline]] bool ReadAnyValue(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
+{
+    return Read(L, Index, Property, ValuePtr).IsOk();
+}
+} // namespace
+
 bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
-    return ReadExactScalar(L, Index, Property, ValuePtr) || Read(L, Index, Property, ValuePtr).IsOk();
+    return ReadExactScalar(L, Index, Property, ValuePtr) || ReadAnyValue(L, Index, Property, ValuePtr);
 }
 
 TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
