@@ -417,49 +417,24 @@ void BM_Lua_PropertyWrite(benchmark::State& Bench)
 BENCHMARK(BM_Lua_PropertyWrite);
 
 // Each goal as a pair in one benchmark (MeasurePair): baseline first, candidate second.
-void BM_Pair_ReflectedVsDirect(benchmark::State& Bench)
+void BM_CppPair(benchmark::State& Bench)
 {
     MeasurePair(Bench, &DirectBatch, FReflectedBatch());
 }
-BENCHMARK(BM_Pair_ReflectedVsDirect);
+BENCHMARK(BM_CppPair);
 
 // A pair of loops of the Lua chunk.
-void LuaPair(benchmark::State& Bench, const char* Baseline, const char* Candidate)
+void BM_LuaPair(benchmark::State& Bench, const char* Baseline, const char* Candidate)
 {
     MeasurePair(
         Bench, [&] { FBenchState::Get().Run(Bench, Baseline); },
         [&] { FBenchState::Get().Run(Bench, Candidate); });
 }
-
-void BM_Pair_PositionalVsBinding(benchmark::State& Bench)
-{
-    LuaPair(Bench, "binding", "positional");
-}
-BENCHMARK(BM_Pair_PositionalVsBinding);
-
-void BM_Pair_NamedVsBinding(benchmark::State& Bench)
-{
-    LuaPair(Bench, "binding", "named");
-}
-BENCHMARK(BM_Pair_NamedVsBinding);
-
-void BM_Pair_HandNamedVsBinding(benchmark::State& Bench)
-{
-    LuaPair(Bench, "binding", "handNamed");
-}
-BENCHMARK(BM_Pair_HandNamedVsBinding);
-
-void BM_Pair_NamedVsHandNamed(benchmark::State& Bench)
-{
-    LuaPair(Bench, "handNamed", "named");
-}
-BENCHMARK(BM_Pair_NamedVsHandNamed);
-
-void BM_Pair_PropertyVsHandGetter(benchmark::State& Bench)
-{
-    LuaPair(Bench, "handGetter", "property");
-}
-BENCHMARK(BM_Pair_PropertyVsHandGetter);
+BENCHMARK_CAPTURE(BM_LuaPair, PositionalVsBinding, "binding", "positional");
+BENCHMARK_CAPTURE(BM_LuaPair, NamedVsBinding, "binding", "named");
+BENCHMARK_CAPTURE(BM_LuaPair, HandNamedVsBinding, "binding", "handNamed");
+BENCHMARK_CAPTURE(BM_LuaPair, NamedVsHandNamed, "handNamed", "named");
+BENCHMARK_CAPTURE(BM_LuaPair, PropertyVsHandGetter, "handGetter", "property");
 
 // The console report, then each ratio of medians (or of single runs without repetitions).
 class FRatioReporter : public benchmark::ConsoleReporter
@@ -513,17 +488,17 @@ public:
         PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
                    "BM_Lua_HandGetter");
         PrintRatio("Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead");
-        PrintPair("paired: reflected call through a handle / direct C++ call (goal <= 1.5)",
-                  "BM_Pair_ReflectedVsDirect");
+        PrintPair("paired: reflected call through a handle / direct C++ call (goal <= 1.5)", "BM_CppPair");
         PrintPair("paired: Lua positional call / hand-written binding (goal <= 3)",
-                  "BM_Pair_PositionalVsBinding");
+                  "BM_LuaPair/PositionalVsBinding");
         PrintPair("paired: Lua named-table call through a handle / hand-written binding (goal <= 6)",
-                  "BM_Pair_NamedVsBinding");
-        PrintPair("paired: hand-written named binding / hand-written binding", "BM_Pair_HandNamedVsBinding");
+                  "BM_LuaPair/NamedVsBinding");
+        PrintPair("paired: hand-written named binding / hand-written binding",
+                  "BM_LuaPair/HandNamedVsBinding");
         PrintPair("paired: Lua named-table call through a handle / hand-written named binding",
-                  "BM_Pair_NamedVsHandNamed");
+                  "BM_LuaPair/NamedVsHandNamed");
         PrintPair("paired: Lua property read / hand-written userdata getter (goal <= 1.5)",
-                  "BM_Pair_PropertyVsHandGetter");
+                  "BM_LuaPair/PropertyVsHandGetter");
     }
 
 private:
