@@ -1007,6 +1007,29 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
             PolyAreaIds.push_back(Tile->polys[P].getArea());
         }
     }
+    TileGridWidth = TileGridHeight = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
+        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
+    }
+    TileGrid.assign(static_cast<size_t>(TileGridWidth) * static_cast<size_t>(TileGridHeight), {});
+    for (int I = 0; I < Mesh->getMaxTiles(); ++I)
+    {
+        const dtMeshTile* Tile = std::as_const(*Mesh).getTile(I);
+        if (Tile == nullptr || Tile->header == nullptr || Tile->header->x < 0 || Tile->header->y < 0 ||
+            Tile->header->x >= TileGridWidth || Tile->header->y >= TileGridHeight)
+        {
+            continue;
+        }
+        FTileBytes& Cell =
+            TileGrid[static_cast<size_t>(Tile->header->x) +
+                     static_cast<size_t>(Tile->header->y) * static_cast<size_t>(TileGridWidth)];
+        if (Cell.Data == nullptr)
+        {
+            Cell = {reinterpret_cast<const char*>(Tile->data), Tile->dataSize};
+        }
+    }
     // A search keeps a node per polygon, and per side through which it entered a polygon on a
     // tile edge (up to 4): room for all of them, so a search gives up only on levels larger than
     // Detour's node indices reach.
@@ -1078,6 +1101,28 @@ const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
     return Areas[RC_WALKABLE_AREA];
 }
 
+void FNavMesh::PrefetchTileAt(const float* RecastPos) const
+{
+    if (TileSize <= 0.f)
+    {
+        return;
+    }
+    // Detour's calcTileLoc, on the grid's cells; a point off the grid fetches nothing.
+    const float X = std::floor((RecastPos[0] - Origin[0]) / TileSize);
+    const float Y = std::floor((RecastPos[2] - Origin[2]) / TileSize);
+    if (!(X >= 0.f && Y >= 0.f && X < static_cast<float>(TileGridWidth) &&
+          Y < static_cast<float>(TileGridHeight)))
+    {
+        return;
+    }
+    const FTileBytes& Cell =
+        TileGrid[static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
+    for (int32 Offset = 0; Offset < Cell.Size; Offset += 64)
+    {
+        __builtin_prefetch(Cell.Data + Offset);
+    }
+}
+
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
 {
     if (Point.ContainsNaN())
@@ -1123,11 +1168,17 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     ToRecast(Start, StartIn);
     ToRecast(End, EndIn);
     dtPolyRef StartRef = 0, EndRef = 0;
+    PrefetchTileAt(StartIn);
+    PrefetchTileAt(EndIn);
     if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
         StartRef == 0)
     {
         return FResult::Error(EErrorKind::NotFound,
                               "path query: start " + Describe(Start) + " is not on the navmesh");
+    }
+    if (Search != ESearch::Detour && Portals)
+    {
+        Portals->PrefetchStart(StartRef);
     }
     if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
     {

@@ -224,6 +224,19 @@ private:
     };
     TArray<FAreaTile> AreaTiles;
     TArray<uint8> PolyAreaIds;
+    // Detour's data of the tile at each cell of the grid (X + Y * TileGridWidth; the first layer):
+    // a query fetches the whole tile under its end point while Detour looks up the start, and
+    // the tile under the start before, since the lookups' own reads of the tile's tree, polygons
+    // and vertices wait on each other line by line.
+    struct FTileBytes
+    {
+        const char* Data = nullptr;
+        int32 Size = 0;
+    };
+    TArray<FTileBytes> TileGrid;
+    int32 TileGridWidth = 0;
+    int32 TileGridHeight = 0;
+    void PrefetchTileAt(const float* RecastPos) const;
     // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
     TArray<float> StraightPoints;

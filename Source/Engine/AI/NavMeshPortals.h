@@ -59,6 +59,10 @@ public:
     // and their tiles are neither the same nor next to each other (side or corner).
     bool IsFarApart(uint32 StartRef, uint32 EndRef) const;
 
+    // Fetches the start's row of joins (see FindCorridor) into the cache, for a query that has its
+    // start polygon and still looks up its goal.
+    void PrefetchStart(uint32 StartRef) const;
+
     enum class ECorridor : uint8
     {
         Found,       // OutPolys runs from StartRef to EndRef
@@ -85,17 +89,21 @@ public:
 private:
     static constexpr uint16 NoParent = 0xFFFF;
 
-    // The portal of a link, as Detour's getPortalPoints gives it: its left and right ends (one
-    // point for an off-mesh connection), the type of the polygon it leads into and whether that
-    // polygon's area differs. From and To: local polygon indices (links inside a tile).
-    struct FPortal
+    // What the funnel reads of a portal, as Detour's getPortalPoints gives it: its left and right
+    // ends (one point for an off-mesh connection), the type of the polygon it leads into and
+    // whether that polygon's area differs. 28 bytes.
+    struct FPortalPoints
     {
         float Left[3] = {};
         float Right[3] = {};
-        uint16 From = 0;
-        uint16 To = 0;
         uint8 ToType = 0;
         uint8 AreaChange = 0;
+    };
+    // The portal of a link, with the link's local polygon indices (links inside a tile). 32 bytes.
+    struct FPortal : FPortalPoints
+    {
+        uint16 From = 0;
+        uint16 To = 0;
     };
     struct FNode
     {
@@ -113,13 +121,15 @@ private:
         float Cost = 0.f;
     };
     // One polygon of an edge's corridor and the portal by which the route leaves it (for the last,
-    // the crossing at the edge's end). An edge's steps lie side by side, so a corridor is read as a
-    // few contiguous runs, and the funnel then reads portals already in the cache.
+    // the crossing at the edge's end): 32 bytes, two to a cache line. An edge's steps lie side by
+    // side, so a corridor is read as a few contiguous runs, and the funnel then reads portals
+    // already in the cache.
     struct FRunStep
     {
+        FPortalPoints Portal;
         uint32 Ref = 0;
-        FPortal Portal;
     };
+    static_assert(sizeof(FRunStep) == 32);
     // How a polygon joins one crossing of its tile, read when a query's start or goal lies in the
     // polygon: the cost from the crossing to where the route enters the polygon (or from where it
     // leaves the polygon on to the crossing and over it), and that point (the middle of the portal,
@@ -233,5 +243,5 @@ private:
     TArray<std::pair<int32, float>> GoalJoins;
 
     // The portals of the last corridor: from polygon i into polygon i + 1.
-    TArray<const FPortal*> CorridorPortals;
+    TArray<const FPortalPoints*> CorridorPortals;
 };
