@@ -1054,6 +1054,7 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
     StraightPoints.assign(MaxPoints * 3, 0.f);
     StraightFlags.assign(MaxPoints, 0);
     StraightRefs.assign(MaxPoints, 0);
+    PointAreas.assign(MaxPoints, nullptr);
 
     FNavPortalGraph::FAreaCosts Costs;
     for (size_t Id = 1; Id < Areas.size(); ++Id)
@@ -1117,9 +1118,11 @@ void FNavMesh::PrefetchTileAt(const float* RecastPos) const
     }
     const FTileBytes& Cell =
         TileGrid[static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
-    for (int32 Offset = 0; Offset < Cell.Size; Offset += 64)
+    const uintptr_t End =
+        reinterpret_cast<uintptr_t>(Cell.Data) + static_cast<uintptr_t>(std::max(Cell.Size, 0));
+    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Cell.Data) & ~uintptr_t{63}; Line < End; Line += 64)
     {
-        __builtin_prefetch(Cell.Data + Offset);
+        __builtin_prefetch(reinterpret_cast<const void*>(Line));
     }
 }
 
@@ -1272,7 +1275,9 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
         Point.NodeRef =
             StraightRefs[static_cast<size_t>(I)] != 0 ? StraightRefs[static_cast<size_t>(I)] : LastPoly;
         Point.Flags = StraightFlags[static_cast<size_t>(I)] & 0xFFFFu;
-        Point.SetAreaFlags(GetAreaOfPoly(Point.NodeRef).AreaFlags);
+        const FArea& Area = GetAreaOfPoly(Point.NodeRef);
+        PointAreas[static_cast<size_t>(I)] = &Area;
+        Point.SetAreaFlags(Area.AreaFlags);
     }
     // Cost: each segment's length times its area's cost, plus the entering cost of each area
     // the path moves into.
@@ -1280,7 +1285,7 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     for (int I = 0; I + 1 < PointCount; ++I)
     {
         const FNavPathPoint& From = OutPath.PathPoints[static_cast<size_t>(I)];
-        const FArea& Area = GetAreaOfPoly(From.NodeRef);
+        const FArea& Area = *PointAreas[static_cast<size_t>(I)];
         OutPath.Cost += (OutPath.PathPoints[static_cast<size_t>(I) + 1].Location - From.Location).Size() *
                         Area.DefaultCost;
         if (Previous != nullptr && Previous != &Area)

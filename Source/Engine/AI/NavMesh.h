@@ -242,4 +242,5 @@ private:
     TArray<float> StraightPoints;
     TArray<unsigned char> StraightFlags;
     TArray<uint32> StraightRefs;
+    TArray<const FArea*> PointAreas; // by path point: its area, read for the flags and the cost
 };

@@ -95,6 +95,61 @@ int32 HeapNode(uint64 Key)
     return static_cast<int32>(static_cast<uint32>(Key & 0xFFFFFFFFu));
 }
 
+// A heap of keys, the least on top, four children a node, in memory reserved beforehand
+// (push_back never grows it during a query). The search pushes far more than it pops, and a
+// pushed key (weighted, the estimate falls faster than the cost grows) tends to rise to the top,
+// so the shallower tree pays. Keys leave in the order of their values whatever the heap's shape,
+// so the search settles the same crossings as with any other heap.
+constexpr size_t HeapArity = 4;
+void HeapPush(TArray<uint64>& Heap, uint64 Key)
+{
+    size_t Hole = Heap.size();
+    Heap.push_back(Key);
+    uint64* Keys = Heap.data();
+    while (Hole > 0)
+    {
+        const size_t Parent = (Hole - 1) / HeapArity;
+        if (Keys[Parent] <= Key)
+        {
+            break;
+        }
+        Keys[Hole] = Keys[Parent];
+        Hole = Parent;
+    }
+    Keys[Hole] = Key;
+}
+uint64 HeapPop(TArray<uint64>& Heap)
+{
+    uint64* Keys = Heap.data();
+    const uint64 Top = Keys[0];
+    const size_t Count = Heap.size() - 1;
+    const uint64 Last = Keys[Count];
+    Heap.pop_back();
+    size_t Hole = 0;
+    for (size_t First = 1; First < Count; First = Hole * HeapArity + 1)
+    {
+        size_t Least = First;
+        for (size_t Child = First + 1; Child < std::min(First + HeapArity, Count); ++Child)
+        {
+            if (Keys[Child] < Keys[Least])
+            {
+                Least = Child;
+            }
+        }
+        if (Last <= Keys[Least])
+        {
+            break;
+        }
+        Keys[Hole] = Keys[Least];
+        Hole = Least;
+    }
+    if (Count > 0)
+    {
+        Keys[Hole] = Last;
+    }
+    return Top;
+}
+
 // A point of the funnel. TriArea2D and SamePoint are Detour's dtTriArea2D and dtVequal on it, the
 // same operations in the same order, so the funnel turns where Detour's does.
 struct FPoint
@@ -719,12 +774,17 @@ bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const
 
 namespace
 {
+// Asks for every cache line that holds some of the Bytes at Data (a prefetch never faults).
 void PrefetchBytes(const void* Data, size_t Bytes)
 {
-    const char* First = static_cast<const char*>(Data);
-    for (size_t Offset = 0; Offset < Bytes; Offset += 64)
+    if (Bytes == 0)
     {
-        __builtin_prefetch(First + Offset);
+        return;
+    }
+    const uintptr_t End = reinterpret_cast<uintptr_t>(Data) + Bytes;
+    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Data) & ~uintptr_t{63}; Line < End; Line += 64)
+    {
+        __builtin_prefetch(reinterpret_cast<const void*>(Line));
     }
 }
 } // namespace
@@ -769,9 +829,8 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     NodeStamp += 2;
     const uint32 Seen = NodeStamp, Done = NodeStamp + 1;
     const int32 Goal = static_cast<int32>(Nodes.size());
-    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
-    const auto Greater = std::greater<uint64>();
     NodeHeap.clear();
+    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
         FNodeState& State = NodeStates[static_cast<size_t>(Node)];
@@ -789,8 +848,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         }
         State.Cost = Cost;
         State.Parent = Parent;
-        NodeHeap.push_back(HeapKey(Cost + State.Estimate, Node));
-        std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+        HeapPush(NodeHeap, HeapKey(Cost + State.Estimate, Node));
     };
 
     // The goal's row of joins, fetched while the start's is read.
@@ -841,9 +899,7 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     bool bFound = false;
     while (!NodeHeap.empty())
     {
-        std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
-        const int32 Current = HeapNode(NodeHeap.back());
-        NodeHeap.pop_back();
+        const int32 Current = HeapNode(HeapPop(NodeHeap));
         FNodeState& State = NodeStates[static_cast<size_t>(Current)];
         if (State.Stamp == Done)
         {
@@ -884,6 +940,15 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         Chain[static_cast<size_t>(ChainCount++)] = Node;
     }
     std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+    // The trees walked in the start's and goal's tiles, first: a walk waits on each step.
+    {
+        const size_t First = static_cast<size_t>(Chain[0]);
+        const size_t Last = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
+        PrefetchBytes(ExitTrees.data() + static_cast<size_t>(ExitTreeStart[First]),
+                      static_cast<size_t>(StartInfo.PolyCount) * sizeof(FTreeStep));
+        PrefetchBytes(Trees.data() + static_cast<size_t>(TreeStart[Last]),
+                      static_cast<size_t>(TileInfos[EndTile].PolyCount) * sizeof(FTreeStep));
+    }
     // The edge into each crossing of the chain from the one before (one edge per pair of
     // crossings). Their corridors are read next and are rarely in the cache: a prefetch of every
     // line of them first lets the memory fetch them side by side rather than run by run.
@@ -897,13 +962,10 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             ++Found;
         }
         ChainEdges[static_cast<size_t>(I)] = Found;
-        const char* First = reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found)]);
-        const char* End =
-            reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found) + 1]);
-        for (const char* Line = First; Line < End; Line += 64)
-        {
-            __builtin_prefetch(Line);
-        }
+        const int32 RunFirst = RunStart[static_cast<size_t>(Found)];
+        PrefetchBytes(Runs.data() + RunFirst,
+                      static_cast<size_t>(RunStart[static_cast<size_t>(Found) + 1] - RunFirst) *
+                          sizeof(FRunStep));
     }
 
     // The corridor: in each tile, the polygons from where the route enters to where it leaves,
