@@ -970,20 +970,24 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
                                                        std::to_string(Tiles.size()) + " tiles");
     }
     PolyCount = 0;
+    // Detour links the tiles' polygons inside their data, so it gets copies of its own, side by
+    // side in one block of the mesh's (on large pages; Detour does not free them); Tiles keeps the
+    // data as built. The old mesh, which used the old block, is gone by now.
+    const auto Padded = [](size_t Bytes) { return (Bytes + 15) / 16 * 16; };
+    size_t ArenaBytes = 0;
     for (const FTile& Tile : Tiles)
     {
-        // Detour links the tile's polygons inside its data, so it gets a copy of its own (and
-        // frees it, DT_TILE_FREE_DATA); Tiles keeps the data as built.
-        auto* Data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(Tile.Data.size()), DT_ALLOC_PERM));
-        if (Data == nullptr)
-        {
-            return FResult::Error(EErrorKind::Limit, "navmesh build: out of memory for a navmesh tile");
-        }
+        ArenaBytes += Padded(Tile.Data.size());
+    }
+    TileArena.assign(ArenaBytes, 0);
+    size_t ArenaAt = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        unsigned char* Data = TileArena.data() + ArenaAt;
+        ArenaAt += Padded(Tile.Data.size());
         std::memcpy(Data, Tile.Data.data(), Tile.Data.size());
-        if (dtStatusFailed(
-                Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+        if (dtStatusFailed(Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), 0, 0, nullptr)))
         {
-            dtFree(Data);
             return FResult::Error(EErrorKind::Invalid, "navmesh build: Detour rejected tile (" +
                                                            std::to_string(Tile.X) + ", " +
                                                            std::to_string(Tile.Y) + ")");

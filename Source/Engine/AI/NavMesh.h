@@ -47,6 +47,7 @@
 // area-flags word is 0 never pass the filter: an area class that clears every flag makes its
 // regions unwalkable.
 
+#include "Engine/AI/NavLargePages.h"
 #include "Engine/AI/NavMeshBuildInput.h"
 #include "Engine/AI/NavigationPath.h"
 #include "Engine/Core/Result.h"
@@ -192,6 +193,9 @@ private:
         void operator()(dtQueryFilter* Filter) const;
     };
 
+    // The Detour mesh's tile data, all tiles side by side; declared before the mesh, so that it
+    // outlives it.
+    TLargePageArray<unsigned char> TileArena;
     std::unique_ptr<dtNavMesh, FDetourDeleter> Mesh;
     std::unique_ptr<dtNavMeshQuery, FDetourDeleter> Query;
     std::unique_ptr<dtQueryFilter, FDetourDeleter> Filter;

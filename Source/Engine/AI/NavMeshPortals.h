@@ -30,6 +30,7 @@
 // writes only its crossings' slots, so the graph is the same for any thread count. Queries reuse
 // scratch memory sized when the graph is made, so they allocate nothing.
 
+#include "Engine/AI/NavLargePages.h"
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CoreTypes.h"
 
@@ -180,24 +181,24 @@ private:
     FAreaCosts AreaCosts;
     float MinCost = 1.f;
 
-    TArray<FTileInfo> TileInfos; // by Detour tile index
-    TArray<uint32> PolyRefs;     // by global polygon index
-    TArray<uint8> PolyAreas;     // by global polygon index
-    TArray<int32> TileLinkBase;  // by tile index: its first link in LinkPortals
-    TArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
-    TArray<int32> ForwardStart;  // by global polygon index + 1: its links into the same tile
-    TArray<FLocalLink> Forward;  //
-    TArray<int32> BackwardStart; // the same links, listed at the polygon they lead to
-    TArray<FLocalLink> Backward; //
-    TArray<int32> ExitStart;     // by tile index + 1: the crossings out of the tile
-    TArray<int32> Exits;         //
-    TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
-    TArray<int32> Entries;       //
-    TArray<FNode> Nodes;         //
-    TArray<FEdge> Edges;         // by node, from EdgeStart[node]
-    TArray<int32> EdgeStart;     // by node + 1: its edges in Edges
-    TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
-    TArray<FRunStep> Runs;       //
+    TArray<FTileInfo> TileInfos;          // by Detour tile index
+    TArray<uint32> PolyRefs;              // by global polygon index
+    TArray<uint8> PolyAreas;              // by global polygon index
+    TArray<int32> TileLinkBase;           // by tile index: its first link in LinkPortals
+    TLargePageArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
+    TArray<int32> ForwardStart;           // by global polygon index + 1: its links into the same tile
+    TArray<FLocalLink> Forward;           //
+    TArray<int32> BackwardStart;          // the same links, listed at the polygon they lead to
+    TArray<FLocalLink> Backward;          //
+    TArray<int32> ExitStart;              // by tile index + 1: the crossings out of the tile
+    TArray<int32> Exits;                  //
+    TArray<int32> EntryStart;             // by tile index + 1: the crossings into the tile
+    TArray<int32> Entries;                //
+    TArray<FNode> Nodes;                  //
+    TArray<FEdge> Edges;                  // by node, from EdgeStart[node]
+    TArray<int32> EdgeStart;              // by node + 1: its edges in Edges
+    TArray<int32> RunStart;               // by edge + 1: where its corridor starts in Runs
+    TLargePageArray<FRunStep> Runs;       //
     // By node, the tree of its search into its tile (a step per polygon there: the link by which
     // the search reached the polygon, NoParent at the crossing's own polygon and where unreached,
     // and the polygon at that link's other end), and the tree of a backward search of the tile it
@@ -210,17 +211,17 @@ private:
         uint16 Next = 0; // local polygon index
     };
     TArray<int64> TreeStart;
-    TArray<FTreeStep> Trees;
+    TLargePageArray<FTreeStep> Trees;
     TArray<int64> ExitTreeStart;
-    TArray<FTreeStep> ExitTrees;
+    TLargePageArray<FTreeStep> ExitTrees;
     // The costs of those trees, by tile, polygon by polygon, the crossings into the tile (goal
     // rows) or out of it (start rows) side by side: a query reads the one row of its goal's polygon
     // and the one of its start's, a cache line or two, where a tree per crossing would cost a line
     // per crossing.
     TArray<int64> GoalRowStart; // by tile index
-    TArray<FJoin> GoalRows;
+    TLargePageArray<FJoin> GoalRows;
     TArray<int64> StartRowStart; // by tile index
-    TArray<FJoin> StartRows;
+    TLargePageArray<FJoin> StartRows;
     TArray<std::array<float, 3>> NodePoints; // by node: its point, for the search's estimate
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,
