@@ -3,14 +3,14 @@
 // Memory for the navigation's large read-mostly tables (the crossing graph's corridors, rows and
 // trees, the Detour tiles' data), asked of the system in 2 MB pages where it gives them.
 //
-// A path query reads a few lines from each of many places across some 14 MB on the 640 m map;
-// on 4 kB pages most of those places are also a miss in the TLB, and a prefetch waits for the
-// page walk. A block of at least LargeBlockBytes is mapped on its own in whole 2 MB pages,
-// aligned to 2 MB and marked for transparent huge pages (madvise: a system whose setting is
-// "never" gives 4 kB pages, and nothing else changes); smaller blocks come from malloc. The
-// rounding costs at most 2 MB a block (some 4 MB on the 640 m map, whose tables take 12 MB of
-// huge pages). Blocks are only made and freed when the mesh is made or loaded, never during a
-// query.
+// A path query reads a few lines from each of many places across some 14 MB on the 640 m map:
+// on 4 kB pages that is some tens of pages a query, likely more than the TLB keeps from one
+// query to the next; on 2 MB pages the whole is a handful. A block of at least LargeBlockBytes
+// is mapped on its own in whole 2 MB pages, aligned to 2 MB and marked for transparent huge
+// pages (madvise: a system whose setting is "never" gives 4 kB pages, and nothing else
+// changes); smaller blocks come from malloc. The rounding costs at most 2 MB a block (some 4 MB
+// on the 640 m map, whose tables take 12 MB of huge pages). Blocks are only made and freed when
+// the mesh is made or loaded, never during a query.
 
 #include <cstddef>
 #include <new>
