@@ -970,20 +970,24 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
                                                        std::to_string(Tiles.size()) + " tiles");
     }
     PolyCount = 0;
+    // Detour links the tiles' polygons inside their data, so it gets copies of its own, side by
+    // side in one block of the mesh's (on large pages; Detour does not free them); Tiles keeps the
+    // data as built. The old mesh, which used the old block, is gone by now.
+    const auto Padded = [](size_t Bytes) { return (Bytes + 15) / 16 * 16; };
+    size_t ArenaBytes = 0;
     for (const FTile& Tile : Tiles)
     {
-        // Detour links the tile's polygons inside its data, so it gets a copy of its own (and
-        // frees it, DT_TILE_FREE_DATA); Tiles keeps the data as built.
-        auto* Data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(Tile.Data.size()), DT_ALLOC_PERM));
-        if (Data == nullptr)
-        {
-            return FResult::Error(EErrorKind::Limit, "navmesh build: out of memory for a navmesh tile");
-        }
+        ArenaBytes += Padded(Tile.Data.size());
+    }
+    TileArena.assign(ArenaBytes, 0);
+    size_t ArenaAt = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        unsigned char* Data = TileArena.data() + ArenaAt;
+        ArenaAt += Padded(Tile.Data.size());
         std::memcpy(Data, Tile.Data.data(), Tile.Data.size());
-        if (dtStatusFailed(
-                Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+        if (dtStatusFailed(Mesh->addTile(Data, static_cast<int>(Tile.Data.size()), 0, 0, nullptr)))
         {
-            dtFree(Data);
             return FResult::Error(EErrorKind::Invalid, "navmesh build: Detour rejected tile (" +
                                                            std::to_string(Tile.X) + ", " +
                                                            std::to_string(Tile.Y) + ")");
@@ -1005,6 +1009,29 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         for (int P = 0; P < Tile->header->polyCount; ++P)
         {
             PolyAreaIds.push_back(Tile->polys[P].getArea());
+        }
+    }
+    TileGridWidth = TileGridHeight = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
+        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
+    }
+    TileGrid.assign(static_cast<size_t>(TileGridWidth) * static_cast<size_t>(TileGridHeight), {});
+    for (int I = 0; I < Mesh->getMaxTiles(); ++I)
+    {
+        const dtMeshTile* Tile = std::as_const(*Mesh).getTile(I);
+        if (Tile == nullptr || Tile->header == nullptr || Tile->header->x < 0 || Tile->header->y < 0 ||
+            Tile->header->x >= TileGridWidth || Tile->header->y >= TileGridHeight)
+        {
+            continue;
+        }
+        FTileBytes& Cell =
+            TileGrid[static_cast<size_t>(Tile->header->x) +
+                     static_cast<size_t>(Tile->header->y) * static_cast<size_t>(TileGridWidth)];
+        if (Cell.Data == nullptr)
+        {
+            Cell = {reinterpret_cast<const char*>(Tile->data), Tile->dataSize};
         }
     }
     // A search keeps a node per polygon, and per side through which it entered a polygon on a
@@ -1031,6 +1058,7 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
     StraightPoints.assign(MaxPoints * 3, 0.f);
     StraightFlags.assign(MaxPoints, 0);
     StraightRefs.assign(MaxPoints, 0);
+    PointAreas.assign(MaxPoints, nullptr);
 
     FNavPortalGraph::FAreaCosts Costs;
     for (size_t Id = 1; Id < Areas.size(); ++Id)
@@ -1078,6 +1106,30 @@ const FNavMesh::FArea& FNavMesh::GetAreaOfPoly(uint32 PolyRef) const
     return Areas[RC_WALKABLE_AREA];
 }
 
+void FNavMesh::PrefetchTileAt(const float* RecastPos) const
+{
+    if (TileSize <= 0.f)
+    {
+        return;
+    }
+    // Detour's calcTileLoc, on the grid's cells; a point off the grid fetches nothing.
+    const float X = std::floor((RecastPos[0] - Origin[0]) / TileSize);
+    const float Y = std::floor((RecastPos[2] - Origin[2]) / TileSize);
+    if (!(X >= 0.f && Y >= 0.f && X < static_cast<float>(TileGridWidth) &&
+          Y < static_cast<float>(TileGridHeight)))
+    {
+        return;
+    }
+    const FTileBytes& Cell =
+        TileGrid[static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
+    const uintptr_t End =
+        reinterpret_cast<uintptr_t>(Cell.Data) + static_cast<uintptr_t>(std::max(Cell.Size, 0));
+    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Cell.Data) & ~uintptr_t{63}; Line < End; Line += 64)
+    {
+        __builtin_prefetch(reinterpret_cast<const void*>(Line));
+    }
+}
+
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
 {
     if (Point.ContainsNaN())
@@ -1123,11 +1175,17 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     ToRecast(Start, StartIn);
     ToRecast(End, EndIn);
     dtPolyRef StartRef = 0, EndRef = 0;
+    PrefetchTileAt(StartIn);
+    PrefetchTileAt(EndIn);
     if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
         StartRef == 0)
     {
         return FResult::Error(EErrorKind::NotFound,
                               "path query: start " + Describe(Start) + " is not on the navmesh");
+    }
+    if (Search != ESearch::Detour && Portals)
+    {
+        Portals->PrefetchStart(StartRef);
     }
     if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
     {
@@ -1221,7 +1279,9 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
         Point.NodeRef =
             StraightRefs[static_cast<size_t>(I)] != 0 ? StraightRefs[static_cast<size_t>(I)] : LastPoly;
         Point.Flags = StraightFlags[static_cast<size_t>(I)] & 0xFFFFu;
-        Point.SetAreaFlags(GetAreaOfPoly(Point.NodeRef).AreaFlags);
+        const FArea& Area = GetAreaOfPoly(Point.NodeRef);
+        PointAreas[static_cast<size_t>(I)] = &Area;
+        Point.SetAreaFlags(Area.AreaFlags);
     }
     // Cost: each segment's length times its area's cost, plus the entering cost of each area
     // the path moves into.
@@ -1229,7 +1289,7 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     for (int I = 0; I + 1 < PointCount; ++I)
     {
         const FNavPathPoint& From = OutPath.PathPoints[static_cast<size_t>(I)];
-        const FArea& Area = GetAreaOfPoly(From.NodeRef);
+        const FArea& Area = *PointAreas[static_cast<size_t>(I)];
         OutPath.Cost += (OutPath.PathPoints[static_cast<size_t>(I) + 1].Location - From.Location).Size() *
                         Area.DefaultCost;
         if (Previous != nullptr && Previous != &Area)

@@ -47,6 +47,7 @@
 // area-flags word is 0 never pass the filter: an area class that clears every flag makes its
 // regions unwalkable.
 
+#include "Engine/AI/NavLargePages.h"
 #include "Engine/AI/NavMeshBuildInput.h"
 #include "Engine/AI/NavigationPath.h"
 #include "Engine/Core/Result.h"
@@ -192,6 +193,9 @@ private:
         void operator()(dtQueryFilter* Filter) const;
     };
 
+    // The Detour mesh's tile data, all tiles side by side; declared before the mesh, so that it
+    // outlives it.
+    TLargePageArray<unsigned char> TileArena;
     std::unique_ptr<dtNavMesh, FDetourDeleter> Mesh;
     std::unique_ptr<dtNavMeshQuery, FDetourDeleter> Query;
     std::unique_ptr<dtQueryFilter, FDetourDeleter> Filter;
@@ -224,9 +228,23 @@ private:
     };
     TArray<FAreaTile> AreaTiles;
     TArray<uint8> PolyAreaIds;
+    // Detour's data of the tile at each cell of the grid (X + Y * TileGridWidth; the first layer):
+    // a query fetches the whole tile under its end point while Detour looks up the start, and
+    // the tile under the start before, since the lookups' own reads of the tile's tree, polygons
+    // and vertices wait on each other line by line.
+    struct FTileBytes
+    {
+        const char* Data = nullptr;
+        int32 Size = 0;
+    };
+    TArray<FTileBytes> TileGrid;
+    int32 TileGridWidth = 0;
+    int32 TileGridHeight = 0;
+    void PrefetchTileAt(const float* RecastPos) const;
     // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
     TArray<float> StraightPoints;
     TArray<unsigned char> StraightFlags;
     TArray<uint32> StraightRefs;
+    TArray<const FArea*> PointAreas; // by path point: its area, read for the flags and the cost
 };

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <latch>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 
@@ -95,8 +97,90 @@ int32 HeapNode(uint64 Key)
     return static_cast<int32>(static_cast<uint32>(Key & 0xFFFFFFFFu));
 }
 
-template <typename T>
-size_t BytesOf(const TArray<T>& Array)
+// A heap of keys, the least on top, four children a node, in memory reserved beforehand
+// (push_back never grows it during a query). The search pushes far more than it pops, and a
+// pushed key (weighted, the estimate falls faster than the cost grows) tends to rise to the top,
+// so the shallower tree pays. Keys leave in the order of their values whatever the heap's shape,
+// so the search settles the same crossings as with any other heap.
+constexpr size_t HeapArity = 4;
+void HeapPush(TArray<uint64>& Heap, uint64 Key)
+{
+    size_t Hole = Heap.size();
+    Heap.push_back(Key);
+    uint64* Keys = Heap.data();
+    while (Hole > 0)
+    {
+        const size_t Parent = (Hole - 1) / HeapArity;
+        if (Keys[Parent] <= Key)
+        {
+            break;
+        }
+        Keys[Hole] = Keys[Parent];
+        Hole = Parent;
+    }
+    Keys[Hole] = Key;
+}
+uint64 HeapPop(TArray<uint64>& Heap)
+{
+    uint64* Keys = Heap.data();
+    const uint64 Top = Keys[0];
+    const size_t Count = Heap.size() - 1;
+    const uint64 Last = Keys[Count];
+    Heap.pop_back();
+    size_t Hole = 0;
+    for (size_t First = 1; First < Count; First = Hole * HeapArity + 1)
+    {
+        size_t Least = First;
+        for (size_t Child = First + 1; Child < std::min(First + HeapArity, Count); ++Child)
+        {
+            if (Keys[Child] < Keys[Least])
+            {
+                Least = Child;
+            }
+        }
+        if (Last <= Keys[Least])
+        {
+            break;
+        }
+        Keys[Hole] = Keys[Least];
+        Hole = Least;
+    }
+    if (Count > 0)
+    {
+        Keys[Hole] = Last;
+    }
+    return Top;
+}
+
+// A point of the funnel. TriArea2D and SamePoint are Detour's dtTriArea2D and dtVequal on it, the
+// same operations in the same order, so the funnel turns where Detour's does.
+struct FPoint
+{
+    float X, Y, Z;
+};
+FPoint Load(const float* P)
+{
+    return {P[0], P[1], P[2]};
+}
+float TriArea2D(const FPoint& A, const FPoint& B, const FPoint& C)
+{
+    const float ABX = B.X - A.X;
+    const float ABZ = B.Z - A.Z;
+    const float ACX = C.X - A.X;
+    const float ACZ = C.Z - A.Z;
+    return ACX * ABZ - ABX * ACZ;
+}
+bool SamePoint(const FPoint& A, const FPoint& B)
+{
+    constexpr float Threshold = (1.0f / 16384.0f) * (1.0f / 16384.0f);
+    const float DX = B.X - A.X;
+    const float DY = B.Y - A.Y;
+    const float DZ = B.Z - A.Z;
+    return DX * DX + DY * DY + DZ * DZ < Threshold;
+}
+
+template <typename T, typename A>
+size_t BytesOf(const std::vector<T, A>& Array)
 {
     return Array.capacity() * sizeof(T);
 }
@@ -431,7 +515,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
             for (int32 P = Leaving.From - Info.FirstPoly;; --Write)
             {
                 Out[Write].Ref = PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
-                Out[Write].Portal = *Portal;
+                Out[Write].Portal = *Portal; // the points only
                 if (Tree[P].Link == NoParent)
                 {
                     break;
@@ -690,6 +774,40 @@ bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const
     return std::abs(A.X - B.X) > 1 || std::abs(A.Y - B.Y) > 1;
 }
 
+namespace
+{
+// Asks for every cache line that holds some of the Bytes at Data (a prefetch never faults).
+void PrefetchBytes(const void* Data, size_t Bytes)
+{
+    if (Bytes == 0)
+    {
+        return;
+    }
+    const uintptr_t End = reinterpret_cast<uintptr_t>(Data) + Bytes;
+    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Data) & ~uintptr_t{63}; Line < End; Line += 64)
+    {
+        __builtin_prefetch(reinterpret_cast<const void*>(Line));
+    }
+}
+} // namespace
+
+void FNavPortalGraph::PrefetchStart(uint32 StartRef) const
+{
+    if (!IsBuilt())
+    {
+        return;
+    }
+    const size_t Tile = Mesh->decodePolyIdTile(StartRef);
+    const size_t Local = Mesh->decodePolyIdPoly(StartRef);
+    if (Tile >= TileInfos.size() || Local >= static_cast<size_t>(TileInfos[Tile].PolyCount))
+    {
+        return;
+    }
+    const size_t Width = static_cast<size_t>(ExitStart[Tile + 1] - ExitStart[Tile]);
+    PrefetchBytes(StartRows.data() + static_cast<size_t>(StartRowStart[Tile]) + Local * Width,
+                  Width * sizeof(FJoin));
+}
+
 FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const float* StartPos,
                                                          uint32 EndRef, const float* EndPos, uint32* OutPolys,
                                                          int32 MaxPolys, int32& OutCount)
@@ -713,9 +831,8 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     NodeStamp += 2;
     const uint32 Seen = NodeStamp, Done = NodeStamp + 1;
     const int32 Goal = static_cast<int32>(Nodes.size());
-    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
-    const auto Greater = std::greater<uint64>();
     NodeHeap.clear();
+    const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
     {
         FNodeState& State = NodeStates[static_cast<size_t>(Node)];
@@ -733,33 +850,15 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         }
         State.Cost = Cost;
         State.Parent = Parent;
-        NodeHeap.push_back(HeapKey(Cost + State.Estimate, Node));
-        std::push_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
+        HeapPush(NodeHeap, HeapKey(Cost + State.Estimate, Node));
     };
 
-    // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
-    // goal's polygon, and on from where the route enters it.
-    GoalJoins.clear();
-    {
-        const int32 First = EntryStart[EndTile];
-        const size_t Width = static_cast<size_t>(EntryStart[EndTile + 1] - First);
-        const FJoin* Row = GoalRows.data() + static_cast<size_t>(GoalRowStart[EndTile]) +
-                           static_cast<size_t>(EndLocal) * Width;
-        for (size_t E = 0; E < Width; ++E)
-        {
-            if (Row[E].Cost == Unreached)
-            {
-                continue;
-            }
-            GoalJoins.emplace_back(Entries[static_cast<size_t>(First) + E],
-                                   Row[E].Cost +
-                                       StepCost(static_cast<int32>(EndTile), EndLocal, Row[E].Point, EndPos));
-        }
-    }
-    if (GoalJoins.empty())
-    {
-        return ECorridor::Unreachable;
-    }
+    // The goal's row of joins, fetched while the start's is read.
+    const int32 FirstEntry = EntryStart[EndTile];
+    const size_t EntryWidth = static_cast<size_t>(EntryStart[EndTile + 1] - FirstEntry);
+    const FJoin* GoalRow = GoalRows.data() + static_cast<size_t>(GoalRowStart[EndTile]) +
+                           static_cast<size_t>(EndLocal) * EntryWidth;
+    PrefetchBytes(GoalRow, EntryWidth * sizeof(FJoin));
 
     // The crossings out of the start's tile, costed by their backward trees.
     {
@@ -780,13 +879,29 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         }
     }
 
+    // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
+    // goal's polygon, and on from where the route enters it.
+    GoalJoins.clear();
+    for (size_t E = 0; E < EntryWidth; ++E)
+    {
+        if (GoalRow[E].Cost == Unreached)
+        {
+            continue;
+        }
+        GoalJoins.emplace_back(Entries[static_cast<size_t>(FirstEntry) + E],
+                               GoalRow[E].Cost +
+                                   StepCost(static_cast<int32>(EndTile), EndLocal, GoalRow[E].Point, EndPos));
+    }
+    if (GoalJoins.empty())
+    {
+        return ECorridor::Unreachable;
+    }
+
     // A* over the crossings.
     bool bFound = false;
     while (!NodeHeap.empty())
     {
-        std::pop_heap(NodeHeap.begin(), NodeHeap.end(), Greater);
-        const int32 Current = HeapNode(NodeHeap.back());
-        NodeHeap.pop_back();
+        const int32 Current = HeapNode(HeapPop(NodeHeap));
         FNodeState& State = NodeStates[static_cast<size_t>(Current)];
         if (State.Stamp == Done)
         {
@@ -827,6 +942,15 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
         Chain[static_cast<size_t>(ChainCount++)] = Node;
     }
     std::reverse(Chain.begin(), Chain.begin() + ChainCount);
+    // The trees walked in the start's and goal's tiles, first: a walk waits on each step.
+    {
+        const size_t First = static_cast<size_t>(Chain[0]);
+        const size_t Last = static_cast<size_t>(Chain[static_cast<size_t>(ChainCount) - 1]);
+        PrefetchBytes(ExitTrees.data() + static_cast<size_t>(ExitTreeStart[First]),
+                      static_cast<size_t>(StartInfo.PolyCount) * sizeof(FTreeStep));
+        PrefetchBytes(Trees.data() + static_cast<size_t>(TreeStart[Last]),
+                      static_cast<size_t>(TileInfos[EndTile].PolyCount) * sizeof(FTreeStep));
+    }
     // The edge into each crossing of the chain from the one before (one edge per pair of
     // crossings). Their corridors are read next and are rarely in the cache: a prefetch of every
     // line of them first lets the memory fetch them side by side rather than run by run.
@@ -840,23 +964,23 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
             ++Found;
         }
         ChainEdges[static_cast<size_t>(I)] = Found;
-        const char* First = reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found)]);
-        const char* End =
-            reinterpret_cast<const char*>(Runs.data() + RunStart[static_cast<size_t>(Found) + 1]);
-        for (const char* Line = First; Line < End; Line += 64)
-        {
-            __builtin_prefetch(Line);
-        }
+        const int32 RunFirst = RunStart[static_cast<size_t>(Found)];
+        PrefetchBytes(Runs.data() + RunFirst,
+                      static_cast<size_t>(RunStart[static_cast<size_t>(Found) + 1] - RunFirst) *
+                          sizeof(FRunStep));
     }
 
     // The corridor: in each tile, the polygons from where the route enters to where it leaves,
     // read from a tree of the links by which each polygon was reached (so walked backwards and
     // written reversed), with the portal of each step into the next polygon.
     bool bFull = false;
-    const auto SetPortal = [&](int32 Index, const FPortal* Portal)
+    // The portals of the start's and goal's tiles lie apart from the runs and are rarely in the
+    // cache: each is fetched as its pointer is taken, so the funnel does not wait on it later.
+    const auto SetPortal = [&](int32 Index, const FPortalPoints* Portal)
     {
         if (Index >= 0 && Index < MaxPolys)
         {
+            __builtin_prefetch(Portal);
             CorridorPortals[static_cast<size_t>(Index)] = Portal;
         }
     };
@@ -1002,7 +1126,7 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
         dtVcopy(SegmentStart, &OutPoints[(OutCount - 1) * 3]);
         for (int32 I = From; I < To; ++I)
         {
-            const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
+            const FPortalPoints& Portal = *CorridorPortals[static_cast<size_t>(I)];
             if (Portal.AreaChange == 0)
             {
                 continue;
@@ -1029,97 +1153,108 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
     }
     if (PathSize > 1)
     {
-        float Apex[3], FunnelLeft[3], FunnelRight[3];
-        dtVcopy(Apex, ClosestStart);
-        dtVcopy(FunnelLeft, Apex);
-        dtVcopy(FunnelRight, Apex);
+        // The funnel's state in locals, which neither the portals nor the output can alias, so
+        // they stay in registers across the steps. The tests are Detour's (dtTriArea2D, dtVequal),
+        // the same float operations in the same order.
+        FPoint Apex = Load(ClosestStart), FunnelLeft = Apex, FunnelRight = Apex;
+        const FPoint End = Load(ClosestEnd);
         int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
         uint8 LeftType = 0, RightType = 0;
         uint32 LeftRef = Path[0], RightRef = Path[0];
-        // One side of the funnel (its point, index, reference and polygon type) becomes a corner
-        // of the path and the new apex; the funnel closes on it.
-        const auto TurnAt = [&](const float* Side, int32 SideIndex, uint32 SideRef, uint8 SideType)
+        int32 I = 0;
         {
-            if (const EStep Step = AppendCrossings(ApexIndex, SideIndex, Side); Step != EStep::Going)
+            // Starting right at the first portal: past it already. (Only the first step looks:
+            // after a corner the scan goes on past the new apex's index.)
+            const FPortalPoints& First = *CorridorPortals[0];
+            float T = 0.f;
+            if (dtDistancePtSegSqr2D(ClosestStart, First.Left, First.Right, T) < dtSqr(0.001f))
             {
-                return Step;
+                I = 1;
             }
-            dtVcopy(Apex, Side);
-            ApexIndex = SideIndex;
-            const uint8 Flags = SideRef == 0 ? DT_STRAIGHTPATH_END
-                                : SideType == DT_POLYTYPE_OFFMESH_CONNECTION
-                                    ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
-                                    : 0;
-            if (const EStep Step = Append(Apex, Flags, SideRef); Step != EStep::Going)
-            {
-                return Step;
-            }
-            dtVcopy(FunnelLeft, Apex);
-            dtVcopy(FunnelRight, Apex);
-            LeftIndex = RightIndex = ApexIndex;
-            return EStep::Going;
-        };
-        for (int32 I = 0; I < PathSize; ++I)
+        }
+        for (; I < PathSize; ++I)
         {
-            const float* Left = ClosestEnd;
-            const float* Right = ClosestEnd;
+            FPoint Left = End, Right = End;
             uint8 ToType = DT_POLYTYPE_GROUND;
+            uint32 NextRef = 0;
             if (I + 1 < PathSize)
             {
-                const FPortal& Portal = *CorridorPortals[static_cast<size_t>(I)];
-                Left = Portal.Left;
-                Right = Portal.Right;
+                const FPortalPoints& Portal = *CorridorPortals[static_cast<size_t>(I)];
+                Left = Load(Portal.Left);
+                Right = Load(Portal.Right);
                 ToType = Portal.ToType;
-                // Starting right at the first portal: past it already.
-                float T = 0.f;
-                if (I == 0 && dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f))
-                {
-                    continue;
-                }
+                NextRef = Path[I + 1];
             }
-            const uint32 NextRef = I + 1 < PathSize ? Path[I + 1] : 0;
+            // The side of the funnel that becomes a corner, if one does: its point, index,
+            // reference and polygon type.
+            bool bTurn = false;
+            FPoint Side{};
+            int32 SideIndex = 0;
+            uint32 SideRef = 0;
+            uint8 SideType = 0;
             // The right side of the funnel.
-            if (dtTriArea2D(Apex, FunnelRight, Right) <= 0.0f)
+            if (TriArea2D(Apex, FunnelRight, Right) <= 0.0f)
             {
-                if (dtVequal(Apex, FunnelRight) || dtTriArea2D(Apex, FunnelLeft, Right) > 0.0f)
+                if (SamePoint(Apex, FunnelRight) || TriArea2D(Apex, FunnelLeft, Right) > 0.0f)
                 {
-                    dtVcopy(FunnelRight, Right);
+                    FunnelRight = Right;
                     RightRef = NextRef;
                     RightType = ToType;
                     RightIndex = I;
                 }
                 else
                 {
-                    if (const EStep Step = TurnAt(FunnelLeft, LeftIndex, LeftRef, LeftType);
-                        Step != EStep::Going)
-                    {
-                        return Step == EStep::Done;
-                    }
-                    I = ApexIndex;
-                    continue;
+                    bTurn = true;
+                    Side = FunnelLeft;
+                    SideIndex = LeftIndex;
+                    SideRef = LeftRef;
+                    SideType = LeftType;
                 }
             }
             // The left side of the funnel.
-            if (dtTriArea2D(Apex, FunnelLeft, Left) >= 0.0f)
+            if (!bTurn && TriArea2D(Apex, FunnelLeft, Left) >= 0.0f)
             {
-                if (dtVequal(Apex, FunnelLeft) || dtTriArea2D(Apex, FunnelRight, Left) < 0.0f)
+                if (SamePoint(Apex, FunnelLeft) || TriArea2D(Apex, FunnelRight, Left) < 0.0f)
                 {
-                    dtVcopy(FunnelLeft, Left);
+                    FunnelLeft = Left;
                     LeftRef = NextRef;
                     LeftType = ToType;
                     LeftIndex = I;
                 }
                 else
                 {
-                    if (const EStep Step = TurnAt(FunnelRight, RightIndex, RightRef, RightType);
-                        Step != EStep::Going)
-                    {
-                        return Step == EStep::Done;
-                    }
-                    I = ApexIndex;
-                    continue;
+                    bTurn = true;
+                    Side = FunnelRight;
+                    SideIndex = RightIndex;
+                    SideRef = RightRef;
+                    SideType = RightType;
                 }
             }
+            if (!bTurn)
+            {
+                continue;
+            }
+            // The side becomes a corner of the path and the new apex; the funnel closes on it,
+            // and the scan goes on from the portal after it.
+            const float Corner[3] = {Side.X, Side.Y, Side.Z};
+            if (const EStep Step = AppendCrossings(ApexIndex, SideIndex, Corner); Step != EStep::Going)
+            {
+                return Step == EStep::Done;
+            }
+            Apex = Side;
+            ApexIndex = SideIndex;
+            const uint8 Flags = SideRef == 0 ? DT_STRAIGHTPATH_END
+                                : SideType == DT_POLYTYPE_OFFMESH_CONNECTION
+                                    ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                    : 0;
+            if (const EStep Step = Append(Corner, Flags, SideRef); Step != EStep::Going)
+            {
+                return Step == EStep::Done;
+            }
+            FunnelLeft = Apex;
+            FunnelRight = Apex;
+            LeftIndex = RightIndex = ApexIndex;
+            I = ApexIndex;
         }
         if (const EStep Step = AppendCrossings(ApexIndex, PathSize - 1, ClosestEnd); Step != EStep::Going)
         {
@@ -1128,3 +1263,60 @@ bool FNavPortalGraph::Straighten(const float* StartPos, const float* EndPos, con
     }
     return Append(ClosestEnd, DT_STRAIGHTPATH_END, 0) != EStep::Full;
 }
+
+namespace NavLargePages
+{
+namespace
+{
+constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
+// A large block takes whole 2 MB pages.
+std::size_t MappedBytes(std::size_t Bytes)
+{
+    return (Bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
+}
+} // namespace
+
+void* Allocate(std::size_t Bytes)
+{
+    if (Bytes < LargeBlockBytes)
+    {
+        return std::malloc(std::max<std::size_t>(Bytes, 1));
+    }
+    // Map 2 MB more than needed, keep the part from the first 2 MB boundary, give the rest back.
+    const std::size_t Mapped = MappedBytes(Bytes);
+    void* Raw =
+        mmap(nullptr, Mapped + LargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Raw == MAP_FAILED)
+    {
+        return nullptr;
+    }
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
+    const uintptr_t Aligned = (Start + LargePageBytes - 1) & ~(uintptr_t{LargePageBytes} - 1);
+    const uintptr_t End = Start + Mapped + LargePageBytes;
+    if (Aligned > Start)
+    {
+        munmap(Raw, Aligned - Start);
+    }
+    if (End > Aligned + Mapped)
+    {
+        munmap(reinterpret_cast<void*>(Aligned + Mapped), End - (Aligned + Mapped));
+    }
+    void* Block = reinterpret_cast<void*>(Aligned);
+    madvise(Block, Mapped, MADV_HUGEPAGE); // a hint: without it the block is on 4 kB pages
+    return Block;
+}
+
+void Free(void* Block, std::size_t Bytes) noexcept
+{
+    if (Block == nullptr)
+    {
+        return;
+    }
+    if (Bytes < LargeBlockBytes)
+    {
+        std::free(Block);
+        return;
+    }
+    munmap(Block, MappedBytes(Bytes));
+}
+} // namespace NavLargePages

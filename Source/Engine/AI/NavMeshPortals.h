@@ -30,6 +30,7 @@
 // writes only its crossings' slots, so the graph is the same for any thread count. Queries reuse
 // scratch memory sized when the graph is made, so they allocate nothing.
 
+#include "Engine/AI/NavLargePages.h"
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CoreTypes.h"
 
@@ -59,6 +60,10 @@ public:
     // and their tiles are neither the same nor next to each other (side or corner).
     bool IsFarApart(uint32 StartRef, uint32 EndRef) const;
 
+    // Fetches the start's row of joins (see FindCorridor) into the cache, for a query that has its
+    // start polygon and still looks up its goal.
+    void PrefetchStart(uint32 StartRef) const;
+
     enum class ECorridor : uint8
     {
         Found,       // OutPolys runs from StartRef to EndRef
@@ -85,17 +90,21 @@ public:
 private:
     static constexpr uint16 NoParent = 0xFFFF;
 
-    // The portal of a link, as Detour's getPortalPoints gives it: its left and right ends (one
-    // point for an off-mesh connection), the type of the polygon it leads into and whether that
-    // polygon's area differs. From and To: local polygon indices (links inside a tile).
-    struct FPortal
+    // What the funnel reads of a portal, as Detour's getPortalPoints gives it: its left and right
+    // ends (one point for an off-mesh connection), the type of the polygon it leads into and
+    // whether that polygon's area differs. 28 bytes.
+    struct FPortalPoints
     {
         float Left[3] = {};
         float Right[3] = {};
-        uint16 From = 0;
-        uint16 To = 0;
         uint8 ToType = 0;
         uint8 AreaChange = 0;
+    };
+    // The portal of a link, with the link's local polygon indices (links inside a tile). 32 bytes.
+    struct FPortal : FPortalPoints
+    {
+        uint16 From = 0;
+        uint16 To = 0;
     };
     struct FNode
     {
@@ -113,13 +122,15 @@ private:
         float Cost = 0.f;
     };
     // One polygon of an edge's corridor and the portal by which the route leaves it (for the last,
-    // the crossing at the edge's end). An edge's steps lie side by side, so a corridor is read as a
-    // few contiguous runs, and the funnel then reads portals already in the cache.
+    // the crossing at the edge's end): 32 bytes, two to a cache line. An edge's steps lie side by
+    // side, so a corridor is read as a few contiguous runs, and the funnel then reads portals
+    // already in the cache.
     struct FRunStep
     {
+        FPortalPoints Portal;
         uint32 Ref = 0;
-        FPortal Portal;
     };
+    static_assert(sizeof(FRunStep) == 32);
     // How a polygon joins one crossing of its tile, read when a query's start or goal lies in the
     // polygon: the cost from the crossing to where the route enters the polygon (or from where it
     // leaves the polygon on to the crossing and over it), and that point (the middle of the portal,
@@ -170,24 +181,24 @@ private:
     FAreaCosts AreaCosts;
     float MinCost = 1.f;
 
-    TArray<FTileInfo> TileInfos; // by Detour tile index
-    TArray<uint32> PolyRefs;     // by global polygon index
-    TArray<uint8> PolyAreas;     // by global polygon index
-    TArray<int32> TileLinkBase;  // by tile index: its first link in LinkPortals
-    TArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
-    TArray<int32> ForwardStart;  // by global polygon index + 1: its links into the same tile
-    TArray<FLocalLink> Forward;  //
-    TArray<int32> BackwardStart; // the same links, listed at the polygon they lead to
-    TArray<FLocalLink> Backward; //
-    TArray<int32> ExitStart;     // by tile index + 1: the crossings out of the tile
-    TArray<int32> Exits;         //
-    TArray<int32> EntryStart;    // by tile index + 1: the crossings into the tile
-    TArray<int32> Entries;       //
-    TArray<FNode> Nodes;         //
-    TArray<FEdge> Edges;         // by node, from EdgeStart[node]
-    TArray<int32> EdgeStart;     // by node + 1: its edges in Edges
-    TArray<int32> RunStart;      // by edge + 1: where its corridor starts in Runs
-    TArray<FRunStep> Runs;       //
+    TArray<FTileInfo> TileInfos;          // by Detour tile index
+    TArray<uint32> PolyRefs;              // by global polygon index
+    TArray<uint8> PolyAreas;              // by global polygon index
+    TArray<int32> TileLinkBase;           // by tile index: its first link in LinkPortals
+    TLargePageArray<FPortal> LinkPortals; // the links inside tiles, tile by tile
+    TArray<int32> ForwardStart;           // by global polygon index + 1: its links into the same tile
+    TArray<FLocalLink> Forward;           //
+    TArray<int32> BackwardStart;          // the same links, listed at the polygon they lead to
+    TArray<FLocalLink> Backward;          //
+    TArray<int32> ExitStart;              // by tile index + 1: the crossings out of the tile
+    TArray<int32> Exits;                  //
+    TArray<int32> EntryStart;             // by tile index + 1: the crossings into the tile
+    TArray<int32> Entries;                //
+    TArray<FNode> Nodes;                  //
+    TArray<FEdge> Edges;                  // by node, from EdgeStart[node]
+    TArray<int32> EdgeStart;              // by node + 1: its edges in Edges
+    TArray<int32> RunStart;               // by edge + 1: where its corridor starts in Runs
+    TLargePageArray<FRunStep> Runs;       //
     // By node, the tree of its search into its tile (a step per polygon there: the link by which
     // the search reached the polygon, NoParent at the crossing's own polygon and where unreached,
     // and the polygon at that link's other end), and the tree of a backward search of the tile it
@@ -200,17 +211,17 @@ private:
         uint16 Next = 0; // local polygon index
     };
     TArray<int64> TreeStart;
-    TArray<FTreeStep> Trees;
+    TLargePageArray<FTreeStep> Trees;
     TArray<int64> ExitTreeStart;
-    TArray<FTreeStep> ExitTrees;
+    TLargePageArray<FTreeStep> ExitTrees;
     // The costs of those trees, by tile, polygon by polygon, the crossings into the tile (goal
     // rows) or out of it (start rows) side by side: a query reads the one row of its goal's polygon
     // and the one of its start's, a cache line or two, where a tree per crossing would cost a line
     // per crossing.
     TArray<int64> GoalRowStart; // by tile index
-    TArray<FJoin> GoalRows;
+    TLargePageArray<FJoin> GoalRows;
     TArray<int64> StartRowStart; // by tile index
-    TArray<FJoin> StartRows;
+    TLargePageArray<FJoin> StartRows;
     TArray<std::array<float, 3>> NodePoints; // by node: its point, for the search's estimate
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,
@@ -233,5 +244,5 @@ private:
     TArray<std::pair<int32, float>> GoalJoins;
 
     // The portals of the last corridor: from polygon i into polygon i + 1.
-    TArray<const FPortal*> CorridorPortals;
+    TArray<const FPortalPoints*> CorridorPortals;
 };

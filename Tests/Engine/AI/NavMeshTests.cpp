@@ -1,3 +1,4 @@
+#include "Engine/AI/NavLargePages.h"
 #include "Engine/AI/NavMesh.h"
 #include "Engine/Object/Property.h"
 #include "NavTestAreas.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -314,4 +316,47 @@ TEST(NavMesh, ACancelledBuildIsInterruptedBeforeOrDuringTheTiles)
         EXPECT_EQ(Built.GetError().Kind, EErrorKind::Interrupted);
         EXPECT_EQ(Built.GetError().Message, "navmesh build: cancelled");
     }
+}
+
+TEST(NavLargePages, BlocksOfEverySizeKeepTheirBytes)
+{
+    // Small blocks come from malloc; large ones (from LargeBlockBytes) are mapped on 2 MB
+    // boundaries. Either way every byte is there, and freeing gives each back its own way.
+    constexpr std::size_t Large = NavLargePages::LargeBlockBytes;
+    constexpr std::size_t TwoMegabytes = std::size_t{2} << 20;
+    for (const std::size_t Bytes : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, Large - 1, Large,
+                                    TwoMegabytes + 5, 3 * TwoMegabytes})
+    {
+        SCOPED_TRACE(Bytes);
+        auto* Block = static_cast<unsigned char*>(NavLargePages::Allocate(Bytes));
+        ASSERT_NE(Block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(Block) % alignof(std::max_align_t), 0u);
+        if (Bytes >= Large)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(Block) % TwoMegabytes, 0u);
+        }
+        for (std::size_t I = 0; I < Bytes; ++I)
+        {
+            Block[I] = static_cast<unsigned char>(I * 7);
+        }
+        bool bKept = true;
+        for (std::size_t I = 0; I < Bytes; ++I)
+        {
+            bKept &= Block[I] == static_cast<unsigned char>(I * 7);
+        }
+        EXPECT_TRUE(bKept);
+        NavLargePages::Free(Block, Bytes);
+    }
+    // An array that grows from small blocks into large ones keeps its elements.
+    TLargePageArray<uint32> Grown;
+    for (uint32 I = 0; I < 3 * Large / sizeof(uint32); ++I)
+    {
+        Grown.push_back(I);
+    }
+    bool bInOrder = true;
+    for (uint32 I = 0; I < Grown.size(); ++I)
+    {
+        bInOrder &= Grown[I] == I;
+    }
+    EXPECT_TRUE(bInOrder);
 }

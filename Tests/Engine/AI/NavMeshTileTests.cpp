@@ -193,6 +193,66 @@ TEST(NavMeshTiles, CoarseSearchCostsAboutWhatDetoursDoes)
     EXPECT_GT(Compared, 50) << "most pairs lie tiles apart";
 }
 
+TEST(NavMeshTiles, OwnFunnelIsDetoursFromAndToTileBorders)
+{
+    // Starts and goals right on a border between tiles, so the corridor's first portal (or its
+    // last) passes through the point itself, and points just beside a border; each path is
+    // straightened by the mesh's funnel and by Detour's, which must agree point for point.
+    auto NavMesh = BuildOrFail(ClutteredLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    struct FCase
+    {
+        FVector From;
+        FVector To;
+    };
+    const FCase Cases[] = {
+        {FVector(2 * TileSide, 0.f, 88.f), East},         {FVector(2 * TileSide, 0.f, 88.f), West},
+        {FVector(3 * TileSide, 250.f, 88.f), West},       {West, FVector(4 * TileSide, -300.f, 88.f)},
+        {East, FVector(TileSide, 100.f, 88.f)},           {FVector(2 * TileSide + 0.01f, 0.f, 88.f), East},
+        {FVector(2 * TileSide - 0.01f, 0.f, 88.f), East},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "from " << Case.From.X << ", " << Case.From.Y << " to "
+                                          << Case.To.X << ", " << Case.To.Y);
+        FNavigationPath Own, ByDetourFunnel;
+        ASSERT_TRUE(NavMesh->FindPath(Case.From, Case.To, Own));
+        EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+        NavMesh->SetStraightenWithDetour(true);
+        ASSERT_TRUE(NavMesh->FindPath(Case.From, Case.To, ByDetourFunnel));
+        NavMesh->SetStraightenWithDetour(false);
+        ExpectSamePath(Own, ByDetourFunnel);
+    }
+}
+
+TEST(NavMeshTiles, PointsOffTheTileGridAreNotOnTheNavmesh)
+{
+    // Each side of the grid, just off and far off (a million tiles away): the query reports the
+    // point, as for any point off the mesh. A point within the query's reach of the floor's edge
+    // is still on it.
+    auto NavMesh = BuildOrFail(TiledLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    const float Huge = 1e9f;
+    const FVector Off[] = {
+        FVector(-5000.f, 0.f, 88.f),  FVector(9000.f, 0.f, 88.f),         FVector(200.f, -5000.f, 88.f),
+        FVector(200.f, 5000.f, 88.f), FVector(-Huge, 0.f, 88.f),          FVector(Huge, Huge, 88.f),
+        FVector(200.f, 0.f, -Huge),   FVector(4000.f + 300.f, 0.f, 88.f),
+    };
+    FNavigationPath Path;
+    for (const FVector& Point : Off)
+    {
+        SCOPED_TRACE(::testing::Message() << Point.X << ", " << Point.Y << ", " << Point.Z);
+        const TResult<void> AsStart = NavMesh->FindPath(Point, East, Path);
+        ASSERT_FALSE(AsStart);
+        EXPECT_NE(AsStart.GetError().Message.find("is not on the navmesh"), FString::npos)
+            << AsStart.GetError();
+        const TResult<void> AsEnd = NavMesh->FindPath(West, Point, Path);
+        ASSERT_FALSE(AsEnd);
+        EXPECT_NE(AsEnd.GetError().Message.find("is not on the navmesh"), FString::npos) << AsEnd.GetError();
+    }
+    EXPECT_TRUE(NavMesh->FindPath(FVector(-50.f, 0.f, 88.f), FVector(4050.f, 0.f, 88.f), Path));
+}
+
 TEST(NavMeshTiles, PathPointAreasAndRefusedReferences)
 {
     // The path crosses the jump strip, so some point lies on a jump polygon. A reference Detour
