@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-using lua_CFunction = int (*)(lua_State*);
+
 class FScriptFunction;
 class UWorld;
 
