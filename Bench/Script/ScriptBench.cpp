@@ -471,55 +471,68 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        PrintRatio("reflected call through a handle / direct C++ call (goal <= 1.5)", "BM_Cpp_Reflected",
-                   "BM_Cpp_Direct");
-        PrintRatio("Lua positional call / hand-written binding (goal <= 3)", "BM_Lua_Positional",
-                   "BM_Lua_Binding");
-        PrintRatio("Lua named-table call through a handle / hand-written binding (goal <= 6)", "BM_Lua_Named",
-                   "BM_Lua_Binding");
-        PrintRatio("Lua named-table call, found by name each time / hand-written binding",
-                   "BM_Lua_NamedByName", "BM_Lua_Binding");
-        PrintRatio("hand-written named binding / hand-written binding", "BM_Lua_HandNamed", "BM_Lua_Binding");
-        PrintRatio("Lua named-table call through a handle / hand-written named binding", "BM_Lua_Named",
-                   "BM_Lua_HandNamed");
-        PrintRatio("pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding");
-        PrintRatio("record result into an output table / as a new table", "BM_Lua_PositionalRecordInto",
-                   "BM_Lua_PositionalRecord");
-        PrintRatio("Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
-                   "BM_Lua_HandGetter");
-        PrintRatio("Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead");
-        PrintPair("paired: reflected call through a handle / direct C++ call (goal <= 1.5)", "BM_CppPair");
-        PrintPair("paired: Lua positional call / hand-written binding (goal <= 3)",
-                  "BM_LuaPair/PositionalVsBinding");
-        PrintPair("paired: Lua named-table call through a handle / hand-written binding (goal <= 6)",
-                  "BM_LuaPair/NamedVsBinding");
-        PrintPair("paired: hand-written named binding / hand-written binding",
-                  "BM_LuaPair/HandNamedVsBinding");
-        PrintPair("paired: Lua named-table call through a handle / hand-written named binding",
-                  "BM_LuaPair/NamedVsHandNamed");
-        PrintPair("paired: Lua property read / hand-written userdata getter (goal <= 1.5)",
-                  "BM_LuaPair/PropertyVsHandGetter");
+        for (const FComparison& C : Comparisons)
+        {
+            PrintRatio(C);
+        }
+        for (const FComparison& C : Comparisons)
+        {
+            if (C.Pair != nullptr)
+            {
+                PrintPair(C);
+            }
+        }
     }
 
 private:
-    void PrintRatio(const char* What, const std::string& Slow, const std::string& Fast) const
+    // A ratio the run prints: Slow over Fast from their own benchmarks and, where Pair names one,
+    // the same measured as a pair in one benchmark.
+    struct FComparison
+    {
+        const char* What;
+        const char* Slow;
+        const char* Fast;
+        const char* Pair;
+    };
+    static constexpr FComparison Comparisons[] = {
+        {"reflected call through a handle / direct C++ call (goal <= 1.5)", "BM_Cpp_Reflected",
+         "BM_Cpp_Direct", "BM_CppPair"},
+        {"Lua positional call / hand-written binding (goal <= 3)", "BM_Lua_Positional", "BM_Lua_Binding",
+         "BM_LuaPair/PositionalVsBinding"},
+        {"Lua named-table call through a handle / hand-written binding (goal <= 6)", "BM_Lua_Named",
+         "BM_Lua_Binding", "BM_LuaPair/NamedVsBinding"},
+        {"Lua named-table call, found by name each time / hand-written binding", "BM_Lua_NamedByName",
+         "BM_Lua_Binding", nullptr},
+        {"hand-written named binding / hand-written binding", "BM_Lua_HandNamed", "BM_Lua_Binding",
+         "BM_LuaPair/HandNamedVsBinding"},
+        {"Lua named-table call through a handle / hand-written named binding", "BM_Lua_Named",
+         "BM_Lua_HandNamed", "BM_LuaPair/NamedVsHandNamed"},
+        {"pure Lua / hand-written binding", "BM_Lua_Pure", "BM_Lua_Binding", nullptr},
+        {"record result into an output table / as a new table", "BM_Lua_PositionalRecordInto",
+         "BM_Lua_PositionalRecord", nullptr},
+        {"Lua property read / hand-written userdata getter (goal <= 1.5)", "BM_Lua_PropertyRead",
+         "BM_Lua_HandGetter", "BM_LuaPair/PropertyVsHandGetter"},
+        {"Lua property write / Lua property read", "BM_Lua_PropertyWrite", "BM_Lua_PropertyRead", nullptr},
+    };
+
+    void PrintRatio(const FComparison& C) const
     {
         const auto& Times = Medians.empty() ? Singles : Medians;
-        const auto S = Times.find(Slow);
-        const auto F = Times.find(Fast);
+        const auto S = Times.find(C.Slow);
+        const auto F = Times.find(C.Fast);
         if (S != Times.end() && F != Times.end() && F->second > 0.0)
         {
-            std::cout << What << ": " << S->second / F->second << "x (" << S->second / BatchSize << " vs "
+            std::cout << C.What << ": " << S->second / F->second << "x (" << S->second / BatchSize << " vs "
                       << F->second / BatchSize << " ns per operation" << (Medians.empty() ? "" : ", medians")
                       << ")\n";
         }
     }
-    void PrintPair(const char* What, const std::string& Pair) const
+    void PrintPair(const FComparison& C) const
     {
         const auto& Ratios = PairMedians.empty() ? PairSingles : PairMedians;
-        if (const auto Found = Ratios.find(Pair); Found != Ratios.end())
+        if (const auto Found = Ratios.find(C.Pair); Found != Ratios.end())
         {
-            std::cout << What << ": " << Found->second << "x ("
+            std::cout << "paired: " << C.What << ": " << Found->second << "x ("
                       << (PairMedians.empty() ? "one run" : "median of the repetitions' ratios") << ")\n";
         }
     }

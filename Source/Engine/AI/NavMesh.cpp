@@ -3,6 +3,7 @@
 #include "Engine/AI/NavMeshCache.h"
 #include "Engine/AI/NavMeshPortals.h"
 
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
 
@@ -994,6 +995,14 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         }
         PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
     }
+    // By Detour tile: its polygons' areas; by grid cell: its tile's data (the first tile there).
+    TileGridWidth = TileGridHeight = 0;
+    for (const FTile& Tile : Tiles)
+    {
+        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
+        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
+    }
+    TileGrid.assign(static_cast<size_t>(TileGridWidth) * static_cast<size_t>(TileGridHeight), {});
     AreaTiles.assign(static_cast<size_t>(Mesh->getMaxTiles()), {});
     PolyAreaIds.clear();
     PolyAreaIds.reserve(static_cast<size_t>(PolyCount));
@@ -1010,28 +1019,15 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         {
             PolyAreaIds.push_back(Tile->polys[P].getArea());
         }
-    }
-    TileGridWidth = TileGridHeight = 0;
-    for (const FTile& Tile : Tiles)
-    {
-        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
-        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
-    }
-    TileGrid.assign(static_cast<size_t>(TileGridWidth) * static_cast<size_t>(TileGridHeight), {});
-    for (int I = 0; I < Mesh->getMaxTiles(); ++I)
-    {
-        const dtMeshTile* Tile = std::as_const(*Mesh).getTile(I);
-        if (Tile == nullptr || Tile->header == nullptr || Tile->header->x < 0 || Tile->header->y < 0 ||
-            Tile->header->x >= TileGridWidth || Tile->header->y >= TileGridHeight)
+        const int32 X = Tile->header->x, Y = Tile->header->y;
+        if (X >= 0 && Y >= 0 && X < TileGridWidth && Y < TileGridHeight)
         {
-            continue;
-        }
-        FTileBytes& Cell =
-            TileGrid[static_cast<size_t>(Tile->header->x) +
-                     static_cast<size_t>(Tile->header->y) * static_cast<size_t>(TileGridWidth)];
-        if (Cell.Data == nullptr)
-        {
-            Cell = {reinterpret_cast<const char*>(Tile->data), Tile->dataSize};
+            FTileBytes& Cell = TileGrid[static_cast<size_t>(X) +
+                                        static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
+            if (Cell.Data == nullptr)
+            {
+                Cell = {reinterpret_cast<const char*>(Tile->data), Tile->dataSize};
+            }
         }
     }
     // A search keeps a node per polygon, and per side through which it entered a polygon on a
@@ -1122,12 +1118,7 @@ void FNavMesh::PrefetchTileAt(const float* RecastPos) const
     }
     const FTileBytes& Cell =
         TileGrid[static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
-    const uintptr_t End =
-        reinterpret_cast<uintptr_t>(Cell.Data) + static_cast<uintptr_t>(std::max(Cell.Size, 0));
-    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Cell.Data) & ~uintptr_t{63}; Line < End; Line += 64)
-    {
-        __builtin_prefetch(reinterpret_cast<const void*>(Line));
-    }
+    PrefetchBytes(Cell.Data, static_cast<size_t>(std::max(Cell.Size, 0)));
 }
 
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const

@@ -1,5 +1,7 @@
 #include "Engine/AI/NavMeshPortals.h"
 
+#include "Engine/Core/Prefetch.h"
+
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -772,23 +774,6 @@ bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const
     const FTileInfo& B = TileInfos[Mesh->decodePolyIdTile(EndRef)];
     return std::abs(A.X - B.X) > 1 || std::abs(A.Y - B.Y) > 1;
 }
-
-namespace
-{
-// Asks for every cache line that holds some of the Bytes at Data (a prefetch never faults).
-void PrefetchBytes(const void* Data, size_t Bytes)
-{
-    if (Bytes == 0)
-    {
-        return;
-    }
-    const uintptr_t End = reinterpret_cast<uintptr_t>(Data) + Bytes;
-    for (uintptr_t Line = reinterpret_cast<uintptr_t>(Data) & ~uintptr_t{63}; Line < End; Line += 64)
-    {
-        __builtin_prefetch(reinterpret_cast<const void*>(Line));
-    }
-}
-} // namespace
 
 void FNavPortalGraph::PrefetchStart(uint32 StartRef) const
 {

@@ -141,21 +141,11 @@ TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* 
                                              const UClass* Through) const
 {
     ArgsIndex = lua_absindex(L, ArgsIndex);
-    if (lua_type(L, ArgsIndex) == LUA_TTABLE)
-    {
-        return ReadArgumentTable(L, ArgsIndex, Parms, Through);
-    }
-    return ReadArgumentsChecked(L, ArgsIndex, Parms, Through);
-}
-
-TResult<void> FScriptFunction::ReadArgumentTable(lua_State* L, int TableIndex, void* Parms,
-                                                 const UClass* Through) const
-{
-    if (ReadArgumentTableQuickly(L, TableIndex, Parms))
+    if (lua_type(L, ArgsIndex) == LUA_TTABLE && ReadArgumentTableQuickly(L, ArgsIndex, Parms))
     {
         return TResult<void>::Ok();
     }
-    return ReadArgumentsChecked(L, TableIndex, Parms, Through);
+    return ReadArgumentsChecked(L, ArgsIndex, Parms, Through);
 }
 
 TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms,

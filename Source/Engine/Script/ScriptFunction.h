@@ -45,15 +45,17 @@ public:
     // Fills a parameter block from the table at ArgsIndex (nil or none: no parameters). Through
     // is the class the script reached the function through, named in errors.
     TResult<void> ReadArguments(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
-    // The same for a table at the absolute TableIndex (IsNamedCall said it is the named form).
-    TResult<void> ReadArgumentTable(lua_State* L, int TableIndex, void* Parms, const UClass* Through) const;
-    // The common case of ReadArgumentTable, without building a result: true when every key of
-    // the table names an input and every value was taken. False leaves the block partly written;
-    // ReadArgumentTable then reads it again and words the refusal.
+    // The common case of ReadArguments for a table at the absolute TableIndex (IsNamedCall said
+    // it is the named form), without building a result: true when every key of the table names
+    // an input and every value was taken. False leaves the block partly written;
+    // ReadArgumentsChecked then reads it again and words the refusal.
     bool ReadArgumentTableQuickly(lua_State* L, int TableIndex, void* Parms) const
     {
         return NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms);
     }
+    // ReadArguments input by input, in declaration order, every refusal worded (ArgsIndex
+    // absolute): what a table the quick reading refused takes.
+    TResult<void> ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // Pushes a table of every output of the block. FirstNameUpvalue, when not 0, is the upvalue
     // of the running C closure that holds the first output's name, the others following it in
     // order (what PushOutputNames pushed when the closure was made): each key is then read from
@@ -124,9 +126,6 @@ private:
     // or a value is refused: the block is then partly written, and ReadArguments reads it again
     // in declaration order for the error. Builds no message and no Lua value.
     bool ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const;
-    // ReadArguments input by input, in declaration order, every refusal worded (ArgsIndex
-    // absolute).
-    TResult<void> ReadArgumentsChecked(lua_State* L, int ArgsIndex, void* Parms, const UClass* Through) const;
     // Reads the value at Index into Param's slot of Parms; a value that is nil or absent
     // (bAbsent) takes the parameter's declared default, or leaves the block's zero when it has
     // none. bOutFromDefault says whether the default was read (for the message).

@@ -282,7 +282,7 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
         if (!bNamed || !Function->ReadArgumentTableQuickly(L, First, Parms.GetData()))
         {
             const TResult<void> Read =
-                bNamed ? Function->ReadArgumentTable(L, First, Parms.GetData(), Through)
+                bNamed ? Function->ReadArgumentsChecked(L, First, Parms.GetData(), Through)
                        : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
             if (!Read)
             {
