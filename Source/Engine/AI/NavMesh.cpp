@@ -2,6 +2,7 @@
 
 #include "Engine/AI/NavMeshCache.h"
 #include "Engine/AI/NavMeshPortals.h"
+#include "Engine/AI/NavNearestPoly.h"
 
 #include "Engine/Core/Prefetch.h"
 #include "Engine/Object/Class.h"
@@ -1026,7 +1027,12 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
                                         static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
             if (Cell.Data == nullptr)
             {
-                Cell = {reinterpret_cast<const char*>(Tile->data), Tile->dataSize};
+                // The data a look-up reads: all but the links (the layout ExpectedTileSize checks).
+                const char* Data = reinterpret_cast<const char*>(Tile->data);
+                const char* Links = reinterpret_cast<const char*>(Tile->links);
+                const char* Details = reinterpret_cast<const char*>(Tile->detailMeshes);
+                Cell = {Data, static_cast<int32>(Links - Data), Details,
+                        static_cast<int32>(Data + Tile->dataSize - Details)};
             }
         }
     }
@@ -1119,6 +1125,18 @@ void FNavMesh::PrefetchTileAt(const float* RecastPos) const
     const FTileBytes& Cell =
         TileGrid[static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(TileGridWidth)];
     PrefetchBytes(Cell.Data, static_cast<size_t>(std::max(Cell.Size, 0)));
+    PrefetchBytes(Cell.Details, static_cast<size_t>(std::max(Cell.DetailsSize, 0)));
+}
+
+dtStatus FNavMesh::FindNearestPoly(const float* Center, uint32& OutRef, float* OutPoint) const
+{
+    float Extent[3];
+    ToRecast(QueryExtent, Extent);
+    if (bLookUpWithDetour)
+    {
+        return Query->findNearestPoly(Center, Extent, Filter.get(), &OutRef, OutPoint);
+    }
+    return NavNearestPoly::Find(*Query, Center, Extent, Filter.get(), &OutRef, OutPoint);
 }
 
 bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
@@ -1127,11 +1145,10 @@ bool FNavMesh::ProjectPoint(const FVector& Point, FVector& OutLocation) const
     {
         return false;
     }
-    float Center[3], Extent[3], Nearest[3];
+    float Center[3], Nearest[3];
     ToRecast(Point, Center);
-    ToRecast(QueryExtent, Extent);
     dtPolyRef Ref = 0;
-    if (dtStatusFailed(Query->findNearestPoly(Center, Extent, Filter.get(), &Ref, Nearest)) || Ref == 0)
+    if (dtStatusFailed(FindNearestPoly(Center, Ref, Nearest)) || Ref == 0)
     {
         return false;
     }
@@ -1161,15 +1178,13 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
         return FResult::Error(EErrorKind::NotFound, "path query: start " + Describe(Start) + " or end " +
                                                         Describe(End) + " is not a finite point");
     }
-    float Extent[3], StartIn[3], EndIn[3], StartPos[3], EndPos[3];
-    ToRecast(QueryExtent, Extent);
+    float StartIn[3], EndIn[3], StartPos[3], EndPos[3];
     ToRecast(Start, StartIn);
     ToRecast(End, EndIn);
     dtPolyRef StartRef = 0, EndRef = 0;
     PrefetchTileAt(StartIn);
     PrefetchTileAt(EndIn);
-    if (dtStatusFailed(Query->findNearestPoly(StartIn, Extent, Filter.get(), &StartRef, StartPos)) ||
-        StartRef == 0)
+    if (dtStatusFailed(FindNearestPoly(StartIn, StartRef, StartPos)) || StartRef == 0)
     {
         return FResult::Error(EErrorKind::NotFound,
                               "path query: start " + Describe(Start) + " is not on the navmesh");
@@ -1178,7 +1193,7 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     {
         Portals->PrefetchStart(StartRef);
     }
-    if (dtStatusFailed(Query->findNearestPoly(EndIn, Extent, Filter.get(), &EndRef, EndPos)) || EndRef == 0)
+    if (dtStatusFailed(FindNearestPoly(EndIn, EndRef, EndPos)) || EndRef == 0)
     {
         return FResult::Error(EErrorKind::NotFound,
                               "path query: end " + Describe(End) + " is not on the navmesh");

@@ -137,6 +137,10 @@ public:
     // The coarse search's corridor is straightened by the mesh's own copy of Detour's
     // findStraightPath (the same points, quicker); true hands it to Detour's, to compare.
     void SetStraightenWithDetour(bool bDetour) { bStraightenWithDetour = bDetour; }
+    // The start, the end and a projected point are looked up by the mesh's bounded search for the
+    // nearest polygon (NavNearestPoly.h: Detour's polygon and point, quicker); true hands them to
+    // Detour's findNearestPoly, to compare.
+    void SetLookUpWithDetour(bool bDetour) { bLookUpWithDetour = bDetour; }
     // The same into a new path.
     TResult<FNavigationPath> FindPath(const FVector& Start, const FVector& End);
 
@@ -202,6 +206,7 @@ private:
     std::unique_ptr<FNavPortalGraph> Portals;
     ESearch LastSearch = ESearch::Detour;
     bool bStraightenWithDetour = false;
+    bool bLookUpWithDetour = false;
     std::array<FArea, 64> Areas{};
     FNavAgentProperties Agent;
     FVector QueryExtent;
@@ -229,18 +234,24 @@ private:
     TArray<FAreaTile> AreaTiles;
     TArray<uint8> PolyAreaIds;
     // Detour's data of the tile at each cell of the grid (X + Y * TileGridWidth; the first layer):
-    // a query fetches the whole tile under its end point while Detour looks up the start, and
-    // the tile under the start before, since the lookups' own reads of the tile's tree, polygons
-    // and vertices wait on each other line by line.
+    // a query fetches the tile under its end point while the start is looked up, and the tile
+    // under the start before, since the look-ups' own reads of the tile's tree, polygons and
+    // vertices wait on each other line by line; all of a tile but its links, which the look-ups
+    // do not read (the coarse search keeps its own).
     struct FTileBytes
     {
-        const char* Data = nullptr;
+        const char* Data = nullptr; // header, vertices and polygons
         int32 Size = 0;
+        const char* Details = nullptr; // detail meshes, vertices and triangles, tree, connections
+        int32 DetailsSize = 0;
     };
     TArray<FTileBytes> TileGrid;
     int32 TileGridWidth = 0;
     int32 TileGridHeight = 0;
     void PrefetchTileAt(const float* RecastPos) const;
+    // The polygon nearest to Center (Recast space) within the query extent, as Detour's
+    // findNearestPoly gives it (by Detour's when bLookUpWithDetour): its status, reference and point.
+    unsigned int FindNearestPoly(const float* Center, uint32& OutRef, float* OutPoint) const;
     // Scratch space of FindPath, sized once for the level so that a query allocates nothing.
     TArray<uint32> PolyBuffer;
     TArray<float> StraightPoints;

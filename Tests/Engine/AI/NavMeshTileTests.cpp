@@ -225,6 +225,76 @@ TEST(NavMeshTiles, OwnFunnelIsDetoursFromAndToTileBorders)
     }
 }
 
+TEST(NavMeshTiles, LookUpsFindDetoursPolygonAndPoint)
+{
+    // The mesh's bounded look-up of the nearest polygon against Detour's findNearestPoly, on a
+    // level of two floors (a deck 2.5 m above part of the cluttered floor, and a step), from
+    // random points above, below, between and beside the floors, and from every polygon corner
+    // and edge middle at heights around the climb (45 cm) and the query's reach: the same
+    // polygon (the path's first) and the same point, bit for bit.
+    FNavMeshBuildInput Input = ClutteredLevel();
+    Input.BlockingBoxes.push_back(Solid(1400, -300, 230, 2600, 300, 250));
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    std::vector<FVector> Points;
+    std::mt19937 Random(23);
+    std::uniform_real_distribution<float> Along(-300.f, 4300.f), Across(-600.f, 600.f), Up(-300.f, 600.f);
+    for (int I = 0; I < 3000; ++I)
+    {
+        Points.emplace_back(Along(Random), Across(Random), Up(Random));
+    }
+    NavMesh->ForEachPolygon(
+        [&](const FVector* Corners, int32 Count, uint16)
+        {
+            for (int32 C = 0; C < Count; ++C)
+            {
+                const FVector& A = Corners[C];
+                const FVector Middle = (A + Corners[(C + 1) % Count]) * 0.5f;
+                for (const float Height : {0.f, 44.9f, 45.f, 45.1f, 88.f, 249.f, 251.f})
+                {
+                    Points.push_back(A + FVector(0.f, 0.f, Height));
+                    Points.push_back(Middle + FVector(0.f, 0.f, Height));
+                }
+            }
+        });
+    int32 OnMesh = 0, OverDeck = 0;
+    for (const FVector& Point : Points)
+    {
+        SCOPED_TRACE(::testing::Message() << Point.X << ", " << Point.Y << ", " << Point.Z);
+        FVector Own, ByDetour;
+        NavMesh->SetLookUpWithDetour(true);
+        const bool bByDetour = NavMesh->ProjectPoint(Point, ByDetour);
+        NavMesh->SetLookUpWithDetour(false);
+        ASSERT_EQ(NavMesh->ProjectPoint(Point, Own), bByDetour);
+        if (!bByDetour)
+        {
+            continue;
+        }
+        ++OnMesh;
+        OverDeck += ByDetour.Z > 200.f ? 1 : 0;
+        ASSERT_EQ(Own.X, ByDetour.X);
+        ASSERT_EQ(Own.Y, ByDetour.Y);
+        ASSERT_EQ(Own.Z, ByDetour.Z);
+    }
+    EXPECT_GT(OnMesh, 2000);
+    EXPECT_GT(OverDeck, 100);
+    // Paths from the points: the same first polygon (and so the same path).
+    FNavigationPath Own, ByDetour;
+    for (size_t I = 0; I + 1 < Points.size(); I += 37)
+    {
+        const FVector& From = Points[I];
+        const FVector& To = Points[(I * 7 + 11) % Points.size()];
+        NavMesh->SetLookUpWithDetour(true);
+        const bool bByDetour = NavMesh->FindPath(From, To, ByDetour).IsOk();
+        NavMesh->SetLookUpWithDetour(false);
+        ASSERT_EQ(NavMesh->FindPath(From, To, Own).IsOk(), bByDetour);
+        if (bByDetour)
+        {
+            ExpectSamePath(Own, ByDetour);
+        }
+    }
+}
+
 TEST(NavMeshTiles, PointsOffTheTileGridAreNotOnTheNavmesh)
 {
     // Each side of the grid, just off and far off (a million tiles away): the query reports the
