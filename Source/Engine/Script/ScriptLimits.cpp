@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -151,14 +152,27 @@ extern "C" void OnBudgetSignal(int)
 }
 
 // Looks at the running call every grace period; one still running at the next look gets its
-// budget hook.
+// budget hook. The wait ends as soon as a stop is requested: the watchdog is stopped and joined
+// when the process exits, which would otherwise wait out the rest of a period (5 ms on average,
+// a sixth of a whole default-level play).
 void Watch(const std::stop_token& Stop)
 {
+    std::mutex Mutex;
+    std::condition_variable_any Wake; // notified by nothing but the stop
     uint64 Seen = 0;
     uint64 Signalled = 0;
     while (!Stop.stop_requested())
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ScriptLimits::GracePeriodMs));
+        {
+            std::unique_lock Lock(Mutex);
+            // Returns at the end of the period, or at once when the stop is requested.
+            static_cast<void>(Wake.wait_for(
+                Lock, Stop, std::chrono::milliseconds(ScriptLimits::GracePeriodMs), [] { return false; }));
+        }
+        if (Stop.stop_requested())
+        {
+            break;
+        }
         if (!GCallActive.load())
         {
             Seen = 0;
