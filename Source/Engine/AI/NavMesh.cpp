@@ -977,9 +977,12 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
     // data as built. The old mesh, which used the old block, is gone by now.
     const auto Padded = [](size_t Bytes) { return (Bytes + 15) / 16 * 16; };
     size_t ArenaBytes = 0;
+    TileGridWidth = TileGridHeight = 0;
     for (const FTile& Tile : Tiles)
     {
         ArenaBytes += Padded(Tile.Data.size());
+        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
+        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
     }
     TileArena.assign(ArenaBytes, 0);
     size_t ArenaAt = 0;
@@ -997,12 +1000,6 @@ TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
         PolyCount += reinterpret_cast<const dtMeshHeader*>(Tile.Data.data())->polyCount;
     }
     // By Detour tile: its polygons' areas; by grid cell: its tile's data (the first tile there).
-    TileGridWidth = TileGridHeight = 0;
-    for (const FTile& Tile : Tiles)
-    {
-        TileGridWidth = std::max(TileGridWidth, Tile.X + 1);
-        TileGridHeight = std::max(TileGridHeight, Tile.Y + 1);
-    }
     TileGrid.assign(static_cast<size_t>(TileGridWidth) * static_cast<size_t>(TileGridHeight), {});
     AreaTiles.assign(static_cast<size_t>(Mesh->getMaxTiles()), {});
     PolyAreaIds.clear();

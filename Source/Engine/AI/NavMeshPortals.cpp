@@ -787,9 +787,20 @@ void FNavPortalGraph::PrefetchStart(uint32 StartRef) const
     {
         return;
     }
+    const std::span<const FJoin> Row = StartRow(Tile, Local);
+    PrefetchBytes(Row.data(), Row.size_bytes());
+}
+
+std::span<const FNavPortalGraph::FJoin> FNavPortalGraph::StartRow(size_t Tile, size_t Local) const
+{
     const size_t Width = static_cast<size_t>(ExitStart[Tile + 1] - ExitStart[Tile]);
-    PrefetchBytes(StartRows.data() + static_cast<size_t>(StartRowStart[Tile]) + Local * Width,
-                  Width * sizeof(FJoin));
+    return {StartRows.data() + static_cast<size_t>(StartRowStart[Tile]) + Local * Width, Width};
+}
+
+std::span<const FNavPortalGraph::FJoin> FNavPortalGraph::GoalRow(size_t Tile, size_t Local) const
+{
+    const size_t Width = static_cast<size_t>(EntryStart[Tile + 1] - EntryStart[Tile]);
+    return {GoalRows.data() + static_cast<size_t>(GoalRowStart[Tile]) + Local * Width, Width};
 }
 
 FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const float* StartPos,
@@ -838,19 +849,14 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     };
 
     // The goal's row of joins, fetched while the start's is read.
-    const int32 FirstEntry = EntryStart[EndTile];
-    const size_t EntryWidth = static_cast<size_t>(EntryStart[EndTile + 1] - FirstEntry);
-    const FJoin* GoalRow = GoalRows.data() + static_cast<size_t>(GoalRowStart[EndTile]) +
-                           static_cast<size_t>(EndLocal) * EntryWidth;
-    PrefetchBytes(GoalRow, EntryWidth * sizeof(FJoin));
+    const std::span<const FJoin> GoalJoinRow = GoalRow(EndTile, static_cast<size_t>(EndLocal));
+    PrefetchBytes(GoalJoinRow.data(), GoalJoinRow.size_bytes());
 
     // The crossings out of the start's tile, costed by their backward trees.
     {
         const int32 First = ExitStart[StartTile];
-        const size_t Width = static_cast<size_t>(ExitStart[StartTile + 1] - First);
-        const FJoin* Row = StartRows.data() + static_cast<size_t>(StartRowStart[StartTile]) +
-                           static_cast<size_t>(StartLocal) * Width;
-        for (size_t E = 0; E < Width; ++E)
+        const std::span<const FJoin> Row = StartRow(StartTile, static_cast<size_t>(StartLocal));
+        for (size_t E = 0; E < Row.size(); ++E)
         {
             if (Row[E].Cost == Unreached)
             {
@@ -866,15 +872,15 @@ FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const 
     // What each crossing into the goal's tile still costs to the goal: its tree's cost to the
     // goal's polygon, and on from where the route enters it.
     GoalJoins.clear();
-    for (size_t E = 0; E < EntryWidth; ++E)
+    for (size_t E = 0; E < GoalJoinRow.size(); ++E)
     {
-        if (GoalRow[E].Cost == Unreached)
+        if (GoalJoinRow[E].Cost == Unreached)
         {
             continue;
         }
-        GoalJoins.emplace_back(Entries[static_cast<size_t>(FirstEntry) + E],
-                               GoalRow[E].Cost +
-                                   StepCost(static_cast<int32>(EndTile), EndLocal, GoalRow[E].Point, EndPos));
+        GoalJoins.emplace_back(Entries[static_cast<size_t>(EntryStart[EndTile]) + E],
+                               GoalJoinRow[E].Cost + StepCost(static_cast<int32>(EndTile), EndLocal,
+                                                              GoalJoinRow[E].Point, EndPos));
     }
     if (GoalJoins.empty())
     {

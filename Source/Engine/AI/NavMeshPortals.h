@@ -35,6 +35,7 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <array>
+#include <span>
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -222,6 +223,10 @@ private:
     TLargePageArray<FJoin> GoalRows;
     TArray<int64> StartRowStart; // by tile index
     TLargePageArray<FJoin> StartRows;
+    // The row of polygon Local (local index) of Tile: a join per crossing out of the tile (its
+    // start row) or into it (its goal row), in the order of Exits and Entries.
+    std::span<const FJoin> StartRow(size_t Tile, size_t Local) const;
+    std::span<const FJoin> GoalRow(size_t Tile, size_t Local) const;
     TArray<std::array<float, 3>> NodePoints; // by node: its point, for the search's estimate
 
     // Scratch of the search over crossings, by node (the goal is node Nodes.size()): 16 bytes,

@@ -161,7 +161,7 @@ void Watch(const std::stop_token& Stop)
     std::condition_variable_any Wake; // notified by nothing but the stop
     uint64 Seen = 0;
     uint64 Signalled = 0;
-    while (!Stop.stop_requested())
+    for (;;)
     {
         {
             std::unique_lock Lock(Mutex);
