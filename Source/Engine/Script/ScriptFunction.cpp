@@ -44,22 +44,23 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
     }
     for (const FParam& Param : Params)
     {
+        const FSlot Slot{&Param, Param.Property->GetOffset(), ScriptValue::ScalarOf(*Param.Property)};
         if (Param.bInput)
         {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
-            if (Param.DefaultRef != LUA_NOREF && Inputs.size() < MaxDirectInputs)
+            if (Param.DefaultRef != LUA_NOREF && InputSlots.size() < MaxDirectInputs)
             {
-                DefaultedInputs |= uint64{1} << Inputs.size();
+                DefaultedInputs |= uint64{1} << InputSlots.size();
             }
-            Inputs.push_back({lua_topointer(L, -1), &Param});
+            InputSlots.push_back(Slot);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
+            InputKeys.push_back(lua_topointer(L, -1));
             lua_pop(L, 1);
         }
+        if (Param.bOutput)
+        {
+            OutputSlots.push_back(Slot);
+        }
     }
-}
-
-void FScriptFunction::PushName(lua_State* L, const FParam& Param)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
 }
 
 bool FScriptFunction::IsCallable() const
@@ -93,48 +94,6 @@ int32 FScriptFunction::FindInput(lua_State* L, int Index) const
         ++Input;
     }
     return -1;
-}
-
-bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex, void* Parms) const
-{
-    uint64 Given = 0;
-    lua_pushnil(L);
-    while (lua_next(L, ArgsIndex) != 0)
-    {
-        const void* Key = lua_topointer(L, -2); // null for a number or boolean key
-        const FInputKey* Input = nullptr;
-        for (const FInputKey& Candidate : Inputs)
-        {
-            if (Candidate.Key == Key)
-            {
-                Input = &Candidate;
-                break;
-            }
-        }
-        if (Input == nullptr ||
-            !ScriptValue::ReadQuickly(L, -1, *Input->Param->Property,
-                                      Input->Param->Property->ContainerPtrToValuePtr(Parms)))
-        {
-            lua_pop(L, 2);
-            return false;
-        }
-        Given |= uint64{1} << (Input - Inputs.data());
-        lua_pop(L, 1);
-    }
-    // The inputs not given that declare a default (the others keep the block's zero).
-    for (uint64 Missing = DefaultedInputs & ~Given; Missing != 0; Missing &= Missing - 1)
-    {
-        const FParam& Param = *Inputs[static_cast<size_t>(std::countr_zero(Missing))].Param;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, Param.DefaultRef);
-        const bool bRead =
-            ScriptValue::ReadQuickly(L, -1, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-        lua_pop(L, 1);
-        if (!bRead)
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 TResult<void> FScriptFunction::ReadArguments(lua_State* L, int ArgsIndex, void* Parms,
@@ -228,37 +187,6 @@ TResult<void> FScriptFunction::ReadArgumentsChecked(lua_State* L, int ArgsIndex,
                                     (Named ? " (did you mean '" + Named->GetName() + "'?)" : ""));
 }
 
-// A new table, sized for its fields, of the parameters Wanted selects. Each key is the name's
-// interned Lua string, taken from the call closure or the registry: no hashing, no text compared.
-// The table is new and has no metatable, so setting a field runs no script code.
-void FScriptFunction::PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count,
-                                int FirstNameUpvalue) const
-{
-    lua_createtable(L, 0, Count);
-    int Upvalue = FirstNameUpvalue;
-    for (const FParam& Param : Params)
-    {
-        if (Param.*Wanted)
-        {
-            if (Upvalue != 0)
-            {
-                lua_pushvalue(L, lua_upvalueindex(Upvalue++));
-            }
-            else
-            {
-                PushName(L, Param);
-            }
-            ScriptValue::Push(L, *Param.Property, Param.Property->ContainerPtrToValuePtr(Parms));
-            lua_rawset(L, -3);
-        }
-    }
-}
-
-void FScriptFunction::PushOutputs(lua_State* L, const void* Parms, int FirstNameUpvalue) const
-{
-    PushTable(L, Parms, &FParam::bOutput, NumOutputs, FirstNameUpvalue);
-}
-
 int FScriptFunction::PushOutputNames(lua_State* L) const
 {
     if (NumOutputs > MaxNameUpvalues || !lua_checkstack(L, NumOutputs))
@@ -277,7 +205,7 @@ int FScriptFunction::PushOutputNames(lua_State* L) const
 
 void FScriptFunction::PushInputs(lua_State* L, const void* Parms) const
 {
-    PushTable(L, Parms, &FParam::bInput, NumInputs, 0);
+    PushTable(L, Parms, InputSlots, 0);
 }
 
 TResult<void> FScriptFunction::ReadOutputs(lua_State* L, int Index, void* Parms) const

@@ -21,9 +21,11 @@
 
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Function.h"
+#include "Engine/Script/ScriptValue.h"
 
 #include <lua.hpp>
 
+#include <bit>
 #include <vector>
 
 class FScriptFunction
@@ -49,7 +51,7 @@ public:
     // it is the named form), without building a result: true when every key of the table names
     // an input and every value was taken. False leaves the block partly written;
     // ReadArgumentsChecked then reads it again and words the refusal.
-    bool ReadArgumentTableQuickly(lua_State* L, int TableIndex, void* Parms) const
+    [[gnu::always_inline]] bool ReadArgumentTableQuickly(lua_State* L, int TableIndex, void* Parms) const
     {
         return NumInputs <= MaxDirectInputs && ReadTableDirect(L, TableIndex, Parms);
     }
@@ -112,6 +114,16 @@ private:
         const char* LuaName;
         size_t NameLength;
     };
+    // A parameter as a call reads or pushes it: its storage in the block, and which scalar it
+    // is (a scalar is read and pushed inline, anything else through ScriptValue).
+    struct FSlot
+    {
+        const FParam* Param;
+        int32 Offset;
+        ScriptValue::EScalar Scalar;
+    };
+    // Reads the value at Index into Slot's storage in Parms (ScriptValue::ReadQuickly).
+    static bool ReadSlot(lua_State* L, int Index, const FSlot& Slot, void* Parms);
     // The values after the inputs are output tables or nil, one per output at most, each for a
     // table-valued output.
     TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
@@ -133,22 +145,18 @@ private:
                                    bool& bOutFromDefault);
     // The parameter's name as a Lua string, without hashing or comparing text.
     static void PushName(lua_State* L, const FParam& Param);
-    // Pushes a table of the parameters whose flag Wanted is set, by name (FirstNameUpvalue: as for
-    // PushOutputs).
-    void PushTable(lua_State* L, const void* Parms, bool FParam::*Wanted, int32 Count,
-                   int FirstNameUpvalue) const;
+    // Pushes a table of the parameters of Slots, by name (FirstNameUpvalue: as for PushOutputs).
+    static void PushTable(lua_State* L, const void* Parms, const std::vector<FSlot>& Slots,
+                          int FirstNameUpvalue);
     UFunction* Function;
     std::vector<FParam> Params;
-    struct FInputKey
-    {
-        // lua_topointer of the input's name as a Lua string: one object per text for names
-        // Lua interns (up to 40 bytes), so a table key is this input exactly when it is this
-        // pointer. Longer names never match, and take the reading by text.
-        const void* Key;
-        const FParam* Param;
-    };
-    // The inputs in declaration order.
-    std::vector<FInputKey> Inputs;
+    // The inputs and the outputs, each in declaration order.
+    std::vector<FSlot> InputSlots;
+    std::vector<FSlot> OutputSlots;
+    // lua_topointer of each input's name as a Lua string, in the order of InputSlots: one object
+    // per text for names Lua interns (up to 40 bytes), so a table key is that input exactly when
+    // it is this pointer. Longer names never match, and take the reading by text.
+    std::vector<const void*> InputKeys;
     // ReadTableDirect tracks the inputs given in one 64-bit mask.
     static constexpr int32 MaxDirectInputs = 64;
     // Bit I: input I declares a default (for the first MaxDirectInputs inputs).
@@ -160,3 +168,93 @@ private:
     // Some output can be written into an output table.
     bool bHasTableOutput = false;
 };
+
+// The named call's reading and pushing, inline: a call of the named form runs in one function.
+
+inline void FScriptFunction::PushName(lua_State* L, const FParam& Param)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Param.NameRef);
+}
+
+[[gnu::always_inline]] inline bool FScriptFunction::ReadSlot(lua_State* L, int Index, const FSlot& Slot,
+                                                             void* Parms)
+{
+    void* const Value = static_cast<uint8*>(Parms) + Slot.Offset;
+    return ScriptValue::ReadScalar(L, Index, Slot.Scalar, *Slot.Param->Property, Value) ||
+           ScriptValue::ReadQuickly(L, Index, *Slot.Param->Property, Value);
+}
+
+[[gnu::always_inline]] inline bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex,
+                                                                    void* Parms) const
+{
+    uint64 Given = 0;
+    const size_t Count = InputKeys.size();
+    const void* const* const Keys = InputKeys.data();
+    lua_pushnil(L);
+    while (lua_next(L, ArgsIndex) != 0)
+    {
+        const void* Key = lua_topointer(L, -2); // null for a number or boolean key
+        size_t Input = 0;
+        while (Input < Count && Keys[Input] != Key)
+        {
+            ++Input;
+        }
+        if (Input == Count || !ReadSlot(L, -1, InputSlots[Input], Parms))
+        {
+            lua_pop(L, 2);
+            return false;
+        }
+        Given |= uint64{1} << Input;
+        lua_pop(L, 1);
+    }
+    // The inputs not given that declare a default (the others keep the block's zero).
+    for (uint64 Missing = DefaultedInputs & ~Given; Missing != 0; Missing &= Missing - 1)
+    {
+        const FSlot& Slot = InputSlots[static_cast<size_t>(std::countr_zero(Missing))];
+        lua_rawgeti(L, LUA_REGISTRYINDEX, Slot.Param->DefaultRef);
+        const bool bRead = ReadSlot(L, -1, Slot, Parms);
+        lua_pop(L, 1);
+        if (!bRead)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new table, sized for its fields, of the parameters of Slots. Each key is the name's interned
+// Lua string, taken from the call closure or the registry: no hashing, no text compared. The
+// table is new and has no metatable, so setting a field runs no script code.
+[[gnu::always_inline]] inline void FScriptFunction::PushTable(lua_State* L, const void* Parms,
+                                                              const std::vector<FSlot>& Slots,
+                                                              int FirstNameUpvalue)
+{
+    lua_createtable(L, 0, static_cast<int>(Slots.size()));
+    int Upvalue = FirstNameUpvalue;
+    for (const FSlot& Slot : Slots)
+    {
+        if (Upvalue != 0)
+        {
+            lua_pushvalue(L, lua_upvalueindex(Upvalue++));
+        }
+        else
+        {
+            PushName(L, *Slot.Param);
+        }
+        const void* const Value = static_cast<const uint8*>(Parms) + Slot.Offset;
+        if (Slot.Scalar != ScriptValue::EScalar::None)
+        {
+            ScriptValue::PushScalar(L, Slot.Scalar, *Slot.Param->Property, Value);
+        }
+        else
+        {
+            ScriptValue::Push(L, *Slot.Param->Property, Value);
+        }
+        lua_rawset(L, -3);
+    }
+}
+
+inline void FScriptFunction::PushOutputs(lua_State* L, const void* Parms, int FirstNameUpvalue) const
+{
+    PushTable(L, Parms, OutputSlots, FirstNameUpvalue);
+}

@@ -225,23 +225,63 @@ struct FCallTarget
     const UClass* Through;
     // Found on an object: argument 1 is always the object it is called on.
     bool bThroughObject;
-    // The closure's upvalues after this one hold the outputs' names (PushOutputNames).
-    bool bNamesInUpvalues;
+    // The upvalue holding the first output's name (PushOutputNames), or 0: the names are read
+    // from the registry.
+    int8 FirstNameUpvalue;
 };
 static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no destructor");
+
+// The refusal of a member function's target (Self is not a live object of its class), worded
+// out of the call's way.
+[[gnu::cold, gnu::noinline]] int FailTarget(lua_State* L, const FCallTarget& Call, const FObjectArg& Self)
+{
+    const UFunction* Native = Call.Function->GetFunction();
+    if (!Self.bIsObject)
+    {
+        return Fail(L, Call.Function->Describe(Call.Through) +
+                           ": call it on an object, as obj:" + Native->GetName() + "{...}");
+    }
+    if (Self.Object == nullptr)
+    {
+        return Fail(L, Destroyed(Self.Class));
+    }
+    return Fail(L, Call.Function->Describe(Call.Through) + ": called on an object of class '" +
+                       Self.Class->GetName() + "', which does not have it");
+}
+
+// The reading the quick one left: the positional form, or a named table the quick reading
+// refused (read again, every refusal worded). Pushes the error and returns false on a refusal.
+[[gnu::noinline]] bool ReadArgumentsInFull(lua_State* L, const FCallTarget& Call, bool bNamed, int First,
+                                           int Count, void* Parms)
+{
+    const TResult<void> Read = bNamed ? Call.Function->ReadArgumentsChecked(L, First, Parms, Call.Through)
+                                      : Call.Function->ReadPositional(L, First, Count, Parms, Call.Through);
+    if (!Read)
+    {
+        Fail(L, Read.GetError().Message);
+        return false;
+    }
+    return true;
+}
+
+// The positional form's results; EntryFailed (the error pushed) when the stack cannot take them.
+[[gnu::noinline]] int PushPositionalResults(lua_State* L, const FScriptFunction& Function, const void* Parms,
+                                            int First, int Count)
+{
+    const TResult<int> Pushed = Function.PushResults(L, Parms, First, Count);
+    return Pushed ? Pushed.GetValue() : Fail(L, Pushed.GetError().Message);
+}
 
 // A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
 // table of named parameters. The closure is made once per class and name and cached, so
 // `local f = Class.Fn` is a resolved handle: calling it looks up nothing by name. Inlined into
-// its entry: this is the path content takes most, and it saves a call on each.
+// its entry, with the named form's reading and pushing: this is the path content takes most,
+// and every refusal is worded out of line, so that its code stays small.
 [[gnu::always_inline]] inline int CallImpl(lua_State* L)
 {
     const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(1)));
     FScriptFunction* const Function = Call.Function;
-    const UClass* const Through = Call.Through;
-    const bool bThroughObject = Call.bThroughObject;
-    const int FirstNameUpvalue = Call.bNamesInUpvalues ? 2 : 0;
-    UFunction* Native = Function->GetFunction();
+    UFunction* const Native = Function->GetFunction();
     UObject* Target = nullptr;
     int First = 1;
     const int FirstType = lua_type(L, 1);
@@ -251,25 +291,15 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
         // given to Class.Fn is an argument.
         if (FirstType == LUA_TUSERDATA)
         {
-            First = ToClass(L, 1) != nullptr || (bThroughObject && ToObject(L, 1).bIsObject) ? 2 : 1;
+            First = ToClass(L, 1) != nullptr || (Call.bThroughObject && ToObject(L, 1).bIsObject) ? 2 : 1;
         }
     }
     else
     {
         const FObjectArg Self = ToObject(L, 1);
-        if (!Self.bIsObject)
+        if (Self.Object == nullptr || !Self.Object->IsA(Native->GetOuterClass())) [[unlikely]]
         {
-            return Fail(L, Function->Describe(Through) +
-                               ": call it on an object, as obj:" + Native->GetName() + "{...}");
-        }
-        if (Self.Object == nullptr)
-        {
-            return Fail(L, Destroyed(Self.Class));
-        }
-        if (!Self.Object->IsA(Native->GetOuterClass()))
-        {
-            return Fail(L, Function->Describe(Through) + ": called on an object of class '" +
-                               Self.Class->GetName() + "', which does not have it");
+            return FailTarget(L, Call, Self);
         }
         Target = Self.Object;
         First = 2;
@@ -279,14 +309,11 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
     int Results = 1;
     {
         FParamBlock Parms(Native);
-        if (!bNamed || !Function->ReadArgumentTableQuickly(L, First, Parms.GetData()))
+        if (!bNamed || !Function->ReadArgumentTableQuickly(L, First, Parms.GetData())) [[unlikely]]
         {
-            const TResult<void> Read =
-                bNamed ? Function->ReadArgumentsChecked(L, First, Parms.GetData(), Through)
-                       : Function->ReadPositional(L, First, Count, Parms.GetData(), Through);
-            if (!Read)
+            if (!ReadArgumentsInFull(L, Call, bNamed, First, Count, Parms.GetData()))
             {
-                return Fail(L, Read.GetError().Message);
+                return EntryFailed;
             }
         }
         if (Target)
@@ -299,16 +326,11 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
         }
         if (bNamed)
         {
-            Function->PushOutputs(L, Parms.GetData(), FirstNameUpvalue);
+            Function->PushOutputs(L, Parms.GetData(), Call.FirstNameUpvalue);
         }
         else
         {
-            const TResult<int> Pushed = Function->PushResults(L, Parms.GetData(), First, Count);
-            if (!Pushed)
-            {
-                return Fail(L, Pushed.GetError().Message);
-            }
-            Results = Pushed.GetValue();
+            Results = PushPositionalResults(L, *Function, Parms.GetData(), First, Count);
         }
     }
     return Results;
@@ -319,7 +341,7 @@ void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObj
     FScriptFunction& Function = FScriptState::Get(L).GetScriptFunction(Native);
     auto* Call = static_cast<FCallTarget*>(lua_newuserdatauv(L, sizeof(FCallTarget), 0));
     const int Names = Function.PushOutputNames(L);
-    *Call = {&Function, Through, bThroughObject, Names > 0};
+    *Call = {&Function, Through, bThroughObject, static_cast<int8>(Names > 0 ? 2 : 0)};
     lua_pushcclosure(L, &LuaEntry<CallImpl>, 1 + Names);
 }
 

@@ -651,27 +651,10 @@ bool IsOutTable(lua_State* L, int Index)
 
 void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
 {
-    // Single numbers and booleans straight onto the stack: the positional call path pushes
-    // mostly these.
-    if (Property.GetArrayDim() == 1)
+    if (const EScalar Kind = ScalarOf(Property); Kind != EScalar::None)
     {
-        switch (Property.GetKind())
-        {
-        case EPropertyKind::Bool:
-            lua_pushboolean(L, static_cast<const FBoolProperty&>(Property).GetPropertyValue(ValuePtr));
-            return;
-        case EPropertyKind::Byte:
-            lua_pushinteger(L, FByteProperty::GetPropertyValue(ValuePtr));
-            return;
-        case EPropertyKind::Int:
-            lua_pushinteger(L, FIntProperty::GetPropertyValue(ValuePtr));
-            return;
-        case EPropertyKind::Float:
-            lua_pushnumber(L, static_cast<lua_Number>(FFloatProperty::GetPropertyValue(ValuePtr)));
-            return;
-        default:
-            break;
-        }
+        PushScalar(L, Kind, Property, ValuePtr);
+        return;
     }
     FLuaWriter Writer(L);
     PropertyValue::Write(Property, ValuePtr, Writer);
@@ -679,66 +662,13 @@ void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
 
 namespace
 {
-// A single number or boolean of exactly the property's type and within its rules, stored
-// without the core's walk (the positional call path reads mostly these). False leaves the value
-// to PropertyValue::Read, which also words every refusal.
+// A scalar of exactly the property's type, stored without the core's walk. False leaves the
+// value to PropertyValue::Read, which also words every refusal.
 [[gnu::always_inline]] inline bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property,
                                                    void* ValuePtr)
 {
-    if (Property.GetArrayDim() != 1)
-    {
-        return false;
-    }
-    switch (Property.GetKind())
-    {
-    case EPropertyKind::Bool:
-        if (lua_type(L, Index) != LUA_TBOOLEAN)
-        {
-            return false;
-        }
-        static_cast<const FBoolProperty&>(Property).SetPropertyValue(ValuePtr, lua_toboolean(L, Index) != 0);
-        return true;
-    case EPropertyKind::Byte:
-    case EPropertyKind::Int:
-    {
-        int bIsInteger = 0;
-        const lua_Integer Value =
-            lua_type(L, Index) == LUA_TNUMBER ? lua_tointegerx(L, Index, &bIsInteger) : 0;
-        if (!bIsInteger)
-        {
-            return false;
-        }
-        if (Property.GetKind() == EPropertyKind::Byte && PropertyValue::IsByteValue(Value))
-        {
-            FByteProperty::SetPropertyValue(ValuePtr, static_cast<uint8>(Value));
-            return true;
-        }
-        if (Property.GetKind() == EPropertyKind::Int && PropertyValue::IsInt32Value(Value))
-        {
-            FIntProperty::SetPropertyValue(ValuePtr, static_cast<int32>(Value));
-            return true;
-        }
-        return false;
-    }
-    case EPropertyKind::Float:
-    {
-        if (lua_type(L, Index) != LUA_TNUMBER)
-        {
-            return false;
-        }
-        const lua_Number Number = lua_tonumber(L, Index);
-        if (!PropertyValue::IsFloatValue(Number))
-        {
-            return false;
-        }
-        FFloatProperty::SetPropertyValue(ValuePtr, static_cast<float>(Number));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return ReadScalar(L, Index, ScalarOf(Property), Property, ValuePtr);
 }
-
 } // namespace
 
 TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)

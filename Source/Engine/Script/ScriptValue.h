@@ -22,11 +22,12 @@
 
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Property.h"
+#include "Engine/Object/PropertyValue.h"
+
+#include <lua.hpp>
 
 #include <functional>
 #include <string_view>
-
-struct lua_State;
 
 namespace ScriptValue
 {
@@ -83,4 +84,118 @@ inline bool IsNamedExactly(const FProperty* Field, std::string_view Key)
 
 // What the value at Index is, for messages: "nil", "number 1.5", "object of class 'Actor'".
 FString Describe(lua_State* L, int Index);
+
+// Scalars: the single values calls carry most, read and pushed without the core's walk. A call
+// notes once which scalar each parameter is (ScalarOf), so that a call tests nothing else;
+// Push, Read and ReadQuickly take the same paths for the same values.
+enum class EScalar : uint8
+{
+    None, // anything else: a fixed array, a name, a record, an object...
+    Bool,
+    Byte, // uint8 and enum bytes
+    Int,
+    Float,
+};
+
+inline EScalar ScalarOf(const FProperty& Property)
+{
+    if (Property.GetArrayDim() != 1)
+    {
+        return EScalar::None;
+    }
+    switch (Property.GetKind())
+    {
+    case EPropertyKind::Bool:
+        return EScalar::Bool;
+    case EPropertyKind::Byte:
+        return EScalar::Byte;
+    case EPropertyKind::Int:
+        return EScalar::Int;
+    case EPropertyKind::Float:
+        return EScalar::Float;
+    default:
+        return EScalar::None;
+    }
+}
+
+// Reads the value at Index into ValuePtr when it is exactly of the scalar's type and within its
+// rules (an integer for uint8 and int32, a float with an integral value counting as one). False
+// writes nothing: the value is then Read's, to take in another form (an enum entry's name) or
+// to refuse with the reason. Property is the scalar's (ScalarOf(Property) == Kind).
+[[gnu::always_inline]] inline bool ReadScalar(lua_State* L, int Index, EScalar Kind,
+                                              const FProperty& Property, void* ValuePtr)
+{
+    switch (Kind)
+    {
+    case EScalar::Bool:
+        if (lua_type(L, Index) != LUA_TBOOLEAN)
+        {
+            return false;
+        }
+        static_cast<const FBoolProperty&>(Property).SetPropertyValue(ValuePtr, lua_toboolean(L, Index) != 0);
+        return true;
+    case EScalar::Byte:
+    case EScalar::Int:
+    {
+        int bIsInteger = 0;
+        const lua_Integer Value =
+            lua_type(L, Index) == LUA_TNUMBER ? lua_tointegerx(L, Index, &bIsInteger) : 0;
+        if (!bIsInteger)
+        {
+            return false;
+        }
+        if (Kind == EScalar::Byte && PropertyValue::IsByteValue(Value))
+        {
+            FByteProperty::SetPropertyValue(ValuePtr, static_cast<uint8>(Value));
+            return true;
+        }
+        if (Kind == EScalar::Int && PropertyValue::IsInt32Value(Value))
+        {
+            FIntProperty::SetPropertyValue(ValuePtr, static_cast<int32>(Value));
+            return true;
+        }
+        return false;
+    }
+    case EScalar::Float:
+    {
+        if (lua_type(L, Index) != LUA_TNUMBER)
+        {
+            return false;
+        }
+        const lua_Number Number = lua_tonumber(L, Index);
+        if (!PropertyValue::IsFloatValue(Number))
+        {
+            return false;
+        }
+        FFloatProperty::SetPropertyValue(ValuePtr, static_cast<float>(Number));
+        return true;
+    }
+    case EScalar::None:
+        break;
+    }
+    return false;
+}
+
+// Pushes the scalar at ValuePtr (Kind is not None; Property as for ReadScalar).
+[[gnu::always_inline]] inline void PushScalar(lua_State* L, EScalar Kind, const FProperty& Property,
+                                              const void* ValuePtr)
+{
+    switch (Kind)
+    {
+    case EScalar::Bool:
+        lua_pushboolean(L, static_cast<const FBoolProperty&>(Property).GetPropertyValue(ValuePtr));
+        return;
+    case EScalar::Byte:
+        lua_pushinteger(L, FByteProperty::GetPropertyValue(ValuePtr));
+        return;
+    case EScalar::Int:
+        lua_pushinteger(L, FIntProperty::GetPropertyValue(ValuePtr));
+        return;
+    case EScalar::Float:
+        lua_pushnumber(L, static_cast<lua_Number>(FFloatProperty::GetPropertyValue(ValuePtr)));
+        return;
+    case EScalar::None:
+        break;
+    }
+}
 } // namespace ScriptValue
