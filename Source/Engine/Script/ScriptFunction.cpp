@@ -308,13 +308,15 @@ TResult<void> FScriptFunction::ReadPositional(lua_State* L, int First, int Count
         }
     }
     int Position = 0;
-    for (const FParam& Param : Params)
+    for (const FSlot& Slot : InputSlots)
     {
-        if (!Param.bInput)
+        const FParam& Param = *Slot.Param;
+        const int Index = First + Position++;
+        if (Position <= Count && ScriptValue::ReadScalar(L, Index, Slot.Scalar, *Param.Property,
+                                                         static_cast<uint8*>(Parms) + Slot.Offset))
         {
             continue;
         }
-        const int Index = First + Position++;
         bool bFromDefault = false;
         const TResult<void> Read = ReadInput(L, Index, Position > Count, Param, Parms, bFromDefault);
         if (!Read)
@@ -386,20 +388,21 @@ TResult<int> FScriptFunction::PushResults(lua_State* L, const void* Parms, int F
     // The output tables given after the inputs (ReadPositional checked them).
     int OutTable = First + NumInputs;
     const int End = First + Count;
-    for (const FParam& Param : Params)
+    for (const FSlot& Slot : OutputSlots)
     {
-        if (!Param.bOutput)
+        const FProperty& Property = *Slot.Param->Property;
+        const void* Value = static_cast<const uint8*>(Parms) + Slot.Offset;
+        if (Slot.Scalar != ScriptValue::EScalar::None)
         {
-            continue;
+            ScriptValue::PushScalar(L, Slot.Scalar, Property, Value); // no output table takes a scalar
         }
-        const void* Value = Param.Property->ContainerPtrToValuePtr(Parms);
-        if (OutTable < End && lua_istable(L, OutTable))
+        else if (OutTable < End && lua_istable(L, OutTable))
         {
-            ScriptValue::Fill(L, OutTable, *Param.Property, Value);
+            ScriptValue::Fill(L, OutTable, Property, Value);
         }
         else
         {
-            ScriptValue::Push(L, *Param.Property, Value);
+            ScriptValue::Push(L, Property, Value);
         }
         ++OutTable;
     }

@@ -249,13 +249,12 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
                        Self.Class->GetName() + "', which does not have it");
 }
 
-// The reading the quick one left: the positional form, or a named table the quick reading
-// refused (read again, every refusal worded). Pushes the error and returns false on a refusal.
-[[gnu::noinline]] bool ReadArgumentsInFull(lua_State* L, const FCallTarget& Call, bool bNamed, int First,
-                                           int Count, void* Parms)
+// A named table the quick reading refused, read again with every refusal worded. Pushes the
+// error and returns false on a refusal.
+[[gnu::cold, gnu::noinline]] bool ReadNamedInFull(lua_State* L, const FCallTarget& Call, int First,
+                                                  void* Parms)
 {
-    const TResult<void> Read = bNamed ? Call.Function->ReadArgumentsChecked(L, First, Parms, Call.Through)
-                                      : Call.Function->ReadPositional(L, First, Count, Parms, Call.Through);
+    const TResult<void> Read = Call.Function->ReadArgumentsChecked(L, First, Parms, Call.Through);
     if (!Read)
     {
         Fail(L, Read.GetError().Message);
@@ -264,12 +263,9 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
     return true;
 }
 
-// The positional form's results; EntryFailed (the error pushed) when the stack cannot take them.
-[[gnu::noinline]] int PushPositionalResults(lua_State* L, const FScriptFunction& Function, const void* Parms,
-                                            int First, int Count)
+[[gnu::cold, gnu::noinline]] int FailWith(lua_State* L, const FError& Error)
 {
-    const TResult<int> Pushed = Function.PushResults(L, Parms, First, Count);
-    return Pushed ? Pushed.GetValue() : Fail(L, Pushed.GetError().Message);
+    return Fail(L, Error.Message);
 }
 
 // A reflected function as scripts hold it: obj:Fn(...), Class.Fn(...), and the same with one
@@ -309,9 +305,18 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
     int Results = 1;
     {
         FParamBlock Parms(Native);
-        if (!bNamed || !Function->ReadArgumentTableQuickly(L, First, Parms.GetData())) [[unlikely]]
+        if (!bNamed)
         {
-            if (!ReadArgumentsInFull(L, Call, bNamed, First, Count, Parms.GetData()))
+            const TResult<void> Read =
+                Function->ReadPositional(L, First, Count, Parms.GetData(), Call.Through);
+            if (!Read) [[unlikely]]
+            {
+                return FailWith(L, Read.GetError());
+            }
+        }
+        else if (!Function->ReadArgumentTableQuickly(L, First, Parms.GetData())) [[unlikely]]
+        {
+            if (!ReadNamedInFull(L, Call, First, Parms.GetData()))
             {
                 return EntryFailed;
             }
@@ -330,7 +335,12 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
         }
         else
         {
-            Results = PushPositionalResults(L, *Function, Parms.GetData(), First, Count);
+            const TResult<int> Pushed = Function->PushResults(L, Parms.GetData(), First, Count);
+            if (!Pushed) [[unlikely]]
+            {
+                return FailWith(L, Pushed.GetError());
+            }
+            Results = Pushed.GetValue();
         }
     }
     return Results;
