@@ -660,20 +660,9 @@ void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
     PropertyValue::Write(Property, ValuePtr, Writer);
 }
 
-namespace
-{
-// A scalar of exactly the property's type, stored without the core's walk. False leaves the
-// value to PropertyValue::Read, which also words every refusal.
-[[gnu::always_inline]] inline bool ReadExactScalar(lua_State* L, int Index, const FProperty& Property,
-                                                   void* ValuePtr)
-{
-    return ReadScalar(L, Index, ScalarOf(Property), Property, ValuePtr);
-}
-} // namespace
-
 TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
-    if (ReadExactScalar(L, Index, Property, ValuePtr))
+    if (ReadScalar(L, Index, ScalarOf(Property), Property, ValuePtr))
     {
         return TResult<void>::Ok();
     }
@@ -692,7 +681,8 @@ namespace
 
 bool ReadQuickly(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
 {
-    return ReadExactScalar(L, Index, Property, ValuePtr) || ReadAnyValue(L, Index, Property, ValuePtr);
+    return ReadScalar(L, Index, ScalarOf(Property), Property, ValuePtr) ||
+           ReadAnyValue(L, Index, Property, ValuePtr);
 }
 
 TResult<void> Assign(lua_State* L, int Index, const FProperty& Property, void* ValuePtr)
