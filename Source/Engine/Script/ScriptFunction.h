@@ -115,7 +115,8 @@ private:
         size_t NameLength;
     };
     // A parameter as a call reads or pushes it: its storage in the block, and which scalar it
-    // is (a scalar is read and pushed inline, anything else through ScriptValue).
+    // is (a scalar is read and pushed inline, anything else through ScriptValue). Params does not
+    // change once the constructor built it, so Param stays valid.
     struct FSlot
     {
         const FParam* Param;
