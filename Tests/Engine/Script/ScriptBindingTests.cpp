@@ -458,6 +458,54 @@ TEST_F(ScriptTest, PositionalCallErrorsNameTheClassFunctionPositionAndParameter)
     }
 }
 
+// A scalar parameter is read by its type's rules in both forms, as an assignment reads it: an
+// integral float is an integer and an integer a float, and what the rules refuse is refused with
+// their reason, the parameter named by position in the positional form.
+TEST_F(ScriptTest, ScalarParametersFollowTheRulesOfTheirTypeInBothForms)
+{
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        check(Thing.Greet{Name = "a", Times = 2.0}, {ReturnValue = "hi a;hi a;"})
+        check(Thing.Greet("a", 2.0), "hi a;hi a;")
+        check(Thing.Split{Seconds = 3}, {Whole = 3, Hundredths = 0})
+        check({Thing.Split(3)}, {3, 0})
+        check(Thing.Offset{Base = {X = 1}, bFlip = false}, {ReturnValue = {X = 2, Y = 2, Z = 3}})
+        check(Thing.Offset({X = 1}, nil, true), {X = 0, Y = -2, Z = -3})
+        thing:SetMode{NewMode = 2.0}
+        check(thing.Mode, 2)
+    )"));
+    struct FCase
+    {
+        const char* Named;
+        const char* Positional;
+        const char* Parameter; // as the named form names it; the positional form adds its position
+        int Position;
+        const char* Reason;
+    };
+    const FCase Cases[] = {
+        {"umbrix.class('ScriptTestThing').Greet{Times = 2147483648}",
+         "umbrix.class('ScriptTestThing').Greet('a', 2147483648)", "Times", 2,
+         "expects an integer from -2147483648 to 2147483647, got 2147483648"},
+        {"umbrix.class('ScriptTestThing').Greet{Times = 1.5}",
+         "umbrix.class('ScriptTestThing').Greet('a', 1.5)", "Times", 2, "expects an integer"},
+        {"thing:Split{Seconds = 1e39}", "thing:Split(1e39)", "Seconds", 1, "in the range of a float"},
+        {"thing:Split{Seconds = -math.huge}", "thing:Split(-math.huge)", "Seconds", 1, "finite"},
+        {"thing:Split{Seconds = true}", "thing:Split(true)", "Seconds", 1, "expects a number, got boolean"},
+        {"umbrix.class('ScriptTestThing').Offset{bFlip = 1}",
+         "umbrix.class('ScriptTestThing').Offset(nil, nil, 1)", "bFlip", 3, "got number 1"},
+        {"thing:SetMode{NewMode = 256}", "thing:SetMode(256)", "NewMode", 1, "got 256"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const std::string Named = std::string("parameter '") + Case.Parameter + "': ";
+        const std::string Positional =
+            "parameter " + std::to_string(Case.Position) + " '" + Case.Parameter + "': ";
+        SCOPED_TRACE(Case.Named);
+        EXPECT_TRUE(Fails(Case.Named, {"test:1: ", Named, Case.Reason}));
+        EXPECT_TRUE(Fails(Case.Positional, {"test:1: ", Positional, Case.Reason}));
+    }
+}
+
 TEST_F(ScriptTest, ADestroyedObjectIsNeverRead)
 {
     auto* Part = NewObject<UScriptTestPart>();
