@@ -217,7 +217,11 @@ int RaiseImpl(lua_State* L)
     return 1;
 }
 
-// What a call closure reaches: its upvalue, a userdata of this (one read per call).
+// A call closure's upvalues: its target (a userdata of FCallTarget, one read per call), then the
+// outputs' names when PushOutputNames gave them.
+constexpr int TargetUpvalue = 1;
+constexpr int FirstOutputNameUpvalue = 2;
+
 struct FCallTarget
 {
     FScriptFunction* Function;
@@ -275,7 +279,7 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
 // and every refusal is worded out of line, so that its code stays small.
 [[gnu::always_inline]] inline int CallImpl(lua_State* L)
 {
-    const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto& Call = *static_cast<const FCallTarget*>(lua_touserdata(L, lua_upvalueindex(TargetUpvalue)));
     FScriptFunction* const Function = Call.Function;
     UFunction* const Native = Function->GetFunction();
     UObject* Target = nullptr;
@@ -351,8 +355,8 @@ void PushCall(lua_State* L, UFunction* Native, UClass* Through, bool bThroughObj
     FScriptFunction& Function = FScriptState::Get(L).GetScriptFunction(Native);
     auto* Call = static_cast<FCallTarget*>(lua_newuserdatauv(L, sizeof(FCallTarget), 0));
     const int Names = Function.PushOutputNames(L);
-    *Call = {&Function, Through, bThroughObject, static_cast<int8>(Names > 0 ? 2 : 0)};
-    lua_pushcclosure(L, &LuaEntry<CallImpl>, 1 + Names);
+    *Call = {&Function, Through, bThroughObject, static_cast<int8>(Names > 0 ? FirstOutputNameUpvalue : 0)};
+    lua_pushcclosure(L, &LuaEntry<CallImpl>, TargetUpvalue + Names);
 }
 
 FString NotCallable(const UFunction& Native, const UClass& Class)
