@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 const char* const FTraceWriter::Header =
     "frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,eye_offset,crouch_eye_offset,"
@@ -20,35 +21,83 @@ const char* const FTraceWriter::Header =
 
 namespace
 {
-double D(float Value)
-{
-    return static_cast<double>(Value);
-}
+// Decimals of every float in the trace.
+constexpr int Decimals = 4;
 
-// Appends to a row being formatted; Used stays at Size once the buffer is full.
+// A row being formatted: each column is its text and a comma, and the row's last comma becomes
+// its line end. Once a column does not fit, the row is full and takes nothing more.
 class FRowBuffer
 {
 public:
-    FRowBuffer(char* InOut, size_t InSize) : Out(InOut), Size(InSize) {}
+    FRowBuffer(char* InOut, size_t InSize) : Start(InOut), Cursor(InOut), End(InOut + InSize) {}
 
-    void Append(const char* Pattern, ...) __attribute__((format(printf, 2, 3)))
+    // A float with the trace's fixed decimals: std::to_chars with a precision writes what printf's
+    // "%.4f" writes (sign of zero, rounding, nan and inf alike), without glibc's multiprecision
+    // path, which was 40% of a traced play.
+    FRowBuffer& Fixed(double Value)
     {
-        if (Used >= Size)
-        {
-            return;
-        }
-        va_list Args;
-        va_start(Args, Pattern);
-        const int Length = std::vsnprintf(Out + Used, Size - Used, Pattern, Args);
-        va_end(Args);
-        Used = Length < 0 ? Size : std::min(Size, Used + static_cast<size_t>(Length));
+        return Put(std::to_chars(Cursor, End, Value, std::chars_format::fixed, Decimals));
     }
-    bool Fits() const { return Used < Size; }
+    FRowBuffer& Fixed(float Value) { return Fixed(static_cast<double>(Value)); }
+    FRowBuffer& Integer(uint64 Value) { return Put(std::to_chars(Cursor, End, Value)); }
+    FRowBuffer& Text(std::string_view Value)
+    {
+        if (bFull || static_cast<size_t>(End - Cursor) < Value.size())
+        {
+            bFull = true;
+            return *this;
+        }
+        Cursor = std::copy(Value.begin(), Value.end(), Cursor);
+        return Comma();
+    }
+    // Count columns that do not apply.
+    FRowBuffer& Empty(int Count)
+    {
+        for (int I = 0; I < Count; ++I)
+        {
+            Comma();
+        }
+        return *this;
+    }
+    // The row's length with its line end, or 0 when it did not fit.
+    size_t Finish()
+    {
+        if (bFull || Cursor == Start)
+        {
+            return 0;
+        }
+        Cursor[-1] = '\n';
+        return static_cast<size_t>(Cursor - Start);
+    }
 
 private:
-    char* Out;
-    size_t Size;
-    size_t Used = 0;
+    FRowBuffer& Put(std::to_chars_result Result)
+    {
+        if (bFull || Result.ec != std::errc())
+        {
+            bFull = true;
+            return *this;
+        }
+        Cursor = Result.ptr;
+        return Comma();
+    }
+    FRowBuffer& Comma()
+    {
+        if (Cursor == End)
+        {
+            bFull = true;
+        }
+        else if (!bFull)
+        {
+            *Cursor++ = ',';
+        }
+        return *this;
+    }
+
+    char* Start;
+    char* Cursor;
+    char* End;
+    bool bFull = false;
 };
 } // namespace
 
@@ -101,73 +150,71 @@ void FTraceWriter::Begin(const FPlayedLevel& Level)
     }
 }
 
-bool FTraceWriter::FormatRow(const FRow& Row, uint64 Frame, double Time, bool bPaused, char* Out,
-                             size_t Size) const
+size_t FTraceWriter::FormatRow(const FRow& Row, uint64 Frame, double Time, bool bPaused, char* Out,
+                               size_t Size) const
 {
     const AActor* Actor = Row.Actor.Get();
     if (Actor == nullptr)
     {
-        return false;
+        return 0;
     }
     FRowBuffer B(Out, Size);
     const FVector Location = Actor->GetActorLocation();
     const FRotator Rotation = Actor->GetActorRotation();
-    B.Append("%llu,%.4f,%d,%s,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,", static_cast<unsigned long long>(Frame),
-             Time, bPaused ? 1 : 0, LevelName.c_str(), Row.Label.c_str(), Row.ClassName.c_str(),
-             D(Location.X), D(Location.Y), D(Location.Z), D(Rotation.Pitch), D(Rotation.Yaw),
-             D(Rotation.Roll));
+    B.Integer(Frame).Fixed(Time).Integer(bPaused ? 1 : 0).Text(LevelName).Text(Row.Label).Text(Row.ClassName);
+    B.Fixed(Location.X).Fixed(Location.Y).Fixed(Location.Z);
+    B.Fixed(Rotation.Pitch).Fixed(Rotation.Yaw).Fixed(Rotation.Roll);
 
     const auto* Character = Cast<ACharacter>(const_cast<AActor*>(Actor));
     const UCharacterMovementComponent* Movement = Character ? Character->GetCharacterMovement() : nullptr;
     if (Movement != nullptr)
     {
-        B.Append("%.4f,%.4f,%.4f,%d,", D(Movement->Velocity.X), D(Movement->Velocity.Y),
-                 D(Movement->Velocity.Z), static_cast<int>(Movement->MovementMode));
+        B.Fixed(Movement->Velocity.X).Fixed(Movement->Velocity.Y).Fixed(Movement->Velocity.Z);
+        B.Integer(static_cast<uint64>(Movement->MovementMode));
     }
     else
     {
-        B.Append(",,,,");
+        B.Empty(4);
     }
     const auto* Umbrix = Cast<AUmbrixBaseCharacter>(const_cast<AActor*>(Actor));
     if (Umbrix != nullptr)
     {
-        B.Append("%.4f,%.4f,%.4f,%.4f,", D(Umbrix->EyeOffset), D(Umbrix->CrouchEyeOffset),
-                 D(Umbrix->TargetEyeOffset), D(Umbrix->BonusSpeed));
+        B.Fixed(Umbrix->EyeOffset).Fixed(Umbrix->CrouchEyeOffset).Fixed(Umbrix->TargetEyeOffset);
+        B.Fixed(Umbrix->BonusSpeed);
     }
     else
     {
-        B.Append(",,,,");
+        B.Empty(4);
     }
     if (Movement != nullptr)
     {
-        B.Append("%.4f,", D(Movement->MaxWalkSpeed));
+        B.Fixed(Movement->MaxWalkSpeed);
     }
     else
     {
-        B.Append(",");
+        B.Empty(1);
     }
     if (Umbrix != nullptr)
     {
         const FVector Socket =
             Umbrix->CameraLean ? Umbrix->CameraLean->GetRelativeSocketLocation() : FVector();
-        B.Append("%.4f,%.4f,%.4f,", D(Socket.X), D(Socket.Y), D(Socket.Z));
+        B.Fixed(Socket.X).Fixed(Socket.Y).Fixed(Socket.Z);
     }
     else
     {
-        B.Append(",,,");
+        B.Empty(3);
     }
     if (const APlayerController* Controller = Row.ViewOf.Get())
     {
         const FMinimalViewInfo& View = Controller->GetCameraView();
-        B.Append("%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n", D(View.Location.X), D(View.Location.Y),
-                 D(View.Location.Z), D(View.Rotation.Pitch), D(View.Rotation.Yaw), D(View.Rotation.Roll),
-                 D(View.FOV));
+        B.Fixed(View.Location.X).Fixed(View.Location.Y).Fixed(View.Location.Z);
+        B.Fixed(View.Rotation.Pitch).Fixed(View.Rotation.Yaw).Fixed(View.Rotation.Roll).Fixed(View.FOV);
     }
     else
     {
-        B.Append(",,,,,,\n");
+        B.Empty(7);
     }
-    return B.Fits();
+    return B.Finish();
 }
 
 void FTraceWriter::WriteFrame(uint64 Frame, double Time)
@@ -181,9 +228,9 @@ void FTraceWriter::WriteFrame(uint64 Frame, double Time)
     char Row[1024];
     for (const FRow& Entry : Rows)
     {
-        if (FormatRow(Entry, Frame, Time, bPaused, Row, sizeof(Row)))
+        if (const size_t Length = FormatRow(Entry, Frame, Time, bPaused, Row, sizeof(Row)))
         {
-            std::fputs(Row, File);
+            std::fwrite(Row, 1, Length, File);
         }
     }
 }

@@ -16,8 +16,9 @@
 // empty: velocity, mode and max walk speed for actors that are not characters, the eye offsets,
 // bonus speed and arm socket for characters that are not UmbrixBaseCharacters, the view (the
 // player controller's camera view of the frame) for every row but the player's.
-// Floats are written with a fixed number of decimals ("%.4f") so a trace is byte-identical
-// from run to run. Rows are formatted into a fixed buffer: writing allocates nothing.
+// Floats are written with a fixed number of decimals (as "%.4f" writes them) so a trace is
+// byte-identical from run to run. Rows are formatted into a fixed buffer: writing allocates
+// nothing.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
@@ -60,8 +61,9 @@ private:
         // The player's row carries the view of this controller.
         TWeakObjectPtr<APlayerController> ViewOf;
     };
-    // Formats one actor's row into Row; false when the actor is gone.
-    bool FormatRow(const FRow& Row, uint64 Frame, double Time, bool bPaused, char* Out, size_t Size) const;
+    // Formats one actor's row into Out; its length with the line end, or 0 when the actor is gone
+    // (or the row does not fit: only values far outside any level make one that long).
+    size_t FormatRow(const FRow& Row, uint64 Frame, double Time, bool bPaused, char* Out, size_t Size) const;
 
     std::FILE* File = nullptr;
     FString Path;

@@ -6,7 +6,7 @@ fresh config folder, and checks what a user gets:
 - the map and the plot are valid SVG (they parse as XML) with the layers, panels and labels
   they promise, and the map's jump marker where the AI jumped (inside the jump area);
 - the trace has its columns, a row per actor and frame, paused frames marked, the view on the
-  player's rows only;
+  player's rows only, every float with four decimals;
 - every timeline line is a JSON object with time, who, event, numeric values and details.
 
 usage: check_play_outputs.py UMBRIX WORKDIR DEFAULT_LEVEL_JSON
@@ -22,6 +22,8 @@ import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
 OUTPUTS = ("map.svg", "plot.svg", "trace.csv", "timeline.jsonl")
+# A float of the trace: fixed, four decimals.
+FIXED = re.compile(r"-?[0-9]+\.[0-9]{4}")
 failures = []
 LEVEL = ""
 
@@ -158,6 +160,13 @@ def check_trace(path):
             break
         if r["class"] == "Actor" and not check(r["vx"] == "" and r["mode"] == "",
                                                "trace: an actor that is no character has a velocity"):
+            break
+        # Every float with four decimals, as "%.4f" writes it; the integer columns as integers.
+        odd = [k for k in header[6:] if r[k] != "" and not FIXED.fullmatch(r[k])
+               and not (k == "mode" and r[k].isdigit())]
+        odd += [k for k in ("frame", "paused") if not r[k].isdigit()]
+        odd += [] if FIXED.fullmatch(r["time"]) else ["time"]
+        if not check(not odd, f"trace: frame {r['frame']} {r['actor']}: {', '.join(f'{k}={r[k]}' for k in odd)}"):
             break
 
 
