@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace Runner
 {
@@ -68,6 +70,20 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     if (!std::isfinite(Options.Seconds) || Options.Seconds < 0.0 || Options.Seconds > 86400.0)
     {
         return Fail("--seconds expects a duration in seconds from 0 to 86400");
+    }
+    // The files written after the play: a path that cannot take one stops the command now, not
+    // after the play.
+    const std::pair<const FString&, std::string_view> Outputs[] = {
+        {Options.MapPath, "picture"}, {Options.PlotPath, "picture"}, {Options.TimelineJsonPath, "timeline"}};
+    for (const auto& [Path, What] : Outputs)
+    {
+        if (!Path.empty())
+        {
+            if (const TResult<void> Checked = CheckPictureFile(Path, What); !Checked)
+            {
+                return Fail(Checked.GetError().Message);
+            }
+        }
     }
     InstallInterruptHandler();
     // Before anything reads a config file.
@@ -132,7 +148,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     if (Written && !Options.TimelineJsonPath.empty())
     {
-        Written = WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()));
+        Written =
+            WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()), "timeline");
     }
     if (!Written)
     {

@@ -3,20 +3,59 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TResult<void> WritePictureFile(const FString& Path, const FString& Text)
+namespace
+{
+TResult<void> CannotWrite(const FString& Path, std::string_view What, int Error)
+{
+    FString Message = Path + ": cannot write the " + FString(What);
+    if (Error != 0)
+    {
+        Message += ": " + FString(std::strerror(Error));
+    }
+    return TResult<void>::Error(EErrorKind::Io, Message);
+}
+} // namespace
+
+TResult<void> CheckPictureFile(const FString& Path, std::string_view What)
+{
+    struct stat Status
+    {
+    };
+    if (::stat(Path.c_str(), &Status) == 0)
+    {
+        if (S_ISDIR(Status.st_mode))
+        {
+            return CannotWrite(Path, What, EISDIR);
+        }
+        return ::access(Path.c_str(), W_OK) == 0 ? TResult<void>::Ok() : CannotWrite(Path, What, errno);
+    }
+    if (errno != ENOENT)
+    {
+        return CannotWrite(Path, What, errno);
+    }
+    // A new file: its folder must be there and take files.
+    const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
+    const FString FolderText = Folder.empty() ? FString(".") : Folder.string();
+    return ::access(FolderText.c_str(), W_OK | X_OK) == 0 ? TResult<void>::Ok()
+                                                          : CannotWrite(Path, What, errno);
+}
+
+TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What)
 {
     std::FILE* File = std::fopen(Path.c_str(), "wb");
     if (File == nullptr)
     {
-        return TResult<void>::Error(EErrorKind::Io,
-                                    Path + ": cannot write the picture: " + std::strerror(errno));
+        return CannotWrite(Path, What, errno);
     }
     const bool bWritten = std::fwrite(Text.data(), 1, Text.size(), File) == Text.size();
     const bool bClosed = std::fclose(File) == 0;
     if (!bWritten || !bClosed)
     {
-        return TResult<void>::Error(EErrorKind::Io, Path + ": cannot write the picture");
+        return CannotWrite(Path, What, 0);
     }
     return TResult<void>::Ok();
 }

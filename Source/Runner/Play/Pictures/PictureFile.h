@@ -1,9 +1,19 @@
 #pragma once
 
-// Writes a picture's text to a file; an Io error "<path>: cannot write the picture: <why>" when
-// it cannot.
+// The files a play writes after its end (the map, the plot, the timeline's JSON lines). Each is
+// checked before the play, so that a path that cannot be written stops the command at once
+// instead of after a long play, and written whole after it. Errors (kind Io) read
+// "<path>: cannot write the <what>: <why>", What naming the file ("picture", "timeline").
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
 
-TResult<void> WritePictureFile(const FString& Path, const FString& Text);
+#include <string_view>
+
+// Whether Path can be written: its folder exists and takes files, and Path is no folder (nor a
+// file this process may not write). Touches nothing: a file already there stays as it is until
+// the play has ended well.
+TResult<void> CheckPictureFile(const FString& Path, std::string_view What = "picture");
+
+// Writes Text to Path (created or truncated).
+TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What = "picture");
