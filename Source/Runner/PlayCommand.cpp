@@ -24,6 +24,9 @@ namespace
 {
 // A progress line on standard error every this many seconds of play.
 constexpr double ProgressInterval = 5.0;
+// What the files written after a play are called in their errors.
+constexpr std::string_view PictureFile = "picture";
+constexpr std::string_view TimelineFile = "timeline";
 
 int Fail(const FString& Message)
 {
@@ -73,8 +76,9 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     // The files written after the play: a path that cannot take one stops the command now, not
     // after the play.
-    const std::pair<const FString&, std::string_view> Outputs[] = {
-        {Options.MapPath, "picture"}, {Options.PlotPath, "picture"}, {Options.TimelineJsonPath, "timeline"}};
+    const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
+                                                                   {Options.PlotPath, PictureFile},
+                                                                   {Options.TimelineJsonPath, TimelineFile}};
     for (const auto& [Path, What] : Outputs)
     {
         if (!Path.empty())
@@ -139,17 +143,18 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         if (Written && !Options.MapPath.empty())
         {
-            Written = WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()));
+            Written = WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), PictureFile);
         }
         if (Written && !Options.PlotPath.empty())
         {
-            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()));
+            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()),
+                                       PictureFile);
         }
     }
     if (Written && !Options.TimelineJsonPath.empty())
     {
-        Written =
-            WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()), "timeline");
+        Written = WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()),
+                                   TimelineFile);
     }
     if (!Written)
     {

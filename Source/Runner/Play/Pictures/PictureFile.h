@@ -13,7 +13,7 @@
 // Whether Path can be written: its folder exists and takes files, and Path is no folder (nor a
 // file this process may not write). Touches nothing: a file already there stays as it is until
 // the play has ended well.
-TResult<void> CheckPictureFile(const FString& Path, std::string_view What = "picture");
+TResult<void> CheckPictureFile(const FString& Path, std::string_view What);
 
 // Writes Text to Path (created or truncated).
-TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What = "picture");
+TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What);
