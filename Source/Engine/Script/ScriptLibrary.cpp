@@ -110,11 +110,7 @@ int NewImpl(lua_State* L)
         return Fail(L, "umbrix.new: objects of class '" + Name + "' must live in a '" +
                            Class->GetClassWithin()->GetName() + "'");
     }
-    // Objects the script dropped go first: a loop of umbrix.new keeps memory flat. Lua sees only
-    // the small userdata of an object, so its collector is told of the object's own memory too
-    // (as for an allocation of a KiB), or it would find dropped objects too late.
-    lua_gc(L, LUA_GCSTEP, 1);
-    State.ReleaseDroppedObjects(false);
+    State.BeforeNewOwnedObject(L);
     ScriptObject::PushOwnedObject(L, StaticConstructObject(Class, Outer, NAME_None));
     return 1;
 }

@@ -541,6 +541,27 @@ void FScriptState::OnOwnedObjectDropped(const FWeakObjectPtr& Object)
     DroppedObjects.push_back(Object);
 }
 
+void FScriptState::BeforeNewOwnedObject(lua_State* Thread)
+{
+    // Objects the script dropped go first: a loop of umbrix.new keeps memory flat. Lua sees only
+    // the small userdata of an object, so its collector is told of the object's own memory too
+    // (as for an allocation of a KiB), or it would find dropped objects too late.
+    lua_gc(Thread, LUA_GCSTEP, 1);
+    ReleaseDroppedObjects(false);
+    // Young collections never free a handle that grew old (held a while, then dropped), and Lua
+    // runs a full collection only once its own heap has doubled, which the objects' memory does
+    // not count toward: content that holds objects for a time and then drops them would keep
+    // them all. So a full collection runs whenever the objects still owned after the release
+    // above have doubled since the last one: the script's objects stay within about twice those
+    // it really holds (and MinFullCollectionAt), at an amortized cost like the collector's own.
+    if (OwnedObjects.size() >= FullCollectionAt && !IsRunningBody())
+    {
+        lua_gc(Thread, LUA_GCCOLLECT);
+        ReleaseDroppedObjects(true);
+        FullCollectionAt = std::max(MinFullCollectionAt, 2 * OwnedObjects.size());
+    }
+}
+
 void FScriptState::ReleaseDroppedObjects(bool bForce)
 {
     // A batch at a time: finding references looks at every object.

@@ -140,6 +140,10 @@ public:
     // rest stay owned, and are looked at again when dropped again). Only where no world ticks:
     // it collects garbage. Force: whatever the number dropped, else only once enough were.
     void ReleaseDroppedObjects(bool bForce);
+    // Before umbrix.new makes an owned object on Thread (the running one): the dropped objects
+    // go first, and a full collection of Lua's values runs whenever the owned objects have doubled
+    // since the last one (see the definition).
+    void BeforeNewOwnedObject(lua_State* Thread);
 
     // The thread that is running Lua now (a coroutine or the main thread); returns the old one.
     lua_State* ExchangeRunningThread(lua_State* Thread) { return std::exchange(RunningThread, Thread); }
@@ -173,6 +177,9 @@ private:
     FString PendingError;
     std::unordered_map<const UObject*, FWeakObjectPtr> OwnedObjects;
     std::vector<FWeakObjectPtr> DroppedObjects;
+    // The number of owned objects at which BeforeNewOwnedObject runs the next full collection.
+    static constexpr size_t MinFullCollectionAt = 1024;
+    size_t FullCollectionAt = MinFullCollectionAt;
 };
 
 // Brackets a call from native code into the script on Thread: the outermost one starts the

@@ -297,3 +297,29 @@ TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
     EXPECT_EQ(Parts, 2);
     EXPECT_TRUE(Ok("assert(thing.Part:IsValid() and kept:IsValid())"));
 }
+
+TEST_F(ScriptSandboxTest, ObjectsDroppedAfterTheyGrewOldAreDestroyedToo)
+{
+    // Waves of objects, each held while the script made garbage enough for many young
+    // collections (so their handles grew old), then dropped. Lua frees old values only in a full
+    // collection, which it runs once its own heap has doubled; with the 4 MiB the script keeps,
+    // the waves' handles never double it (the objects' memory is the engine's). The objects kept
+    // stay within twice the most held at once and the collection's minimum, however many waves
+    // come.
+    ASSERT_TRUE(Ok(R"(
+        ballast = string.rep("x", 4 * 1024 * 1024)
+        for wave = 1, 5 do
+            local held = {}
+            for i = 1, 1000 do held[i] = umbrix.new("ScriptTestPart") end
+            for i = 1, 100000 do local garbage = {i} end
+            held = nil
+            for i = 1, 100000 do local garbage = {i} end
+        end
+    )"));
+    int32 Parts = 0;
+    for (TObjectIterator<UScriptTestPart> It; It; ++It)
+    {
+        Parts += It->IsPendingKill() ? 0 : 1;
+    }
+    EXPECT_LE(Parts, 2 * 1000 + 1024);
+}
