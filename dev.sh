@@ -99,7 +99,7 @@ case "$mode" in
         ;;
     fuzz)
         seconds=${1:-60}
-        targets=(FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue)
+        targets=(FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue FuzzScriptCall)
         build asan "${targets[@]}"
         # New inputs go to build-asan/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
         # a crashing input is written to build-asan/Crashes/ and stops the run.
