@@ -42,6 +42,17 @@ protected:
 
     FScriptLimits Limits;
 };
+
+// The test parts not yet destroyed.
+int32 LiveParts()
+{
+    int32 Parts = 0;
+    for (TObjectIterator<UScriptTestPart> It; It; ++It)
+    {
+        Parts += It->IsPendingKill() ? 0 : 1;
+    }
+    return Parts;
+}
 } // namespace
 
 TEST_F(ScriptSandboxTest, EveryEscapeIsRefusedWithFileAndLine)
@@ -288,13 +299,8 @@ TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
         collectgarbage()
     )"));
     State->ReleaseDroppedObjects(true);
-    int32 Parts = 0;
-    for (TObjectIterator<UScriptTestPart> It; It; ++It)
-    {
-        Parts += It->IsPendingKill() ? 0 : 1;
-    }
     // The one the property references and the one a global holds.
-    EXPECT_EQ(Parts, 2);
+    EXPECT_EQ(LiveParts(), 2);
     EXPECT_TRUE(Ok("assert(thing.Part:IsValid() and kept:IsValid())"));
 }
 
@@ -316,10 +322,5 @@ TEST_F(ScriptSandboxTest, ObjectsDroppedAfterTheyGrewOldAreDestroyedToo)
             for i = 1, 100000 do local garbage = {i} end
         end
     )"));
-    int32 Parts = 0;
-    for (TObjectIterator<UScriptTestPart> It; It; ++It)
-    {
-        Parts += It->IsPendingKill() ? 0 : 1;
-    }
-    EXPECT_LE(Parts, 2 * 1000 + 1024);
+    EXPECT_LE(LiveParts(), 2 * 1000 + 1024);
 }
