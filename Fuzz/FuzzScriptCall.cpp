@@ -1,5 +1,6 @@
 // Content calling into the engine: every function the registry offers scripts, called from a
-// sandboxed level-script state in both call forms, on objects of every class (actors spawned in
+// sandboxed level-script state in both call forms, and every property read and written, on
+// objects of every class (actors spawned in
 // the state's world, objects made with umbrix.new, the class tables for static functions and the
 // objects calls return), with arguments built from the input (numbers of every kind, strings,
 // booleans, nested tables, objects, output tables). A call may succeed or be refused with a
@@ -29,10 +30,10 @@ namespace
 {
 constexpr int RefillPeriod = 256;
 
-// Runs in the state once. Takes the registered class names and the functions scripts can call
-// ({class, name, static, params}); returns the harness's entry points.
+// Runs in the state once. Takes the registered class names, their functions ({class, name,
+// static, params}) and their properties ({class, name}); returns the harness's entry points.
 constexpr const char* Harness = R"(
-local classes, functions = ...
+local classes, functions, properties = ...
 local pool = {}
 
 local function refill()
@@ -58,29 +59,46 @@ local function has(target, name)
   return ok and member ~= nil
 end
 
--- Calls function fi on a target chosen by ti, in the positional form (mode even) or the named
--- form, with the arguments after mode. Returns whether the call's outcome was well formed.
-local function call(fi, ti, mode, ...)
-  local f = functions[fi % #functions + 1]
-  local target = f.classTable
-  if not f.static then
-    target = object(ti)
-    for k = 0, #pool - 1 do
-      local candidate = object(ti + k)
-      if has(candidate, f.name) then target = candidate break end
-    end
+-- The pool's object chosen by ti that has member name (else the one chosen by ti).
+local function holder(ti, name)
+  for k = 0, #pool - 1 do
+    local candidate = object(ti + k)
+    if has(candidate, name) then return candidate end
   end
+  return object(ti)
+end
+
+-- Reads (kind 7) or writes (kind 6) property pi of an object chosen by ti.
+local function access(pi, ti, kind, value)
+  local p = properties[pi % #properties + 1]
+  local target = holder(ti, p.name)
+  if target == nil then return true end
+  local ok, err = pcall(function()
+    if kind == 6 then target[p.name] = value else return target[p.name] end
+  end)
+  return ok or (type(err) == "string" and #err > 0)
+end
+
+-- By kind (mode % 8): calls function fi on a target chosen by ti in the positional form (kinds
+-- 0, 2, 4) or the named form (1, 3, 5; kind 3 gives its first argument a numeric key), with the
+-- arguments after mode; or reads or writes a property (6, 7). Returns whether the outcome was
+-- well formed: a result, or an error with a message.
+local function call(fi, ti, mode, ...)
+  local kind = mode % 8
+  if kind >= 6 then return access(fi, ti, kind, (...)) end
+  local f = functions[fi % #functions + 1]
+  local target = f.static and f.classTable or holder(ti, f.name)
   if target == nil then return true end
   local ok, fn = pcall(function() return target[f.name] end)
   if not ok or fn == nil then return true end
   local outcome
-  if mode % 2 == 0 then
+  if kind % 2 == 0 then
     outcome = table.pack(pcall(fn, target, ...))
   else
     local args, named = table.pack(...), {}
     for i = 1, args.n do
       local key = f.params[i] or ("Extra" .. i)
-      if mode % 4 == 3 and i == 1 then key = i end
+      if kind == 3 and i == 1 then key = i end
       if args[i] ~= nil then named[key] = args[i] end
     end
     outcome = table.pack(pcall(fn, target, named))
@@ -177,7 +195,7 @@ private:
         Fuzz::Check(luaL_loadbuffer(L, Harness, std::strlen(Harness), "=harness") == LUA_OK,
                     "the harness loads");
         PushRegistry(L);
-        if (lua_pcall(L, 2, 1, 0) != LUA_OK)
+        if (lua_pcall(L, 3, 1, 0) != LUA_OK)
         {
             std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
             Fuzz::Check(false, "the harness starts");
@@ -185,17 +203,29 @@ private:
         EntriesRef = luaL_ref(L, LUA_REGISTRYINDEX);
     }
 
-    // The class names, and {class, name, static, params} for every function of every class.
+    // The class names, {class, name, static, params} for every function of every class and
+    // {class, name} for every property.
     static void PushRegistry(lua_State* L)
     {
         lua_newtable(L);
         lua_newtable(L);
+        lua_newtable(L);
         int ClassCount = 0;
         int FunctionCount = 0;
+        int PropertyCount = 0;
         for (const UClass* Class : Registry::GetAllClasses())
         {
             lua_pushstring(L, Class->GetName().c_str());
-            lua_rawseti(L, -3, ++ClassCount);
+            lua_rawseti(L, -4, ++ClassCount);
+            for (const auto& Property : Class->GetOwnProperties())
+            {
+                lua_createtable(L, 0, 2);
+                lua_pushstring(L, Class->GetName().c_str());
+                lua_setfield(L, -2, "class");
+                lua_pushstring(L, Property->GetName().c_str());
+                lua_setfield(L, -2, "name");
+                lua_rawseti(L, -2, ++PropertyCount);
+            }
             for (const auto& Function : Class->GetOwnFunctions())
             {
                 lua_createtable(L, 0, 4);
@@ -213,7 +243,7 @@ private:
                     lua_rawseti(L, -2, ++ParamCount);
                 }
                 lua_setfield(L, -2, "params");
-                lua_rawseti(L, -2, ++FunctionCount);
+                lua_rawseti(L, -3, ++FunctionCount);
             }
         }
     }
