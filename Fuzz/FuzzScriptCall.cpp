@@ -203,6 +203,16 @@ private:
         EntriesRef = luaL_ref(L, LUA_REGISTRYINDEX);
     }
 
+    // A new table {class = the class's name, name = Name}, with room for Extra more fields.
+    static void PushMember(lua_State* L, const UClass& Class, const FString& Name, int Extra)
+    {
+        lua_createtable(L, 0, 2 + Extra);
+        lua_pushstring(L, Class.GetName().c_str());
+        lua_setfield(L, -2, "class");
+        lua_pushstring(L, Name.c_str());
+        lua_setfield(L, -2, "name");
+    }
+
     // The class names, {class, name, static, params} for every function of every class and
     // {class, name} for every property.
     static void PushRegistry(lua_State* L)
@@ -219,20 +229,12 @@ private:
             lua_rawseti(L, -4, ++ClassCount);
             for (const auto& Property : Class->GetOwnProperties())
             {
-                lua_createtable(L, 0, 2);
-                lua_pushstring(L, Class->GetName().c_str());
-                lua_setfield(L, -2, "class");
-                lua_pushstring(L, Property->GetName().c_str());
-                lua_setfield(L, -2, "name");
+                PushMember(L, *Class, Property->GetName(), 0);
                 lua_rawseti(L, -2, ++PropertyCount);
             }
             for (const auto& Function : Class->GetOwnFunctions())
             {
-                lua_createtable(L, 0, 4);
-                lua_pushstring(L, Class->GetName().c_str());
-                lua_setfield(L, -2, "class");
-                lua_pushstring(L, Function->GetName().c_str());
-                lua_setfield(L, -2, "name");
+                PushMember(L, *Class, Function->GetName(), 2);
                 lua_pushboolean(L, Function->HasAnyFunctionFlags(FUNC_Static));
                 lua_setfield(L, -2, "static");
                 lua_newtable(L);
