@@ -27,18 +27,12 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         P.NameRef = luaL_ref(L, LUA_REGISTRYINDEX);
         if (P.bInput)
         {
-            if (NumInputs == 0)
-            {
-                bFirstInputIsTable = P.bTableValued;
-            }
-            ++NumInputs;
             if (const FString* Default = Function->FindMetaData("CPP_Default_" + Param->GetName()))
             {
                 ScriptValue::PushDefault(L, *Param, *Default);
                 P.DefaultRef = luaL_ref(L, LUA_REGISTRYINDEX);
             }
         }
-        NumOutputs += P.bOutput ? 1 : 0;
         bHasTableOutput = bHasTableOutput || (P.bOutput && P.bTableValued);
         Params.push_back(P);
     }
@@ -47,6 +41,10 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
         const FSlot Slot{&Param, Param.Property->GetOffset(), ScriptValue::ScalarOf(*Param.Property)};
         if (Param.bInput)
         {
+            if (InputSlots.empty())
+            {
+                bFirstInputIsTable = Param.bTableValued;
+            }
             if (Param.DefaultRef != LUA_NOREF && InputSlots.size() < MaxDirectInputs)
             {
                 DefaultedInputs |= uint64{1} << InputSlots.size();
@@ -61,6 +59,8 @@ FScriptFunction::FScriptFunction(lua_State* L, UFunction* InFunction) : Function
             OutputSlots.push_back(Slot);
         }
     }
+    NumInputs = static_cast<int32>(InputSlots.size());
+    NumOutputs = static_cast<int32>(OutputSlots.size());
 }
 
 bool FScriptFunction::IsCallable() const
@@ -390,19 +390,15 @@ TResult<int> FScriptFunction::PushResults(lua_State* L, const void* Parms, int F
     const int End = First + Count;
     for (const FSlot& Slot : OutputSlots)
     {
-        const FProperty& Property = *Slot.Param->Property;
-        const void* Value = static_cast<const uint8*>(Parms) + Slot.Offset;
-        if (Slot.Scalar != ScriptValue::EScalar::None)
+        // No output table takes a scalar.
+        if (Slot.Scalar == ScriptValue::EScalar::None && OutTable < End && lua_istable(L, OutTable))
         {
-            ScriptValue::PushScalar(L, Slot.Scalar, Property, Value); // no output table takes a scalar
-        }
-        else if (OutTable < End && lua_istable(L, OutTable))
-        {
-            ScriptValue::Fill(L, OutTable, Property, Value);
+            ScriptValue::Fill(L, OutTable, *Slot.Param->Property,
+                              static_cast<const uint8*>(Parms) + Slot.Offset);
         }
         else
         {
-            ScriptValue::Push(L, Property, Value);
+            PushSlot(L, Slot, Parms);
         }
         ++OutTable;
     }

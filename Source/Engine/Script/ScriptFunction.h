@@ -123,8 +123,10 @@ private:
         int32 Offset;
         ScriptValue::EScalar Scalar;
     };
-    // Reads the value at Index into Slot's storage in Parms (ScriptValue::ReadQuickly).
+    // Reads the value at Index into Slot's storage in Parms (ScriptValue::ReadQuickly), and
+    // pushes the value there (ScriptValue::Push).
     static bool ReadSlot(lua_State* L, int Index, const FSlot& Slot, void* Parms);
+    static void PushSlot(lua_State* L, const FSlot& Slot, const void* Parms);
     // The values after the inputs are output tables or nil, one per output at most, each for a
     // table-valued output.
     TResult<void> CheckOutTables(lua_State* L, int First, int Count, const UClass* Through) const;
@@ -154,6 +156,9 @@ private:
     // The inputs and the outputs, each in declaration order.
     std::vector<FSlot> InputSlots;
     std::vector<FSlot> OutputSlots;
+    // The sizes of InputSlots and OutputSlots, kept for the call path.
+    int32 NumInputs = 0;
+    int32 NumOutputs = 0;
     // lua_topointer of each input's name as a Lua string, in the order of InputSlots: one object
     // per text for names Lua interns (up to 40 bytes), so a table key is that input exactly when
     // it is this pointer. Longer names never match, and take the reading by text.
@@ -162,8 +167,6 @@ private:
     static constexpr int32 MaxDirectInputs = 64;
     // Bit I: input I declares a default (for the first MaxDirectInputs inputs).
     uint64 DefaultedInputs = 0;
-    int32 NumInputs = 0;
-    int32 NumOutputs = 0;
     // The first input's value is a Lua table (a record without a text form, or an array).
     bool bFirstInputIsTable = false;
     // Some output can be written into an output table.
@@ -183,6 +186,20 @@ inline void FScriptFunction::PushName(lua_State* L, const FParam& Param)
     void* const Value = static_cast<uint8*>(Parms) + Slot.Offset;
     return ScriptValue::ReadScalar(L, Index, Slot.Scalar, *Slot.Param->Property, Value) ||
            ScriptValue::ReadQuickly(L, Index, *Slot.Param->Property, Value);
+}
+
+[[gnu::always_inline]] inline void FScriptFunction::PushSlot(lua_State* L, const FSlot& Slot,
+                                                             const void* Parms)
+{
+    const void* const Value = static_cast<const uint8*>(Parms) + Slot.Offset;
+    if (Slot.Scalar != ScriptValue::EScalar::None)
+    {
+        ScriptValue::PushScalar(L, Slot.Scalar, *Slot.Param->Property, Value);
+    }
+    else
+    {
+        ScriptValue::Push(L, *Slot.Param->Property, Value);
+    }
 }
 
 [[gnu::always_inline]] inline bool FScriptFunction::ReadTableDirect(lua_State* L, int ArgsIndex,
@@ -242,15 +259,7 @@ inline void FScriptFunction::PushName(lua_State* L, const FParam& Param)
         {
             PushName(L, *Slot.Param);
         }
-        const void* const Value = static_cast<const uint8*>(Parms) + Slot.Offset;
-        if (Slot.Scalar != ScriptValue::EScalar::None)
-        {
-            ScriptValue::PushScalar(L, Slot.Scalar, *Slot.Param->Property, Value);
-        }
-        else
-        {
-            ScriptValue::Push(L, *Slot.Param->Property, Value);
-        }
+        PushSlot(L, Slot, Parms);
         lua_rawset(L, -3);
     }
 }
