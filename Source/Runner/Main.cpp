@@ -320,6 +320,12 @@ int main(int argc, char** argv)
     TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
     TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
         ->capture_default_str();
+    TestCmd->add_option("--filter", Test.Selection.Filter,
+                        "Run the cases whose full name (CLASS.name) or name matches: globs with * and ?, "
+                        "separated by ':', those after a '-' left out");
+    TestCmd->add_option("--shard", Test.Selection.Shard,
+                        "Run shard I of N (I/N, from 0; default: $GTEST_SHARD_INDEX/$GTEST_TOTAL_SHARDS)");
+    TestCmd->add_flag("--list", Test.Selection.bList, "List the selected cases instead of running them");
     AddContentOptions(*TestCmd, ContentDir);
     // The process `umbrix test` starts for each file.
     FString WorkerFile;
@@ -327,6 +333,10 @@ int main(int argc, char** argv)
     CLI::App* WorkerCmd = App.add_subcommand("test-worker", "")->group("");
     WorkerCmd->add_option("file", WorkerFile)->required();
     WorkerCmd->add_option("results", WorkerResults)->required();
+    Runner::FTestSelection WorkerSelection;
+    WorkerCmd->add_option("--filter", WorkerSelection.Filter);
+    WorkerCmd->add_option("--shard", WorkerSelection.Shard);
+    WorkerCmd->add_flag("--list", WorkerSelection.bList);
 
     try
     {
@@ -390,7 +400,7 @@ int main(int argc, char** argv)
     }
     if (*WorkerCmd)
     {
-        return Runner::RunTestWorker(WorkerFile, WorkerResults);
+        return Runner::RunTestWorker(WorkerFile, WorkerResults, WorkerSelection);
     }
     // `umbrix play`, and the default job: the default level with the given options.
     if (!LevelFile.empty())
