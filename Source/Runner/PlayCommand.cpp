@@ -13,6 +13,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -22,8 +24,10 @@ namespace Runner
 {
 namespace
 {
-// A progress line on standard error every this many seconds of play.
+// A progress line on standard error every this many seconds of play, once the play has taken
+// ProgressAfter of wall time (a play that ends sooner needs none).
 constexpr double ProgressInterval = 5.0;
+constexpr std::chrono::seconds ProgressAfter{1};
 // What the files written after a play are called in their errors.
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
@@ -74,6 +78,17 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail("--seconds expects a duration in seconds from 0 to 86400");
     }
+    // Standard output holds one output at most; when one goes there, the timeline and summary go
+    // to standard error, so that the output can be piped whole.
+    const FString* const AllOutputs[] = {&Options.TracePath, &Options.MapPath, &Options.PlotPath,
+                                         &Options.TimelineJsonPath};
+    const auto ToStandardOutput = std::count_if(std::begin(AllOutputs), std::end(AllOutputs),
+                                                [](const FString* Path) { return IsStandardOutput(*Path); });
+    if (ToStandardOutput > 1)
+    {
+        return Fail("only one of --trace, --map, --plot and --timeline-json can be standard output (-)");
+    }
+    std::FILE* const Report = ToStandardOutput > 0 ? stderr : stdout;
     // The files written after the play: a path that cannot take one stops the command now, not
     // after the play.
     const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
@@ -102,7 +117,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
-    SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.TimelineOut = Options.bQuiet ? nullptr : Report;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
     SessionOptions.bNavMeshCache = Options.bNavMeshCache;
@@ -119,6 +134,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     const auto TotalFrames =
         static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     double NextProgress = ProgressInterval;
+    const auto WallStart = std::chrono::steady_clock::now();
     while (Session.GetFrames() < TotalFrames)
     {
         if (const TResult<void> Stepped = Session.Step(); !Stepped)
@@ -127,7 +143,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
         if (!Options.bQuiet && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
         {
-            std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+            if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
+            {
+                std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+            }
             NextProgress += ProgressInterval;
         }
     }
@@ -135,7 +154,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail(Finished.GetError().Message);
     }
-    Session.GetTimeline().WriteSummary(stdout, Session.GetGameSeconds(), Session.GetFrames(),
+    Session.GetTimeline().WriteSummary(Report, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
     // Each file only when asked for; the first that cannot be written stops the command.
     TResult<void> Written;

@@ -256,10 +256,14 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     Level = std::move(Applied.GetValue());
     LevelNames.push_back(Level->Name);
-    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
-                 "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
-                 {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
-                  Description.Actors.size(), Description.AI.size(),
+    const auto Count = [](size_t N, const char* One, const char* Many)
+    { return std::to_string(N) + " " + (N == 1 ? One : Many); };
+    const FString Contents = Count(Description.Boxes.size(), "box", "boxes") + ", " +
+                             Count(Description.Lifts.size(), "lift", "lifts") + ", " +
+                             Count(Description.Actors.size(), "actor", "actors") + ", " +
+                             std::to_string(Description.AI.size()) + " AI";
+    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted, "culture %s, %s, script %s",
+                 {Timeline.Intern(Description.Culture), Timeline.Intern(Contents),
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
     if (!Level->NavMeshBuild.CacheRejected.empty())
     {
