@@ -409,7 +409,9 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
     {
         // The file already holds every value saved (a game saving its unchanged settings at each
         // level): rewriting it would cost a temporary file, two flushes to disk and a rename, and
-        // leave the same values on disk. It is left as it is, and counts as written.
+        // leave the same values on disk. It is left as it is, and counts as written; what killed
+        // writes left beside it is still cleared, as a write would.
+        AtomicFile::RemoveStaleTemporaries(Path);
         Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
         return Result;
     }

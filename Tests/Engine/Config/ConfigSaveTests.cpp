@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -360,5 +361,32 @@ TEST_F(ConfigSaveTest, AKillDuringSavesLeavesTheOldOrTheNewFile)
         EXPECT_EQ(S->FindValue("WriterPadding")->Value.size(), 64u * 1024u) << "a whole file, never a part";
         LastSeen = std::stoll(S->FindValue("Writer")->Value);
         EXPECT_GE(LastSeen, 1);
+    }
+}
+
+TEST_F(ConfigSaveTest, TheSaveAfterKilledSavesLeavesNoTemporaryFile)
+{
+    std::mt19937 Random(777);
+    std::uniform_int_distribution<int> DelayMs(1, 25);
+    for (int32 Kill = 0; Kill < 20; ++Kill)
+    {
+        const pid_t Saver = Spawn({UMBRIX_CONFIG_SAVER, Folder.ConfigDir(), "Writer", "5"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs(Random)));
+        ::kill(Saver, SIGKILL);
+        WaitFor(Saver);
+    }
+    // The next save, whether it changes the file or not, clears what the killed ones left.
+    for (const char* Value : {"1", "1"})
+    {
+        SCOPED_TRACE(Value);
+        std::ofstream(Folder.UserFile("Shared") + ".tmp-Killed") << "left by a kill";
+        ASSERT_TRUE(FConfigCache::Get()
+                        .Save("Shared", "/Script/Test.Shared", {{"After", false, {Value}, {}}})
+                        .Succeeded());
+        for (const auto& Entry : std::filesystem::directory_iterator(Folder.ConfigDir()))
+        {
+            const std::string Name = Entry.path().filename().string();
+            EXPECT_TRUE(Name == "Shared.ini" || Name == ".lock") << "left behind: " << Name;
+        }
     }
 }
