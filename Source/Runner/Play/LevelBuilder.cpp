@@ -205,7 +205,15 @@ private:
                 NavData->RebuildNavigation(Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip);
             !Built)
         {
-            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError().Message);
+            // Ctrl-C stops the play; anything else the level cannot be given (no floor, a box
+            // taller than a tile may be) leaves it without a navmesh, which the world's path
+            // queries report with this same message.
+            if (Built.GetError().Kind == EErrorKind::Interrupted || FScriptState::IsInterruptRequested())
+            {
+                return Fail(Level.FileName +
+                            ": cannot build the navigation mesh: " + Built.GetError().Message);
+            }
+            Played.NoNavMeshReason = Built.GetError().Message;
         }
         Played.NavMeshBuild = NavData->GetLastBuildReport();
         return TResult<void>::Ok();

@@ -266,6 +266,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
     }
+    if (!Level->NoNavMeshReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
+                     {Timeline.Intern(Level->NoNavMeshReason)});
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)

@@ -88,6 +88,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "cursor released";
     case ETimelineEvent::NavMeshRebuilt:
         return "navmesh rebuilt";
+    case ETimelineEvent::NoNavMesh:
+        return "no navmesh";
     case ETimelineEvent::Count:
         break;
     }

@@ -64,6 +64,9 @@ enum class ETimelineEvent : uint8
     CursorReleased,
     // A navmesh cache file was there but unusable; the mesh was built afresh.
     NavMeshRebuilt,
+    // The level's navmesh could not be built (the builder's message): the level plays without
+    // one, and every AI move fails with that reason.
+    NoNavMesh,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
