@@ -269,6 +269,12 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
     }
+    if (!Level->NavMeshClippedReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshClipped,
+                     "%s; built from the lowest cells of such tiles, the boxes above left out",
+                     {Timeline.Intern(Level->NavMeshClippedReason)});
+    }
     if (!Level->NoNavMeshReason.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",

@@ -90,6 +90,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "navmesh rebuilt";
     case ETimelineEvent::NoNavMesh:
         return "no navmesh";
+    case ETimelineEvent::NavMeshClipped:
+        return "navmesh clipped";
     case ETimelineEvent::Count:
         break;
     }

@@ -67,6 +67,8 @@ enum class ETimelineEvent : uint8
     // The level's navmesh could not be built (the builder's message): the level plays without
     // one, and every AI move fails with that reason.
     NoNavMesh,
+    // Tiles too tall for the navmesh builder were built from their lowest part.
+    NavMeshClipped,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
