@@ -48,12 +48,14 @@ FString FConfigCache::DefaultContentDir()
 void FConfigCache::SetConfigDir(FString Dir)
 {
     ConfigDir = std::move(Dir);
+    ++Generation;
     Forget();
 }
 
 void FConfigCache::SetContentDir(FString Dir)
 {
     ContentDir = std::move(Dir);
+    ++Generation;
     Forget();
 }
 
@@ -70,7 +72,6 @@ FString FConfigCache::GetDefaultFilePath(FName ConfigName) const
 void FConfigCache::Forget()
 {
     Files.clear();
-    ++Generation;
 }
 
 FConfigCache::FLayers& FConfigCache::Layers(FName ConfigName)

@@ -88,8 +88,8 @@ public:
 
     // Drops every file read so far; the next use reads them again.
     void Forget();
-    // Counts SetConfigDir, SetContentDir and Forget calls: what an owner remembers having loaded
-    // from the files holds only while this stays the same.
+    // Counts SetConfigDir and SetContentDir calls: what an owner remembers having loaded from the
+    // files holds only while this stays the same (a Forget re-reads the same files).
     uint32 GetGeneration() const { return Generation; }
 
     // What reading the two files of ConfigName reported (empty when both read cleanly).

@@ -162,8 +162,8 @@ std::vector<FConfigEdit> MakeEdits(const UObject& Object)
 
 // What an object's config properties were when it last loaded or saved them, by key in the
 // form a save writes: a save compares with it to write only what changed since over what the file
-// holds now (see FConfigCache). It holds while the object lives and the cache's files stay
-// the same (a new config folder, a Forget: the next save writes every value as it is).
+// holds now (see FConfigCache). It holds while the object lives and the cache's folders stay
+// the same (after a new config or content folder the next save writes every value as it is).
 struct FRemembered
 {
     FWeakObjectPtr Object;
