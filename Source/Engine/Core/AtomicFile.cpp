@@ -87,10 +87,19 @@ int CreateLockedTemporary(FString& Template, int& OutError)
             OutError = errno;
             return -1;
         }
+        int Locked = ::flock(Fd, LOCK_EX);
+        while (Locked != 0 && errno == EINTR)
+        {
+            Locked = ::flock(Fd, LOCK_EX);
+        }
+        if (Locked != 0)
+        {
+            // A file system without flock: no cleaner can lock (and so remove) the file either.
+            return Fd;
+        }
         struct stat Opened = {};
         struct stat Named = {};
-        if (::flock(Fd, LOCK_EX) == 0 && ::fstat(Fd, &Opened) == 0 &&
-            ::lstat(Template.c_str(), &Named) == 0 && SameFile(Opened, Named))
+        if (::fstat(Fd, &Opened) == 0 && ::lstat(Template.c_str(), &Named) == 0 && SameFile(Opened, Named))
         {
             return Fd;
         }
