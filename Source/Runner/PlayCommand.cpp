@@ -120,6 +120,9 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : Report;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
+    // The JSON lines and the rig plot read the whole timeline after the play; the summary needs
+    // only its counts.
+    SessionOptions.bKeepTimeline = !Options.TimelineJsonPath.empty() || !Options.PlotPath.empty();
     SessionOptions.bNavMeshCache = Options.bNavMeshCache;
     if (!Options.ScriptFile.empty())
     {

@@ -47,7 +47,9 @@ void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int
 } // namespace
 
 FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
-    : Options(std::move(InOptions)), Timeline(Options.TimelineOut),
+    : Options(std::move(InOptions)),
+      Timeline(Options.TimelineOut,
+               Options.bKeepTimeline ? FTimeline::EKeep::Everything : FTimeline::EKeep::Counts),
       Watch(Timeline, FConfigCache::Get().GetConfigDir())
 {
 }
@@ -108,9 +110,9 @@ TResult<void> FPlaySession::Start()
             {
                 const FString Why =
                     Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
-                Timeline.Add(
-                    GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
-                    {Timeline.Intern(std::filesystem::path(Path).filename().string()), Timeline.Intern(Why)});
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
+                             {Timeline.Intern(std::filesystem::path(Path).filename().string()),
+                              Timeline.InternDetail(Why)});
             }
         });
     if (Options.bRecordPictures)
@@ -231,10 +233,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(*State,
-                                            [this](const FString& Text) {
+                                            [this](const FString& Text)
+                                            {
                                                 Timeline.Add(GetGameSeconds(), "script",
                                                              ETimelineEvent::ScriptNote, "%s",
-                                                             {Timeline.Intern(Text)});
+                                                             {Timeline.InternDetail(Text)});
                                             });
     if (!ChunkName.empty())
     {
@@ -269,6 +272,17 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
+    if (!Level->NavMeshClippedReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshClipped,
+                     "%s; built from the lowest cells of such tiles, the boxes above left out",
+                     {Timeline.Intern(Level->NavMeshClippedReason)});
+    }
+    if (!Level->NoNavMeshReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
+                     {Timeline.Intern(Level->NoNavMeshReason)});
     }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
@@ -363,7 +377,8 @@ void FPlaySession::FlushDiagnostics()
 {
     for (FPendingReport& Report : PendingReports)
     {
-        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s", {Timeline.Intern(Report.Details)});
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s",
+                     {Timeline.InternDetail(Report.Details)});
     }
     PendingReports.clear();
 }
