@@ -10,6 +10,7 @@
 #include "Runner/Play/Pictures/RigPlot.h"
 #include "Runner/Play/PlaySession.h"
 #include "Runner/Play/TimelineJson.h"
+#include "Runner/PlayConfigFolder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -90,9 +91,17 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
     }
     InstallInterruptHandler();
-    // Before anything reads a config file.
-    FConfigCache::Get().SetConfigDir(Options.ConfigDir ? *Options.ConfigDir
-                                                       : FConfigCache::DefaultConfigDir());
+    // Before anything reads a config file; a scratch folder lives until the command returns.
+    FPlayConfigRequest ConfigRequest;
+    ConfigRequest.Named = Options.ConfigDir;
+    ConfigRequest.bEmbeddedDefaultLevel = !Options.LevelFile;
+    ConfigRequest.bShowsWindow = false; // every play is headless for now
+    TResult<FPlayConfigFolder> ConfigFolder = FPlayConfigFolder::Make(ConfigRequest);
+    if (!ConfigFolder)
+    {
+        return Fail(ConfigFolder.GetError().Message);
+    }
+    FConfigCache::Get().SetConfigDir(ConfigFolder.GetValue().GetPath());
     EngineSettings::ResetGameUserSettings();
 
     FPlaySessionOptions SessionOptions;

@@ -24,7 +24,8 @@ struct FPlayCommandOptions
     double Seconds = 40.0;
     float DeltaSeconds = 1.f / 60.f;
     FString TracePath;
-    // None: the per-user folder (FConfigCache::DefaultConfigDir).
+    // None: the folder Runner/PlayConfigFolder.h chooses (a scratch folder for a headless play
+    // of the embedded default level, else the per-user folder).
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
