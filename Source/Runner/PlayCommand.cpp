@@ -60,6 +60,12 @@ void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
         "Draw the level from above as SVG: boxes, navigation, paths, tracks, lifts, doors");
     PlayCommand.add_option("--plot", Options.PlotPath,
                            "Draw the player's camera rig over game time as SVG, one panel per property");
+    PlayCommand.add_option_function<double>(
+        "--plot-from", [&Options](const double& Seconds) { Options.PlotFrom = Seconds; },
+        "The plot starts at this game time (s; default 0)");
+    PlayCommand.add_option_function<double>(
+        "--plot-to", [&Options](const double& Seconds) { Options.PlotTo = Seconds; },
+        "The plot ends at this game time (s; default: the end of the play)");
     PlayCommand.add_option("--timeline-json", Options.TimelineJsonPath,
                            "Write the timeline as JSON lines (time, who, event, values)");
     PlayCommand.footer(UnitsHelp);
@@ -74,6 +80,18 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     if (!std::isfinite(Options.Seconds) || Options.Seconds < 0.0 || Options.Seconds > 86400.0)
     {
         return Fail("--seconds expects a duration in seconds from 0 to 86400");
+    }
+    for (const auto& [Given, Name] :
+         {std::pair(Options.PlotFrom, "--plot-from"), std::pair(Options.PlotTo, "--plot-to")})
+    {
+        if (Given && (!std::isfinite(*Given) || *Given < 0.0 || *Given > Options.Seconds))
+        {
+            return Fail(FString(Name) + " expects a game time in seconds from 0 to the --seconds played");
+        }
+    }
+    if (Options.PlotFrom && *Options.PlotFrom >= Options.PlotTo.value_or(Options.Seconds))
+    {
+        return Fail("--plot-from must come before --plot-to (and the end of the play)");
     }
     // The files written after the play: a path that cannot take one stops the command now, not
     // after the play.
@@ -156,8 +174,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
         if (Written && !Options.PlotPath.empty())
         {
-            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()),
-                                       PictureFile);
+            Written = WritePictureFile(
+                Options.PlotPath,
+                DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
+                PictureFile);
         }
     }
     if (Written && !Options.TimelineJsonPath.empty())

@@ -13,6 +13,7 @@ usage: check_play_outputs.py UMBRIX WORKDIR DEFAULT_LEVEL_JSON
 """
 import csv
 import json
+import math
 import os
 import re
 import shutil
@@ -124,10 +125,86 @@ def check_plot(path):
             check(word in title, f"plot: panel '{panel}' is not named by '{word}' ({title!r})")
         check(any(p.get("class", "").startswith("series") for p in group.iter(SVG + "polyline")),
               f"plot: panel '{panel}' draws no series")
+        check_value_axis(panel, group)
     events = [g.get("class") for g in groups["events"].iter(SVG + "g")]
-    for kind in ("landing", "crouch", "stand-up", "pause", "level"):
+    for kind in ("landing", "crouch", "stand-up", "lean", "stop-leaning", "run", "pause", "level"):
         check(f"event {kind}" in events, f"plot: no '{kind}' mark on the time axis")
     check("levels: Default, Second" in texts(groups["labels"]), "plot: the levels are not named")
+    check_event_names(groups["events"])
+
+
+def is_round_step(step):
+    """1, 2 or 5 times a power of ten."""
+    if step <= 0:
+        return False
+    power = 10 ** math.floor(math.log10(step) + 1e-9)
+    return any(abs(step - m * power) <= 1e-6 * power for m in (1, 2, 5, 10))
+
+
+def check_value_axis(panel, group):
+    labels = [t for t in group.iter(SVG + "text") if t.get("class") == "tick-label"]
+    values = [float("".join(t.itertext())) for t in labels]
+    if not check(len(values) >= 3, f"plot: panel '{panel}' has {len(values)} tick labels"):
+        return
+    values.sort()
+    steps = {round(b - a, 9) for a, b in zip(values, values[1:])}
+    step = min(steps)
+    check(all(abs(s - step) <= 1e-6 * max(1.0, step) for s in steps) and is_round_step(step),
+          f"plot: panel '{panel}' ticks {values} are not round steps")
+    check(all(abs(v / step - round(v / step)) < 1e-6 for v in values),
+          f"plot: panel '{panel}' ticks {values} are not multiples of their step")
+    if values[0] <= 0 <= values[-1]:
+        check(any("".join(t.itertext()) in ("0", "0.0", "0.00") for t in labels),
+              f"plot: panel '{panel}' has 0 in range {values} but no 0 label")
+        check(any(l.get("class") == "zero" for l in group.iter(SVG + "line")), f"plot: panel '{panel}' has no zero line")
+    check(any(t.get("class") == "axis-unit" for t in group.iter(SVG + "text")), f"plot: panel '{panel}' has no unit")
+
+
+def text_box(t, default_size=11.0, em=0.6):
+    """The box a text takes, from its position, anchor and font size (about 0.6 em a character)."""
+    size = float(t.get("font-size", default_size))
+    x, y = float(t.get("x")), float(t.get("y"))
+    width = em * size * len("".join(t.itertext()))
+    anchor = t.get("text-anchor", "start")
+    left = x - width if anchor == "end" else x - width / 2 if anchor == "middle" else x
+    return (left, y - 0.8 * size, left + width, y + 0.2 * size)
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check_event_names(events):
+    names = [t for t in events.iter(SVG + "text")]
+    boxes = [text_box(t) for t in names]
+    for i in range(len(boxes)):
+        for j in range(i + 1, len(boxes)):
+            check(not overlaps(boxes[i], boxes[j]),
+                  f"plot: event names '{''.join(names[i].itertext())}' and '{''.join(names[j].itertext())}' overlap")
+
+
+def check_zoomed_plot(umbrix, folder):
+    """--plot-from/--plot-to draw only that span: its time ticks and events lie inside it."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "config"))
+    plot = os.path.join(folder, "plot.svg")
+    result = subprocess.run([umbrix, "play", "--quiet", "--seconds", "4", "--config-dir", os.path.join(folder, "config"),
+                             "--plot", plot, "--plot-from", "1", "--plot-to", "3"], capture_output=True, text=True)
+    if not check(result.returncode == 0, f"plot --plot-from 1 --plot-to 3: exit status {result.returncode}\n{result.stderr}"):
+        return
+    root = ET.parse(plot).getroot()
+    groups = groups_by_id(root)
+    times = [float(t[:-2]) for t in texts(groups["EyeOffset-time-axis"])]
+    check(len(times) >= 3 and min(times) >= 1 and max(times) <= 3, f"plot: the zoomed time axis has ticks {times}")
+    marks = [g.find(SVG + "title").text for g in groups["events"].iter(SVG + "g") if g.get("class", "").startswith("event ")]
+    check(marks and all(1 <= float(m.split(" s:")[0]) <= 3 for m in marks), f"plot: zoomed events {marks}")
+    check_plot_axes(groups)
+
+
+def check_plot_axes(groups):
+    for panel in ("EyeOffset", "CrouchEyeOffset", "Speed", "ArmSocket", "ViewPitch", "FieldOfView"):
+        if panel in groups:
+            check_value_axis(panel, groups[panel])
 
 
 def check_trace(path):
@@ -199,6 +276,7 @@ def main():
     check_plot(os.path.join(runs[0], "plot.svg"))
     check_trace(os.path.join(runs[0], "trace.csv"))
     check_timeline(os.path.join(runs[0], "timeline.jsonl"))
+    check_zoomed_plot(umbrix, os.path.join(work, "zoomed"))
     if failures:
         sys.exit("\n".join(failures))
 
