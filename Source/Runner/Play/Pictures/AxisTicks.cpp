@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// The smallest of 1, 2, 5 x 10^n at least Value (Value > 0).
 double RoundStepAtLeast(double Value)
 {
     const double Power = std::pow(10.0, std::floor(std::log10(Value)));
@@ -20,7 +17,6 @@ double RoundStepAtLeast(double Value)
     }
     return 10.0 * Power;
 }
-} // namespace
 
 double RoundStepAtMost(double Value)
 {

@@ -23,8 +23,9 @@ struct FAxisTicks
 // least three ticks). A range narrower than MinSpan is widened to MinSpan about its middle.
 FAxisTicks RoundTicks(double Low, double High, int32 TargetIntervals, double MinSpan = 1.0);
 
-// The largest of 1, 2, 5 x 10^n not over Value (Value > 0).
+// The largest of 1, 2, 5 x 10^n not over Value, and the smallest at least Value (Value > 0).
 double RoundStepAtMost(double Value);
+double RoundStepAtLeast(double Value);
 
 // A tick's text with the axis's decimals ("-0" written as "0").
 FString TickText(double Value, int32 Decimals);

@@ -365,9 +365,7 @@ FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline, c
             Low = 0.0;
             High = 1.0;
         }
-        // A little room, so that no line runs along the panel's border.
-        const double Room = 0.02 * (High - Low);
-        const FAxisTicks Ticks = RoundTicks(Low - Room, High + Room, 4);
+        const FAxisTicks Ticks = RoundTicks(Low, High, 4);
         auto Ty = [&](double V) { return Top + (Ticks.High - V) / (Ticks.High - Ticks.Low) * PanelHeight; };
 
         Svg.BeginGroup(Panel.Id, R"(class="panel")");
