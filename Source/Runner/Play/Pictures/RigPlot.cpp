@@ -44,7 +44,7 @@ struct FMark
 {
     double Time;
     // "landing", "jump", "leaves-ground", "crouch", "stand-up", "lean", "stop-leaning", "run",
-    // "stop-running", "pause", "level"
+    // "stop-running", "bonus-at-cap", "pause", "level"
     const char* Kind;
     const char* Colour;
     FString Text;
@@ -152,6 +152,12 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
             if (bPlayer)
             {
                 Out.push_back({Entry.Time, "stop-running", "#1f6fd1", "stop running"});
+            }
+            break;
+        case ETimelineEvent::SpeedBonusAtCap:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "bonus-at-cap", "#e4572e", "speed bonus at cap"});
             }
             break;
         case ETimelineEvent::GamePaused:

@@ -17,7 +17,8 @@
 //
 // Every event of the player's rig is marked on the time axis of every panel and named in the
 // "events" strip on top: landings, jumps (and leaving the ground), crouches (and standing up),
-// leans (and their end), running (and its end), the game's pauses and the changes of level.
+// leans (and their end), running (and its end, and the speed bonus reaching its cap), the game's
+// pauses and the changes of level.
 // The names stand in rows, each name in the first row where it overlaps no other, so none is
 // dropped. A pause is a moment of game time: its mark gives how long it lasted in real time.
 
