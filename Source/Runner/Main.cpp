@@ -67,7 +67,8 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
         .add_option_function<FString>(
             "--config-dir", [&Play](const FString& Dir) { Play.ConfigDir = Dir; },
             "Read and write the user's ini files in DIR (default: $XDG_CONFIG_HOME/umbrix or "
-            "~/.config/umbrix)")
+            "~/.config/umbrix; the embedded default level, played headless, uses a scratch folder "
+            "removed at exit)")
         ->check(NotEmpty);
     Command.add_flag("-q,--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
     Command

@@ -10,6 +10,7 @@
 #include "Runner/Play/Pictures/RigPlot.h"
 #include "Runner/Play/PlaySession.h"
 #include "Runner/Play/TimelineJson.h"
+#include "Runner/PlayConfigFolder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +64,12 @@ void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
         "Draw the level from above as SVG: boxes, navigation, paths, tracks, lifts, doors");
     PlayCommand.add_option("--plot", Options.PlotPath,
                            "Draw the player's camera rig over game time as SVG, one panel per property");
+    PlayCommand.add_option_function<double>(
+        "--plot-from", [&Options](const double& Seconds) { Options.PlotFrom = Seconds; },
+        "The plot starts at this game time (s; default 0)");
+    PlayCommand.add_option_function<double>(
+        "--plot-to", [&Options](const double& Seconds) { Options.PlotTo = Seconds; },
+        "The plot ends at this game time (s; default: the end of the play)");
     PlayCommand.add_option("--timeline-json", Options.TimelineJsonPath,
                            "Write the timeline as JSON lines (time, who, event, values)");
     PlayCommand.footer(UnitsHelp);
@@ -77,6 +84,18 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     if (!std::isfinite(Options.Seconds) || Options.Seconds < 0.0 || Options.Seconds > 86400.0)
     {
         return Fail("--seconds expects a duration in seconds from 0 to 86400");
+    }
+    for (const auto& [Given, Name] :
+         {std::pair(Options.PlotFrom, "--plot-from"), std::pair(Options.PlotTo, "--plot-to")})
+    {
+        if (Given && (!std::isfinite(*Given) || *Given < 0.0 || *Given > Options.Seconds))
+        {
+            return Fail(FString(Name) + " expects a game time in seconds from 0 to the --seconds played");
+        }
+    }
+    if (Options.PlotFrom && *Options.PlotFrom >= Options.PlotTo.value_or(Options.Seconds))
+    {
+        return Fail("--plot-from must come before --plot-to (and the end of the play)");
     }
     // Standard output holds one output at most; when one goes there, the timeline and summary go
     // to standard error, so that the output can be piped whole.
@@ -105,9 +124,17 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
     }
     InstallInterruptHandler();
-    // Before anything reads a config file.
-    FConfigCache::Get().SetConfigDir(Options.ConfigDir ? *Options.ConfigDir
-                                                       : FConfigCache::DefaultConfigDir());
+    // Before anything reads a config file; a scratch folder lives until the command returns.
+    FPlayConfigRequest ConfigRequest;
+    ConfigRequest.Named = Options.ConfigDir;
+    ConfigRequest.bEmbeddedDefaultLevel = !Options.LevelFile;
+    ConfigRequest.bShowsWindow = false; // every play is headless for now
+    TResult<FPlayConfigFolder> ConfigFolder = FPlayConfigFolder::Make(ConfigRequest);
+    if (!ConfigFolder)
+    {
+        return Fail(ConfigFolder.GetError().Message);
+    }
+    FConfigCache::Get().SetConfigDir(ConfigFolder.GetValue().GetPath());
     EngineSettings::ResetGameUserSettings();
 
     FPlaySessionOptions SessionOptions;
@@ -169,8 +196,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
         if (Written && !Options.PlotPath.empty())
         {
-            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()),
-                                       PictureFile);
+            Written = WritePictureFile(
+                Options.PlotPath,
+                DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
+                PictureFile);
         }
     }
     if (Written && !Options.TimelineJsonPath.empty())

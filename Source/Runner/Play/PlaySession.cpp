@@ -118,6 +118,7 @@ TResult<void> FPlaySession::Start()
     if (Options.bRecordPictures)
     {
         Recording = std::make_unique<FPlayRecorder>();
+        Watch.SetTaskObserver([this](const FTaskOutcome& Outcome) { Recording->TaskFinished(Outcome); });
     }
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
@@ -366,6 +367,10 @@ void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
                 }
             }
         }
+    }
+    if (Recording && Diagnostic.Source == "MoveToLocation")
+    {
+        Recording->MoveRefused(Actor, Diagnostic.Message);
     }
     const ETimelineEvent Kind =
         Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
