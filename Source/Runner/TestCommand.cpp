@@ -180,8 +180,11 @@ int ExpectNear(lua_State* L)
 int Skip(lua_State* L)
 {
     CheckInCase(L, "skip");
-    const FString Reason = MessageArgument(L, 1);
-    CaseRun(L).Skipped = Reason.empty() ? FString("skipped") : Reason;
+    {
+        // Gone before lua_error: it does not return, and a string alive across it would leak.
+        FString Reason = MessageArgument(L, 1);
+        CaseRun(L).Skipped = Reason.empty() ? FString("skipped") : std::move(Reason);
+    }
     lua_pushlightuserdata(L, &SkipSentinel);
     return lua_error(L);
 }
