@@ -266,6 +266,10 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
     }
+    if (Options.Observer != nullptr)
+    {
+        Options.Observer->OnLevelStarted(*Level, Description);
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)
@@ -374,6 +378,15 @@ TResult<void> FPlaySession::ChangeLevel()
         [&]
         {
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
+            if (Options.Observer != nullptr && Player->GetShownLoadingScreenWidget())
+            {
+                Entered = Options.Observer->OnLoadingScreen(*Player->GetShownLoadingScreenWidget(), Frames,
+                                                            GetGameSeconds());
+                if (!Entered)
+                {
+                    return;
+                }
+            }
             if (Player->IsMovieCurrentlyPlaying())
             {
                 Timeline.Add(
@@ -420,6 +433,13 @@ TResult<void> FPlaySession::Step()
     if (Recording)
     {
         Recording->AfterFrame(GetGameSeconds());
+    }
+    if (Options.Observer != nullptr)
+    {
+        if (TResult<void> Observed = Options.Observer->OnFrame(*Level, Frames, GetGameSeconds()); !Observed)
+        {
+            return Observed;
+        }
     }
     if (PendingLevel)
     {
