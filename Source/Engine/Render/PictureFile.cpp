@@ -3,10 +3,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
+
+namespace
+{
+// stb's PNG writer deflates with zlib, at its fastest level: stb's own deflate took half the time
+// of a drawn frame at 1280x720, zlib's level 1 a tenth of it, for files about a quarter larger.
+// The output is the same for the same picture (zlib is deterministic).
+unsigned char* Deflate(unsigned char* Data, int Length, int* OutLength, int /*Quality*/)
+{
+    uLongf Size = compressBound(static_cast<uLong>(Length));
+    auto* Out = static_cast<unsigned char*>(std::malloc(Size));
+    if (Out == nullptr || compress2(Out, &Size, Data, static_cast<uLong>(Length), Z_BEST_SPEED) != Z_OK)
+    {
+        std::free(Out);
+        return nullptr;
+    }
+    *OutLength = static_cast<int>(Size);
+    return Out;
+}
+} // namespace
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+#define STBIW_ZLIB_COMPRESS Deflate
 #include <stb_image_write.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -26,6 +49,9 @@ void AppendBytes(void* Context, void* Data, int Size)
 
 TResult<void> WritePng(const FString& Path, const FImage& Image)
 {
+    // One filter for every row (Paeth, the best for drawn pictures) instead of stb trying all
+    // five on each: a third of the time of writing a frame.
+    stbi_write_force_png_filter = 4;
     std::vector<uint8> Encoded;
     if (stbi_write_png_to_func(&AppendBytes, &Encoded, Image.Width, Image.Height, 4, Image.Pixels.data(),
                                Image.Width * 4) == 0)
