@@ -135,6 +135,14 @@ def main():
     not_a_folder = os.path.join(work, "not-a-folder")
     with open(not_a_folder, "w") as f:
         f.write("x")
+    # No GL 3.3 core context: the renderer the driver gave, and how to install Mesa.
+    result = subprocess.run([umbrix, "play", "--quiet", "--config-dir", os.path.join(work, "config"), "--frames",
+                             os.path.join(work, "old-gl")], capture_output=True, text=True,
+                            env=dict(os.environ, MESA_GL_VERSION_OVERRIDE="3.0"))
+    check(result.returncode == 1 and "no OpenGL 3.3 core context" in result.stderr and
+          "the driver's renderer is " in result.stderr and "apt-get install libgl1-mesa-dri" in result.stderr and
+          result.stdout == "", f"an old GL: status {result.returncode}, {result.stderr!r}")
+
     for args, message in [
             (["--frames", not_a_folder], f"{not_a_folder}: cannot write the frames there: it is not a folder"),
             (["--frames", os.path.join(work, "missing", "frames")], "cannot make the frames folder"),

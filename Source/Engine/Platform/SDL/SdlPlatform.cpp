@@ -35,6 +35,11 @@ FGLContextInfo ReadContextInfo()
     return Info;
 }
 
+// How to get a context where the machine has none: OpenGL in software, no GPU or display needed.
+constexpr const char* MesaHint =
+    "Mesa's llvmpipe gives one in software, with no GPU or display: apt-get install "
+    "libgl1-mesa-dri libegl-mesa0";
+
 // What the driver gives without asking for a version: to name it when the asked one failed.
 FString DescribeDefaultContext(SDL_Window* Window)
 {
@@ -130,7 +135,8 @@ public:
                                               SDL_WINDOWPOS_UNDEFINED, Options.Width, Options.Height, Flags);
         if (Window == nullptr)
         {
-            OutError = FString("cannot open a window: ") + SDL_GetError();
+            OutError =
+                FString("cannot open a window with an OpenGL context: ") + SDL_GetError() + ". " + MesaHint;
             return nullptr;
         }
         SDL_GL_ResetAttributes();
@@ -145,9 +151,7 @@ public:
             const FString Why = SDL_GetError();
             OutError = "no OpenGL " + std::to_string(Options.GLMajor) + "." +
                        std::to_string(Options.GLMinor) + " core context (" + Why + "); " +
-                       DescribeDefaultContext(Window) +
-                       ". Mesa's llvmpipe gives one in software, with no GPU or display: apt-get install "
-                       "libgl1-mesa-dri libegl-mesa0";
+                       DescribeDefaultContext(Window) + ". " + MesaHint;
             SDL_DestroyWindow(Window);
             return nullptr;
         }
