@@ -145,17 +145,18 @@ FImage ShrinkImage(const FImage& Image, int32 Factor)
 void DrawText(FImage& Image, int32 X, int32 Y, const char* Text, int32 Scale, const uint8 (&Color)[3])
 {
     // stb_easy_font's quads: 4 vertices of 16 bytes (x, y, z as floats and an unused colour).
-    static char Vertices[64 * 1024];
+    // At most some 30 quads a character.
+    std::vector<char> Vertices((std::strlen(Text) + 1) * 30 * 64);
     unsigned char Unused[4] = {255, 255, 255, 255};
-    const int Quads =
-        stb_easy_font_print(0.f, 0.f, const_cast<char*>(Text), Unused, Vertices, sizeof(Vertices));
+    const int Quads = stb_easy_font_print(0.f, 0.f, const_cast<char*>(Text), Unused, Vertices.data(),
+                                          static_cast<int>(Vertices.size()));
     for (int Q = 0; Q < Quads; ++Q)
     {
         float Corner[2][2];
         for (int V = 0; V < 2; ++V)
         {
             // Vertices 0 and 2 are opposite corners.
-            std::memcpy(Corner[V], Vertices + (Q * 4 + V * 2) * 16, sizeof(float) * 2);
+            std::memcpy(Corner[V], Vertices.data() + (Q * 4 + V * 2) * 16, sizeof(float) * 2);
         }
         const int32 X0 = X + static_cast<int32>(Corner[0][0]) * Scale;
         const int32 Y0 = Y + static_cast<int32>(Corner[0][1]) * Scale;

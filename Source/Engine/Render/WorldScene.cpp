@@ -11,20 +11,14 @@
 #include "Engine/World/CapsuleComponent.h"
 #include "Engine/World/World.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
 {
 FLinearColor ActorColor(const FSceneColors& Colors, const AActor* Actor, const FLinearColor& Default)
 {
-    for (const auto& [Colored, Color] : Colors.Actors)
-    {
-        if (Colored.Get() == Actor)
-        {
-            return Color;
-        }
-    }
-    return Default;
+    return Colors.FindActor(Actor).value_or(Default);
 }
 
 // The twelve edges of a box of half size Extent around Center, turned by Rotation.
@@ -102,6 +96,38 @@ void ReadDebugLayers(const UWorld& World, uint8 Layers, FRenderScene& Out)
     }
 }
 } // namespace
+
+void FSceneColors::SetActor(AActor* Actor, const FLinearColor& Color)
+{
+    const auto At =
+        std::lower_bound(Actors.begin(), Actors.end(), Actor,
+                         [](const FActorColor& Entry, const AActor* Key) { return Entry.Key < Key; });
+    if (At != Actors.end() && At->Key == Actor)
+    {
+        *At = {Actor, Actor, Color};
+        return;
+    }
+    Actors.insert(At, {Actor, Actor, Color});
+}
+
+std::optional<FLinearColor> FSceneColors::FindActor(const AActor* Actor) const
+{
+    const auto At =
+        std::lower_bound(Actors.begin(), Actors.end(), Actor,
+                         [](const FActorColor& Entry, const AActor* Key) { return Entry.Key < Key; });
+    // A dead actor's address may come back with another: its colour went with it.
+    if (At != Actors.end() && At->Key == Actor && At->Actor.Get() == Actor)
+    {
+        return At->Color;
+    }
+    return std::nullopt;
+}
+
+void FSceneColors::Clear()
+{
+    Boxes.clear();
+    Actors.clear();
+}
 
 void ReadWorldScene(const UWorld& World, const APlayerController& Viewer, const FSceneColors& Colors,
                     const FWorldSceneOptions& Options, FRenderScene& OutScene)

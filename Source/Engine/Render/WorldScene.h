@@ -50,11 +50,27 @@ enum ERenderLayer : uint8
 };
 
 // Colours a level gives its boxes and actors; the rest take RenderColors.
-struct FSceneColors
+class FSceneColors
 {
+public:
     // By index in the world's static boxes; none (or beyond the list): RenderColors::StaticBox.
     std::vector<std::optional<FLinearColor>> Boxes;
-    std::vector<std::pair<TWeakObjectPtr<AActor>, FLinearColor>> Actors;
+
+    void SetActor(AActor* Actor, const FLinearColor& Color);
+    // The colour given to Actor (while it lives), or none. A binary search: a frame of a level
+    // of many coloured actors costs a logarithm an actor.
+    std::optional<FLinearColor> FindActor(const AActor* Actor) const;
+    void Clear();
+
+private:
+    struct FActorColor
+    {
+        const AActor* Key;
+        TWeakObjectPtr<AActor> Actor;
+        FLinearColor Color;
+    };
+    // Sorted by Key.
+    std::vector<FActorColor> Actors;
 };
 
 struct FWorldSceneOptions

@@ -97,8 +97,7 @@ TResult<std::unique_ptr<FPlayFrames>> FPlayFrames::Create(FPlayFramesOptions Opt
 void FPlayFrames::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description)
 {
     LevelName = Level.Name;
-    Colors.Boxes.clear();
-    Colors.Actors.clear();
+    Colors.Clear();
     for (const FLevelBox& Box : Description.Boxes)
     {
         Colors.Boxes.push_back(Box.Color);
@@ -110,21 +109,20 @@ void FPlayFrames::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescript
         {
             if (Described[I].Color)
             {
-                Colors.Actors.emplace_back(Played[I].Actor.Get(), *Described[I].Color);
+                Colors.SetActor(Played[I].Actor.Get(), *Described[I].Color);
             }
         }
     };
     Add(Level.Actors, Description.Actors);
     for (size_t I = 0; I < Level.Lifts.size() && I < Description.Lifts.size(); ++I)
     {
-        Colors.Actors.emplace_back(Level.Lifts[I].Actor.Get(),
-                                   Description.Lifts[I].Color.value_or(RenderColors::Lift));
+        Colors.SetActor(Level.Lifts[I].Actor.Get(), Description.Lifts[I].Color.value_or(RenderColors::Lift));
     }
     for (size_t I = 0; I < Level.AI.size() && I < Description.AI.size(); ++I)
     {
         if (Description.AI[I].Color)
         {
-            Colors.Actors.emplace_back(Level.AI[I].Pawn.Get(), *Description.AI[I].Color);
+            Colors.SetActor(Level.AI[I].Pawn.Get(), *Description.AI[I].Color);
         }
     }
 }

@@ -35,7 +35,7 @@ protected:
         Controller->Possess(Character);
         // A red marker ahead: its top edge 40 cm over the standing eye.
         Marker = Ctx.SpawnBox<AActor>(FVector(MarkerDistance + 1.f, 0.f, 100.f), FVector(1.f, 60.f, 40.f));
-        Colors.Actors.emplace_back(Marker, FLinearColor(1.f, 0.f, 0.f));
+        Colors.SetActor(Marker, FLinearColor(1.f, 0.f, 0.f));
     }
 
     FImage DrawView(FOffscreenRenderer& Offscreen)
