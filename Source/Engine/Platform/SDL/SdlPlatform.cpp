@@ -116,7 +116,10 @@ class FSdlPlatform final : public IPlatform
 {
 public:
     explicit FSdlPlatform(FString InName) : Name(std::move(InName)) {}
-    ~FSdlPlatform() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+    // SDL's video stays up once started, until the process ends: quitting it would unload the GL
+    // driver, whose memory would then read as leaked, for nothing (a process that drew once may
+    // draw again, and the system takes it all back at exit).
+    ~FSdlPlatform() override = default;
     FSdlPlatform(const FSdlPlatform&) = delete;
     FSdlPlatform& operator=(const FSdlPlatform&) = delete;
 
@@ -285,6 +288,10 @@ UmbrixCreateSdlPlatform(const FSdlPlatformOptions& Options, FString& OutError)
                    ": " + SDL_GetError();
         return nullptr;
     }
+    // The GL library stays loaded with the video, not only while a GL window lives (SDL unloads it
+    // with the last one otherwise, and the driver with it). A failure shows when a window is made.
+    static const bool bGLLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)bGLLoaded;
     const char* Driver = SDL_GetCurrentVideoDriver();
     return new FSdlPlatform(FString("SDL2 (") + (Driver ? Driver : "unknown") + ")");
 }
