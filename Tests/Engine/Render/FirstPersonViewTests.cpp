@@ -9,6 +9,7 @@
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 
+#include "Engine/AI/NavModifierVolume.h"
 #include "Engine/GameFramework/CameraComponent.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/PlayerController.h"
@@ -141,4 +142,28 @@ TEST_F(FirstPersonViewTest, TheLandingBobMovesTheMarkersTopEdgeByTheEyesDrop)
     const float Drop = Settled.EyeZ - Bobbing.EyeZ;
     ASSERT_GT(Drop, 5.f);
     EXPECT_NEAR(Settled.TopRow - Bobbing.TopRow, ExpectedRise(Drop), 1.0) << "drop " << Drop << " cm";
+}
+
+TEST_F(FirstPersonViewTest, TheDebugLayersDrawWhatTheyAreAskedFor)
+{
+    auto* Area = Ctx.Spawn<ANavModifierVolume>(FVector(300.f, 0.f, 50.f));
+    Area->BoxExtent = FVector(100.f, 200.f, 50.f);
+    Ctx.Step();
+    FWorldSceneOptions Options;
+    FRenderScene Scene;
+    ReadWorldScene(Ctx.GetWorld(), *Controller, Colors, Options, Scene);
+    EXPECT_TRUE(Scene.Lines.empty()) << "no layer unless asked";
+    const size_t Boxes = Scene.Boxes.size();
+    Options.Layers = RL_NavAreas;
+    ReadWorldScene(Ctx.GetWorld(), *Controller, Colors, Options, Scene);
+    ASSERT_EQ(Scene.Lines.size(), 12u) << "the area's box as its twelve edges";
+    EXPECT_EQ(Scene.Boxes.size(), Boxes) << "an area is no solid box";
+    for (const FRenderLine& Line : Scene.Lines)
+    {
+        for (const FVector& End : {Line.From, Line.To})
+        {
+            EXPECT_NEAR(std::abs(End.X - 300.f), 100.f, 1e-3f);
+            EXPECT_NEAR(std::abs(End.Y), 200.f, 1e-3f);
+        }
+    }
 }

@@ -128,8 +128,12 @@ def main():
             cy = sum(y for _, y in bright) / len(bright)
             check(abs(cx - 80) < 4 and abs(cy - 45) < 6, f"the throbber is not centred ({cx:.1f}, {cy:.1f})")
         check(black + len(bright) > 0.95 * width * height, "the loading screen is not a throbber on black")
-    width, height, _ = read_png(os.path.join(folders[0], listed[0]["file"]))
-    check((width, height) == (160, 90), f"frames are {width}x{height}, not --size")
+    # The script sets the viewport to 1280x720 at 5 s: the pictures keep --size.
+    for row in listed:
+        with open(os.path.join(folders[0], row["file"]), "rb") as f:
+            size = struct.unpack(">II", f.read(24)[16:24])
+        if not check(size == (160, 90), f"{row['file']} at {row['time']} s is {size[0]}x{size[1]}, not --size"):
+            break
 
     # Outputs that cannot be written stop the command before the play.
     not_a_folder = os.path.join(work, "not-a-folder")
