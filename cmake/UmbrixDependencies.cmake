@@ -34,6 +34,23 @@ find_library(UMBRIX_XXHASH_ARCHIVE libxxhash.a)
 if(UMBRIX_XXHASH_ARCHIVE)
     set_target_properties(PkgConfig::XXHASH PROPERTIES INTERFACE_LINK_LIBRARIES ${UMBRIX_XXHASH_ARCHIVE})
 endif()
+# stb's PNG writer and its small bitmap font (libstb-dev, headers only), for the renderer's
+# pictures; included privately, so a project using the package never needs it.
+find_path(UMBRIX_STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
+# zlib deflates the PNG files, from its static archive (zlib1g-dev): no shared library to load.
+find_package(ZLIB REQUIRED)
+find_library(UMBRIX_ZLIB_ARCHIVE libz.a)
+if(UMBRIX_ZLIB_ARCHIVE)
+    set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${UMBRIX_ZLIB_ARCHIVE})
+endif()
+# The platform layer's SDL2 backend and the OpenGL renderer, each linked only by its module
+# (Source/Engine/Platform, Source/Engine/Render): GLVND's libOpenGL, whatever the context's
+# vendor (Mesa's llvmpipe with no GPU).
+if(UMBRIX_WITH_PLATFORM)
+    find_package(SDL2 REQUIRED)
+    set(OpenGL_GL_PREFERENCE GLVND)
+    find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+endif()
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
 

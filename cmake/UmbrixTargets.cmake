@@ -44,12 +44,15 @@ function(umbrix_configure_target target)
     endif()
 endfunction()
 
-# umbrix_add_library(<name> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# umbrix_add_library(<name> ALIAS <ns::name> [OUTSIDE_ENGINE] SOURCES ... [PUBLIC_DEPS ...]
+#                    [PRIVATE_DEPS ...])
 # Source/ is the include root of every library: headers are included as
 # "Engine/Core/Name.h" or "UmbrixGame/Character/LiftBase.h". The library is installed and
 # exported as its alias (Umbrix::Core, Umbrix::Game) with the headers under include/umbrix.
+# A library under Source/Engine is part of Umbrix::Engine unless OUTSIDE_ENGINE (the platform
+# layer and the renderer, which only a program that draws links).
 function(umbrix_add_library name)
-    cmake_parse_arguments(ARG "" "ALIAS;INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OUTSIDE_ENGINE" "ALIAS;INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     if(ARG_ALIAS)
         add_library(${ARG_ALIAS} ALIAS ${name})
@@ -65,7 +68,7 @@ function(umbrix_add_library name)
     umbrix_configure_target(${name})
     umbrix_whole_archive_library(${name})
     cmake_path(IS_PREFIX UMBRIX_ENGINE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE in_engine)
-    if(in_engine)
+    if(in_engine AND NOT ARG_OUTSIDE_ENGINE)
         set_property(GLOBAL APPEND PROPERTY UMBRIX_ENGINE_LIBRARIES ${name})
     endif()
     install(TARGETS ${name} EXPORT UmbrixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)

@@ -222,6 +222,8 @@ function Level.start(level)
     arm = player.CameraLean
     -- First person: the camera sits at the lean arm's pivot; leaning swings it around there.
     arm.TargetArmLength = 0
+    -- The player's field of view is a user setting (GameUserSettings.ini, FieldOfView).
+    player.CharacterCameraComponent.FieldOfView = Library.UserSettings{}.ReturnValue.FieldOfView
     handle = player.PhysicsHandle
     player.BaseSpeed = 400
     movement.MaxWalkSpeed = 400

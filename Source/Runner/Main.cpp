@@ -82,6 +82,7 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
             "MiB a level's script state may hold (0: no limit)")
         ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20));
     Runner::AddPictureOptions(Command, Play);
+    Runner::AddFrameOptions(Command, Play);
     Command.add_flag_function(
         "--no-nav-cache", [&Play](int64_t) { Play.bNavMeshCache = false; },
         "Build the navmeshes afresh instead of loading them from the navmesh cache");

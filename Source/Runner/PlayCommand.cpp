@@ -8,6 +8,7 @@
 #include "Runner/Play/Pictures/LevelMap.h"
 #include "Runner/Play/Pictures/PictureFile.h"
 #include "Runner/Play/Pictures/RigPlot.h"
+#include "Runner/Play/PlayFrames.h"
 #include "Runner/Play/PlaySession.h"
 #include "Runner/Play/TimelineJson.h"
 #include "Runner/PlayConfigFolder.h"
@@ -32,6 +33,7 @@ constexpr std::chrono::seconds ProgressAfter{1};
 // What the files written after a play are called in their errors.
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
+constexpr std::string_view ContactSheetFile = "contact sheet";
 
 int Fail(const FString& Message)
 {
@@ -74,6 +76,60 @@ void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
                            "Write the timeline as JSON lines (time, who, event, values)");
     PlayCommand.footer(UnitsHelp);
 }
+
+void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
+{
+    const CLI::Validator NotEmpty(
+        [](std::string& Value) { return Value.empty() ? std::string("must not be empty") : std::string(); },
+        "");
+    PlayCommand
+        .add_option("--frames", Options.FramesDir,
+                    "Write pictures of the player's view to DIR/frame-NNNNNN.png (drawn offscreen)")
+        ->check(NotEmpty);
+    PlayCommand.add_option("--frame-every", Options.FrameEvery, "A picture every N frames")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1000000u));
+    PlayCommand.add_option("--size", Options.FrameSize, "The pictures' size WxH in pixels")
+        ->capture_default_str();
+    PlayCommand
+        .add_option("--contact-sheet", Options.ContactSheetPath,
+                    "Write a PNG grid of views spread over the play, with their game times")
+        ->check(NotEmpty);
+    PlayCommand
+        .add_option("--frame-layers", Options.FrameLayers,
+                    "Debug layers in the pictures: navmesh, nav-areas, ai-paths")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"navmesh", "nav-areas", "ai-paths"}));
+}
+
+namespace
+{
+// "640x360": each from 16 to 8192.
+bool ParseFrameSize(const FString& Text, int32& OutWidth, int32& OutHeight)
+{
+    unsigned Width = 0;
+    unsigned Height = 0;
+    char End = 0;
+    if (std::sscanf(Text.c_str(), "%ux%u%c", &Width, &Height, &End) != 2 || Width < 16 || Height < 16 ||
+        Width > 8192 || Height > 8192)
+    {
+        return false;
+    }
+    OutWidth = static_cast<int32>(Width);
+    OutHeight = static_cast<int32>(Height);
+    return true;
+}
+
+uint8 FrameLayers(const std::vector<FString>& Names)
+{
+    uint8 Layers = RL_None;
+    for (const FString& Name : Names)
+    {
+        Layers |= Name == "navmesh" ? RL_NavMesh : (Name == "nav-areas" ? RL_NavAreas : RL_AIPaths);
+    }
+    return Layers;
+}
+} // namespace
 
 int RunPlayCommand(const FPlayCommandOptions& Options)
 {
@@ -123,6 +179,39 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             }
         }
     }
+    const auto TotalFrames =
+        static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
+    // Pictures: the folder and the renderer are made before the play, so that neither a folder
+    // that cannot take them nor a machine that cannot draw is found out after it.
+    std::unique_ptr<FPlayFrames> Frames;
+    if (!Options.FramesDir.empty() || !Options.ContactSheetPath.empty())
+    {
+        FPlayFramesOptions FrameOptions;
+        if (!ParseFrameSize(Options.FrameSize, FrameOptions.Width, FrameOptions.Height))
+        {
+            return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" +
+                        Options.FrameSize + "')");
+        }
+        if (!Options.ContactSheetPath.empty())
+        {
+            if (const TResult<void> Checked = CheckPictureFile(Options.ContactSheetPath, ContactSheetFile);
+                !Checked)
+            {
+                return Fail(Checked.GetError().Message);
+            }
+        }
+        FrameOptions.FramesDir = Options.FramesDir;
+        FrameOptions.Every = Options.FrameEvery;
+        FrameOptions.ContactSheetPath = Options.ContactSheetPath;
+        FrameOptions.TotalFrames = TotalFrames;
+        FrameOptions.Layers = FrameLayers(Options.FrameLayers);
+        TResult<std::unique_ptr<FPlayFrames>> Made = FPlayFrames::Create(std::move(FrameOptions));
+        if (!Made)
+        {
+            return Fail(Made.GetError().Message);
+        }
+        Frames = std::move(Made.GetValue());
+    }
     InstallInterruptHandler();
     // Before anything reads a config file; a scratch folder lives until the command returns.
     FPlayConfigRequest ConfigRequest;
@@ -155,14 +244,13 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
     }
+    SessionOptions.Observer = Frames.get();
 
     FPlaySession Session(std::move(SessionOptions));
     if (const TResult<void> Started = Session.Start(); !Started)
     {
         return Fail(Started.GetError().Message);
     }
-    const auto TotalFrames =
-        static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     double NextProgress = ProgressInterval;
     const auto WallStart = std::chrono::steady_clock::now();
     while (Session.GetFrames() < TotalFrames)
@@ -201,6 +289,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                 DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
                 PictureFile);
         }
+    }
+    if (Written && Frames)
+    {
+        Written = Frames->Finish();
     }
     if (Written && !Options.TimelineJsonPath.empty())
     {

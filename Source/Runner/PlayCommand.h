@@ -9,6 +9,7 @@
 #include "Engine/Script/ScriptLimits.h"
 
 #include <optional>
+#include <vector>
 
 namespace CLI
 {
@@ -43,10 +44,21 @@ struct FPlayCommandOptions
     bool bNavMeshCache = true;
     // Empty: the level's own script; else this file runs instead (for the first level).
     FString ScriptFile;
+    // Pictures of the player's view (Runner/Play/PlayFrames.h): the frames' folder, a picture
+    // every this many frames, their size, the contact sheet, the debug layers drawn ("navmesh",
+    // "nav-areas", "ai-paths"). Empty paths: none drawn.
+    FString FramesDir;
+    uint32 FrameEvery = 1;
+    FString FrameSize = "640x360";
+    FString ContactSheetPath;
+    std::vector<FString> FrameLayers;
 };
 
-// Adds --map, --plot (with --plot-from, --plot-to) and --timeline-json to the play command's options, and the
-// trace's and the pictures' units to its help.
+// Adds --frames, --frame-every, --size, --contact-sheet and --frame-layers.
+void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
+
+// Adds --map, --plot (with --plot-from, --plot-to) and --timeline-json to the play command's
+// options, and the trace's and the pictures' units to its help.
 void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when

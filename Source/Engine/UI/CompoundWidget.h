@@ -35,6 +35,7 @@ private:
 class SCompoundWidget : public SWidget
 {
 public:
+    const FSimpleSlot& GetChildSlot() const { return ChildSlot; }
     int32 NumChildren() const override { return ChildSlot.GetWidget() ? 1 : 0; }
     const SWidget* GetChild(int32 Index) const override;
     FString DescribeChildSlot(int32 Index) const override;

@@ -56,6 +56,8 @@ public:
     void SetupLoadingScreen(const FLoadingScreenAttributes& Attributes);
     // The widget the next load will show, or null.
     std::shared_ptr<SWidget> GetPendingLoadingScreenWidget() const;
+    // The widget the load now running shows, or null (no load, or no screen for it).
+    const std::shared_ptr<SWidget>& GetShownLoadingScreenWidget() const { return Active.WidgetLoadingScreen; }
 
     // A level load begins: loading is no longer finished, and the pending screen (if any) is
     // shown on the loading thread. Returns once its first frame has been drawn; false when

@@ -34,6 +34,7 @@
 // UClass pointers below are filled by class resolution; classes are never unregistered, so
 // they stay valid for the whole process.
 
+#include "Engine/Core/Color.h"
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Runner/Level/LevelPlace.h"
@@ -76,6 +77,8 @@ struct FLevelBox
     FVector Center;
     FVector Extent;    // half size, every component at least Collision::MinHalfSize
     FRotator Rotation; // turns the box about its centre; default none
+    // How pictures of the level colour it (linear RGB); none: the renderer's default for its kind.
+    std::optional<FLinearColor> Color;
 };
 
 // A region of the navigation mesh tagged with a navigation area class ("NavArea_Jump").
@@ -96,6 +99,7 @@ struct FLevelActor
     // A blocking box root of this half size; none: the class's own root.
     std::optional<FVector> Extent;
     FPropertyValues Properties;
+    std::optional<FLinearColor> Color; // as a box's
 };
 
 // How a lift moves: from its location to location + Offset and back, once per Period.
@@ -114,6 +118,7 @@ struct FLevelLift
     FVector Extent;                         // the platform's half size (a lift is always stood on)
     std::optional<FLevelLiftMotion> Motion; // none: the lift stays where it is
     FPropertyValues Properties;
+    std::optional<FLinearColor> Color; // as a box's
 };
 
 // The pawn the player controller possesses.
@@ -142,6 +147,7 @@ struct FLevelAICharacter
     FRotator Rotation;
     std::vector<FLevelMoveTask> BehaviorTree; // run in order; empty: the character stands still
     FPropertyValues Properties;
+    std::optional<FLinearColor> Color; // as a box's
 };
 
 // A display mode of the rendering layer (each size and rate combination is its own entry).

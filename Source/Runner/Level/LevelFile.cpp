@@ -333,6 +333,23 @@ private:
         return true;
     }
 
+    // "color": [r, g, b], linear RGB, each from 0 to 1 (a surface reflects no more than it gets).
+    bool ReadColor(const FJsonValue& Object, const FString& Pointer, std::optional<FLinearColor>& Out)
+    {
+        const FJsonValue Json = Find(Object, "color");
+        if (!Json)
+        {
+            return true;
+        }
+        float V[3];
+        if (!ReadTriple(Json, Pointer + "/color", "[r, g, b] of linear RGB", 0., 1., "colour channel", V))
+        {
+            return false;
+        }
+        Out = FLinearColor(V[0], V[1], V[2]);
+        return true;
+    }
+
     bool ReadRotation(const FJsonValue& Json, const FString& Pointer, FRotator& Out)
     {
         float V[3];
@@ -666,10 +683,11 @@ private:
 
     bool ReadBox(const FJsonValue& Json, const FString& Pointer, FLevelBox& Out)
     {
-        return CheckKeys(Json, Pointer, {"center", "extent", "rotation"}) &&
+        return CheckKeys(Json, Pointer, {"center", "extent", "rotation", "color"}) &&
                ReadOptional(Json, "center", Pointer, Out.Center, &FLevelReader::ReadLocation) &&
                ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent) &&
-               ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation);
+               ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation) &&
+               ReadColor(Json, Pointer, Out.Color);
     }
 
     bool ReadNavArea(const FJsonValue& Json, const FString& Pointer, FLevelNavArea& Out)
@@ -704,8 +722,9 @@ private:
 
     bool ReadActor(const FJsonValue& Json, const FString& Pointer, FLevelActor& Out)
     {
-        if (!CheckKeys(Json, Pointer, {"name", "class", "location", "rotation", "extent", "properties"}) ||
-            !ReadEntryName(Json, Pointer, Out.Name) ||
+        if (!CheckKeys(Json, Pointer,
+                       {"name", "class", "location", "rotation", "extent", "color", "properties"}) ||
+            !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
             !ReadClass(Json, "class", Pointer, "Actor", Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
             !ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation))
@@ -724,9 +743,10 @@ private:
 
     bool ReadLift(const FJsonValue& Json, const FString& Pointer, FLevelLift& Out)
     {
-        if (!CheckKeys(Json, Pointer,
-                       {"name", "class", "location", "rotation", "extent", "motion", "properties"}) ||
-            !ReadEntryName(Json, Pointer, Out.Name) ||
+        if (!CheckKeys(
+                Json, Pointer,
+                {"name", "class", "location", "rotation", "extent", "motion", "color", "properties"}) ||
+            !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
             !ReadClass(Json, "class", Pointer, "LiftBase", Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
             !ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation) ||
@@ -762,10 +782,10 @@ private:
 
     bool ReadAICharacter(const FJsonValue& Json, const FString& Pointer, FLevelAICharacter& Out)
     {
-        if (!CheckKeys(
-                Json, Pointer,
-                {"name", "class", "controller", "location", "rotation", "behaviorTree", "properties"}) ||
-            !ReadEntryName(Json, Pointer, Out.Name) ||
+        if (!CheckKeys(Json, Pointer,
+                       {"name", "class", "controller", "location", "rotation", "behaviorTree", "color",
+                        "properties"}) ||
+            !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
             !ReadClass(Json, "class", Pointer, "UmbrixBaseCharacter", Out.Class) ||
             !ReadClass(Json, "controller", Pointer, "AIController", Out.Controller) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||

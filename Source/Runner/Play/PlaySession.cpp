@@ -285,6 +285,10 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
                      {Timeline.Intern(Level->NoNavMeshReason)});
     }
+    if (Options.Observer != nullptr)
+    {
+        Options.Observer->OnLevelStarted(*Level, Description);
+    }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
     if (Recording)
@@ -398,6 +402,15 @@ TResult<void> FPlaySession::ChangeLevel()
         [&]
         {
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
+            if (Options.Observer != nullptr && Player->GetShownLoadingScreenWidget())
+            {
+                Entered = Options.Observer->OnLoadingScreen(*Player->GetShownLoadingScreenWidget(), Frames,
+                                                            GetGameSeconds());
+                if (!Entered)
+                {
+                    return;
+                }
+            }
             if (Player->IsMovieCurrentlyPlaying())
             {
                 Timeline.Add(
@@ -444,6 +457,13 @@ TResult<void> FPlaySession::Step()
     if (Recording)
     {
         Recording->AfterFrame(GetGameSeconds());
+    }
+    if (Options.Observer != nullptr)
+    {
+        if (TResult<void> Observed = Options.Observer->OnFrame(*Level, Frames, GetGameSeconds()); !Observed)
+        {
+            return Observed;
+        }
     }
     if (PendingLevel)
     {

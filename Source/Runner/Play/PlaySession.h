@@ -29,6 +29,7 @@
 #include "Runner/Play/LevelScript.h"
 #include "Runner/Play/LevelWatch.h"
 #include "Runner/Play/Pictures/PlayRecording.h"
+#include "Runner/Play/PlayObserver.h"
 #include "Runner/Play/Timeline.h"
 #include "Runner/Play/TraceWriter.h"
 
@@ -61,6 +62,8 @@ struct FPlaySessionOptions
     // Runs this script file for the first level instead of the level's own script (none: the
     // level's). Levels it opens run their own scripts.
     std::optional<std::filesystem::path> ScriptFile;
+    // Told of every level, frame and loading screen (Runner/Play/PlayObserver.h); not owned.
+    IPlayObserver* Observer = nullptr;
 };
 
 class FPlaySession

@@ -505,10 +505,10 @@ TEST(LevelContent, UnknownKeysAreRefused)
         {R"({"actors": [{"clas": "Actor"}]})",
          "level.json:1:22: /actors/0/clas: unknown key 'clas' (did you mean "
          "'class'?) (known keys: name, class, location, "
-         "rotation, extent, properties)"},
+         "rotation, extent, color, properties)"},
         {R"({"boxes": [{"centre": [0, 0, 0], "extent": [1, 1, 1]}]})",
          "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
-         "center, extent, rotation)"},
+         "center, extent, rotation, color)"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "phase": 0}}]})",
          "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "radius": 5}]}]})",
@@ -796,3 +796,32 @@ TEST_F(LevelFiles, MessagesNameTheFileAsGiven)
               Empty.string() + ": the file is empty (a level file holds one JSON object)");
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Colours of boxes and actors (how pictures of the level show them)
+
+TEST(LevelContent, ColoursAreLinearRgbOnBoxesAndActors)
+{
+    const FLevelDescription Level = ParseOk(R"({
+        "boxes": [{"extent": [1, 1, 1], "color": [0.5, 0.25, 1]}, {"extent": [1, 1, 1]}],
+        "actors": [{"extent": [1, 1, 1], "color": [0, 0, 0]}],
+        "lifts": [{"extent": [1, 1, 1], "color": [1, 1, 1]}],
+        "ai": [{"color": [0.1, 0.2, 0.3]}]})");
+    ASSERT_TRUE(Level.Boxes[0].Color);
+    EXPECT_EQ(*Level.Boxes[0].Color, FLinearColor(0.5f, 0.25f, 1.f));
+    EXPECT_FALSE(Level.Boxes[1].Color) << "none given: the renderer's default for its kind";
+    EXPECT_EQ(Level.Actors[0].Color, FLinearColor(0.f, 0.f, 0.f));
+    EXPECT_EQ(Level.Lifts[0].Color, FLinearColor(1.f, 1.f, 1.f));
+    EXPECT_EQ(Level.AI[0].Color, FLinearColor(0.1f, 0.2f, 0.3f));
+
+    ExpectMessages({
+        {R"({"boxes": [{"extent": [1, 1, 1], "color": [1.5, 0, 0]}]})",
+         "level.json:1:44: /boxes/0/color/0: colour channel 1.5 is outside the range 0 to 1"},
+        {R"({"actors": [{"color": [0, -0.1, 0]}]})",
+         "level.json:1:27: /actors/0/color/1: colour channel -0.1 is outside the range 0 to 1"},
+        {R"({"lifts": [{"extent": [1, 1, 1], "color": "red"}]})",
+         "level.json:1:43: /lifts/0/color: expected a 3-number array [r, g, b] of linear RGB (got string)"},
+        {R"({"ai": [{"color": [1, 1]}]})",
+         "level.json:1:19: /ai/0/color: expected a 3-number array [r, g, b] of linear RGB (got 2 elements)"},
+    });
+}

@@ -303,7 +303,9 @@ def check_trace(path):
         has_view = r["view_x"] != ""
         if not check(has_view == (r["actor"] == "Player"), f"trace: view columns on frame {r['frame']} {r['actor']}"):
             break
-        if has_view and not check(float(r["fov"]) == 90.0, f"trace: fov {r['fov']}"):
+        # The levels' scripts give the camera the user settings' FieldOfView: 105 in a fresh
+        # config folder (the camera's own is 90).
+        if has_view and not check(float(r["fov"]) == 105.0, f"trace: fov {r['fov']}"):
             break
         if r["class"] == "Actor" and not check(r["vx"] == "" and r["mode"] == "",
                                                "trace: an actor that is no character has a velocity"):
