@@ -22,6 +22,9 @@ void InstallInterruptHandler()
 {
     // Long native work looks at the request too.
     ARecastNavMesh::SetBuildCancelCheck([] { return FScriptState::IsInterruptRequested(); });
+    // A script that goes on where no hook reaches (a looping message handler or finalizer) is
+    // ended with the status its stop would have given.
+    ScriptLimits::SetStuckExit(InterruptedExitStatus, 1);
     struct sigaction Action = {};
     Action.sa_handler = &OnInterrupt;
     sigemptyset(&Action.sa_mask);
