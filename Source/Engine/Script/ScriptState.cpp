@@ -6,7 +6,9 @@
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptPatterns.h"
 #include "Engine/Script/ScriptSandbox.h"
+#include "Engine/Script/ScriptTableLoops.h"
 #include "Engine/Script/ScriptValue.h"
 #include "Engine/Script/ScriptWorld.h"
 #include "Engine/World/World.h"
@@ -50,6 +52,13 @@ int AddTraceback(lua_State* L)
     }
     luaL_traceback(L, L, Message, 1);
     return 1;
+}
+
+// Calls the chunk below its arguments.
+int CallChunk(lua_State* L)
+{
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 struct FBodyCall
@@ -179,6 +188,10 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     // the coroutine functions stay Lua's own; resume, wrap and close register the coroutine they
     // run, so that the stop reaches it.
     ScriptLimits::TrackCoroutines(L);
+    // Pattern matching runs no Lua instruction for as long as a pattern backtracks: ours counts
+    // its steps in the budget and sees Ctrl-C, with Lua's semantics.
+    ScriptPatterns::Install(L);
+    ScriptTableLoops::Install(L);
     ScriptObject::Install(L);
     if (Options.World != nullptr)
     {
@@ -254,7 +267,11 @@ FScriptRunResult FScriptState::RunString(std::string_view Source, const FString&
 FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
     PendingError.clear();
-    FScriptRunResult Result = Call(NumArgs, 0);
+    // Called from a C function, as the stock interpreter calls a script: the same traceback
+    // (ending in "[C]: in ?") and the same error positions at levels past the chunk.
+    lua_pushcfunction(L, &CallChunk);
+    lua_insert(L, -NumArgs - 2);
+    FScriptRunResult Result = Call(NumArgs + 1, 0);
     PendingError.clear();
     return Result;
 }
