@@ -1,5 +1,6 @@
 #include "Engine/Core/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -124,6 +125,16 @@ TResult<void> Write(const FString& Path, std::string_view Bytes)
     return TResult<void>::Ok();
 }
 
+namespace
+{
+std::atomic<bool (*)()> GWaitCancelCheck{nullptr};
+} // namespace
+
+void FFolderLock::SetWaitCancelCheck(bool (*Check)())
+{
+    GWaitCancelCheck.store(Check);
+}
+
 TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_view LockName,
                                           double TimeoutSeconds)
 {
@@ -147,6 +158,12 @@ TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_vie
                 Error == EWOULDBLOCK ? EErrorKind::Limit : EErrorKind::Io,
                 "cannot lock " + LockPath + ": " +
                     (Error == EWOULDBLOCK ? FString("held by another process") : ErrnoText(Error)));
+        }
+        if (bool (*Cancel)() = GWaitCancelCheck.load(); Cancel != nullptr && Cancel())
+        {
+            ::close(Fd);
+            return TResult<FFolderLock>::Error(EErrorKind::Interrupted,
+                                               "cannot lock " + LockPath + ": the wait was interrupted");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
