@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace
 {
@@ -24,13 +25,94 @@ bool HasMetamethod(lua_State* L, int Arg, const char* Name)
     return bHas;
 }
 
-// A table, or a value that reads (or writes) like one through its metatable.
-void CheckTableLike(lua_State* L, int Arg, const char* Metamethod)
+// A table, or a value that has the metamethods to be used as one (reads: __index, writes:
+// __newindex, length: __len).
+void CheckTableLike(lua_State* L, int Arg, std::initializer_list<const char*> Metamethods)
 {
-    if (lua_type(L, Arg) != LUA_TTABLE && !HasMetamethod(L, Arg, Metamethod))
+    if (lua_type(L, Arg) == LUA_TTABLE)
     {
-        luaL_checktype(L, Arg, LUA_TTABLE); // raises the argument error
+        return;
     }
+    for (const char* Name : Metamethods)
+    {
+        if (!HasMetamethod(L, Arg, Name))
+        {
+            luaL_checktype(L, Arg, LUA_TTABLE); // raises the argument error
+        }
+    }
+}
+
+// Counts the steps of a loop in the budget, a batch at a time: call with the loop's step number
+// (from 0) and the number of steps in all.
+void StepLoop(lua_State* L, lua_Integer Done, lua_Integer Count)
+{
+    if (Done % StepsPerCharge == 0)
+    {
+        const lua_Integer Left = Count - Done;
+        ScriptLimits::ChargeSteps(L, static_cast<uint64>(Left < StepsPerCharge ? Left : StepsPerCharge));
+    }
+}
+
+// The length of the table-like value at Arg, as the table functions read it (checked first).
+lua_Integer TableLength(lua_State* L, int Arg)
+{
+    CheckTableLike(L, Arg, {"__index", "__newindex", "__len"});
+    return luaL_len(L, Arg);
+}
+
+// table.insert(t, [pos,] v): moves t[pos..#t] up by one (a __len can make that range as long
+// as an integer allows).
+int Insert(lua_State* L)
+{
+    const lua_Integer End = static_cast<lua_Integer>(static_cast<lua_Unsigned>(TableLength(L, 1)) + 1u);
+    lua_Integer Position = End;
+    switch (lua_gettop(L))
+    {
+    case 2:
+        break;
+    case 3:
+    {
+        Position = luaL_checkinteger(L, 2);
+        luaL_argcheck(L, static_cast<lua_Unsigned>(Position) - 1u < static_cast<lua_Unsigned>(End), 2,
+                      "position out of bounds");
+        const lua_Integer Count = End > Position ? End - Position : 0;
+        for (lua_Integer Done = 0; Done < Count; ++Done)
+        {
+            StepLoop(L, Done, Count);
+            lua_geti(L, 1, End - Done - 1);
+            lua_seti(L, 1, End - Done);
+        }
+        break;
+    }
+    default:
+        return luaL_error(L, "wrong number of arguments to 'insert'");
+    }
+    lua_seti(L, 1, Position);
+    return 0;
+}
+
+// table.remove(t [, pos]): returns t[pos] and moves t[pos + 1..#t] down by one.
+int Remove(lua_State* L)
+{
+    const lua_Integer Size = TableLength(L, 1);
+    lua_Integer Position = luaL_optinteger(L, 2, Size);
+    if (Position != Size)
+    {
+        // Lua 5.4.4 names argument 1 here (the table), and content may match its message.
+        luaL_argcheck(L, static_cast<lua_Unsigned>(Position) - 1u <= static_cast<lua_Unsigned>(Size), 1,
+                      "position out of bounds");
+    }
+    lua_geti(L, 1, Position);
+    const lua_Integer Count = Position < Size ? Size - Position : 0;
+    for (lua_Integer Done = 0; Done < Count; ++Done, ++Position)
+    {
+        StepLoop(L, Done, Count);
+        lua_geti(L, 1, Position + 1);
+        lua_seti(L, 1, Position);
+    }
+    lua_pushnil(L);
+    lua_seti(L, 1, Position);
+    return 1;
 }
 
 // table.move(a1, f, e, t [, a2]): a2[t], ..., a2[t + e - f] = a1[f], ..., a1[e]; a2 defaults to
@@ -41,8 +123,8 @@ int Move(lua_State* L)
     const lua_Integer Last = luaL_checkinteger(L, 3);
     const lua_Integer To = luaL_checkinteger(L, 4);
     const int Target = lua_isnoneornil(L, 5) ? 1 : 5;
-    CheckTableLike(L, 1, "__index");
-    CheckTableLike(L, Target, "__newindex");
+    CheckTableLike(L, 1, {"__index"});
+    CheckTableLike(L, Target, {"__newindex"});
     if (Last >= First)
     {
         luaL_argcheck(L, First > 0 || Last < LUA_MAXINTEGER + First, 3, "too many elements to move");
@@ -96,9 +178,10 @@ namespace ScriptTableLoops
 {
 void Install(lua_State* L)
 {
+    static constexpr luaL_Reg Functions[] = {
+        {"move", &Move}, {"insert", &Insert}, {"remove", &Remove}, {nullptr, nullptr}};
     lua_getglobal(L, LUA_TABLIBNAME);
-    lua_pushcfunction(L, &Move);
-    lua_setfield(L, -2, "move");
+    luaL_setfuncs(L, Functions, 0);
     lua_pop(L, 1);
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_getfield(L, -1, "rep");

@@ -3,7 +3,8 @@
 #   Runaway.sh UMBRIX WORK SCRIPT.lua MODE STATUS REGEX
 # MODE: script-budget (umbrix script --sandbox, a small budget), play-budget (the script as a
 # level's script under umbrix play, a small budget), script-sigint, play-sigint (the same with
-# the default budget, Ctrl-C after a moment), trusted-sigint (umbrix script without the sandbox).
+# the default budget, Ctrl-C after a moment), trusted-sigint (umbrix script without the sandbox),
+# script-memory, play-memory (a memory budget of 32 MiB).
 # The process must end with STATUS, standard error matching REGEX (grep -E), and after Ctrl-C
 # within 1 s of the signal.
 set -u
@@ -15,9 +16,12 @@ cat > "$work/Level.json" <<JSON
 JSON
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 budget=(--script-budget 2000000)
+memory=(--script-memory 32)
 case $mode in
     script-budget) command=("$umbrix" script --sandbox "${budget[@]}" "$work/Level.lua") ;;
     play-budget) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" "${budget[@]}") ;;
+    script-memory) command=("$umbrix" script --sandbox "${memory[@]}" "$work/Level.lua") ;;
+    play-memory) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" "${memory[@]}") ;;
     script-sigint) command=("$umbrix" script --sandbox "$work/Level.lua") ;;
     play-sigint) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config") ;;
     trusted-sigint) command=("$umbrix" script "$work/Level.lua") ;;

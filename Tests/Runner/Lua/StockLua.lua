@@ -381,6 +381,36 @@ chunk("table.unpack, concat and rep limits", [[
     say(pcall(string.rep, "x", -1), string.rep("ab", 3, ","), string.rep("", 1e6), string.rep("", 3, ""), string.rep("ab", 0))
     return pcall(string.rep, "x", math.maxinteger)
 ]])
+chunk("table.insert and table.remove", [[
+    local t = {1, 2, 3}
+    table.insert(t, 4)
+    table.insert(t, 1, 0)
+    table.insert(t, #t + 1, 5)
+    say(table.concat(t, ","))
+    say(table.remove(t), table.remove(t, 1), table.concat(t, ","))
+    say(pcall(table.insert, t, 0, 1))
+    say(pcall(table.insert, t, 10, 1))
+    say(pcall(table.insert, t))
+    say(pcall(table.insert, t, 1, 2, 3))
+    say(pcall(table.insert, t, "x", 1))
+    say(pcall(table.remove, t, 7))
+    say(table.remove({}), table.remove({}, 0), table.remove({}, 1), #t)
+    say(table.remove(t, #t + 1))
+    say(pcall(table.insert, 1, 2))
+    say(pcall(table.remove, "x"))
+    local log = {}
+    local proxy = setmetatable({}, {
+        __len = function() log[#log + 1] = "len"; return 3 end,
+        __index = function(_, k) log[#log + 1] = "get" .. k; return k end,
+        __newindex = function(_, k, v) log[#log + 1] = "set" .. k .. "=" .. tostring(v) end})
+    table.insert(proxy, 2, "x")
+    table.insert(proxy, "y")
+    say(table.remove(proxy, 1))
+    say(table.remove(proxy))
+    local minus = setmetatable({}, {__len = function() return -1 end})
+    say(table.remove(minus, 0), pcall(table.remove, minus, 5))
+    return table.concat(log, " ")
+]])
 chunk("table.sort errors", [[
     say(pcall(table.sort, {3, 1, "x"}))
     local t = {5, 2, 8, 1}
