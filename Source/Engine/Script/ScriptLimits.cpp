@@ -59,8 +59,10 @@ void UnpoisonBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
 constexpr int MaxRunningThreads = 256;
 lua_State* volatile GThreads[MaxRunningThreads];
 volatile std::sig_atomic_t GThreadCount = 0;
-// The registry key of a state's anchor table (a sequence of MaxRunningThreads slots).
+// The registry key of a state's anchor table (a sequence of MaxRunningThreads slots), and the
+// highest slot used since the outermost call began (cleared when it ends).
 const char GAnchorsKey = 0;
+int GAnchorsUsed = 0;
 
 volatile std::sig_atomic_t GInterruptRequested = 0;
 
@@ -386,6 +388,7 @@ int TrackResumed(lua_State* Caller, int Index)
     {
         lua_pushvalue(Caller, Index);
         lua_rawseti(Caller, -2, Count + 1);
+        GAnchorsUsed = Count + 1 > GAnchorsUsed ? Count + 1 : GAnchorsUsed;
     }
     lua_pop(Caller, 1);
     PushThread(Coroutine, Count);
@@ -634,7 +637,7 @@ bool IsInterruptRequested()
 
 FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName)
 {
-    const FCallMark Mark{GThreadCount, bOutermost};
+    const FCallMark Mark{GThreadCount, bOutermost, Thread};
     if (bOutermost)
     {
         GBudgetArmed.store(false);
@@ -664,6 +667,20 @@ void EndCall(const FCallMark& Mark)
     LeaveThreads(Mark.ThreadsBefore);
     if (Mark.bOutermost)
     {
+        // The coroutines the call resumed may go now.
+        if (GAnchorsUsed > 0 && Mark.Thread != nullptr && lua_checkstack(Mark.Thread, 2) != 0)
+        {
+            if (lua_rawgetp(Mark.Thread, LUA_REGISTRYINDEX, &GAnchorsKey) == LUA_TTABLE)
+            {
+                for (int Slot = 1; Slot <= GAnchorsUsed; ++Slot)
+                {
+                    lua_pushboolean(Mark.Thread, 0);
+                    lua_rawseti(Mark.Thread, -2, Slot);
+                }
+            }
+            lua_pop(Mark.Thread, 1);
+            GAnchorsUsed = 0;
+        }
         GCallActive.store(false);
         GCallSerial.fetch_add(1);
         GBudgetArmed.store(false);

@@ -153,6 +153,7 @@ struct FCallMark
 {
     int ThreadsBefore = 0;
     bool bOutermost = false;
+    lua_State* Thread = nullptr;
 };
 FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget,
                     const char* ScriptName = "");
