@@ -94,14 +94,18 @@ private:
     int Level = 0;
     int Depth = MaxMatchDepth;
     unsigned Steps = 0;
-    FCapture Captures[MaxCaptures] = {};
+    // Written as captures open (Level counts them), never read past Level: left uninitialised,
+    // as a gmatch makes a matcher per match.
+    FCapture Captures[MaxCaptures];
 };
 
-// Whether C is in the class letter Class ("a", "D"...; any other letter stands for itself).
+// Whether C is in the class letter Class ("a", "D"...; any other letter stands for itself). The
+// class letters are ASCII: their case is told without the locale's functions (a call each).
 bool MatchesClass(int C, int Class)
 {
+    const bool bUpper = Class >= 'A' && Class <= 'Z';
     bool bIn = false;
-    switch (std::tolower(Class))
+    switch (bUpper ? Class - 'A' + 'a' : Class)
     {
     case 'a':
         bIn = std::isalpha(C) != 0;
@@ -139,7 +143,7 @@ bool MatchesClass(int C, int Class)
     default:
         return Class == C;
     }
-    return std::isupper(Class) != 0 ? !bIn : bIn;
+    return bUpper ? !bIn : bIn;
 }
 
 // Whether C is in the set that opens at Open ('[') and closes at Close (']').
