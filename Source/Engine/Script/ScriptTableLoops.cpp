@@ -148,6 +148,50 @@ int Move(lua_State* L)
     return 1;
 }
 
+// Adds t[Index] (a string or a number) to the buffer of table.concat.
+void AddField(lua_State* L, luaL_Buffer& Buffer, lua_Integer Index)
+{
+    lua_geti(L, 1, Index);
+    if (lua_isstring(L, -1) == 0)
+    {
+        luaL_error(L, "invalid value (%s) at index %I in table for 'concat'", luaL_typename(L, -1), Index);
+    }
+    luaL_addvalue(&Buffer);
+}
+
+// table.concat(t [, sep [, i [, j]]]): t[i] .. sep .. ... .. t[j] (j defaults to #t, which is
+// read first, as Lua's own reads it).
+int Concat(lua_State* L)
+{
+    CheckTableLike(L, 1, {"__index", "__len"});
+    lua_Integer Last = luaL_len(L, 1);
+    size_t SeparatorLength = 0;
+    const char* Separator = luaL_optlstring(L, 2, "", &SeparatorLength);
+    lua_Integer Index = luaL_optinteger(L, 3, 1);
+    Last = luaL_optinteger(L, 4, Last);
+    luaL_Buffer Buffer;
+    luaL_buffinit(L, &Buffer);
+    // Counted from the first index in unsigned arithmetic: the range may span every integer.
+    const lua_Unsigned Count =
+        Index <= Last ? static_cast<lua_Unsigned>(Last) - static_cast<lua_Unsigned>(Index) : 0;
+    for (lua_Unsigned Done = 0; Index < Last; ++Index, ++Done)
+    {
+        if (Done % StepsPerCharge == 0)
+        {
+            const lua_Unsigned Left = Count - Done;
+            ScriptLimits::ChargeSteps(L, Left < StepsPerCharge ? Left : StepsPerCharge);
+        }
+        AddField(L, Buffer, Index);
+        luaL_addlstring(&Buffer, Separator, SeparatorLength);
+    }
+    if (Index == Last)
+    {
+        AddField(L, Buffer, Index);
+    }
+    luaL_pushresult(&Buffer);
+    return 1;
+}
+
 lua_CFunction GStockRep = nullptr;
 
 // string.rep(s, n [, sep]): Lua's own, after counting n copies in the budget; the copies of
@@ -179,7 +223,7 @@ namespace ScriptTableLoops
 void Install(lua_State* L)
 {
     static constexpr luaL_Reg Functions[] = {
-        {"move", &Move}, {"insert", &Insert}, {"remove", &Remove}, {nullptr, nullptr}};
+        {"move", &Move}, {"insert", &Insert}, {"remove", &Remove}, {"concat", &Concat}, {nullptr, nullptr}};
     lua_getglobal(L, LUA_TABLIBNAME);
     luaL_setfuncs(L, Functions, 0);
     lua_pop(L, 1);

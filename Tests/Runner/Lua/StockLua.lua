@@ -377,7 +377,14 @@ chunk("table.unpack, concat and rep limits", [[
     say(pcall(table.unpack, {}, math.mininteger, math.maxinteger))
     say(select("#", table.unpack({1, nil, 3}, 1, 3)))
     say(pcall(table.concat, {1, {}, 3}))
-    say(table.concat({}, ",", 5, 1), table.concat({1, 2.5, "x"}, "-"))
+    say(table.concat({}, ",", 5, 1), table.concat({1, 2.5, "x"}, "-"), table.concat({1, 2, 3}, ", ", 2))
+    say(table.concat({"a", "b", "c"}, "", 3, 3), table.concat({"a"}, "x", 1, 0), pcall(table.concat, {}, "", 1, 2))
+    say(pcall(table.concat, {}, "", math.maxinteger - 1, math.maxinteger))
+    say(pcall(table.concat, 1), pcall(table.concat, {}, {}), pcall(table.concat, {"a"}, "", "x"))
+    local reads = {}
+    local proxy = setmetatable({}, {__len = function() reads[#reads + 1] = "len"; return 2 end,
+                                    __index = function(_, k) reads[#reads + 1] = "get" .. k; return k end})
+    say(table.concat(proxy, "+"), table.concat(proxy, "+", 1, 3), table.concat(reads, " "))
     say(pcall(string.rep, "x", -1), string.rep("ab", 3, ","), string.rep("", 1e6), string.rep("", 3, ""), string.rep("ab", 0))
     return pcall(string.rep, "x", math.maxinteger)
 ]])
