@@ -254,8 +254,8 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
                " MiB (the script memory cap; umbrix --script-memory changes it)");
     }
     Append(Message, sizeof(Message), Used,
-           "; the script went on in code that Lua runs without hooks (a message handler or a "
-           "finalizer), so the process was ended\n");
+           "; the script went on where Lua runs no hook (a message handler, a finalizer, a long "
+           "library call), so the process was ended\n");
     std::fflush(nullptr);
     [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, Message, Used);
     std::_Exit(bInterrupt ? GStuckInterruptStatus.load() : GStuckLimitStatus.load());
@@ -737,11 +737,6 @@ void ChargeSteps(lua_State* L, uint64 Steps)
             RaiseStop(L, 1);
         }
     }
-}
-
-bool MustHandOn()
-{
-    return IsStopDue();
 }
 
 bool WasBudgetExhausted()

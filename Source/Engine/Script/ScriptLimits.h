@@ -169,8 +169,6 @@ void TrackCoroutines(lua_State* L);
 // memory cap) at the calling Lua function's line, as the hook raises it at an instruction.
 void ChargeSteps(lua_State* L, uint64 Steps);
 
-// Whether the running call must end: an interrupt, or one of its budgets was exhausted.
-bool MustHandOn();
 // Whether the last call ran out of its instruction budget.
 bool WasBudgetExhausted();
 
