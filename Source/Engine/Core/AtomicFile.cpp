@@ -20,6 +20,9 @@ FString ErrnoText(int Error)
     return std::strerror(Error);
 }
 
+// FFolderLock::SetWaitCancelCheck.
+std::atomic<bool (*)()> GWaitCancelCheck{nullptr};
+
 TResult<void> IoError(const FString& Path, const FString& What)
 {
     return TResult<void>::Error(EErrorKind::Io,
@@ -125,16 +128,6 @@ TResult<void> Write(const FString& Path, std::string_view Bytes)
     return TResult<void>::Ok();
 }
 
-namespace
-{
-std::atomic<bool (*)()> GWaitCancelCheck{nullptr};
-} // namespace
-
-void FFolderLock::SetWaitCancelCheck(bool (*Check)())
-{
-    GWaitCancelCheck.store(Check);
-}
-
 TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_view LockName,
                                           double TimeoutSeconds)
 {
@@ -192,5 +185,10 @@ FFolderLock::~FFolderLock()
     {
         ::close(Fd);
     }
+}
+
+void FFolderLock::SetWaitCancelCheck(bool (*Check)())
+{
+    GWaitCancelCheck.store(Check);
 }
 } // namespace AtomicFile
