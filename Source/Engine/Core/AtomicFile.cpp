@@ -1,5 +1,6 @@
 #include "Engine/Core/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,9 @@ FString ErrnoText(int Error)
 {
     return std::strerror(Error);
 }
+
+// FFolderLock::SetWaitCancelCheck.
+std::atomic<bool (*)()> GWaitCancelCheck{nullptr};
 
 TResult<void> IoError(const FString& Path, const FString& What)
 {
@@ -264,6 +268,12 @@ TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_vie
                 "cannot lock " + LockPath + ": " +
                     (Error == EWOULDBLOCK ? FString("held by another process") : ErrnoText(Error)));
         }
+        if (bool (*Cancel)() = GWaitCancelCheck.load(); Cancel != nullptr && Cancel())
+        {
+            ::close(Fd);
+            return TResult<FFolderLock>::Error(EErrorKind::Interrupted,
+                                               "cannot lock " + LockPath + ": the wait was interrupted");
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return FFolderLock(Fd);
@@ -291,5 +301,10 @@ FFolderLock::~FFolderLock()
     {
         ::close(Fd);
     }
+}
+
+void FFolderLock::SetWaitCancelCheck(bool (*Check)())
+{
+    GWaitCancelCheck.store(Check);
 }
 } // namespace AtomicFile

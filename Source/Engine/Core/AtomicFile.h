@@ -33,9 +33,13 @@ int32 RemoveStaleTemporaries(const FString& Path);
 class FFolderLock
 {
 public:
-    // Waits up to TimeoutSeconds for the lock on Folder/LockName (created if missing).
+    // Waits up to TimeoutSeconds for the lock on Folder/LockName (created if missing). The wait
+    // ends early, with an error of kind Interrupted, once the wait cancel check says so.
     static TResult<FFolderLock> Acquire(const FString& Folder, std::string_view LockName = ".lock",
                                         double TimeoutSeconds = 10.0);
+    // Asked while a lock is waited for, every few milliseconds, on the waiting thread (a runner
+    // ends the wait on Ctrl-C). Null: the wait runs to its timeout.
+    static void SetWaitCancelCheck(bool (*Check)());
 
     FFolderLock(FFolderLock&& Other) noexcept;
     FFolderLock& operator=(FFolderLock&& Other) noexcept;

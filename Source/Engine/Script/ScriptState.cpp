@@ -6,7 +6,9 @@
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptPatterns.h"
 #include "Engine/Script/ScriptSandbox.h"
+#include "Engine/Script/ScriptTableLoops.h"
 #include "Engine/Script/ScriptValue.h"
 #include "Engine/Script/ScriptWorld.h"
 #include "Engine/World/World.h"
@@ -16,80 +18,6 @@
 
 namespace
 {
-int MustHandOnImpl(lua_State* L)
-{
-    lua_pushboolean(L, ScriptLimits::MustHandOn() || FScriptState::Get(L).GetMemoryRefused());
-    return 1;
-}
-
-int EnterThreadImpl(lua_State* L)
-{
-    lua_pushinteger(L, lua_type(L, 1) == LUA_TTHREAD ? ScriptLimits::EnterThread(lua_tothread(L, 1))
-                                                     : ScriptLimits::EnterThread(nullptr));
-    return 1;
-}
-
-int LeaveThreadImpl(lua_State* L)
-{
-    ScriptLimits::LeaveThread(static_cast<int>(lua_tointeger(L, 1)));
-    return 0;
-}
-
-// What stops a script (an interrupt, an exhausted budget) must reach the top of the script:
-// pcall, xpcall, coroutine.resume and coroutine.wrap hand it on instead of returning it. A
-// resumed coroutine runs Lua, so Ctrl-C and the budget must reach it too: resume registers it
-// while it runs (Script/ScriptLimits.h). In Lua, so that they stay yieldable as the originals
-// are; wrap is resume with the errors raised, as the original does.
-constexpr std::string_view HandOnChunk = R"lua(
-local mustHandOn, pcall, xpcall, resume, error, enter, leave, create, status, close, type = ...
-local function handOn(ok, ...)
-  if not ok and mustHandOn() then error((...), 0) end
-  return ok, ...
-end
-local function resumed(mark, ok, ...)
-  leave(mark)
-  return handOn(ok, ...)
-end
-local function resumeTracked(co, ...)
-  return resumed(enter(co), resume(co, ...))
-end
-local function unwrap(co, ok, ...)
-  if ok then return ... end
-  local err = ...
-  if status(co) == "dead" then close(co) end
-  if type(err) == "string" and not mustHandOn() then error(err, 2) end
-  error(err, 0)
-end
-_G.pcall = function(...) return handOn(pcall(...)) end
-_G.xpcall = function(...) return handOn(xpcall(...)) end
-coroutine.resume = resumeTracked
-coroutine.wrap = function(f)
-  local co = create(f)
-  return function(...) return unwrap(co, resumeTracked(co, ...)) end
-end
-)lua";
-
-void InstallHandOn(lua_State* L)
-{
-    const int Status = luaL_loadbufferx(L, HandOnChunk.data(), HandOnChunk.size(), "=umbrix", "t");
-    UMBRIX_CHECK(Status == LUA_OK, "the hand-on chunk does not compile");
-    lua_pushcfunction(L, &MustHandOnImpl);
-    lua_getglobal(L, "pcall");
-    lua_getglobal(L, "xpcall");
-    lua_getglobal(L, "coroutine");
-    const int Coroutine = lua_gettop(L);
-    lua_getfield(L, Coroutine, "resume");
-    lua_getglobal(L, "error");
-    lua_pushcfunction(L, &EnterThreadImpl);
-    lua_pushcfunction(L, &LeaveThreadImpl);
-    lua_getfield(L, Coroutine, "create");
-    lua_getfield(L, Coroutine, "status");
-    lua_getfield(L, Coroutine, "close");
-    lua_getglobal(L, "type");
-    lua_remove(L, Coroutine);
-    lua_call(L, 11, 0);
-}
-
 int Panic(lua_State* L)
 {
     const char* Message = lua_tostring(L, -1);
@@ -124,6 +52,13 @@ int AddTraceback(lua_State* L)
     }
     luaL_traceback(L, L, Message, 1);
     return 1;
+}
+
+// Calls the chunk below its arguments.
+int CallChunk(lua_State* L)
+{
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 struct FBodyCall
@@ -248,8 +183,15 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     {
         luaL_openlibs(L);
     }
-    // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it.
-    InstallHandOn(L);
+    // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it. A due
+    // stop is raised again at every instruction until it reaches the top, so pcall, xpcall and
+    // the coroutine functions stay Lua's own; resume, wrap and close register the coroutine they
+    // run, so that the stop reaches it.
+    ScriptLimits::TrackCoroutines(L);
+    // Pattern matching runs no Lua instruction for as long as a pattern backtracks: ours counts
+    // its steps in the budget and sees Ctrl-C, with Lua's semantics.
+    ScriptPatterns::Install(L);
+    ScriptTableLoops::Install(L);
     ScriptObject::Install(L);
     if (Options.World != nullptr)
     {
@@ -271,7 +213,14 @@ FScriptState::~FScriptState()
     {
         Body->State = nullptr;
     }
-    lua_close(L);
+    {
+        // Closing runs the finalizers left, with hooks off: Ctrl-C still ends a looping one
+        // (the watchdog of Script/ScriptLimits.h looks at the close as at a call).
+        const ScriptLimits::FCallMark Mark =
+            ScriptLimits::BeginCall(nullptr, CallDepth == 0, 0, ScriptName.c_str());
+        lua_close(L);
+        ScriptLimits::EndCall(Mark);
+    }
     if (bOwnsWorld)
     {
         DestroyWorld();
@@ -321,7 +270,11 @@ FScriptRunResult FScriptState::RunString(std::string_view Source, const FString&
 FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
     PendingError.clear();
-    FScriptRunResult Result = Call(NumArgs, 0);
+    // Called from a C function, as the stock interpreter calls a script: the same traceback
+    // (ending in "[C]: in ?") and the same error positions at levels past the chunk.
+    lua_pushcfunction(L, &CallChunk);
+    lua_insert(L, -NumArgs - 2);
+    FScriptRunResult Result = Call(NumArgs + 1, 0);
     PendingError.clear();
     return Result;
 }
@@ -396,7 +349,8 @@ FScriptCallScope::FScriptCallScope(FScriptState& InState, lua_State* Thread) : S
     {
         State.Allocator.bRefused = false;
     }
-    Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget);
+    Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget,
+                                   State.ScriptName.c_str());
 }
 
 FScriptCallScope::~FScriptCallScope()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -95,6 +96,23 @@ TEST_F(AtomicFileTest, TheFolderLockIsHeldUntilReleased)
         EXPECT_EQ(Second.GetError().Kind, EErrorKind::Limit);
     }
     EXPECT_TRUE(AtomicFile::FFolderLock::Acquire(Root.string(), ".lock", 0.05));
+}
+// A wait for a lock another holder keeps ends as soon as the cancel check says so (Ctrl-C in a
+// runner), not at its timeout, and leaves the lock to its holder.
+TEST_F(AtomicFileTest, AWaitForTheFolderLockEndsWhenCancelled)
+{
+    const TResult<AtomicFile::FFolderLock> Holder = AtomicFile::FFolderLock::Acquire(Root.string());
+    ASSERT_TRUE(Holder);
+    AtomicFile::FFolderLock::SetWaitCancelCheck([] { return true; });
+    const auto Start = std::chrono::steady_clock::now();
+    const TResult<AtomicFile::FFolderLock> Waiter =
+        AtomicFile::FFolderLock::Acquire(Root.string(), ".lock", 10.0);
+    const auto Waited = std::chrono::steady_clock::now() - Start;
+    AtomicFile::FFolderLock::SetWaitCancelCheck(nullptr);
+    ASSERT_FALSE(Waiter);
+    EXPECT_EQ(Waiter.GetError().Kind, EErrorKind::Interrupted);
+    EXPECT_NE(Waiter.GetError().Message.find("interrupted"), std::string::npos);
+    EXPECT_LT(Waited, std::chrono::seconds(5));
 }
 } // namespace
 
