@@ -23,7 +23,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
-          clang-14 libclang-rt-14-dev libxxhash-dev)
+          clang-14 libclang-rt-14-dev libxxhash-dev libstb-dev)
 
 JOBS=${UMBRIX_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 

@@ -27,6 +27,7 @@ constexpr double ProgressInterval = 5.0;
 // What the files written after a play are called in their errors.
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
+constexpr std::string_view AudioFile = "audio file";
 
 int Fail(const FString& Message)
 {
@@ -78,7 +79,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     // after the play.
     const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
                                                                    {Options.PlotPath, PictureFile},
-                                                                   {Options.TimelineJsonPath, TimelineFile}};
+                                                                   {Options.TimelineJsonPath, TimelineFile},
+                                                                   {Options.AudioOutPath, AudioFile}};
     for (const auto& [Path, What] : Outputs)
     {
         if (!Path.empty())
@@ -102,6 +104,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
+    SessionOptions.AudioOutPath = Options.AudioOutPath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();

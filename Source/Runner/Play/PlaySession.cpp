@@ -1,5 +1,6 @@
 #include "Runner/Play/PlaySession.h"
 
+#include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptHooks.h"
@@ -63,6 +64,8 @@ FPlaySession::~FPlaySession()
     }
     // The level's objects and script go before the state and its world.
     Script.reset();
+    Audio.reset();
+    GetAudioEngine().Reset();
     Level.reset();
     State.reset();
 }
@@ -91,6 +94,16 @@ TResult<void> FPlaySession::Start()
         {
             return Opened;
         }
+    }
+    GetAudioEngine().Reset();
+    if (!Options.AudioOutPath.empty())
+    {
+        if (TResult<void> Opened = AudioOut.Open(Options.AudioOutPath); !Opened)
+        {
+            return Opened;
+        }
+        // A frame's block: at most a second (the longest time step).
+        AudioBlock.resize(static_cast<size_t>(Audio::SampleRate + 1) * Audio::OutputChannels);
     }
     // Where this session reads and writes the user's ini files (the settings it saves go there),
     // and where the shipped defaults under them come from.
@@ -217,6 +230,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     {
         return Read;
     }
+    TResult<FLevelSoundBuffers> SoundBuffers = LoadLevelSoundFiles(Description, LevelFolder);
+    if (!SoundBuffers)
+    {
+        return SoundBuffers.GetError();
+    }
     if (Options.ScriptFile && LevelNames.empty())
     {
         // --script: the first level runs another file in place of its own script.
@@ -255,6 +273,8 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         return Applied.GetError();
     }
     Level = std::move(Applied.GetValue());
+    Audio = std::make_unique<FLevelAudio>(*Level, Description, std::move(SoundBuffers.GetValue()),
+                                          GetAudioEngine());
     LevelNames.push_back(Level->Name);
     Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
                  "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
@@ -383,6 +403,9 @@ TResult<void> FPlaySession::ChangeLevel()
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
+            // The sounds of a level end with it (those its script started too).
+            Audio.reset();
+            GetAudioEngine().StopAll();
             Level.reset();
             State->NewWorld();
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
@@ -397,6 +420,10 @@ TResult<void> FPlaySession::Step()
     if (FScriptState::IsInterruptRequested())
     {
         return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
+    }
+    if (TResult<void> Pulled = PullAudio(); !Pulled)
+    {
+        return Pulled;
     }
     if (Script)
     {
@@ -415,6 +442,10 @@ TResult<void> FPlaySession::Step()
     ++Frames;
     ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
+    if (Audio)
+    {
+        Audio->AfterFrame(Options.DeltaSeconds);
+    }
     FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (Recording)
@@ -428,8 +459,30 @@ TResult<void> FPlaySession::Step()
     return TResult<void>::Ok();
 }
 
+TResult<void> FPlaySession::PullAudio()
+{
+    FAudioEngine& Engine = GetAudioEngine();
+    Engine.Update();
+    const uint32 Block = Engine.TakeTickFrames(static_cast<double>(Options.DeltaSeconds));
+    if (!AudioOut.IsOpen())
+    {
+        Engine.GetMixer().Advance(Block);
+        return TResult<void>::Ok();
+    }
+    Engine.GetMixer().Render(AudioBlock.data(), Block);
+    return AudioOut.Write(AudioBlock.data(), Block);
+}
+
 TResult<void> FPlaySession::Finish()
 {
     FlushDiagnostics();
-    return Trace.Close();
+    TResult<void> Traced = Trace.Close();
+    if (AudioOut.IsOpen())
+    {
+        if (TResult<void> Closed = AudioOut.Close(); !Closed && Traced)
+        {
+            return Closed;
+        }
+    }
+    return Traced;
 }

@@ -1,0 +1,212 @@
+#include "Engine/Audio/AudioEngine.h"
+
+#include "Engine/Audio/SoundWave.h"
+#include "Engine/Settings/SoundClass.h"
+
+#include <cmath>
+
+namespace
+{
+float Finite(float Value)
+{
+    return std::isfinite(Value) ? Value : 0.f;
+}
+} // namespace
+
+FAudioEngine::FAudioEngine()
+{
+    Retired.reserve(4 * Audio::MaxVoices);
+}
+
+FVoiceHandle FAudioEngine::Play(const FPlayRequest& Request)
+{
+    if (!Request.Buffer || Request.Buffer->GetFrames() == 0)
+    {
+        return {};
+    }
+    // The next free slot after the last one given, so that a slot just freed is not reused at
+    // once while the mixer may still be ending it.
+    for (uint32 Tried = 0; Tried < Audio::MaxVoices; ++Tried)
+    {
+        const uint32 Slot = (NextSlot + Tried) % Audio::MaxVoices;
+        FVoice& Voice = Voices[Slot];
+        if (Voice.StartId != 0)
+        {
+            continue;
+        }
+        NextSlot = (Slot + 1) % Audio::MaxVoices;
+        Voice.StartId = NextStartId;
+        NextStartId = NextStartId == UINT32_MAX ? 1 : NextStartId + 1;
+        Voice.Buffer = Request.Buffer;
+        Voice.Class = const_cast<USoundClass*>(Request.Class);
+        Voice.bHasClass = Request.Class != nullptr;
+        Voice.Volume = Finite(Request.Volume);
+        Voice.bLooping = Request.bLooping;
+        Voice.bSpatial = Request.bSpatial;
+        Voice.Location = Request.Location;
+        Voice.Attenuation = Request.Attenuation;
+        return {Slot, Voice.StartId};
+    }
+    return {};
+}
+
+FVoiceHandle FAudioEngine::PlaySound(const USoundWave& Sound, float VolumeMultiplier, const FVector* Location)
+{
+    FPlayRequest Request;
+    Request.Buffer = Sound.GetBuffer();
+    Request.Class = Sound.SoundClassObject;
+    Request.Volume = Sound.Volume * VolumeMultiplier;
+    Request.bLooping = Sound.bLooping;
+    Request.bSpatial = Location != nullptr;
+    Request.Location = Location ? *Location : FVector();
+    Request.Attenuation = Sound.GetAttenuation();
+    return Play(Request);
+}
+
+FAudioEngine::FVoice* FAudioEngine::Find(FVoiceHandle Voice)
+{
+    return Voice && Voice.Slot < Audio::MaxVoices && Voices[Voice.Slot].StartId == Voice.StartId
+               ? &Voices[Voice.Slot]
+               : nullptr;
+}
+
+const FAudioEngine::FVoice* FAudioEngine::Find(FVoiceHandle Voice) const
+{
+    return const_cast<FAudioEngine*>(this)->Find(Voice);
+}
+
+void FAudioEngine::Free(uint32 Slot)
+{
+    FVoice& Voice = Voices[Slot];
+    Retired.push_back({std::move(Voice.Buffer), Params.Serial + 1});
+    Voice = FVoice();
+}
+
+void FAudioEngine::Stop(FVoiceHandle Voice)
+{
+    if (Find(Voice) != nullptr)
+    {
+        Free(Voice.Slot);
+    }
+}
+
+void FAudioEngine::SetVolume(FVoiceHandle Voice, float Volume)
+{
+    if (FVoice* Found = Find(Voice))
+    {
+        Found->Volume = Finite(Volume);
+    }
+}
+
+void FAudioEngine::SetLocation(FVoiceHandle Voice, const FVector& Location)
+{
+    if (FVoice* Found = Find(Voice))
+    {
+        Found->Location = Location;
+    }
+}
+
+bool FAudioEngine::IsPlaying(FVoiceHandle Voice) const
+{
+    return Find(Voice) != nullptr;
+}
+
+void FAudioEngine::StopAll()
+{
+    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    {
+        if (Voices[Slot].StartId != 0)
+        {
+            Free(Slot);
+        }
+    }
+}
+
+void FAudioEngine::Reset()
+{
+    StopAll();
+    NextSlot = 0;
+    ExactFrames = 0.0;
+    TakenFrames = 0;
+}
+
+int32 FAudioEngine::GetPlayingCount() const
+{
+    int32 Count = 0;
+    for (const FVoice& Voice : Voices)
+    {
+        Count += Voice.StartId != 0 ? 1 : 0;
+    }
+    return Count;
+}
+
+void FAudioEngine::SetListener(const FVector& Location, const FRotator& Rotation)
+{
+    ListenerLocation = Location;
+    ListenerRotation = Rotation;
+}
+
+void FAudioEngine::Update()
+{
+    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    {
+        if (Voices[Slot].StartId != 0 && Mixer.HasEnded(Slot, Voices[Slot].StartId))
+        {
+            Free(Slot);
+        }
+    }
+    ++Params.Serial;
+    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    {
+        const FVoice& Voice = Voices[Slot];
+        FVoiceParams& Out = Params.Voices[Slot];
+        if (Voice.StartId == 0)
+        {
+            Out = FVoiceParams();
+            continue;
+        }
+        float Gain = Voice.Volume;
+        if (Voice.bHasClass)
+        {
+            // A class that is gone silences its voices.
+            const USoundClass* Class = Voice.Class.Get();
+            Gain *= Class != nullptr ? Class->GetEffectiveVolume() : 0.f;
+        }
+        FStereoGains Pan;
+        if (Voice.bSpatial)
+        {
+            Gain *= Audio::DistanceGain((Voice.Location - ListenerLocation).Size(), Voice.Attenuation);
+            Pan = Audio::PanGains(ListenerLocation, ListenerRotation, Voice.Location);
+        }
+        Out.Buffer = Voice.Buffer.get();
+        Out.StartId = Voice.StartId;
+        Out.GainLeft = Finite(Gain * Pan.Left);
+        Out.GainRight = Finite(Gain * Pan.Right);
+        Out.bLooping = Voice.bLooping;
+    }
+    Mixer.Publish(Params);
+    // Samples the mixer no longer plays.
+    const uint64 PickedUp = Mixer.GetPickedUpSerial();
+    std::erase_if(Retired, [PickedUp](const FRetired& Entry) { return Entry.Serial <= PickedUp; });
+}
+
+uint32 FAudioEngine::TakeTickFrames(double Seconds)
+{
+    if (!(Seconds > 0.0) || Seconds > 60.0)
+    {
+        return 0;
+    }
+    // The running total in frames, rounded down once (a thousandth of a frame forgives the
+    // rounding of the sum); each tick gets what it adds to the whole frames so far.
+    ExactFrames += Seconds * Audio::SampleRate;
+    const auto Whole = static_cast<uint64>(std::floor(ExactFrames + 1e-3));
+    const auto Frames = static_cast<uint32>(Whole - TakenFrames);
+    TakenFrames = Whole;
+    return Frames;
+}
+
+FAudioEngine& GetAudioEngine()
+{
+    static FAudioEngine Engine;
+    return Engine;
+}

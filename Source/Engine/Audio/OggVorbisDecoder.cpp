@@ -1,0 +1,110 @@
+// Ogg Vorbis files, decoded with stb_vorbis (libstb-dev). stb_vorbis is third-party C compiled
+// inside this one file (StbVorbis.cpp holds its implementation, with its warnings silenced there
+// only); this file sees its declarations alone.
+
+#include "Engine/Audio/SoundDecoder.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+#include <cmath>
+#include <memory>
+
+namespace Audio
+{
+namespace
+{
+FString VorbisError(int Code)
+{
+    switch (Code)
+    {
+    case VORBIS_unexpected_eof:
+        return "truncated: the Vorbis stream ends early";
+    case VORBIS_outofmem:
+        return "the Vorbis decoder ran out of memory";
+    case VORBIS_feature_not_supported:
+        return "the Vorbis stream uses a feature not read here (floor 0)";
+    case VORBIS_too_many_channels:
+        return "the Vorbis stream has more channels than the decoder reads";
+    case VORBIS_missing_capture_pattern:
+    case VORBIS_invalid_first_page:
+    case VORBIS_invalid_stream_structure_version:
+        return "not an Ogg Vorbis stream (a broken or foreign first page)";
+    default:
+        return "a broken Ogg Vorbis stream (decoder error " + std::to_string(Code) + ")";
+    }
+}
+
+struct FCloseVorbis
+{
+    void operator()(stb_vorbis* Vorbis) const { stb_vorbis_close(Vorbis); }
+};
+} // namespace
+
+TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view FileName)
+{
+    const FString Name(FileName);
+    if (Bytes.size() > static_cast<size_t>(INT32_MAX))
+    {
+        return FError{EErrorKind::Limit, Name + ": the file is too large"};
+    }
+    int Error = 0;
+    std::unique_ptr<stb_vorbis, FCloseVorbis> Vorbis(
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(Bytes.data()),
+                               static_cast<int>(Bytes.size()), &Error, nullptr));
+    if (!Vorbis)
+    {
+        return FError{EErrorKind::Invalid, Name + ": " + VorbisError(Error)};
+    }
+    const stb_vorbis_info Info = stb_vorbis_get_info(Vorbis.get());
+    if (Info.channels != 1 && Info.channels != 2)
+    {
+        return FError{EErrorKind::Invalid,
+                      Name + ": " + std::to_string(Info.channels) + " channels; mono and stereo are read"};
+    }
+    if (Info.sample_rate < MinFileSampleRate || Info.sample_rate > MaxFileSampleRate)
+    {
+        return FError{EErrorKind::Invalid, Name + ": a sample rate of " + std::to_string(Info.sample_rate) +
+                                               " Hz; from " + std::to_string(MinFileSampleRate) + " to " +
+                                               std::to_string(MaxFileSampleRate) + " Hz are read"};
+    }
+    const auto Channels = static_cast<uint32>(Info.channels);
+    // Decoded in blocks up to the length limit, whatever the stream's pages claim.
+    const auto MaxFrames = static_cast<uint64>(MaxSoundSeconds * Info.sample_rate);
+    std::vector<float> Samples;
+    constexpr int BlockFrames = 4096;
+    for (;;)
+    {
+        const size_t Had = Samples.size();
+        Samples.resize(Had + static_cast<size_t>(BlockFrames) * Channels);
+        const int Got = stb_vorbis_get_samples_float_interleaved(
+            Vorbis.get(), Info.channels, Samples.data() + Had, BlockFrames * Info.channels);
+        Samples.resize(Had + static_cast<size_t>(Got) * Channels);
+        if (Got <= 0)
+        {
+            break;
+        }
+        if (Samples.size() / Channels > MaxFrames)
+        {
+            return FError{EErrorKind::Limit, Name + ": longer than the " +
+                                                 std::to_string(static_cast<int>(MaxSoundSeconds)) +
+                                                 " s a sound may last"};
+        }
+    }
+    if (const int Late = stb_vorbis_get_error(Vorbis.get());
+        Late != VORBIS__no_error && Late != VORBIS_need_more_data)
+    {
+        return FError{EErrorKind::Invalid, Name + ": " + VorbisError(Late)};
+    }
+    if (Samples.empty())
+    {
+        return FError{EErrorKind::Invalid, Name + ": the Vorbis stream holds no sound"};
+    }
+    for (float& Sample : Samples)
+    {
+        // The decoder's output is finite for any input; kept so for the mixer all the same.
+        Sample = std::isfinite(Sample) ? Sample : 0.f;
+    }
+    return ResampleToMixRate(std::move(Samples), Channels, Info.sample_rate);
+}
+} // namespace Audio
