@@ -8,7 +8,9 @@
 
 namespace
 {
-constexpr uint32 HeaderSize = 44;
+// RIFF header 12, 'fmt ' chunk 8 + 18 (WAVE_FORMAT_IEEE_FLOAT with its cbSize of 0), 'fact'
+// chunk 8 + 4 (the frame count a non-PCM file carries), 'data' chunk header 8.
+constexpr uint32 HeaderSize = 58;
 constexpr uint16 FormatFloat = 3;
 constexpr uint16 BitsPerSample = 32;
 constexpr uint16 BlockAlign = Audio::OutputChannels * (BitsPerSample / 8);
@@ -27,21 +29,26 @@ void PutU32(unsigned char* At, uint32 Value)
     }
 }
 
-// The 44-byte RIFF/WAVE header of a float stereo file holding DataBytes of samples.
-void MakeHeader(unsigned char (&Header)[HeaderSize], uint32 DataBytes)
+// The RIFF/WAVE header of a float stereo file holding Frames frames.
+void MakeHeader(unsigned char (&Header)[HeaderSize], uint32 Frames)
 {
+    const uint32 DataBytes = Frames * BlockAlign;
     std::memcpy(Header, "RIFF", 4);
-    PutU32(Header + 4, 36 + DataBytes);
+    PutU32(Header + 4, HeaderSize - 8 + DataBytes);
     std::memcpy(Header + 8, "WAVEfmt ", 8);
-    PutU32(Header + 16, 16);
+    PutU32(Header + 16, 18);
     PutU16(Header + 20, FormatFloat);
     PutU16(Header + 22, Audio::OutputChannels);
     PutU32(Header + 24, Audio::SampleRate);
     PutU32(Header + 28, Audio::SampleRate * BlockAlign);
     PutU16(Header + 32, BlockAlign);
     PutU16(Header + 34, BitsPerSample);
-    std::memcpy(Header + 36, "data", 4);
-    PutU32(Header + 40, DataBytes);
+    PutU16(Header + 36, 0);
+    std::memcpy(Header + 38, "fact", 4);
+    PutU32(Header + 42, 4);
+    PutU32(Header + 46, Frames);
+    std::memcpy(Header + 50, "data", 4);
+    PutU32(Header + 54, DataBytes);
 }
 } // namespace
 
@@ -103,14 +110,14 @@ TResult<void> FWavWriter::Close()
         return TResult<void>::Error(EErrorKind::Io, Path + ": the audio file is not open");
     }
     const uint64 DataBytes = Frames * BlockAlign;
-    if (DataBytes > UINT32_MAX - 36)
+    if (DataBytes > UINT32_MAX - HeaderSize)
     {
         Abandon();
         return TResult<void>::Error(EErrorKind::Limit,
                                     Path + ": the render is longer than a WAV file holds (4 GiB)");
     }
     unsigned char Header[HeaderSize];
-    MakeHeader(Header, static_cast<uint32>(DataBytes));
+    MakeHeader(Header, static_cast<uint32>(Frames));
     const bool bHeader =
         std::fseek(File, 0, SEEK_SET) == 0 && std::fwrite(Header, 1, HeaderSize, File) == HeaderSize;
     const bool bFlushed = std::fflush(File) == 0;
