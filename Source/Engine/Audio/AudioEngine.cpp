@@ -3,6 +3,7 @@
 #include "Engine/Audio/SoundWave.h"
 #include "Engine/Settings/SoundClass.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,17 +25,16 @@ FVoiceHandle FAudioEngine::Play(const FPlayRequest& Request)
     {
         return {};
     }
-    // The next free slot after the last one given, so that a slot just freed is not reused at
-    // once while the mixer may still be ending it.
-    for (uint32 Tried = 0; Tried < Audio::MaxVoices; ++Tried)
+    // The lowest free slot, so that the slots in use stay packed at the bottom (a new start id
+    // tells the mixer that a slot plays another voice, however soon it is reused).
+    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
     {
-        const uint32 Slot = (NextSlot + Tried) % Audio::MaxVoices;
         FVoice& Voice = Voices[Slot];
         if (Voice.StartId != 0)
         {
             continue;
         }
-        NextSlot = (Slot + 1) % Audio::MaxVoices;
+        SlotsInUse = std::max(SlotsInUse, Slot + 1);
         Voice.StartId = NextStartId;
         NextStartId = NextStartId == UINT32_MAX ? 1 : NextStartId + 1;
         Voice.Buffer = Request.Buffer;
@@ -113,7 +113,7 @@ bool FAudioEngine::IsPlaying(FVoiceHandle Voice) const
 
 void FAudioEngine::StopAll()
 {
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
         if (Voices[Slot].StartId != 0)
         {
@@ -125,7 +125,6 @@ void FAudioEngine::StopAll()
 void FAudioEngine::Reset()
 {
     StopAll();
-    NextSlot = 0;
     ExactFrames = 0.0;
     TakenFrames = 0;
 }
@@ -133,9 +132,9 @@ void FAudioEngine::Reset()
 int32 FAudioEngine::GetPlayingCount() const
 {
     int32 Count = 0;
-    for (const FVoice& Voice : Voices)
+    for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
-        Count += Voice.StartId != 0 ? 1 : 0;
+        Count += Voices[Slot].StartId != 0 ? 1 : 0;
     }
     return Count;
 }
@@ -148,15 +147,20 @@ void FAudioEngine::SetListener(const FVector& Location, const FRotator& Rotation
 
 void FAudioEngine::Update()
 {
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
         if (Voices[Slot].StartId != 0 && Mixer.HasEnded(Slot, Voices[Slot].StartId))
         {
             Free(Slot);
         }
     }
+    while (SlotsInUse > 0 && Voices[SlotsInUse - 1].StartId == 0)
+    {
+        --SlotsInUse;
+    }
     ++Params.Serial;
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    Params.Count = SlotsInUse;
+    for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
         const FVoice& Voice = Voices[Slot];
         FVoiceParams& Out = Params.Voices[Slot];

@@ -69,8 +69,8 @@ public:
     // Whether the voice still plays (false once it ended or was stopped).
     bool IsPlaying(FVoiceHandle Voice) const;
     void StopAll();
-    // Stops every voice and starts counting tick frames and voice slots afresh, so that a new
-    // session in the same process renders as the first did.
+    // Stops every voice and starts counting tick frames afresh, so that a new session in the
+    // same process renders as the first did.
     void Reset();
     int32 GetPlayingCount() const;
 
@@ -112,7 +112,8 @@ private:
     FMixerParams Params;
     std::vector<FRetired> Retired;
     uint32 NextStartId = 1;
-    uint32 NextSlot = 0;
+    // Voices[SlotsInUse ..) are free.
+    uint32 SlotsInUse = 0;
     FVector ListenerLocation;
     FRotator ListenerRotation;
     double ExactFrames = 0.0;

@@ -52,7 +52,10 @@ FAudioMixer::FAudioMixer() = default;
 
 void FAudioMixer::Publish(const FMixerParams& Params)
 {
-    Slots[Back] = Params;
+    FMixerParams& Into = Slots[Back];
+    Into.Serial = Params.Serial;
+    Into.Count = std::min(Params.Count, Audio::MaxVoices);
+    std::copy_n(Params.Voices.begin(), Into.Count, Into.Voices.begin());
     Back = static_cast<uint8>(Latest.exchange(static_cast<uint8>(Back | NewBit), std::memory_order_acq_rel) &
                               ~NewBit);
 }
@@ -71,9 +74,12 @@ void FAudioMixer::PickUp()
     }
     Front = static_cast<uint8>(Latest.exchange(Front, std::memory_order_acq_rel) & ~NewBit);
     const FMixerParams& Params = Slots[Front];
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    // The slots published, and those that played before and must fall silent.
+    const uint32 Count = std::max(Params.Count, VoiceCount);
+    VoiceCount = Params.Count;
+    for (uint32 Slot = 0; Slot < Count; ++Slot)
     {
-        const FVoiceParams& Wanted = Params.Voices[Slot];
+        const FVoiceParams Wanted = Slot < Params.Count ? Params.Voices[Slot] : FVoiceParams();
         FVoiceState& Voice = Voices[Slot];
         if (Wanted.Buffer == nullptr)
         {
@@ -175,7 +181,7 @@ void FAudioMixer::Render(float* Out, uint32 Frames)
 {
     PickUp();
     std::fill(Out, Out + static_cast<size_t>(Frames) * Audio::OutputChannels, 0.f);
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    for (uint32 Slot = 0; Slot < VoiceCount; ++Slot)
     {
         FVoiceState& Voice = Voices[Slot];
         if (Voice.Buffer == nullptr || Voice.bEnded)
@@ -200,7 +206,7 @@ void FAudioMixer::Render(float* Out, uint32 Frames)
 void FAudioMixer::Advance(uint32 Frames)
 {
     PickUp();
-    for (uint32 Slot = 0; Slot < Audio::MaxVoices; ++Slot)
+    for (uint32 Slot = 0; Slot < VoiceCount; ++Slot)
     {
         AdvanceVoice(Voices[Slot], Slot, Frames);
     }

@@ -45,9 +45,12 @@ struct FVoiceParams
 };
 
 // Everything the game thread publishes at once, with the serial number of the publication.
+// Only Voices[0 .. Count) are read (the slots above Count are silent), so that a frame of a few
+// voices costs a few voices.
 struct FMixerParams
 {
     uint64 Serial = 0;
+    uint32 Count = 0;
     std::array<FVoiceParams, Audio::MaxVoices> Voices;
 };
 
@@ -106,8 +109,9 @@ private:
     uint8 Front = 1;
     std::atomic<uint8> Latest{2};
 
-    // Mixer thread only.
+    // Mixer thread only. Voices[0 .. VoiceCount) may play; those above are silent.
     std::array<FVoiceState, Audio::MaxVoices> Voices;
+    uint32 VoiceCount = 0;
     uint64 FramesPulled = 0;
     // Read by the game thread.
     std::array<std::atomic<uint32>, Audio::MaxVoices> EndedStartIds{};

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/RegularFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,32 @@ namespace
 FError Refused(std::string_view FileName, const FString& Why)
 {
     return {EErrorKind::Invalid, FString(FileName) + ": " + Why};
+}
+
+// Linear interpolation by a whole Factor: output frame F x i + k is input frame i blended k /
+// Factor of the way to frame i + 1 (the last frame held).
+void UpsampleAny(const float* In, uint64 InFrames, uint32 Channels, uint32 Factor, float* Out)
+{
+    for (uint64 Frame = 0; Frame < InFrames; ++Frame)
+    {
+        const uint64 Next = std::min(Frame + 1, InFrames - 1);
+        for (uint32 K = 0; K < Factor; ++K)
+        {
+            const float Blend = static_cast<float>(K) / static_cast<float>(Factor);
+            for (uint32 C = 0; C < Channels; ++C)
+            {
+                const float A = In[Frame * Channels + C];
+                const float B = In[Next * Channels + C];
+                *Out++ = A + (B - A) * Blend;
+            }
+        }
+    }
+}
+
+template <uint32 Channels, uint32 Factor>
+void Upsample(const float* In, uint64 InFrames, float* Out)
+{
+    UpsampleAny(In, InFrames, Channels, Factor, Out);
 }
 } // namespace
 
@@ -27,6 +54,27 @@ FSoundBuffer ResampleToMixRate(std::vector<float> Samples, uint32 Channels, uint
     const uint64 InFrames = Samples.size() / Channels;
     const uint64 OutFrames = (InFrames * SampleRate + Rate - 1) / Rate;
     Buffer.Samples.resize(OutFrames * Channels);
+    if (SampleRate % Rate == 0)
+    {
+        // A whole number of output frames per input frame (24, 16, 12, 8 kHz): the same blends
+        // as below, without a division per frame, the common cases with their sizes known.
+        const uint32 Factor = SampleRate / Rate;
+        const auto Run = [&]<uint32 C, uint32 F>()
+        { Upsample<C, F>(Samples.data(), InFrames, Buffer.Samples.data()); };
+        if (Channels == 1 && Factor == 2)
+        {
+            Run.template operator()<1, 2>();
+        }
+        else if (Channels == 2 && Factor == 2)
+        {
+            Run.template operator()<2, 2>();
+        }
+        else
+        {
+            UpsampleAny(Samples.data(), InFrames, Channels, Factor, Buffer.Samples.data());
+        }
+        return Buffer;
+    }
     const double Step = static_cast<double>(Rate) / SampleRate;
     for (uint64 Frame = 0; Frame < OutFrames; ++Frame)
     {
