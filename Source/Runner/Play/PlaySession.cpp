@@ -96,14 +96,19 @@ TResult<void> FPlaySession::Start()
         }
     }
     GetAudioEngine().Reset();
-    if (!Options.AudioOutPath.empty())
+    if (Options.AudioOutPath.empty())
     {
-        if (TResult<void> Opened = AudioOut.Open(Options.AudioOutPath); !Opened)
+        AudioOut = std::make_unique<FSilentAudioOutput>();
+    }
+    else
+    {
+        auto File = std::make_unique<FWavFileOutput>();
+        // A frame's block: at most a second (the longest time step) and the carried frame.
+        if (TResult<void> Opened = File->Open(Options.AudioOutPath, Audio::SampleRate + 1); !Opened)
         {
             return Opened;
         }
-        // A frame's block: at most a second (the longest time step).
-        AudioBlock.resize(static_cast<size_t>(Audio::SampleRate + 1) * Audio::OutputChannels);
+        AudioOut = std::move(File);
     }
     // Where this session reads and writes the user's ini files (the settings it saves go there),
     // and where the shipped defaults under them come from.
@@ -463,23 +468,17 @@ TResult<void> FPlaySession::PullAudio()
 {
     FAudioEngine& Engine = GetAudioEngine();
     Engine.Update();
-    const uint32 Block = Engine.TakeTickFrames(static_cast<double>(Options.DeltaSeconds));
-    if (!AudioOut.IsOpen())
-    {
-        Engine.GetMixer().Advance(Block);
-        return TResult<void>::Ok();
-    }
-    Engine.GetMixer().Render(AudioBlock.data(), Block);
-    return AudioOut.Write(AudioBlock.data(), Block);
+    return AudioOut->OnTick(Engine.GetMixer(),
+                            Engine.TakeTickFrames(static_cast<double>(Options.DeltaSeconds)));
 }
 
 TResult<void> FPlaySession::Finish()
 {
     FlushDiagnostics();
     TResult<void> Traced = Trace.Close();
-    if (AudioOut.IsOpen())
+    if (AudioOut)
     {
-        if (TResult<void> Closed = AudioOut.Close(); !Closed && Traced)
+        if (TResult<void> Closed = AudioOut->Close(); !Closed && Traced)
         {
             return Closed;
         }

@@ -26,7 +26,7 @@
 // naming the file; nothing is saved by the session itself. A save that fails (the game saves
 // settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
-#include "Engine/Audio/WavWriter.h"
+#include "Engine/Audio/AudioOutput.h"
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Diagnostics.h"
@@ -133,8 +133,7 @@ private:
     std::unique_ptr<FLevelScript> Script;
     std::unique_ptr<FPlayedLevel> Level;
     std::unique_ptr<FLevelAudio> Audio;
-    FWavWriter AudioOut;
-    std::vector<float> AudioBlock;
+    std::unique_ptr<IAudioOutput> AudioOut;
     // The current level's folder, or empty for the embedded levels.
     std::optional<std::filesystem::path> LevelFolder;
     std::optional<FString> PendingLevel;
