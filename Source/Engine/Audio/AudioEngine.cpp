@@ -211,6 +211,8 @@ uint32 FAudioEngine::TakeTickFrames(double Seconds)
 
 FAudioEngine& GetAudioEngine()
 {
-    static FAudioEngine Engine;
-    return Engine;
+    // Never destroyed: audio components stop their voices when the collector destroys them,
+    // which may happen after static destructors have run at exit.
+    static FAudioEngine* const Engine = new FAudioEngine;
+    return *Engine;
 }

@@ -1,6 +1,10 @@
 // Ogg Vorbis files, decoded with stb_vorbis (libstb-dev). stb_vorbis is third-party C compiled
-// inside this one file (StbVorbis.cpp holds its implementation, with its warnings silenced there
+// in a file of its own (StbVorbis.cpp holds its implementation, with its warnings silenced there
 // only); this file sees its declarations alone.
+//
+// The decoder works in a block of memory given to it (stb_vorbis_alloc) rather than through
+// malloc: its own allocations leak when a stream is refused half way through its headers, and
+// the block caps what a hostile file can make it take (MaxDecoderMemory).
 
 #include "Engine/Audio/SoundDecoder.h"
 
@@ -9,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Audio
 {
@@ -39,6 +44,11 @@ struct FCloseVorbis
 {
     void operator()(stb_vorbis* Vorbis) const { stb_vorbis_close(Vorbis); }
 };
+
+// The decoder's working memory: tried from the first size up, four times larger each time the
+// decoder says it is too small.
+constexpr size_t FirstDecoderMemory = 256u * 1024u;
+constexpr size_t MaxDecoderMemory = 16u * 1024u * 1024u;
 } // namespace
 
 TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view FileName)
@@ -49,9 +59,19 @@ TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view F
         return FError{EErrorKind::Limit, Name + ": the file is too large"};
     }
     int Error = 0;
-    std::unique_ptr<stb_vorbis, FCloseVorbis> Vorbis(
-        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(Bytes.data()),
-                               static_cast<int>(Bytes.size()), &Error, nullptr));
+    std::vector<char> Memory;
+    std::unique_ptr<stb_vorbis, FCloseVorbis> Vorbis;
+    for (size_t Size = FirstDecoderMemory; Size <= MaxDecoderMemory && !Vorbis; Size *= 4)
+    {
+        Memory.assign(Size, '\0');
+        stb_vorbis_alloc Block{Memory.data(), static_cast<int>(Memory.size())};
+        Vorbis.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(Bytes.data()),
+                                            static_cast<int>(Bytes.size()), &Error, &Block));
+        if (Error != VORBIS_outofmem)
+        {
+            break;
+        }
+    }
     if (!Vorbis)
     {
         return FError{EErrorKind::Invalid, Name + ": " + VorbisError(Error)};
