@@ -8,7 +8,8 @@
 //
 // A file that cannot be played is refused with a message naming it: not a sound file (a foreign
 // format), a header that is broken or cut short, a format or channel count not read here, a data
-// chunk that runs past the end of the file, samples that are not finite, and sounds longer than
+// chunk that runs past the end of the file, samples that are not finite (or float samples beyond
+// MaxFloatSample), and sounds longer than
 // MaxSoundSeconds or files larger than MaxSoundFileSize (Limit). Decoding allocates only the
 // buffer it returns (and the Vorbis decoder's own memory while it runs).
 
@@ -24,6 +25,9 @@ namespace Audio
 inline constexpr double MaxSoundSeconds = 300.0;
 // The largest sound file read (bytes).
 inline constexpr size_t MaxSoundFileSize = 64u * 1024u * 1024u;
+// The loudest float sample read (full scale is 1): louder ones are no sound but a broken file,
+// and within it resampling and mixing stay finite.
+inline constexpr float MaxFloatSample = 10000.f;
 // The sample rates a file may have (Hz).
 inline constexpr uint32 MinFileSampleRate = 8000;
 inline constexpr uint32 MaxFileSampleRate = 192000;

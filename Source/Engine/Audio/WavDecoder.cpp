@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -185,6 +186,13 @@ TResult<FSoundBuffer> DecodeWav(std::string_view Bytes, std::string_view FileNam
             if (!std::isfinite(Value))
             {
                 return Refused(FileName, "sample " + std::to_string(I) + " is not a finite number");
+            }
+            if (std::fabs(Value) > MaxFloatSample)
+            {
+                char Text[32];
+                std::snprintf(Text, sizeof(Text), "%g", static_cast<double>(Value));
+                return Refused(FileName, "sample " + std::to_string(I) + " is " + Text +
+                                             ": float samples may reach +-10000 (full scale is 1)");
             }
             Samples[I] = Value;
         }

@@ -229,6 +229,8 @@ TEST(SoundDecoder, BrokenAndForeignFilesAreRefusedWithTheirReason)
          "x.snd: its block align (3)"},
         {"a NaN sample", Riff(FmtChunk(Float) + DataChunk(Floats({0.f, std::nanf("")}))), EErrorKind::Invalid,
          "x.snd: sample 1 is not a finite number"},
+        {"a sample too loud to be sound", Riff(FmtChunk(Float) + DataChunk(Floats({3e38f, -3e38f}))),
+         EErrorKind::Invalid, "x.snd: sample 0 is 3e+38: float samples may reach +-10000 (full scale is 1)"},
         {"an Ogg page of garbage", "OggS" + FString(200, 'x'), EErrorKind::Invalid, "x.snd: "},
         {"an Ogg file cut in its headers", Ogg.substr(0, 100), EErrorKind::Invalid, "x.snd: "},
     };
