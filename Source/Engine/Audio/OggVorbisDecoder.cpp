@@ -31,6 +31,8 @@ FString VorbisError(int Code)
         return "the Vorbis stream uses a feature not read here (floor 0)";
     case VORBIS_too_many_channels:
         return "the Vorbis stream has more channels than the decoder reads";
+    case VORBIS_invalid_setup:
+        return "a broken Vorbis setup header";
     case VORBIS_missing_capture_pattern:
     case VORBIS_invalid_first_page:
     case VORBIS_invalid_stream_structure_version:
@@ -45,6 +47,42 @@ struct FCloseVorbis
     void operator()(stb_vorbis* Vorbis) const { stb_vorbis_close(Vorbis); }
 };
 
+// What is wrong with the Ogg pages of a file, or nothing: a file is a run of pages, each a 27-byte
+// header ("OggS", version 0, flags, granule, serial, sequence, checksum, segment count), its
+// segment table and its segments, the last page flagged as the stream's end. The decoder plays
+// whatever pages it has, so a file cut short is caught here.
+FString PageProblem(std::string_view Bytes)
+{
+    size_t At = 0;
+    bool bEnded = false;
+    while (At < Bytes.size())
+    {
+        if (Bytes.size() - At < 27 || Bytes.substr(At, 4) != "OggS")
+        {
+            return Bytes.size() - At < 27 ? "truncated: the file ends inside an Ogg page header"
+                                          : "not an Ogg stream at byte " + std::to_string(At);
+        }
+        const auto Flags = static_cast<uint8>(Bytes[At + 5]);
+        const auto Segments = static_cast<uint8>(Bytes[At + 26]);
+        if (Bytes.size() - At - 27 < Segments)
+        {
+            return "truncated: the file ends inside an Ogg page's segment table";
+        }
+        size_t Size = 27 + Segments;
+        for (size_t I = 0; I < Segments; ++I)
+        {
+            Size += static_cast<uint8>(Bytes[At + 27 + I]);
+        }
+        if (Size > Bytes.size() - At)
+        {
+            return "truncated: its last Ogg page is cut short";
+        }
+        bEnded = (Flags & 0x04) != 0;
+        At += Size;
+    }
+    return bEnded ? FString() : "truncated: the Ogg stream ends without its last page";
+}
+
 // The decoder's working memory: tried from the first size up, four times larger each time the
 // decoder says it is too small.
 constexpr size_t FirstDecoderMemory = 256u * 1024u;
@@ -57,6 +95,10 @@ TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view F
     if (Bytes.size() > static_cast<size_t>(INT32_MAX))
     {
         return FError{EErrorKind::Limit, Name + ": the file is too large"};
+    }
+    if (const FString Problem = PageProblem(Bytes); !Problem.empty())
+    {
+        return FError{EErrorKind::Invalid, Name + ": " + Problem};
     }
     int Error = 0;
     std::vector<char> Memory;

@@ -232,7 +232,12 @@ TEST(SoundDecoder, BrokenAndForeignFilesAreRefusedWithTheirReason)
         {"a sample too loud to be sound", Riff(FmtChunk(Float) + DataChunk(Floats({3e38f, -3e38f}))),
          EErrorKind::Invalid, "x.snd: sample 0 is 3e+38: float samples may reach +-10000 (full scale is 1)"},
         {"an Ogg page of garbage", "OggS" + FString(200, 'x'), EErrorKind::Invalid, "x.snd: "},
-        {"an Ogg file cut in its headers", Ogg.substr(0, 100), EErrorKind::Invalid, "x.snd: "},
+        {"an Ogg file cut in its headers", Ogg.substr(0, 100), EErrorKind::Invalid,
+         "x.snd: truncated: its last Ogg page is cut short"},
+        {"an Ogg file cut in its sound", Ogg.substr(0, Ogg.size() * 9 / 10), EErrorKind::Invalid,
+         "x.snd: truncated: its last Ogg page is cut short"},
+        {"an Ogg file with more after it", Ogg + FString(40, 'z'), EErrorKind::Invalid,
+         "x.snd: not an Ogg stream at byte"},
     };
     for (const FCase& Case : Cases)
     {
