@@ -65,7 +65,8 @@ FVoiceHandle FAudioEngine::PlaySound(const USoundWave& Sound, float VolumeMultip
 
 FAudioEngine::FVoice* FAudioEngine::Find(FVoiceHandle Voice)
 {
-    return Voice && Voice.Slot < Audio::MaxVoices && Voices[Voice.Slot].StartId == Voice.StartId
+    return Voice && Voice.Slot < Audio::MaxVoices && Voices[Voice.Slot].StartId == Voice.StartId &&
+                   !Voices[Voice.Slot].bStopping
                ? &Voices[Voice.Slot]
                : nullptr;
 }
@@ -84,9 +85,10 @@ void FAudioEngine::Free(uint32 Slot)
 
 void FAudioEngine::Stop(FVoiceHandle Voice)
 {
-    if (Find(Voice) != nullptr)
+    if (FVoice* Found = Find(Voice))
     {
-        Free(Voice.Slot);
+        // Faded out by the next pull's ramp; the slot is freed at the update after it.
+        Found->bStopping = true;
     }
 }
 
@@ -134,7 +136,7 @@ int32 FAudioEngine::GetPlayingCount() const
     int32 Count = 0;
     for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
-        Count += Voices[Slot].StartId != 0 ? 1 : 0;
+        Count += Voices[Slot].StartId != 0 && !Voices[Slot].bStopping ? 1 : 0;
     }
     return Count;
 }
@@ -149,7 +151,8 @@ void FAudioEngine::Update()
 {
     for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
     {
-        if (Voices[Slot].StartId != 0 && Mixer.HasEnded(Slot, Voices[Slot].StartId))
+        const FVoice& Voice = Voices[Slot];
+        if (Voice.StartId != 0 && (Mixer.HasEnded(Slot, Voice.StartId) || Voice.bFadedOut))
         {
             Free(Slot);
         }
@@ -167,6 +170,16 @@ void FAudioEngine::Update()
         if (Voice.StartId == 0)
         {
             Out = FVoiceParams();
+            continue;
+        }
+        if (Voice.bStopping)
+        {
+            // Gain 0, ramped: the stop never clicks.
+            Out.Buffer = Voice.Buffer.get();
+            Out.StartId = Voice.StartId;
+            Out.GainLeft = Out.GainRight = 0.f;
+            Out.bLooping = Voice.bLooping;
+            Voices[Slot].bFadedOut = true;
             continue;
         }
         float Gain = Voice.Volume;

@@ -16,8 +16,8 @@
 // first frame of the next tick's pull, ramped (Audio::GainRampFrames).
 //
 // Update allocates nothing; Play allocates nothing either (voice slots are fixed). A voice whose
-// sound ends, or that is stopped, frees its slot; the sound's samples are kept until the mixer
-// has picked up parameters that no longer name them.
+// sound ends frees its slot; one that is stopped fades out first. The sound's samples are kept
+// until the mixer has picked up parameters that no longer name them.
 
 #include "Engine/Audio/Attenuation.h"
 #include "Engine/Audio/AudioMixer.h"
@@ -63,11 +63,14 @@ public:
     FVoiceHandle Play(const FPlayRequest& Request);
     // A USoundWave with its own class, volume, looping and attenuation; VolumeMultiplier on top.
     FVoiceHandle PlaySound(const USoundWave& Sound, float VolumeMultiplier, const FVector* Location);
+    // The voice fades out over the next pull's first Audio::GainRampFrames frames (no click) and
+    // its slot is free from the update after; the handle is no longer playing at once.
     void Stop(FVoiceHandle Voice);
     void SetVolume(FVoiceHandle Voice, float Volume);
     void SetLocation(FVoiceHandle Voice, const FVector& Location);
     // Whether the voice still plays (false once it ended or was stopped).
     bool IsPlaying(FVoiceHandle Voice) const;
+    // Every voice at once, without a fade (a level that ends).
     void StopAll();
     // Stops every voice and starts counting tick frames afresh, so that a new session in the
     // same process renders as the first did.
@@ -96,6 +99,9 @@ private:
         bool bSpatial = false;
         FVector Location;
         FSoundAttenuation Attenuation;
+        // Stopped: published once more at gain 0 (the mixer ramps it down), then freed.
+        bool bStopping = false;
+        bool bFadedOut = false;
     };
     struct FRetired
     {

@@ -88,7 +88,8 @@ TEST_F(MixerTest, AParentClassScalesItsChildrenAndAClassAloneIsItsOwnVolume)
     Engine.Stop(Under);
     Engine.Play(Request(Constant(0.5f, 1.0), Alone));
     Mix = RenderTick(Engine, 480);
-    EXPECT_FLOAT_EQ(Mix[0], 0.5f * 0.8f);
+    // The stopped voice has faded out after its ramp.
+    EXPECT_FLOAT_EQ(Mix[2 * 479], 0.5f * 0.8f);
 
     // A grandparent counts too, and a parent at 0 silences the whole branch.
     USoundClass* Top = AddClass("/Game/Audio/Master", 0.5f);
@@ -226,6 +227,22 @@ TEST_F(MixerTest, ALoudSineKeepsARoundTopAndAQuietMixPassesBitForBit)
     EXPECT_EQ(Audio::SoftLimit(std::numeric_limits<float>::quiet_NaN()), 0.f);
 }
 
+TEST_F(MixerTest, AStoppedVoiceFadesOutOverTheRampInsteadOfCutting)
+{
+    const FVoiceHandle Voice = Engine.Play(Request(Constant(0.4f, 1.0)));
+    RenderTick(Engine, 800);
+    Engine.Stop(Voice);
+    EXPECT_FALSE(Engine.IsPlaying(Voice)) << "stopped at once for the caller";
+    const std::vector<float> Fade = RenderTick(Engine, 800);
+    for (uint32 Frame = 0; Frame < 800; ++Frame)
+    {
+        const float Gain = Frame < Audio::GainRampFrames ? 1.f - static_cast<float>(Frame + 1) / 240.f : 0.f;
+        ASSERT_NEAR(Fade[2 * Frame], 0.4f * Gain, 1e-6f) << "frame " << Frame;
+    }
+    RenderTick(Engine, 800);
+    EXPECT_EQ(Engine.GetPlayingCount(), 0);
+}
+
 TEST_F(MixerTest, AOneShotEndsFreesItsVoiceAndALoopStartsOver)
 {
     FPlayRequest Once = Request(Constant(0.25f, 0.01)); // 480 frames
@@ -262,6 +279,9 @@ TEST_F(MixerTest, EveryVoiceBusyRefusesTheNextAndStoppedSoundsFreeTheirSlots)
     EXPECT_FALSE(Engine.Play(Request(Tone)));
     Engine.Stop(Playing[17]);
     EXPECT_FALSE(Engine.IsPlaying(Playing[17]));
+    EXPECT_FALSE(Engine.Play(Request(Tone))) << "the stopped voice's slot is free once it has faded out";
+    RenderTick(Engine, 800);
+    RenderTick(Engine, 800);
     EXPECT_TRUE(Engine.Play(Request(Tone)));
     EXPECT_FALSE(Engine.Play(FPlayRequest())) << "no sound, no voice";
 }
