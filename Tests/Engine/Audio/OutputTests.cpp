@@ -87,3 +87,13 @@ TEST(AudioOutput, TheSilentOutputEndsOneShotsOnTheGameClock)
     Engine.Update();
     EXPECT_FALSE(Engine.IsPlaying(Voice)) << "960 frames are over after 1,600";
 }
+
+TEST(AudioOutput, AMachineWithoutADeviceIsWarnedAboutOnce)
+{
+    ::testing::internal::CaptureStderr();
+    const FSilentAudioOutput First("no audio device found");
+    const FSilentAudioOutput Second("no audio device found");
+    const FSilentAudioOutput Quiet;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "umbrix: no audio device (no audio device found): playing silently\n");
+}
