@@ -64,6 +64,10 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
                     "Write the per-frame state of every actor as CSV (units below)")
         ->check(NotEmpty);
     Command
+        .add_option("--audio-out", Play.AudioOutPath,
+                    "Render the mix offline into a WAV file (48 kHz float stereo, 48000 x DT frames a frame)")
+        ->check(NotEmpty);
+    Command
         .add_option_function<FString>(
             "--config-dir", [&Play](const FString& Dir) { Play.ConfigDir = Dir; },
             "Read and write the user's ini files in DIR (default: $XDG_CONFIG_HOME/umbrix or "

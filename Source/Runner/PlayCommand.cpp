@@ -34,6 +34,7 @@ constexpr std::chrono::seconds ProgressAfter{1};
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
 constexpr std::string_view ContactSheetFile = "contact sheet";
+constexpr std::string_view AudioFile = "audio file";
 
 int Fail(const FString& Message)
 {
@@ -168,7 +169,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     // after the play.
     const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
                                                                    {Options.PlotPath, PictureFile},
-                                                                   {Options.TimelineJsonPath, TimelineFile}};
+                                                                   {Options.TimelineJsonPath, TimelineFile},
+                                                                   {Options.AudioOutPath, AudioFile}};
     for (const auto& [Path, What] : Outputs)
     {
         if (!Path.empty())
@@ -233,6 +235,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
+    SessionOptions.AudioOutPath = Options.AudioOutPath;
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : Report;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();

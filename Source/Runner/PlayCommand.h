@@ -1,6 +1,7 @@
 #pragma once
 
-// `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--config-dir DIR]
+// `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--audio-out FILE.wav] [--config-dir
+// DIR]
 // [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB] [--no-nav-cache]`:
 // plays a level (the embedded default level without one) headless and prints its timeline as it
 // happens, then a summary. See README.md, "The umbrix command".
@@ -25,6 +26,8 @@ struct FPlayCommandOptions
     double Seconds = 40.0;
     float DeltaSeconds = 1.f / 60.f;
     FString TracePath;
+    // Empty: no offline render of the mix (--audio-out).
+    FString AudioOutPath;
     // None: the folder Runner/PlayConfigFolder.h chooses (a scratch folder for a headless play
     // of the embedded default level, else the per-user folder).
     std::optional<FString> ConfigDir;

@@ -27,7 +27,7 @@ using FConfigDirProvider = std::function<FString()>;
 using FSettingsProvider = std::function<UObject*()>;
 // What a built level made, by the level's names for its objects: the table world:openLevel
 // returns and a level script's `start` gets (`name`, `world`, `player`, `playerController`,
-// `gameMode`, and `actors`, `lifts`, `ai`, `controllers` keyed by name).
+// `gameMode`, and `actors`, `lifts`, `ai`, `controllers`, `sounds` keyed by name).
 struct FLevelObjects
 {
     using FNamed = std::vector<std::pair<FString, UObject*>>;
@@ -40,6 +40,8 @@ struct FLevelObjects
     FNamed Lifts;
     FNamed AI;
     FNamed Controllers;
+    // The level's sounds (SoundWave objects), for GameplayStatics.SpawnSound2D and the like.
+    FNamed Sounds;
 };
 
 // world:openLevel(Level): loads the level file Level (as the script wrote it) into World. The

@@ -624,6 +624,7 @@ void PushLevelTable(lua_State* L, const ScriptHooks::FLevelObjects& Level)
     SetNamedTable(L, "lifts", Level.Lifts);
     SetNamedTable(L, "ai", Level.AI);
     SetNamedTable(L, "controllers", Level.Controllers);
+    SetNamedTable(L, "sounds", Level.Sounds);
 }
 
 void AddMethods(FScriptState& State)

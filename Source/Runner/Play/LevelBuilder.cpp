@@ -6,6 +6,7 @@
 #include "Engine/AI/BehaviorTreeComponent.h"
 #include "Engine/AI/NavModifierVolume.h"
 #include "Engine/AI/RecastNavMesh.h"
+#include "Engine/Audio/SoundWave.h"
 #include "Engine/Core/TextFormatter.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -64,6 +65,13 @@ FPlayedLevel::~FPlayedLevel()
         if (USoundClass* Class = SoundClass.Get())
         {
             Class->MarkPendingKill();
+        }
+    }
+    for (const auto& Sound : Sounds)
+    {
+        if (USoundWave* Wave = Sound.second.Get())
+        {
+            Wave->MarkPendingKill();
         }
     }
 }
@@ -164,9 +172,14 @@ private:
         }
         // Sound classes join the main audio device as they are made, in file order.
         Played.SoundClasses.reserve(Played.SoundClasses.size() + Level.SoundClasses.size());
+        const size_t First = Played.SoundClasses.size();
         for (const FString& Path : Level.SoundClasses)
         {
             Played.SoundClasses.emplace_back(CreateSoundClass(Path));
+        }
+        for (const auto& [Child, Parent] : Level.SoundClassParents)
+        {
+            Played.SoundClasses[First + Child]->ParentClass = Played.SoundClasses[First + Parent].Get();
         }
         return TResult<void>::Ok();
     }

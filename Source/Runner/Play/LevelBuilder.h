@@ -30,6 +30,7 @@ class APawn;
 class APlayerController;
 class UBehaviorTree;
 class USoundClass;
+class USoundWave;
 class UWorld;
 
 // A lift with a Motion and how it moves.
@@ -86,6 +87,9 @@ public:
     std::vector<FPlayedActor> Actors;
     std::vector<FPlayedAI> AI;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
+    // The level's sounds by their level names, made when the level is played with its sound
+    // files (Runner/Play/LevelSounds.h); destroyed with the level.
+    std::vector<std::pair<FString, TWeakObjectPtr<USoundWave>>> Sounds;
     FLiftMotionTick LiftMotion;
     // How the level's navmesh was made (built, loaded from the cache, a cache file refused).
     FNavMeshBuildReport NavMeshBuild;

@@ -1,5 +1,6 @@
 #include "Runner/Play/PlaySession.h"
 
+#include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptHooks.h"
@@ -65,6 +66,8 @@ FPlaySession::~FPlaySession()
     }
     // The level's objects and script go before the state and its world.
     Script.reset();
+    Audio.reset();
+    GetAudioEngine().Reset();
     Level.reset();
     State.reset();
 }
@@ -93,6 +96,21 @@ TResult<void> FPlaySession::Start()
         {
             return Opened;
         }
+    }
+    GetAudioEngine().Reset();
+    if (Options.AudioOutPath.empty())
+    {
+        AudioOut = std::make_unique<FSilentAudioOutput>();
+    }
+    else
+    {
+        auto File = std::make_unique<FWavFileOutput>();
+        // A frame's block: at most a second (the longest time step) and the carried frame.
+        if (TResult<void> Opened = File->Open(Options.AudioOutPath, Audio::SampleRate + 1); !Opened)
+        {
+            return Opened;
+        }
+        AudioOut = std::move(File);
     }
     // Where this session reads and writes the user's ini files (the settings it saves go there),
     // and where the shipped defaults under them come from.
@@ -220,6 +238,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     {
         return Read;
     }
+    TResult<FLevelSoundBuffers> SoundBuffers = LoadLevelSoundFiles(Description, LevelFolder);
+    if (!SoundBuffers)
+    {
+        return SoundBuffers.GetError();
+    }
     if (Options.ScriptFile && LevelNames.empty())
     {
         // --script: the first level runs another file in place of its own script.
@@ -259,6 +282,8 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         return Applied.GetError();
     }
     Level = std::move(Applied.GetValue());
+    Audio = std::make_unique<FLevelAudio>(*Level, Description, std::move(SoundBuffers.GetValue()),
+                                          GetAudioEngine());
     LevelNames.push_back(Level->Name);
     const auto Count = [](size_t N, const char* One, const char* Many)
     { return std::to_string(N) + " " + (N == 1 ? One : Many); };
@@ -420,6 +445,9 @@ TResult<void> FPlaySession::ChangeLevel()
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
+            // The sounds of a level end with it (those its script started too).
+            Audio.reset();
+            GetAudioEngine().StopAll();
             Level.reset();
             State->NewWorld();
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
@@ -434,6 +462,10 @@ TResult<void> FPlaySession::Step()
     if (FScriptState::IsInterruptRequested())
     {
         return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
+    }
+    if (TResult<void> Pulled = PullAudio(); !Pulled)
+    {
+        return Pulled;
     }
     if (Script)
     {
@@ -452,6 +484,10 @@ TResult<void> FPlaySession::Step()
     ++Frames;
     ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
+    if (Audio)
+    {
+        Audio->AfterFrame(Options.DeltaSeconds);
+    }
     FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (Recording)
@@ -472,8 +508,24 @@ TResult<void> FPlaySession::Step()
     return TResult<void>::Ok();
 }
 
+TResult<void> FPlaySession::PullAudio()
+{
+    FAudioEngine& Engine = GetAudioEngine();
+    Engine.Update();
+    return AudioOut->OnTick(Engine.GetMixer(),
+                            Engine.TakeTickFrames(static_cast<double>(Options.DeltaSeconds)));
+}
+
 TResult<void> FPlaySession::Finish()
 {
     FlushDiagnostics();
-    return Trace.Close();
+    TResult<void> Traced = Trace.Close();
+    if (AudioOut)
+    {
+        if (TResult<void> Closed = AudioOut->Close(); !Closed && Traced)
+        {
+            return Closed;
+        }
+    }
+    return Traced;
 }
