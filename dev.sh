@@ -108,7 +108,9 @@ case "$mode" in
         ;;
     fuzz)
         seconds=${1:-60}
-        targets=(FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue FuzzScriptCall)
+        # The targets Fuzz/CMakeLists.txt makes, one a line (written when the build is configured).
+        cmake --preset asan >&2
+        mapfile -t targets < build-asan/fuzzers.txt
         build asan "${targets[@]}"
         # New inputs go to build-asan/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
         # a crashing input is written to build-asan/Crashes/ and stops the run.
