@@ -35,10 +35,7 @@ CHECKED_FILES = ("CMakeLists.txt", "CMakePresets.json", "README.md", "dev.sh", "
 SOURCE_ROOTS = ("Engine/", "UmbrixGame/", "Runner/")
 
 # ---- Paths being added right now (the platform layer). Remove an entry once its folder exists.
-PENDING = (
-    "Source/Engine/Platform/",
-    "Source/Engine/Render/",
-)
+PENDING = ()
 # ----
 
 PLACEHOLDER = re.compile(r"[<>*?{}$]|\.\.\.")
