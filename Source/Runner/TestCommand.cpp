@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Utf8.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Runner/Interrupt.h"
 #include "Runner/ScriptCommand.h"
 #include "Runner/ScriptWarnings.h"
@@ -575,7 +576,7 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
             lua_setglobal(L, "_UMBRIX_TEST_CASE");
             lua_pop(L, 3);
 
-            State.NewWorld();
+            ScriptWorld::NewWorld(State);
             Run.bInCase = true;
             Run.Failures.clear();
             const FClock::time_point Start = FClock::now();

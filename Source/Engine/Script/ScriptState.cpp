@@ -3,13 +3,12 @@
 #include "Engine/Object/Package.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptExtension.h"
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptSandbox.h"
 #include "Engine/Script/ScriptValue.h"
-#include "Engine/Script/ScriptWorld.h"
-#include "Engine/World/World.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -217,7 +216,7 @@ int RaisePendingError(lua_State* L, FScriptState& State)
 
 namespace
 {
-FScriptStateOptions TrustedWithWorld(UWorld* World)
+FScriptStateOptions TrustedWithWorld(UObject* World)
 {
     FScriptStateOptions Options;
     Options.World = World;
@@ -225,7 +224,7 @@ FScriptStateOptions TrustedWithWorld(UWorld* World)
 }
 } // namespace
 
-FScriptState::FScriptState(UWorld* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
+FScriptState::FScriptState(UObject* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
 
 FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOptions)
 {
@@ -251,17 +250,10 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it.
     InstallHandOn(L);
     ScriptObject::Install(L);
-    if (Options.World != nullptr)
-    {
-        World = Options.World;
-    }
-    else
-    {
-        World = NewObject<UWorld>(GetTransientPackage());
-        bOwnsWorld = true;
-    }
-    ScriptLibrary::Install(L, GetWorld());
-    ScriptWorld::AddMethods(*this);
+    World = Options.World;
+    ScriptLibrary::Install(L, World.Get());
+    // The world facade, where linked, makes a world when Options has none (ScriptExtension.h).
+    ScriptExtensions::InstallAll(*this);
 }
 
 FScriptState::~FScriptState()
@@ -402,19 +394,17 @@ FScriptCallScope::~FScriptCallScope()
     --State.CallDepth;
 }
 
-UWorld* FScriptState::GetWorld() const
+UObject* FScriptState::GetWorldObject() const
 {
-    return static_cast<UWorld*>(World.Get());
+    return World.Get();
 }
 
-UWorld* FScriptState::NewWorld()
+void FScriptState::SetWorldObject(UObject* Fresh, bool bOwned)
 {
     DestroyWorld();
-    UWorld* Fresh = NewObject<UWorld>(GetTransientPackage());
     World = Fresh;
-    bOwnsWorld = true;
+    bOwnsWorld = bOwned;
     ScriptLibrary::SetCurrentWorld(RunningThread, Fresh);
-    return Fresh;
 }
 
 void FScriptState::DestroyWorld()
