@@ -18,6 +18,12 @@
 
 using namespace NavPortals;
 
+namespace
+{
+// Threads take crossings this many at a time.
+constexpr size_t CrossingBatch = 16;
+} // namespace
+
 bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQuery, const FAreaCosts& Costs,
                             int32 MaxCorridor, int32 ThreadCount)
 {
@@ -38,15 +44,13 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     FEdgeRoom Room;
     LayOutSearches(InMesh, Tables.Polygons, Tables.Crossings, Tables.Searches, Room);
 
-    // Threads take crossings a batch at a time (SearchAndCompact). Chosen, one per core, but at
-    // least a few hundred crossings per thread: on smaller graphs starting threads costs more than
-    // it saves.
-    constexpr size_t Batch = 16;
+    // Threads: chosen, one per core, but at least a few hundred crossings per thread: on smaller
+    // graphs starting threads costs more than it saves.
     const size_t Count = Tables.Crossings.Nodes.size();
-    const size_t Threads =
-        ThreadCount > 0
-            ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1, (Count + Batch - 1) / Batch)
-            : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::max<size_t>(1, Count / 256));
+    const size_t Threads = ThreadCount > 0 ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1,
+                                                                (Count + CrossingBatch - 1) / CrossingBatch)
+                                           : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                                                std::max<size_t>(1, Count / 256));
     SearchAndCompact(Threads, Room);
     // Only the searches read the slots.
     Tables.Crossings.ExitSlot = {};
@@ -58,7 +62,6 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
 
 void FNavPortalGraph::SearchAndCompact(size_t Threads, FEdgeRoom& Room)
 {
-    constexpr size_t Batch = 16;
     const FMeshTables View{*Mesh, Tables.Costs, Tables.Polygons, Tables.Links, Tables.Crossings};
     const size_t Count = Tables.Crossings.Nodes.size();
     // Every thread searches crossings, then one compacts the edges while the others wait, then all
@@ -72,19 +75,20 @@ void FNavPortalGraph::SearchAndCompact(size_t Threads, FEdgeRoom& Room)
         Started.wait();
         {
             FTileSearch Scratch = MakeTileSearch(View);
-            for (size_t First = NextSearch.fetch_add(Batch); First < Count;
-                 First = NextSearch.fetch_add(Batch))
+            for (size_t First = NextSearch.fetch_add(CrossingBatch); First < Count;
+                 First = NextSearch.fetch_add(CrossingBatch))
             {
-                for (size_t N = First; N < std::min(First + Batch, Count); ++N)
+                for (size_t N = First; N < std::min(First + CrossingBatch, Count); ++N)
                 {
                     SearchCrossing(View, Scratch, N, Tables.Searches, Room);
                 }
             }
         }
         Searched->arrive_and_wait();
-        for (size_t First = NextRun.fetch_add(Batch); First < Count; First = NextRun.fetch_add(Batch))
+        for (size_t First = NextRun.fetch_add(CrossingBatch); First < Count;
+             First = NextRun.fetch_add(CrossingBatch))
         {
-            WriteEdgeRuns(View, Tables.Searches, First, std::min(First + Batch, Count), Tables.Edges);
+            WriteEdgeRuns(View, Tables.Searches, First, std::min(First + CrossingBatch, Count), Tables.Edges);
         }
     };
     TArray<std::thread> Pool;
