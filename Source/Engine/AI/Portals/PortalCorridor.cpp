@@ -55,7 +55,10 @@ bool SearchCrossings(const dtNavMesh& Mesh, const FGraphTables& Tables, FCorrido
     NodeHeap.clear();
     const float MinCost = Tables.Costs.MinCost;
     const auto Estimate = [&](const float* Pos) { return Distance(Pos, EndPos) * MinCost * EstimateWeight; };
+    // Inline in the search's loops, whatever the inliner would weigh (called from three places;
+    // left out of line it cost some 6% of the corridor search's instructions).
     const auto Reach = [&](int32 Node, float Cost, int32 Parent, const float* Pos)
+        __attribute__((always_inline))
     {
         FCorridorSearch::FNodeState& State = Search.NodeStates[static_cast<size_t>(Node)];
         if (State.Stamp >= Seen)
