@@ -2,8 +2,8 @@
 
 #include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
 #include "Runner/ConfinedPath.h"

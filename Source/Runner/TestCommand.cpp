@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Utf8.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Runner/Interrupt.h"
 #include "Runner/ScriptCommand.h"
 #include "Runner/ScriptWarnings.h"
@@ -878,7 +879,7 @@ int RunTestWorker(const FString& File, const FString& ResultsPath, const FTestSe
             }
             WriteRecord(Results, {{"started", true}, {"name", Name}, {"line", Line}});
 
-            State.NewWorld();
+            ScriptWorld::NewWorld(State);
             Run.bInCase = true;
             Run.Failures.clear();
             Run.Skipped.reset();

@@ -3,6 +3,7 @@
 #include "Engine/Object/Package.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptExtension.h"
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
@@ -10,8 +11,6 @@
 #include "Engine/Script/ScriptSandbox.h"
 #include "Engine/Script/ScriptTableLoops.h"
 #include "Engine/Script/ScriptValue.h"
-#include "Engine/Script/ScriptWorld.h"
-#include "Engine/World/World.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,7 +151,7 @@ int RaisePendingError(lua_State* L, FScriptState& State)
 
 namespace
 {
-FScriptStateOptions TrustedWithWorld(UWorld* World)
+FScriptStateOptions TrustedWithWorld(UObject* World)
 {
     FScriptStateOptions Options;
     Options.World = World;
@@ -160,7 +159,7 @@ FScriptStateOptions TrustedWithWorld(UWorld* World)
 }
 } // namespace
 
-FScriptState::FScriptState(UWorld* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
+FScriptState::FScriptState(UObject* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
 
 FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOptions)
 {
@@ -193,17 +192,10 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     ScriptPatterns::Install(L);
     ScriptTableLoops::Install(L);
     ScriptObject::Install(L);
-    if (Options.World != nullptr)
-    {
-        World = Options.World;
-    }
-    else
-    {
-        World = NewObject<UWorld>(GetTransientPackage());
-        bOwnsWorld = true;
-    }
-    ScriptLibrary::Install(L, GetWorld());
-    ScriptWorld::AddMethods(*this);
+    World = Options.World;
+    ScriptLibrary::Install(L, World.Get());
+    // The world facade, where linked, makes a world when Options has none (ScriptExtension.h).
+    ScriptExtensions::InstallAll(*this);
 }
 
 FScriptState::~FScriptState()
@@ -359,19 +351,17 @@ FScriptCallScope::~FScriptCallScope()
     --State.CallDepth;
 }
 
-UWorld* FScriptState::GetWorld() const
+UObject* FScriptState::GetWorldObject() const
 {
-    return static_cast<UWorld*>(World.Get());
+    return World.Get();
 }
 
-UWorld* FScriptState::NewWorld()
+void FScriptState::SetWorldObject(UObject* Fresh, bool bOwned)
 {
     DestroyWorld();
-    UWorld* Fresh = NewObject<UWorld>(GetTransientPackage());
     World = Fresh;
-    bOwnsWorld = true;
+    bOwnsWorld = bOwned;
     ScriptLibrary::SetCurrentWorld(RunningThread, Fresh);
-    return Fresh;
 }
 
 void FScriptState::DestroyWorld()

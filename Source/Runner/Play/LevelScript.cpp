@@ -7,7 +7,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
-#include "Engine/Script/ScriptWorld.h"
+#include "Engine/ScriptWorld/ScriptWorld.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 

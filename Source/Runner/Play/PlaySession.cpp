@@ -3,8 +3,9 @@
 #include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptChunk.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Engine/Settings/EngineSettings.h"
 #include "Engine/Settings/GameUserSettings.h"
 #include "Engine/Settings/GameViewport.h"
@@ -74,7 +75,7 @@ FPlaySession::~FPlaySession()
 
 UWorld* FPlaySession::GetWorld() const
 {
-    return State ? State->GetWorld() : nullptr;
+    return State ? ScriptWorld::GetWorld(*State) : nullptr;
 }
 
 double FPlaySession::GetGameSeconds() const
@@ -276,7 +277,7 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     FApplyLevelOptions ApplyOptions;
     ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
+    FApplyLevelResult Applied = ApplyLevel(ScriptWorld::GetWorld(*State), Description, ApplyOptions);
     if (!Applied)
     {
         return Applied.GetError();
@@ -449,7 +450,7 @@ TResult<void> FPlaySession::ChangeLevel()
             Audio.reset();
             GetAudioEngine().StopAll();
             Level.reset();
-            State->NewWorld();
+            ScriptWorld::NewWorld(*State);
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
                          {Timeline.Intern(From), Timeline.Intern(Path)});
             Entered = EnterLevel(Path);
@@ -474,7 +475,7 @@ TResult<void> FPlaySession::Step()
             return Updated;
         }
     }
-    UWorld* World = State->GetWorld();
+    UWorld* World = ScriptWorld::GetWorld(*State);
     World->Tick(Options.DeltaSeconds);
     if (State->HasPendingError())
     {

@@ -1,4 +1,4 @@
-#include "Engine/Script/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
 
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Settings/EngineSettings.h"

@@ -1,4 +1,4 @@
-#include "Engine/Script/ScriptWorld.h"
+#include "Engine/ScriptWorld/ScriptWorld.h"
 
 #include "Engine/AI/NavArea.h"
 #include "Engine/AI/NavModifierVolume.h"
@@ -10,10 +10,10 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/Script/ScriptEntry.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptOptions.h"
 #include "Engine/Script/ScriptValue.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
 #include "Engine/World/BoxComponent.h"
 #include "Engine/World/World.h"
 

@@ -10,7 +10,8 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Input/InputSettings.h"
 #include "Engine/Input/PlayerInput.h"
-#include "Engine/Script/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Engine/World/BoxComponent.h"
 #include "Engine/World/World.h"
 #include "ScriptTestContext.h"
@@ -46,7 +47,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    UWorld* World() const { return State->GetWorld(); }
+    UWorld* World() const { return ScriptWorld::GetWorld(*State); }
     // Each chunk fails on its first line with a message containing Message.
     void ExpectAllFail(std::initializer_list<FErrorCase> Cases)
     {
