@@ -25,7 +25,7 @@ TEST(ConfigFile, WritesBackExactlyWhatItRead)
     const FConfigSection* Second = File.FindSection("second");
     ASSERT_NE(Second, nullptr) << "section names ignore case";
     ASSERT_NE(Second->FindValue("KEY"), nullptr);
-    EXPECT_EQ(Second->FindValue("KEY")->Value, "spaced value");
+    EXPECT_EQ(Second->FindValue("KEY")->GetValue(), "spaced value");
 }
 
 TEST(ConfigFile, MalformedLinesAreReportedWithTheirLineAndKept)
@@ -76,7 +76,7 @@ TEST(ConfigFile, ArrayLinesAddRemoveAndClear)
     std::vector<std::string> Values;
     for (const FConfigLine* Line : File.FindSection("S")->FindArray("L"))
     {
-        Values.push_back(Line->Value);
+        Values.emplace_back(Line->GetValue());
     }
     EXPECT_EQ(Values, (std::vector<std::string>{"c", "e"}));
 }
