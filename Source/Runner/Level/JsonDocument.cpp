@@ -533,9 +533,17 @@ bool FJsonDocument::Parse(std::string_view InText)
     {
         return false;
     }
-    // Level text holds about one value per 6 to 8 bytes; reserving address space costs nothing
-    // until it is used.
-    Nodes.reserve(InText.size() / 6 + 16);
+    // Every node (a value or a key) but the first follows a '[', '{', ',' or ':'. Counted
+    // anywhere, in strings too, they bound the nodes from above, near their real number (a level
+    // of long strings has far fewer nodes than bytes), so the nodes are allocated once and never
+    // moved, at the cost of one quick pass over the text.
+    size_t Bound = 1;
+    for (const char C : InText)
+    {
+        Bound += static_cast<size_t>(C == ',') + static_cast<size_t>(C == ':') +
+                 static_cast<size_t>(C == '[') + static_cast<size_t>(C == '{');
+    }
+    Nodes.reserve(Bound);
     FJsonParser Parser(*this, InText);
     if (!Parser.Run())
     {
