@@ -548,11 +548,22 @@ bool FJsonDocument::Parse(std::string_view InText)
         }
         return Table;
     }();
-    size_t Bound = 1;
-    for (const char C : InText)
+    // Four sums, so that the lookups do not wait on one another.
+    const auto* const Bytes = reinterpret_cast<const uint8*>(InText.data());
+    size_t Sum0 = 1, Sum1 = 0, Sum2 = 0, Sum3 = 0;
+    size_t At = 0;
+    for (; At + 4 <= InText.size(); At += 4)
     {
-        Bound += Separates[static_cast<uint8>(C)];
+        Sum0 += Separates[Bytes[At]];
+        Sum1 += Separates[Bytes[At + 1]];
+        Sum2 += Separates[Bytes[At + 2]];
+        Sum3 += Separates[Bytes[At + 3]];
     }
+    for (; At < InText.size(); ++At)
+    {
+        Sum0 += Separates[Bytes[At]];
+    }
+    const size_t Bound = Sum0 + Sum1 + Sum2 + Sum3;
     Nodes.reserve(Bound);
     FJsonParser Parser(*this, InText);
     if (!Parser.Run())

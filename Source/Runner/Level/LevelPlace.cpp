@@ -2,6 +2,8 @@
 
 #include "Runner/Level/LevelJson.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 
 std::shared_ptr<const FLevelPlaces> FLevelPlaces::Literal(FString Text)
@@ -18,11 +20,15 @@ FLevelPlaces::FSpan FLevelPlaces::Keep(std::string_view Part)
     {
         Recent.resize(RecentParts);
     }
-    uint64 Hash = 14695981039346656037ull; // FNV-1a
-    for (const char C : Part)
+    // Parts that repeat differ from others in their size or their last bytes ("/actors/12",
+    // "/class"), so those are hashed: a miss only keeps the part again.
+    uint64 Last = 0;
+    const size_t Tail = std::min<size_t>(Part.size(), sizeof(Last));
+    if (Tail > 0)
     {
-        Hash = (Hash ^ static_cast<uint8>(C)) * 1099511628211ull;
+        std::memcpy(&Last, Part.data() + Part.size() - Tail, Tail);
     }
+    const uint64 Hash = ((Last ^ Part.size()) * 0x9E3779B97F4A7C15ull) >> 32;
     FSpan& Slot = Recent[Hash & (RecentParts - 1)];
     if (std::string_view(Pointers).substr(Slot.Start, Slot.Size) == Part)
     {
