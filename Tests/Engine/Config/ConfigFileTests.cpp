@@ -93,6 +93,33 @@ TEST(ConfigFile, ReplacingAKeyKeepsItsPlaceAndCommentsOutWhatItsOwnerCannotRead)
                              "!Empty=ClearArray\n");
 }
 
+// Lines are views into the file's text and into the text a section owns: moving the file, and
+// sections moving as the file grows, must leave every line reading what it did.
+TEST(ConfigFile, LinesReadTheSameAfterTheFileMovesAndGrows)
+{
+    FConfigResult Report;
+    FConfigFile File = FConfigFile::Parse("[S]\r\n  +L = a \r\nK=short\r\n", "F.ini", Report);
+    File.FindSection("S")->SetValue("Added", "a value longer than any small string buffer");
+    std::string Expected =
+        "[S]\r\n  +L = a \r\nK=short\r\nAdded=a value longer than any small string buffer\r\n";
+    for (int I = 0; I < 100; ++I)
+    {
+        const std::string Name = "T" + std::to_string(I);
+        File.FindOrAddSection(Name).SetArray("L", {"v" + std::to_string(I)});
+        Expected += "\r\n[" + Name + "]\r\n+L=v" + std::to_string(I) + "\r\n";
+    }
+    const FConfigFile Moved = std::move(File);
+    const FConfigSection* S = Moved.FindSection("S");
+    ASSERT_NE(S, nullptr);
+    ASSERT_EQ(S->FindArray("L").size(), 1u);
+    EXPECT_EQ(S->FindArray("L")[0]->GetKey(), "L") << "the key without its prefix and blanks";
+    EXPECT_EQ(S->FindArray("L")[0]->GetValue(), "a");
+    EXPECT_EQ(S->FindValue("added")->GetValue(), "a value longer than any small string buffer");
+    EXPECT_EQ(Moved.FindSection("t99")->FindArray("L")[0]->GetValue(), "v99");
+    EXPECT_EQ(Moved.FindSection("T7")->Name, "T7");
+    EXPECT_EQ(Moved.ToText(), Expected);
+}
+
 TEST(ConfigFile, DuplicateSectionsMerge)
 {
     FConfigResult Report;
