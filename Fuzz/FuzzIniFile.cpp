@@ -35,16 +35,16 @@ FModel Read(const FConfigFile& File)
             {
                 continue;
             }
-            FKeyValues& K = Keys[StringUtil::ToLowerCopy(Line.Key)];
-            if (const FConfigLine* Value = Section.FindValue(Line.Key))
+            FKeyValues& K = Keys[StringUtil::ToLowerCopy(Line.GetKey())];
+            if (const FConfigLine* Value = Section.FindValue(Line.GetKey()))
             {
                 K.bHasValue = true;
-                K.Value = Value->Value;
+                K.Value = Value->GetValue();
             }
             K.Elements.clear();
-            for (const FConfigLine* Element : Section.FindArray(Line.Key))
+            for (const FConfigLine* Element : Section.FindArray(Line.GetKey()))
             {
-                K.Elements.push_back(Element->Value);
+                K.Elements.emplace_back(Element->GetValue());
             }
             K.bPlainOnly = K.bPlainOnly && Line.Prefix == 0;
         }

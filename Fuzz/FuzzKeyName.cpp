@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Fuzz::Check(Section != nullptr && Section->FindArray("ActionMappings").size() == 1,
                     "the binding is one line");
         Fuzz::Check(Section->FindValue("After") != nullptr, "the next line is still its own");
-        Fuzz::Check(Section->FindArray("ActionMappings")[0]->Value == Text, "the line holds the text");
+        Fuzz::Check(Section->FindArray("ActionMappings")[0]->GetValue() == Text, "the line holds the text");
         Fuzz::FValue Back(*Property);
         Fuzz::Check(PropertyText::Read(*Property, Back.Get(), Text).IsOk(), "the key reads back");
         Fuzz::Check(Property->Identical(Value, Back.Get()), "the key reads back exactly");

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include <malloc.h>
+
 // glibc's allocator under its own names: what the definitions below forward to.
 extern "C"
 {
@@ -18,6 +20,33 @@ namespace
 {
 std::atomic<std::uint64_t> GAllocations{0};
 std::atomic<AllocationCounter::FHook> GHook{nullptr};
+std::atomic<std::int64_t> GHeld{0};
+std::atomic<std::int64_t> GPeak{0};
+
+// The heap a block takes: its usable size and glibc's size word before it.
+std::int64_t BlockBytes(void* Block)
+{
+    return Block == nullptr ? 0 : static_cast<std::int64_t>(malloc_usable_size(Block) + sizeof(std::size_t));
+}
+
+void Held(void* Block)
+{
+    if (Block == nullptr)
+    {
+        return;
+    }
+    const std::int64_t Bytes = BlockBytes(Block);
+    const std::int64_t Now = GHeld.fetch_add(Bytes, std::memory_order_relaxed) + Bytes;
+    std::int64_t Peak = GPeak.load(std::memory_order_relaxed);
+    while (Now > Peak && !GPeak.compare_exchange_weak(Peak, Now, std::memory_order_relaxed))
+    {
+    }
+}
+
+void Released(void* Block)
+{
+    GHeld.fetch_sub(BlockBytes(Block), std::memory_order_relaxed);
+}
 
 void CountOne()
 {
@@ -34,6 +63,21 @@ std::uint64_t AllocationCounter::Count()
     return GAllocations.load(std::memory_order_relaxed);
 }
 
+std::int64_t AllocationCounter::HeldBytes()
+{
+    return GHeld.load(std::memory_order_relaxed);
+}
+
+std::int64_t AllocationCounter::PeakBytes()
+{
+    return GPeak.load(std::memory_order_relaxed);
+}
+
+void AllocationCounter::ResetPeak()
+{
+    GPeak.store(GHeld.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void AllocationCounter::SetHook(FHook Hook)
 {
     GHook.store(Hook, std::memory_order_relaxed);
@@ -44,13 +88,17 @@ extern "C"
     void* malloc(std::size_t Size)
     {
         CountOne();
-        return __libc_malloc(Size);
+        void* Block = __libc_malloc(Size);
+        Held(Block);
+        return Block;
     }
 
     void* calloc(std::size_t Count, std::size_t Size)
     {
         CountOne();
-        return __libc_calloc(Count, Size);
+        void* Block = __libc_calloc(Count, Size);
+        Held(Block);
+        return Block;
     }
 
     void* realloc(void* Block, std::size_t Size)
@@ -60,24 +108,37 @@ extern "C"
         {
             CountOne();
         }
-        return __libc_realloc(Block, Size);
+        const std::int64_t Before = BlockBytes(Block);
+        void* Moved = __libc_realloc(Block, Size);
+        // A failed realloc keeps the old block; realloc(Block, 0) frees it.
+        if (Moved != nullptr || Size == 0)
+        {
+            GHeld.fetch_sub(Before, std::memory_order_relaxed);
+            Held(Moved);
+        }
+        return Moved;
     }
 
     void free(void* Block)
     {
+        Released(Block);
         __libc_free(Block);
     }
 
     void* memalign(std::size_t Alignment, std::size_t Size)
     {
         CountOne();
-        return __libc_memalign(Alignment, Size);
+        void* Block = __libc_memalign(Alignment, Size);
+        Held(Block);
+        return Block;
     }
 
     void* aligned_alloc(std::size_t Alignment, std::size_t Size)
     {
         CountOne();
-        return __libc_memalign(Alignment, Size);
+        void* Block = __libc_memalign(Alignment, Size);
+        Held(Block);
+        return Block;
     }
 
     int posix_memalign(void** Out, std::size_t Alignment, std::size_t Size)
@@ -88,6 +149,7 @@ extern "C"
         }
         CountOne();
         void* Block = __libc_memalign(Alignment, Size);
+        Held(Block);
         if (Block == nullptr && Size != 0)
         {
             return ENOMEM;

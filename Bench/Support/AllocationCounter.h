@@ -4,6 +4,10 @@
 // the aligned allocators and free for the whole program (forwarding to glibc's own), so it sees
 // C, C++ (operator new allocates through malloc), Lua's allocator and every library's
 // allocations alike. Link it into a benchmark program only.
+//
+// It also keeps the bytes held in heap blocks, and their peak: each block counts its usable size
+// (malloc_usable_size) plus the word of bookkeeping glibc keeps before it, so the figures are
+// what the blocks take of the heap, rounding included.
 
 #include <cstdint>
 
@@ -12,6 +16,13 @@ namespace AllocationCounter
 // Allocations (malloc, calloc, aligned allocations, and realloc calls that allocate) made by
 // every thread since the program started.
 std::uint64_t Count();
+
+// Bytes held in blocks allocated since the program started and not freed (every thread).
+std::int64_t HeldBytes();
+// The most HeldBytes() has been since the last ResetPeak (or the program's start).
+std::int64_t PeakBytes();
+// Starts a new peak at what is held now.
+void ResetPeak();
 
 // Called on every counted allocation, on the allocating thread, before the allocation is made
 // (null: none). A hook must not allocate through malloc unless it guards against its own
@@ -28,5 +39,18 @@ public:
 
 private:
     std::uint64_t Start;
+};
+
+// The peak of the bytes a stretch of code held above what was held before it: construct
+// before, read PeakAbove() after. Single-threaded use: it restarts the process-wide peak.
+class FPeakScope
+{
+public:
+    FPeakScope() : Start(HeldBytes()) { ResetPeak(); }
+    std::int64_t PeakAbove() const { return PeakBytes() - Start; }
+    std::int64_t HeldAbove() const { return HeldBytes() - Start; }
+
+private:
+    std::int64_t Start;
 };
 } // namespace AllocationCounter

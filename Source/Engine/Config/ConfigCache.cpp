@@ -139,7 +139,7 @@ bool FConfigCache::GetString(FName ConfigName, std::string_view Section, std::st
     {
         return false;
     }
-    OutValue = Entry.Line->Value;
+    OutValue = Entry.Line->GetValue();
     return true;
 }
 
@@ -301,7 +301,7 @@ std::vector<FString> MergeArray(const FConfigEdit& Edit, const std::vector<FStri
 
 // The file's value of one key or element as the owner would write it, or nothing when the owner
 // cannot read it (such a line is kept as a comment by SetValue and SetArray, not merged).
-std::optional<FString> AsOwnerWrites(const FConfigEdit& Edit, const FString& Value)
+std::optional<FString> AsOwnerWrites(const FConfigEdit& Edit, std::string_view Value)
 {
     if (Edit.Rewrite)
     {
@@ -309,7 +309,7 @@ std::optional<FString> AsOwnerWrites(const FConfigEdit& Edit, const FString& Val
     }
     if (!Edit.Accepts || Edit.Accepts(Value))
     {
-        return Value;
+        return FString(Value);
     }
     return std::nullopt;
 }
@@ -328,13 +328,14 @@ std::vector<FString> MergeWithFile(const FConfigEdit& Edit, const FConfigSection
             return Edit.Values;
         }
         const FConfigLine* Line = Now->FindValue(Edit.Key);
-        std::optional<FString> Theirs = Line != nullptr ? AsOwnerWrites(Edit, Line->Value) : std::nullopt;
+        std::optional<FString> Theirs =
+            Line != nullptr ? AsOwnerWrites(Edit, Line->GetValue()) : std::nullopt;
         return Theirs ? std::vector<FString>{std::move(*Theirs)} : Edit.Values;
     }
     std::vector<FString> File;
     for (const FConfigLine* Line : Now->FindArray(Edit.Key))
     {
-        if (std::optional<FString> Element = AsOwnerWrites(Edit, Line->Value))
+        if (std::optional<FString> Element = AsOwnerWrites(Edit, Line->GetValue()))
         {
             File.push_back(std::move(*Element));
         }
@@ -395,7 +396,7 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
             }
         }
     }
-    const FString Text = File.ToText();
+    FString Text = File.ToText();
     if (Text.size() > FConfigFile::MaxFileSize)
     {
         // Written, it would be refused by the next load, and the user's settings with it.
@@ -413,7 +414,8 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
         // leave the same values on disk. It is left as it is, and counts as written; what killed
         // writes left beside it is still cleared, as a write would.
         AtomicFile::RemoveStaleTemporaries(Path);
-        Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
+        FConfigResult Ignored; // reported when the file was first read
+        Layers(ConfigName).User = FConfigFile::ParseOwned(std::move(Text), Path, Ignored);
         return Result;
     }
     Result = WriteFileAtomically(Path, Text);
@@ -421,7 +423,8 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
     {
         // What was written is what this process now reads; parse messages were reported when the
         // file was first read.
-        Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
+        FConfigResult Ignored;
+        Layers(ConfigName).User = FConfigFile::ParseOwned(std::move(Text), Path, Ignored);
     }
     return Result;
 }

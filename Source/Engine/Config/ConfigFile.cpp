@@ -17,26 +17,37 @@ bool KeyEquals(std::string_view A, std::string_view B)
     return StringUtil::EqualsIgnoreCase(A, B);
 }
 
-FConfigLine MakeVerbatim(std::string_view Raw, int32 LineNumber)
+// The blanks StringUtil::Trim removes.
+bool IsBlank(char C)
 {
-    FConfigLine Line;
-    Line.Raw = FString(Raw);
-    Line.LineNumber = LineNumber;
-    return Line;
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
-
-FConfigLine MakeEntry(char Prefix, std::string_view Key, std::string_view Value)
-{
-    FConfigLine Line;
-    Line.Kind = FConfigLine::EKind::Entry;
-    Line.Prefix = Prefix;
-    Line.Key = FString(Key);
-    Line.Value = FString(Value);
-    Line.Raw = FConfigLine::ComposeEntry(Prefix, Key, Value);
-    return Line;
-}
-
 } // namespace
+
+std::string_view FConfigLine::GetKey() const
+{
+    if (!IsEntry())
+    {
+        return {};
+    }
+    // The key starts after the line's leading blanks, then its prefix and the blanks after it.
+    size_t Begin = 0;
+    const auto SkipBlanks = [&]
+    {
+        while (Begin < Size && IsBlank(Text[Begin]))
+        {
+            ++Begin;
+        }
+    };
+    SkipBlanks();
+    if (Prefix != 0 && Begin < Size)
+    {
+        ++Begin;
+        SkipBlanks();
+    }
+    // Within the line even for a key this process composed with blanks of its own.
+    return ToText().substr(Begin, KeySize);
+}
 
 FString FConfigLine::ComposeEntry(char Prefix, std::string_view Key, std::string_view Value)
 {
@@ -58,7 +69,7 @@ const FConfigLine* FConfigSection::FindValue(std::string_view Key) const
     const FConfigLine* Found = nullptr;
     for (const FConfigLine& Line : Lines)
     {
-        if (Line.IsEntry() && Line.Prefix == 0 && KeyEquals(Line.Key, Key))
+        if (Line.IsEntry() && Line.Prefix == 0 && KeyEquals(Line.GetKey(), Key))
         {
             Found = &Line;
         }
@@ -69,7 +80,8 @@ const FConfigLine* FConfigSection::FindValue(std::string_view Key) const
 bool FConfigSection::HasKey(std::string_view Key) const
 {
     return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const FConfigLine& Line) { return Line.IsEntry() && KeyEquals(Line.Key, Key); });
+                       [&](const FConfigLine& Line)
+                       { return Line.IsEntry() && KeyEquals(Line.GetKey(), Key); });
 }
 
 std::vector<const FConfigLine*> FConfigSection::FindArray(std::string_view Key) const
@@ -77,7 +89,7 @@ std::vector<const FConfigLine*> FConfigSection::FindArray(std::string_view Key) 
     std::vector<const FConfigLine*> Elements;
     for (const FConfigLine& Line : Lines)
     {
-        if (!Line.IsEntry() || !KeyEquals(Line.Key, Key))
+        if (!Line.IsEntry() || !KeyEquals(Line.GetKey(), Key))
         {
             continue;
         }
@@ -87,7 +99,7 @@ std::vector<const FConfigLine*> FConfigSection::FindArray(std::string_view Key) 
             Elements.clear();
             break;
         case '-':
-            std::erase_if(Elements, [&](const FConfigLine* E) { return E->Value == Line.Value; });
+            std::erase_if(Elements, [&](const FConfigLine* E) { return E->GetValue() == Line.GetValue(); });
             break;
         default:
             Elements.push_back(&Line);
@@ -104,7 +116,7 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
     Kept.reserve(Lines.size());
     for (FConfigLine& Line : Lines)
     {
-        if (!Line.IsEntry() || !KeyEquals(Line.Key, Key))
+        if (!Line.IsEntry() || !KeyEquals(Line.GetKey(), Key))
         {
             Kept.push_back(std::move(Line));
             continue;
@@ -115,10 +127,11 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
         }
         // Clear and remove markers carry no value of their own to check.
         const bool bCarriesValue = Line.Prefix == 0 || Line.Prefix == '+';
-        if (bCarriesValue && Accepts && !Accepts(Line.Value))
+        if (bCarriesValue && Accepts && !Accepts(Line.GetValue()))
         {
-            FConfigLine Comment =
-                MakeVerbatim("; unreadable, kept for reference: " + Line.Raw, Line.LineNumber);
+            FString CommentText = "; unreadable, kept for reference: ";
+            CommentText += Line.ToText();
+            FConfigLine Comment(Own(std::move(CommentText)), Line.LineNumber);
             Comment.bCrLf = Line.bCrLf;
             Kept.push_back(std::move(Comment));
             ++InsertAt;
@@ -130,7 +143,7 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
         // At the end of the section, before the blank lines that separate it from the next one.
         InsertAt = Lines.size();
         while (InsertAt > 0 && !Lines[InsertAt - 1].IsEntry() &&
-               StringUtil::Trim(Lines[InsertAt - 1].Raw).empty())
+               StringUtil::Trim(Lines[InsertAt - 1].ToText()).empty())
         {
             --InsertAt;
         }
@@ -138,13 +151,24 @@ size_t FConfigSection::RemoveKey(std::string_view Key, const FAccepts& Accepts)
     return InsertAt;
 }
 
+std::string_view FConfigSection::Own(FString Text)
+{
+    return OwnedText.emplace_front(std::move(Text));
+}
+
+FConfigLine FConfigSection::NewEntry(char Prefix, std::string_view Key, std::string_view Value)
+{
+    FConfigLine Line(Own(FConfigLine::ComposeEntry(Prefix, Key, Value)), 0);
+    Line.MakeEntry(Prefix, Key.size(), (Prefix != 0 ? 1 : 0) + Key.size() + 1, Value.size());
+    // Added lines end like the section's header: a CRLF file stays CRLF.
+    Line.bCrLf = Header.bCrLf;
+    return Line;
+}
+
 void FConfigSection::SetValue(std::string_view Key, std::string_view Value, const FAccepts& Accepts)
 {
     const size_t At = RemoveKey(Key, Accepts);
-    FConfigLine Entry = MakeEntry(0, Key, Value);
-    // Added lines end like the section's header: a CRLF file stays CRLF.
-    Entry.bCrLf = Header.bCrLf;
-    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::move(Entry));
+    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), NewEntry(0, Key, Value));
 }
 
 void FConfigSection::SetArray(std::string_view Key, const std::vector<FString>& Values,
@@ -152,17 +176,14 @@ void FConfigSection::SetArray(std::string_view Key, const std::vector<FString>& 
 {
     const size_t At = RemoveKey(Key, Accepts);
     std::vector<FConfigLine> New;
+    New.reserve(std::max<size_t>(Values.size(), 1));
     if (Values.empty())
     {
-        New.push_back(MakeEntry('!', Key, "ClearArray"));
+        New.push_back(NewEntry('!', Key, "ClearArray"));
     }
     for (const FString& V : Values)
     {
-        New.push_back(MakeEntry('+', Key, V));
-    }
-    for (FConfigLine& Line : New)
-    {
-        Line.bCrLf = Header.bCrLf;
+        New.push_back(NewEntry('+', Key, V));
     }
     Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::make_move_iterator(New.begin()),
                  std::make_move_iterator(New.end()));
@@ -178,9 +199,16 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName)
 
 FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, FConfigResult& Report)
 {
+    return ParseOwned(FString(Text), FileName, Report);
+}
+
+FConfigFile FConfigFile::ParseOwned(FString OwnedText, const FString& FileName, FConfigResult& Report)
+{
     constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     FConfigFile File;
     File.FileName = FileName;
+    File.Text = std::make_unique<const FString>(std::move(OwnedText));
+    std::string_view Text = *File.Text;
     while (Text.starts_with(ByteOrderMark))
     {
         Text.remove_prefix(ByteOrderMark.size());
@@ -209,18 +237,18 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
         std::string_view Raw = Text.substr(0, End);
         Text.remove_prefix(End == std::string_view::npos ? Text.size() : End + 1);
         ++LineNumber;
-        FConfigLine Line;
-        Line.LineNumber = LineNumber;
+        bool bCrLf = false;
         if (Raw.ends_with('\r'))
         {
             Raw.remove_suffix(1);
-            Line.bCrLf = true;
+            bCrLf = true;
         }
         else if (End == std::string_view::npos)
         {
-            Line.bCrLf = File.bCrLfByDefault; // the last line had no break of its own
+            bCrLf = File.bCrLfByDefault; // the last line had no break of its own
         }
-        Line.Raw = FString(Raw);
+        FConfigLine Line(Raw, LineNumber);
+        Line.bCrLf = bCrLf;
         std::vector<FConfigLine>& Into = Current == nullptr ? File.Preamble
                                          : bBrokenHeader    ? Current->Unreadable
                                                             : Current->Lines;
@@ -253,7 +281,6 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
                 continue;
             }
             Current = &File.AddSection(Name, std::move(Line));
-            Current->LineNumber = LineNumber;
             // Room for the lines up to the next header at once: grown line by line, a section's
             // list would hold up to twice its lines (and three times while it moves).
             const size_t SectionEnd = Text.starts_with('[') ? 0 : Text.find("\n[");
@@ -299,10 +326,9 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
             Into.push_back(std::move(Line));
             continue;
         }
-        Line.Kind = FConfigLine::EKind::Entry;
-        Line.Prefix = Prefix;
-        Line.Key = FString(Key);
-        Line.Value = FString(StringUtil::Trim(Trimmed.substr(Equals + 1)));
+        const std::string_view Value = StringUtil::Trim(Trimmed.substr(Equals + 1));
+        Line.MakeEntry(Prefix, Key.size(), Value.empty() ? 0 : static_cast<size_t>(Value.data() - Raw.data()),
+                       Value.size());
         Into.push_back(std::move(Line));
     }
     return File;
@@ -354,7 +380,7 @@ FConfigFile FConfigFile::Load(const FString& Path, FConfigResult& Report)
         Report.Warn(Path, 0, "is not a text file (it holds NUL bytes); not read, and never written over");
         return File;
     }
-    return Parse(Text, Path, Report);
+    return ParseOwned(std::move(Text), Path, Report);
 }
 
 const FConfigSection* FConfigFile::FindSection(std::string_view Name) const
@@ -407,17 +433,10 @@ FConfigSection& FConfigFile::AddSection(std::string_view Name, FConfigLine Heade
 {
     ReserveSectionIndex(Sections.size() + 1);
     FConfigSection& Section = Sections.emplace_back();
-    Section.Name = FString(Name);
+    Section.Name = Name;
     Section.Header = std::move(Header);
     SectionSlots[FindSlot(Section.Name)] = static_cast<uint32>(Sections.size());
     return Section;
-}
-
-FConfigLine FConfigFile::MakeLine(std::string_view Raw) const
-{
-    FConfigLine Line = MakeVerbatim(Raw, 0);
-    Line.bCrLf = bCrLfByDefault;
-    return Line;
 }
 
 FConfigSection& FConfigFile::FindOrAddSection(std::string_view Name)
@@ -432,9 +451,16 @@ FConfigSection& FConfigFile::FindOrAddSection(std::string_view Name)
                                                                                : Sections.back().Lines;
     if (!Previous.empty() && !StringUtil::Trim(Previous.back().ToText()).empty())
     {
-        Previous.push_back(MakeLine(""));
+        FConfigLine& Blank = Previous.emplace_back("", 0);
+        Blank.bCrLf = bCrLfByDefault;
     }
-    return AddSection(Name, MakeLine("[" + FString(Name) + "]"));
+    FConfigSection& Section = AddSection(Name, FConfigLine());
+    const std::string_view HeaderText = Section.Own("[" + FString(Name) + "]");
+    Section.Header = FConfigLine(HeaderText, 0);
+    Section.Header.bCrLf = bCrLfByDefault;
+    // The index found the section by the Name given; it now names it by its own copy.
+    Section.Name = HeaderText.substr(1, Name.size());
+    return Section;
 }
 
 FString FConfigFile::ToText() const

@@ -45,7 +45,8 @@ void LoadDynamicArray(const FArrayProperty& Property, void* ArrayPtr, FName Conf
     {
         const int32 Index = Array.Num();
         Array.Resize(Index + 1);
-        if (const TResult<void> Read = PropertyText::Read(Inner, Array.GetRawPtr(Index), Entry.Line->Value);
+        if (const TResult<void> Read =
+                PropertyText::Read(Inner, Array.GetRawPtr(Index), Entry.Line->GetValue());
             !Read)
         {
             Array.RemoveAt(Index);
@@ -247,7 +248,7 @@ FConfigResult LoadConfig(UObject& Object, FName ConfigName, const FString& Secti
                     continue;
                 }
                 if (const TResult<void> Read =
-                        PropertyText::Read(P, P.ContainerPtrToValuePtr(&Object, I), Entry.Line->Value);
+                        PropertyText::Read(P, P.ContainerPtrToValuePtr(&Object, I), Entry.Line->GetValue());
                     !Read)
                 {
                     Result.Warn(*Entry.File, Entry.Line->LineNumber,

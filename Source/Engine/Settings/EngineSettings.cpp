@@ -55,15 +55,15 @@ UClass* FindGameUserSettingsClass(FConfigResult& Report)
     Report.Append(FConfigCache::Get().GetLoadReport("Engine"));
     const FConfigEntryRef Entry =
         FConfigCache::Get().FindValue("Engine", EngineSection, GameUserSettingsClassKey);
-    if (Entry.Line == nullptr || Entry.Line->Value.empty())
+    if (Entry.Line == nullptr || Entry.Line->GetValue().empty())
     {
         return Base;
     }
-    UClass* Named = Registry::FindClass(Entry.Line->Value);
+    UClass* Named = Registry::FindClass(Entry.Line->GetValue());
     if (Named == nullptr || !Named->IsChildOf(Base) || Named->GetClassConstructor() == nullptr)
     {
         Report.Warn(*Entry.File, Entry.Line->LineNumber,
-                    FString(GameUserSettingsClassKey) + ": '" + Entry.Line->Value +
+                    FString(GameUserSettingsClassKey) + ": '" + FString(Entry.Line->GetValue()) +
                         "' is no user settings class; using " + Base->GetPathName());
         return Base;
     }

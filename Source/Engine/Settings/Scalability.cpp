@@ -135,7 +135,7 @@ FConfigResult LoadState(FName ConfigName)
             continue;
         }
         int32 Value = Variables()[I]->GetInt();
-        if (const TResult<void> Read = PropertyText::Read(Int, &Value, Entry.Line->Value))
+        if (const TResult<void> Read = PropertyText::Read(Int, &Value, Entry.Line->GetValue()))
         {
             Variables()[I]->Set(Value);
         }

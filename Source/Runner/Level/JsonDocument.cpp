@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -533,9 +534,37 @@ bool FJsonDocument::Parse(std::string_view InText)
     {
         return false;
     }
-    // Level text holds about one value per 6 to 8 bytes; reserving address space costs nothing
-    // until it is used.
-    Nodes.reserve(InText.size() / 6 + 16);
+    // Every node (a value or a key) but the first follows a '[', '{', ',' or ':'. Counted
+    // anywhere, in strings too, they bound the nodes from above, near their real number (a level
+    // of long strings has far fewer nodes than bytes), so the nodes are allocated once and never
+    // moved, at the cost of one quick pass over the text.
+    // (By a table: a loop of byte compares is three times slower where it is not vectorised.)
+    static constexpr std::array<uint8, 256> Separates = []
+    {
+        std::array<uint8, 256> Table{};
+        for (const char C : {',', ':', '[', '{'})
+        {
+            Table[static_cast<uint8>(C)] = 1;
+        }
+        return Table;
+    }();
+    // Four sums, so that the lookups do not wait on one another.
+    const auto* const Bytes = reinterpret_cast<const uint8*>(InText.data());
+    size_t Sum0 = 1, Sum1 = 0, Sum2 = 0, Sum3 = 0;
+    size_t At = 0;
+    for (; At + 4 <= InText.size(); At += 4)
+    {
+        Sum0 += Separates[Bytes[At]];
+        Sum1 += Separates[Bytes[At + 1]];
+        Sum2 += Separates[Bytes[At + 2]];
+        Sum3 += Separates[Bytes[At + 3]];
+    }
+    for (; At < InText.size(); ++At)
+    {
+        Sum0 += Separates[Bytes[At]];
+    }
+    const size_t Bound = Sum0 + Sum1 + Sum2 + Sum3;
+    Nodes.reserve(Bound);
     FJsonParser Parser(*this, InText);
     if (!Parser.Run())
     {

@@ -2,26 +2,79 @@
 
 #include "Runner/Level/LevelJson.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
+
+std::shared_ptr<const FLevelPlaces> FLevelPlaces::Literal(FString Text)
+{
+    auto Places = std::make_shared<FLevelPlaces>(std::move(Text));
+    Places->bLiteral = true;
+    return Places;
+}
+
+FLevelPlaces::FSpan FLevelPlaces::Keep(std::string_view Part)
+{
+    constexpr size_t RecentParts = 64; // a power of two
+    if (Recent.empty())
+    {
+        Recent.resize(RecentParts);
+    }
+    // Parts that repeat differ from others in their size or their last bytes ("/actors/12",
+    // "/class"), so those are hashed: a miss only keeps the part again.
+    uint64 Last = 0;
+    const size_t Tail = std::min<size_t>(Part.size(), sizeof(Last));
+    if (Tail > 0)
+    {
+        std::memcpy(&Last, Part.data() + Part.size() - Tail, Tail);
+    }
+    const uint64 Hash = ((Last ^ Part.size()) * 0x9E3779B97F4A7C15ull) >> 32;
+    FSpan& Slot = Recent[Hash & (RecentParts - 1)];
+    if (std::string_view(Pointers).substr(Slot.Start, Slot.Size) == Part)
+    {
+        return Slot;
+    }
+    // A level file has at most 16 MiB, so lines, columns and its pointers' text fit 32 bits.
+    Slot = {static_cast<uint32>(Pointers.size()), static_cast<uint32>(Part.size())};
+    Pointers += Part;
+    return Slot;
+}
 
 uint32 FLevelPlaces::Add(size_t Line, size_t Column, std::initializer_list<std::string_view> Parts)
 {
-    const size_t Start = Pointers.size();
-    for (const std::string_view Part : Parts)
+    FEntry Entry{static_cast<uint32>(Line), static_cast<uint32>(Column), {}, {}};
+    if (Parts.size() > 0)
     {
-        Pointers += Part;
+        Entry.Head = Keep(*Parts.begin());
     }
-    // A level file has at most 16 MiB, so lines, columns and its pointers' text fit 32 bits.
-    Entries.push_back({static_cast<uint32>(Line), static_cast<uint32>(Column), static_cast<uint32>(Start),
-                       static_cast<uint32>(Pointers.size() - Start)});
+    if (Parts.size() == 2)
+    {
+        Entry.Tail = Keep(*(Parts.begin() + 1));
+    }
+    else if (Parts.size() > 2)
+    {
+        Scratch.clear();
+        for (auto Part = Parts.begin() + 1; Part != Parts.end(); ++Part)
+        {
+            Scratch += *Part;
+        }
+        Entry.Tail = Keep(Scratch);
+    }
+    Entries.push_back(Entry);
     return static_cast<uint32>(Entries.size() - 1);
 }
 
 FString FLevelPlaces::Text(uint32 Index) const
 {
+    if (bLiteral)
+    {
+        return FileName;
+    }
     const FEntry& Entry = Entries[Index];
-    return LevelJson::FormatPosition(FileName, Entry.Line, Entry.Column) +
-           Pointers.substr(Entry.PointerStart, Entry.PointerSize);
+    FString Out = LevelJson::FormatPosition(FileName, Entry.Line, Entry.Column);
+    Out += std::string_view(Pointers).substr(Entry.Head.Start, Entry.Head.Size);
+    Out += std::string_view(Pointers).substr(Entry.Tail.Start, Entry.Tail.Size);
+    return Out;
 }
 
 std::ostream& operator<<(std::ostream& Out, const FLevelPlace& Place)

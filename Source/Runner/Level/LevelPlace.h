@@ -14,29 +14,45 @@
 #include <string_view>
 #include <vector>
 
-// The places of one level file: its name, and every place's line, column and JSON pointer, the
-// pointers kept end to end in one string.
+// The places of one level file: its name, and every place's line, column and JSON pointer. A
+// pointer is kept as its first part (the entry's own, "/actors/12") and the rest ("/class"), and
+// a part the same as a recent one is kept once: a level of 100k actors repeats its tails and
+// gives an entry's places one after another.
 class FLevelPlaces
 {
 public:
     explicit FLevelPlaces(FString InFileName) : FileName(std::move(InFileName)) {}
+    // Places of their own text, made in code rather than read from a file.
+    static std::shared_ptr<const FLevelPlaces> Literal(FString Text);
 
     // Adds a place whose pointer is the concatenation of Parts; returns its index.
     uint32 Add(size_t Line, size_t Column, std::initializer_list<std::string_view> Parts);
-    // "FileName:line:column: /pointer".
+    // "FileName:line:column: /pointer" (a literal's text).
     FString Text(uint32 Index) const;
 
 private:
+    struct FSpan
+    {
+        uint32 Start = 0; // in Pointers
+        uint32 Size = 0;
+    };
     struct FEntry
     {
         uint32 Line;
         uint32 Column;
-        uint32 PointerStart; // in Pointers
-        uint32 PointerSize;
+        FSpan Head;
+        FSpan Tail;
     };
+    // A span of Pointers holding Part: a recent one that holds it, else Part appended.
+    FSpan Keep(std::string_view Part);
+
     FString FileName;
     std::vector<FEntry> Entries;
     FString Pointers;
+    // The spans of recent parts, by a hash of their text (empty until the first Add).
+    std::vector<FSpan> Recent;
+    FString Scratch; // a tail of several parts, joined
+    bool bLiteral = false;
 };
 
 class FLevelPlace
@@ -44,14 +60,14 @@ class FLevelPlace
 public:
     FLevelPlace() = default;
     // A place given as its text (made in code, not read from a file).
-    FLevelPlace(FString InText) : Literal(std::move(InText)) {}
-    FLevelPlace(const char* InText) : Literal(InText) {}
+    FLevelPlace(FString InText) : Places(FLevelPlaces::Literal(std::move(InText))) {}
+    FLevelPlace(const char* InText) : FLevelPlace(FString(InText)) {}
     FLevelPlace(std::shared_ptr<const FLevelPlaces> InPlaces, uint32 InIndex)
         : Places(std::move(InPlaces)), Index(InIndex)
     {
     }
 
-    FString ToString() const { return Places ? Places->Text(Index) : Literal; }
+    FString ToString() const { return Places ? Places->Text(Index) : FString(); }
 
     // The place, then more of a message: Place + ": unknown class".
     friend FString operator+(const FLevelPlace& Place, std::string_view More)
@@ -67,7 +83,7 @@ public:
     friend std::ostream& operator<<(std::ostream& Out, const FLevelPlace& Place);
 
 private:
+    // A place is this small (24 bytes) because a big level has hundreds of thousands.
     std::shared_ptr<const FLevelPlaces> Places;
     uint32 Index = 0;
-    FString Literal;
 };

@@ -25,7 +25,7 @@ TEST(ConfigFile, WritesBackExactlyWhatItRead)
     const FConfigSection* Second = File.FindSection("second");
     ASSERT_NE(Second, nullptr) << "section names ignore case";
     ASSERT_NE(Second->FindValue("KEY"), nullptr);
-    EXPECT_EQ(Second->FindValue("KEY")->Value, "spaced value");
+    EXPECT_EQ(Second->FindValue("KEY")->GetValue(), "spaced value");
 }
 
 TEST(ConfigFile, MalformedLinesAreReportedWithTheirLineAndKept)
@@ -76,7 +76,7 @@ TEST(ConfigFile, ArrayLinesAddRemoveAndClear)
     std::vector<std::string> Values;
     for (const FConfigLine* Line : File.FindSection("S")->FindArray("L"))
     {
-        Values.push_back(Line->Value);
+        Values.emplace_back(Line->GetValue());
     }
     EXPECT_EQ(Values, (std::vector<std::string>{"c", "e"}));
 }
@@ -91,6 +91,33 @@ TEST(ConfigFile, ReplacingAKeyKeepsItsPlaceAndCommentsOutWhatItsOwnerCannotRead)
     S.SetArray("Empty", {});
     EXPECT_EQ(File.ToText(), "[S]\nA=1\n; unreadable, kept for reference: N=oops\nN=5\nB=2\n+L=x\n+L=y\n"
                              "!Empty=ClearArray\n");
+}
+
+// Lines are views into the file's text and into the text a section owns: moving the file, and
+// sections moving as the file grows, must leave every line reading what it did.
+TEST(ConfigFile, LinesReadTheSameAfterTheFileMovesAndGrows)
+{
+    FConfigResult Report;
+    FConfigFile File = FConfigFile::Parse("[S]\r\n  +L = a \r\nK=short\r\n", "F.ini", Report);
+    File.FindSection("S")->SetValue("Added", "a value longer than any small string buffer");
+    std::string Expected =
+        "[S]\r\n  +L = a \r\nK=short\r\nAdded=a value longer than any small string buffer\r\n";
+    for (int I = 0; I < 100; ++I)
+    {
+        const std::string Name = "T" + std::to_string(I);
+        File.FindOrAddSection(Name).SetArray("L", {"v" + std::to_string(I)});
+        Expected += "\r\n[" + Name + "]\r\n+L=v" + std::to_string(I) + "\r\n";
+    }
+    const FConfigFile Moved = std::move(File);
+    const FConfigSection* S = Moved.FindSection("S");
+    ASSERT_NE(S, nullptr);
+    ASSERT_EQ(S->FindArray("L").size(), 1u);
+    EXPECT_EQ(S->FindArray("L")[0]->GetKey(), "L") << "the key without its prefix and blanks";
+    EXPECT_EQ(S->FindArray("L")[0]->GetValue(), "a");
+    EXPECT_EQ(S->FindValue("added")->GetValue(), "a value longer than any small string buffer");
+    EXPECT_EQ(Moved.FindSection("t99")->FindArray("L")[0]->GetValue(), "v99");
+    EXPECT_EQ(Moved.FindSection("T7")->Name, "T7");
+    EXPECT_EQ(Moved.ToText(), Expected);
 }
 
 TEST(ConfigFile, DuplicateSectionsMerge)

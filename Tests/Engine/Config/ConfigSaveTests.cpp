@@ -358,8 +358,9 @@ TEST_F(ConfigSaveTest, AKillDuringSavesLeavesTheOldOrTheNewFile)
         ASSERT_NE(S, nullptr);
         ASSERT_NE(S->FindValue("Writer"), nullptr);
         ASSERT_NE(S->FindValue("WriterPadding"), nullptr);
-        EXPECT_EQ(S->FindValue("WriterPadding")->Value.size(), 64u * 1024u) << "a whole file, never a part";
-        LastSeen = std::stoll(S->FindValue("Writer")->Value);
+        EXPECT_EQ(S->FindValue("WriterPadding")->GetValue().size(), 64u * 1024u)
+            << "a whole file, never a part";
+        LastSeen = std::stoll(FString(S->FindValue("Writer")->GetValue()));
         EXPECT_GE(LastSeen, 1);
     }
 }

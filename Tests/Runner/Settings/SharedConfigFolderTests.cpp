@@ -67,7 +67,7 @@ FString ValueOf(const fs::path& File, const char* Section, const char* Key)
     const FConfigFile Config = FConfigFile::Load(File.string(), Report);
     const FConfigSection* S = Config.FindSection(Section);
     const FConfigLine* Line = S != nullptr ? S->FindValue(Key) : nullptr;
-    return Line != nullptr ? Line->Value : "(missing)";
+    return Line != nullptr ? FString(Line->GetValue()) : "(missing)";
 }
 
 // The key of the first mapping of Action in the user's Input.ini.
@@ -83,9 +83,10 @@ FString FirstKeyOf(const fs::path& File, const std::string& Action)
     const std::string Prefix = "(ActionName=\"" + Action + "\",Key=";
     for (const FConfigLine* Line : S->FindArray("ActionMappings"))
     {
-        if (Line->Value.rfind(Prefix, 0) == 0)
+        const std::string_view Value = Line->GetValue();
+        if (Value.starts_with(Prefix))
         {
-            return Line->Value.substr(Prefix.size(), Line->Value.find(',', Prefix.size()) - Prefix.size());
+            return FString(Value.substr(Prefix.size(), Value.find(',', Prefix.size()) - Prefix.size()));
         }
     }
     return "(unbound)";
