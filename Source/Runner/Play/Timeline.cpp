@@ -252,6 +252,7 @@ FString FTimeline::FormatDetails(const FTimelineEntry& Entry) const
                                    : std::snprintf(Piece, sizeof(Piece), "%*llx", Width, Int);
             break;
         case 'v':
+        case 'r':
             Length = std::snprintf(Piece, sizeof(Piece), "(%.1f, %.1f, %.1f)", Arg.X, Arg.Y, Arg.Z);
             break;
         case 's':

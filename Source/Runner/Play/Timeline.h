@@ -13,6 +13,7 @@
 // extremes worth knowing.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 
 #include <array>
@@ -85,33 +86,56 @@ struct FTimelineLabel
     uint32 Index = 0;
 };
 
-// One argument of an event's pattern. Its conversion in the pattern says how it is printed:
-// %f, %d, %x (with flags, width and precision) a number; %s a label or a literal word (a string
-// literal, which must outlive the timeline); %v a vector, as "(X, Y, Z)" with one decimal.
+// One value of an event, with its fixed name (snake_case, unique within the event: the key of
+// the JSON lines, TimelineJson.h), given where the event is made. Its conversion in the pattern
+// says how it is printed: %f, %d, %x (with flags, width and precision) a number; %s a label or
+// a literal word (a string literal, which must outlive the timeline); %v a vector, as
+// "(X, Y, Z)" with one decimal; %r a rotator, as "(Pitch, Yaw, Roll)" with one decimal.
 struct FTimelineArg
 {
     enum class EType : uint8
     {
         Number,
         Vector,
+        Rotator,
         Label,
         Literal,
     };
     template <typename T>
-    requires std::is_arithmetic_v<T> FTimelineArg(T Value)
-        : Type(EType::Number), X(static_cast<double>(Value))
+    requires std::is_arithmetic_v<T> FTimelineArg(const char* InName, T Value)
+        : Type(EType::Number), Name(InName), X(static_cast<double>(Value))
     {
     }
-    FTimelineArg(const FVector& V)
-        : Type(EType::Vector), X(static_cast<double>(V.X)), Y(static_cast<double>(V.Y)),
+    FTimelineArg(const char* InName, const FVector& V)
+        : Type(EType::Vector), Name(InName), X(static_cast<double>(V.X)), Y(static_cast<double>(V.Y)),
           Z(static_cast<double>(V.Z))
     {
     }
-    FTimelineArg(FTimelineLabel InLabel) : Type(EType::Label), Label(InLabel) {}
-    FTimelineArg(const char* InLiteral) : Type(EType::Literal), Literal(InLiteral) {}
+    FTimelineArg(const char* InName, const FRotator& R)
+        : Type(EType::Rotator), Name(InName), X(static_cast<double>(R.Pitch)), Y(static_cast<double>(R.Yaw)),
+          Z(static_cast<double>(R.Roll))
+    {
+    }
+    FTimelineArg(const char* InName, FTimelineLabel InLabel)
+        : Type(EType::Label), Name(InName), Label(InLabel)
+    {
+    }
+    FTimelineArg(const char* InName, const char* InLiteral)
+        : Type(EType::Literal), Name(InName), Literal(InLiteral)
+    {
+    }
+    // Unnamed values (Name null) print alike; every event of a play names its values.
+    template <typename T>
+    requires std::is_arithmetic_v<T> FTimelineArg(T Value) : FTimelineArg(nullptr, Value) {}
+    FTimelineArg(const FVector& V) : FTimelineArg(nullptr, V) {}
+    FTimelineArg(FTimelineLabel InLabel) : FTimelineArg(nullptr, InLabel) {}
+    FTimelineArg(const char* InLiteral) : FTimelineArg(nullptr, InLiteral) {}
     FTimelineArg() = default;
 
     EType Type = EType::Number;
+    // A string literal, or null.
+    const char* Name = nullptr;
+    // A number; a vector's X, Y, Z; a rotator's Pitch, Yaw, Roll.
     double X = 0.0;
     double Y = 0.0;
     double Z = 0.0;
@@ -121,7 +145,7 @@ struct FTimelineArg
 
 struct FTimelineEntry
 {
-    static constexpr size_t MaxArgs = 6;
+    static constexpr size_t MaxArgs = 7;
     double Time = 0.0; // game seconds
     FTimelineLabel Actor;
     ETimelineEvent Kind = ETimelineEvent::ScriptNote;
