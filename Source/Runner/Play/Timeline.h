@@ -6,11 +6,12 @@
 //
 //     3.467  Player                lands              vertical speed -585.1 cm/s, eye bob target -49.0
 //
-// Each event is counted and kept as numbers: its time, kind, who (a label, interned once), a
-// printf-style pattern and its arguments (numbers, vectors, labels, literal words). The text is
-// made only when an event is printed (as it is added, unless the timeline is quiet), so a quiet
-// timeline formats nothing. The summary at the end lists every kind with its count and the
-// extremes worth knowing.
+// Each event is counted and kept as a record: its time, kind, who (a label, interned once), a
+// printf-style pattern and its values, each with a fixed name (numbers, vectors, rotators,
+// labels, literal words). The printed text and the JSON lines (TimelineJson.h) are both made
+// from that record; the text only when an event is printed (as it is added, unless the timeline
+// is quiet), so a quiet timeline formats nothing. The summary at the end lists every kind with its count and
+// the extremes worth knowing.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Rotator.h"
@@ -103,17 +104,17 @@ struct FTimelineArg
     };
     template <typename T>
     requires std::is_arithmetic_v<T> FTimelineArg(const char* InName, T Value)
-        : Type(EType::Number), Name(InName), X(static_cast<double>(Value))
+        : Type(EType::Number), bSingle(std::is_same_v<T, float>), Name(InName), X(static_cast<double>(Value))
     {
     }
     FTimelineArg(const char* InName, const FVector& V)
-        : Type(EType::Vector), Name(InName), X(static_cast<double>(V.X)), Y(static_cast<double>(V.Y)),
-          Z(static_cast<double>(V.Z))
+        : Type(EType::Vector), bSingle(true), Name(InName), X(static_cast<double>(V.X)),
+          Y(static_cast<double>(V.Y)), Z(static_cast<double>(V.Z))
     {
     }
     FTimelineArg(const char* InName, const FRotator& R)
-        : Type(EType::Rotator), Name(InName), X(static_cast<double>(R.Pitch)), Y(static_cast<double>(R.Yaw)),
-          Z(static_cast<double>(R.Roll))
+        : Type(EType::Rotator), bSingle(true), Name(InName), X(static_cast<double>(R.Pitch)),
+          Y(static_cast<double>(R.Yaw)), Z(static_cast<double>(R.Roll))
     {
     }
     FTimelineArg(const char* InName, FTimelineLabel InLabel)
@@ -133,6 +134,8 @@ struct FTimelineArg
     FTimelineArg() = default;
 
     EType Type = EType::Number;
+    // The numbers were floats: the JSON lines write the shortest text that reads back as the float.
+    bool bSingle = false;
     // A string literal, or null.
     const char* Name = nullptr;
     // A number; a vector's X, Y, Z; a rotator's Pitch, Yaw, Roll.
