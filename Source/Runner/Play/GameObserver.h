@@ -12,7 +12,7 @@
 //   - the timeline: a watch of each character of a level (FCharacterWatch: the module's
 //     wording of landings and crouches, and events of its own), and who rides a lift;
 //   - the pictures: the player's camera rig for the plot (RigPlot.h), and which navigation area
-//     flags mark a jump (the map's jump segments).
+//     flags mark a jump (the map's jump areas, polygons and path segments).
 //
 // The observer only reads the level's objects: the module behaves exactly as without it.
 
