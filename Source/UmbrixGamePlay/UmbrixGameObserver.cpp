@@ -33,7 +33,8 @@ public:
                float LandingSpeed) override
     {
         const AUmbrixBaseCharacter& Umbrix = *AsUmbrix(Character);
-        Timeline.DeepestLandingBob = std::min(Timeline.DeepestLandingBob, Umbrix.TargetEyeOffset);
+        Timeline.DeepestLandingBob =
+            std::min(Timeline.DeepestLandingBob.value_or(0.f), Umbrix.TargetEyeOffset);
         Timeline.Add(Time, Who, ETimelineEvent::Lands, "vertical speed %.1f cm/s, eye bob target %.2f",
                      {{"vertical_speed", LandingSpeed}, {"eye_bob_target", Umbrix.TargetEyeOffset}});
     }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -203,8 +204,11 @@ public:
 
     // Extremes collected by the watchers for the summary.
     float HardestLandingSpeed = 0.f; // cm/s, most negative vertical speed at a landing
-    float DeepestLandingBob = 0.f;   // the most negative TargetEyeOffset a landing set
-    float LargestSpeedBonus = 0.f;   // cm/s
+    // Kept by a game module's watch (Runner/Play/GameObserver.h) where it has them: the most
+    // negative eye bob target a landing set (cm; none: no landing set one), the largest speed
+    // bonus (cm/s).
+    std::optional<float> DeepestLandingBob;
+    float LargestSpeedBonus = 0.f;
 
     // The summary: game time played, frames, the levels, then every kind of event seen.
     void WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,

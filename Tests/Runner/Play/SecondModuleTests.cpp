@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,7 +126,7 @@ TEST(SecondModule, PlaysALevelThatNamesNoClassWithTheModulesDefaultsAndTraceColu
     EngineSettings::ResetGameUserSettings();
     std::ofstream(Folder / "Tiny.json") << R"({
   "boxes": [{"center": [0, 0, -50], "extent": [1000, 1000, 50]}],
-  "player": {"location": [0, 0, 100]},
+  "player": {"location": [0, 0, 200]},
   "actors": [{"name": "Crate", "location": [300, 0, 20], "extent": [20, 20, 20]}]
 })";
 
@@ -136,7 +137,7 @@ TEST(SecondModule, PlaysALevelThatNamesNoClassWithTheModulesDefaultsAndTraceColu
         FPlaySession Session(std::move(Options));
         TResult<void> Played = Session.Start();
         ASSERT_TRUE(Played) << Played.GetError().Message;
-        for (int Frame = 0; Played && Frame < 30; ++Frame)
+        for (int Frame = 0; Played && Frame < 60; ++Frame)
         {
             Played = Session.Step();
         }
@@ -145,6 +146,20 @@ TEST(SecondModule, PlaysALevelThatNamesNoClassWithTheModulesDefaultsAndTraceColu
         ASSERT_NE(GameMode, nullptr);
         EXPECT_EQ(GameMode->GetClass()->GetName(), "TinyGameMode");
         ASSERT_TRUE(Session.Finish());
+        // The summary gives the engine's extremes, none of UmbrixGame's.
+        ASSERT_EQ(Session.GetTimeline().Count(ETimelineEvent::Lands), 1);
+        std::FILE* Summary = std::tmpfile();
+        ASSERT_NE(Summary, nullptr);
+        Session.GetTimeline().WriteSummary(Summary, Session.GetGameSeconds(), Session.GetFrames(), {"Tiny"});
+        std::rewind(Summary);
+        std::string Text;
+        for (int C = std::fgetc(Summary); C != EOF; C = std::fgetc(Summary))
+        {
+            Text += static_cast<char>(C);
+        }
+        std::fclose(Summary);
+        EXPECT_NE(Text.find("  hardest landing: -"), std::string::npos) << Text;
+        EXPECT_EQ(Text.find("eye bob"), std::string::npos) << Text;
     }
 
     std::ifstream Trace(Folder / "trace.csv");
@@ -176,7 +191,7 @@ TEST(SecondModule, PlaysALevelThatNamesNoClassWithTheModulesDefaultsAndTraceColu
             EXPECT_EQ(Row[Column("stamina")], "") << "the crate is no runner";
         }
     }
-    EXPECT_EQ(Rows, 30);
-    EXPECT_NEAR(LastStamina, 100.f - 10.f * 30.f / 60.f, 0.01f);
+    EXPECT_EQ(Rows, 60);
+    EXPECT_NEAR(LastStamina, 100.f - 10.f * 60.f / 60.f, 0.01f);
     fs::remove_all(Folder);
 }
