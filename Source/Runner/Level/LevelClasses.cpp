@@ -1,8 +1,9 @@
 #include "Runner/Level/LevelFile.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
-#include "Engine/Core/NameSuggestion.h"
+#include "Runner/Level/LevelDefaults.h"
 #include "Runner/Level/PropertyImport.h"
 
 // Class resolution: the second step of reading a level (see LevelFile.h).
@@ -77,7 +78,7 @@ bool ForEachClassRef(FLevelDescription& Level, FVisit&& Visit)
     }
     for (FLevelLift& Lift : Level.Lifts)
     {
-        if (!Visit(Lift.Class, "LiftBase", &Lift.Properties))
+        if (!Visit(Lift.Class, GetLevelDefaults().LiftParent.c_str(), &Lift.Properties))
         {
             return false;
         }

@@ -31,6 +31,7 @@
 //      embedded default level's script is EmbeddedDefaultLevelScript()).
 // A level whose script defines script classes that the level names is read with
 // ELevelClassCheck::Deferred, its script run first, then ResolveLevelClasses (LevelFile.h).
+// A class a level leaves out is the game module's default (LevelDefaults.h).
 // UClass pointers below are filled by class resolution; classes are never unregistered, so
 // they stay valid for the whole process.
 
@@ -50,7 +51,8 @@ class UClass;
 // against the registry, the class itself.
 struct FLevelClassRef
 {
-    // As written ("LiftBase", "/Script/UmbrixGame.LiftBase"), or the default when absent.
+    // As written ("Character", "/Script/Engine.Character"), or the default when absent
+    // (LevelDefaults.h).
     FString Name;
     // Where messages about the class point: "Default.json: /lifts/0/class" (the key's place, also
     // when the key was left out and the class is the default).
@@ -82,7 +84,7 @@ struct FLevelBox
     std::optional<FLinearColor> Color;
 };
 
-// A region of the navigation mesh tagged with a navigation area class ("NavArea_Jump").
+// A region of the navigation mesh tagged with a navigation area class.
 struct FLevelNavArea
 {
     FVector Center;
@@ -94,7 +96,7 @@ struct FLevelNavArea
 struct FLevelActor
 {
     FString Name;         // empty: the world picks a unique "<Class>_<N>"
-    FLevelClassRef Class; // derives from Actor; default "Actor"
+    FLevelClassRef Class; // derives from Actor
     FVector Location;
     FRotator Rotation;
     // A blocking box root of this half size; none: the class's own root.
@@ -113,7 +115,7 @@ struct FLevelLiftMotion
 struct FLevelLift
 {
     FString Name;
-    FLevelClassRef Class; // derives from LiftBase; default "LiftBase"
+    FLevelClassRef Class; // derives from the lift base class (LevelDefaults.h)
     FVector Location;
     FRotator Rotation;
     FVector Extent;                         // the platform's half size (a lift is always stood on)
@@ -125,7 +127,7 @@ struct FLevelLift
 // The pawn the player controller possesses.
 struct FLevelPlayer
 {
-    FLevelClassRef Class; // derives from Pawn; default "UmbrixBaseCharacter"
+    FLevelClassRef Class; // derives from Pawn
     FVector Location;
     FRotator Rotation;
     FPropertyValues Properties;
@@ -134,7 +136,7 @@ struct FLevelPlayer
 // One behavior tree task: move to Goal; the task class decides what a failed start means.
 struct FLevelMoveTask
 {
-    FLevelClassRef Task; // derives from BTTask_MoveTo; default "BTTask_MoveTo"
+    FLevelClassRef Task; // derives from BTTask_MoveTo
     FVector Goal;
     float AcceptanceRadius = 5.f; // engine units, 0 or more
 };
@@ -142,8 +144,8 @@ struct FLevelMoveTask
 struct FLevelAICharacter
 {
     FString Name;
-    FLevelClassRef Class;      // derives from Pawn; default "UmbrixBaseCharacter"
-    FLevelClassRef Controller; // derives from AIController; default "AIController"
+    FLevelClassRef Class;      // derives from Pawn
+    FLevelClassRef Controller; // derives from AIController
     FVector Location;
     FRotator Rotation;
     std::vector<FLevelMoveTask> BehaviorTree; // run in order; empty: the character stands still
@@ -171,7 +173,7 @@ struct FLevelDescription
     // level file's folder. Both empty when the level has no script.
     FString Script;
     std::filesystem::path ScriptPath;
-    FLevelClassRef GameMode; // derives from GameMode; default "BaseUmbrixGameMode"
+    FLevelClassRef GameMode; // derives from GameMode
 
     // What the machine running the level offers. Default (no "displayModes" key): one mode,
     // 1920 x 1080 at 60 Hz; an empty list is a machine that offers none. The first mode is the

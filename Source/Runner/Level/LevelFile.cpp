@@ -1,14 +1,15 @@
 #include "Runner/Level/LevelFile.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Core/RegularFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/World/Collision.h"
 #include "Runner/Level/JsonPointer.h"
+#include "Runner/Level/LevelDefaults.h"
 #include "Runner/Level/LevelJson.h"
-#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include <nlohmann/json.hpp>
@@ -442,7 +443,7 @@ private:
 
     // An entry's class key: the class as written, or Default when absent. Either way messages
     // about the class name the key's place.
-    bool ReadClass(const FJsonValue& Entry, const char* Key, const FString& Pointer, const char* Default,
+    bool ReadClass(const FJsonValue& Entry, const char* Key, const FString& Pointer, const FString& Default,
                    FLevelClassRef& Out)
     {
         // A key left out is placed at its entry, as a pointer to a missing key is.
@@ -590,7 +591,7 @@ private:
             }
             Level.ScriptPath = (std::filesystem::path(FileName).parent_path() / Script).lexically_normal();
         }
-        if (!ReadClass(Root, "gameMode", "", "BaseUmbrixGameMode", Level.GameMode))
+        if (!ReadClass(Root, "gameMode", "", GetLevelDefaults().GameMode, Level.GameMode))
         {
             return false;
         }
@@ -730,7 +731,8 @@ private:
         }
         if (!Find(Json, "area"))
         {
-            return Fail(Pointer, "missing key 'area' (a navigation area class, such as \"NavArea_Jump\")");
+            return Fail(Pointer, "missing key 'area' (a navigation area class, such as \"" +
+                                     GetLevelDefaults().NavAreaExample + "\")");
         }
         return ReadClass(Json, "area", Pointer, "", Out.Area);
     }
@@ -744,7 +746,7 @@ private:
         }
         FLevelPlayer& Player = Level.Player.emplace();
         return CheckKeys(Json, "/player", {"class", "location", "rotation", "properties"}) &&
-               ReadClass(Json, "class", "/player", "UmbrixBaseCharacter", Player.Class) &&
+               ReadClass(Json, "class", "/player", GetLevelDefaults().Player, Player.Class) &&
                ReadOptional(Json, "location", "/player", Player.Location, &FLevelReader::ReadLocation) &&
                ReadOptional(Json, "rotation", "/player", Player.Rotation, &FLevelReader::ReadRotation) &&
                ReadProperties(Json, "/player", Player.Properties);
@@ -755,7 +757,7 @@ private:
         if (!CheckKeys(Json, Pointer,
                        {"name", "class", "location", "rotation", "extent", "color", "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
-            !ReadClass(Json, "class", Pointer, "Actor", Out.Class) ||
+            !ReadClass(Json, "class", Pointer, GetLevelDefaults().Actor, Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
             !ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation))
         {
@@ -777,7 +779,7 @@ private:
                 Json, Pointer,
                 {"name", "class", "location", "rotation", "extent", "motion", "color", "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
-            !ReadClass(Json, "class", Pointer, "LiftBase", Out.Class) ||
+            !ReadClass(Json, "class", Pointer, GetLevelDefaults().Lift, Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
             !ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation) ||
             !ReadRequired(Json, "extent", Pointer, Out.Extent, &FLevelReader::ReadExtent))
@@ -816,8 +818,8 @@ private:
                        {"name", "class", "controller", "location", "rotation", "behaviorTree", "color",
                         "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
-            !ReadClass(Json, "class", Pointer, "UmbrixBaseCharacter", Out.Class) ||
-            !ReadClass(Json, "controller", Pointer, "AIController", Out.Controller) ||
+            !ReadClass(Json, "class", Pointer, GetLevelDefaults().AICharacter, Out.Class) ||
+            !ReadClass(Json, "controller", Pointer, GetLevelDefaults().AIController, Out.Controller) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
             !ReadOptional(Json, "rotation", Pointer, Out.Rotation, &FLevelReader::ReadRotation))
         {
@@ -846,7 +848,7 @@ private:
     bool ReadMoveTask(const FJsonValue& Json, const FString& Pointer, FLevelMoveTask& Out)
     {
         if (!CheckKeys(Json, Pointer, {"task", "goal", "acceptanceRadius"}) ||
-            !ReadClass(Json, "task", Pointer, "BTTask_MoveTo", Out.Task) ||
+            !ReadClass(Json, "task", Pointer, GetLevelDefaults().MoveTask, Out.Task) ||
             !ReadRequired(Json, "goal", Pointer, Out.Goal, &FLevelReader::ReadLocation))
         {
             return false;

@@ -5,7 +5,7 @@
 // one message naming the file and where the mistake is, as a compiler does:
 //
 //   level.json:14:7: syntax error while parsing object - unexpected '}'; expected string literal
-//   Default.json:52:20: /actors/2/class: unknown class 'Liftt' (did you mean 'LiftBase'?)
+//   Default.json:52:20: /actors/2/class: unknown class 'Actr' (did you mean 'Actor'?)
 //   Default.json:27:42: /boxes/0/extent: expected a 3-number array (got string)
 //
 // Malformed JSON is located by line and column (counted in characters, from 1); bad content by

@@ -25,7 +25,6 @@ class AActor;
 class AAIController;
 class AController;
 class AGameMode;
-class ALiftBase;
 class APawn;
 class APlayerController;
 class UBehaviorTree;

@@ -7,7 +7,6 @@
 #include "Engine/AI/PathFollowingComponent.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
-#include "Engine/GameFramework/PhysicsHandleComponent.h"
 #include "Engine/Settings/SoundClass.h"
 #include "Engine/World/CapsuleComponent.h"
 #include "Engine/World/HitResult.h"
@@ -15,9 +14,6 @@
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/Timeline.h"
-#include "UmbrixGame/Character/LiftBase.h"
-#include "UmbrixGame/Character/RotatedSpringArmComponent.h"
-#include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 
 #include <sys/stat.h>
 
@@ -32,11 +28,6 @@ constexpr float MoveThreshold = 0.01f;
 double D(float Value)
 {
     return static_cast<double>(Value);
-}
-
-bool IsZero(const FRotator& R)
-{
-    return R.Pitch == 0.f && R.Yaw == 0.f && R.Roll == 0.f;
 }
 
 const char* TaskResultName(EBTNodeResult::Type Result)
@@ -131,6 +122,7 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
         const UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
         State.MovementMode = Movement ? static_cast<uint8>(Movement->MovementMode) : 0;
         State.bCrouched = Character->bIsCrouched;
+        State.Game = GetGameObserver().WatchCharacter(*Character);
         return &State;
     };
     AddCharacter(InLevel.Player.Get(), "Player");
@@ -148,7 +140,7 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
     for (const FPlayedActor& Lift : InLevel.Lifts)
     {
         FLiftState& State = Lifts.emplace_back();
-        State.Lift = Cast<ALiftBase>(Lift.Actor.Get());
+        State.Lift = Lift.Actor;
         State.Label = Timeline.Intern(Lift.Name);
     }
     for (const FPlayedActor& Actor : InLevel.Actors)
@@ -181,14 +173,14 @@ void FLevelWatch::AfterFrame(float DeltaSeconds)
         {
             const AActor* Pauser = OwnWorld->GetPauser();
             PausedAtRealSeconds = RealSeconds;
-            Timeline.Add(
-                Now(), GameLabel, ETimelineEvent::GamePaused, "by %s, the game clock stops",
-                {Pauser ? FTimelineArg(Timeline.Intern(Pauser->GetName())) : FTimelineArg("nobody")});
+            Timeline.Add(Now(), GameLabel, ETimelineEvent::GamePaused, "by %s, the game clock stops",
+                         {Pauser ? FTimelineArg("by", Timeline.Intern(Pauser->GetName()))
+                                 : FTimelineArg("by", "nobody")});
         }
         else
         {
             Timeline.Add(Now(), GameLabel, ETimelineEvent::GameResumed, "after %.3f s of real time",
-                         {RealSeconds - PausedAtRealSeconds});
+                         {{"real_seconds", RealSeconds - PausedAtRealSeconds}});
         }
     }
     for (FCharacterState& State : Characters)
@@ -215,7 +207,6 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
         return;
     }
     const UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
-    auto* Umbrix = Cast<AUmbrixBaseCharacter>(Character);
     const double T = Now();
     if (Movement != nullptr)
     {
@@ -232,17 +223,18 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
                 {
                     Timeline.Add(T, State.Label, ETimelineEvent::JumpsAtPathSegment,
                                  "segment %d, vertical speed %.1f cm/s",
-                                 {Follower->GetCurrentPathIndex(), Vz});
+                                 {{"segment", Follower->GetCurrentPathIndex()}, {"vertical_speed", Vz}});
                 }
                 else
                 {
-                    Timeline.Add(T, State.Label, ETimelineEvent::Jumps, "vertical speed %.1f cm/s", {Vz});
+                    Timeline.Add(T, State.Label, ETimelineEvent::Jumps, "vertical speed %.1f cm/s",
+                                 {{"vertical_speed", Vz}});
                 }
             }
             else
             {
                 Timeline.Add(T, State.Label, ETimelineEvent::LeavesGround, "at %v",
-                             {Character->GetActorLocation()});
+                             {{"at", Character->GetActorLocation()}});
             }
         }
         else if (bWasFalling && Mode == MOVE_Walking)
@@ -250,18 +242,7 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
             const float LandingSpeed =
                 State.VelocityZ + OwnWorldGravity(Character) * Movement->GravityScale * DeltaSeconds;
             Timeline.HardestLandingSpeed = std::min(Timeline.HardestLandingSpeed, LandingSpeed);
-            if (Umbrix != nullptr)
-            {
-                Timeline.DeepestLandingBob = std::min(Timeline.DeepestLandingBob, Umbrix->TargetEyeOffset);
-                Timeline.Add(T, State.Label, ETimelineEvent::Lands,
-                             "vertical speed %.1f cm/s, eye bob target %.2f",
-                             {LandingSpeed, Umbrix->TargetEyeOffset});
-            }
-            else
-            {
-                Timeline.Add(T, State.Label, ETimelineEvent::Lands, "vertical speed %.1f cm/s",
-                             {LandingSpeed});
-            }
+            State.Game->Lands(Timeline, T, State.Label, *Character, LandingSpeed);
         }
         State.MovementMode = Mode;
         State.VelocityZ = Movement->Velocity.Z;
@@ -269,77 +250,11 @@ void FLevelWatch::WatchCharacter(FCharacterState& State, float DeltaSeconds)
     if (Character->bIsCrouched != State.bCrouched)
     {
         State.bCrouched = Character->bIsCrouched;
-        const ETimelineEvent Kind =
-            State.bCrouched ? ETimelineEvent::StartsCrouching : ETimelineEvent::StopsCrouching;
-        if (Umbrix != nullptr)
-        {
-            Timeline.Add(T, State.Label, Kind, "eye height %.1f, crouch eye offset %.2f",
-                         {Character->BaseEyeHeight, Umbrix->CrouchEyeOffset});
-        }
-        else
-        {
-            Timeline.Add(T, State.Label, Kind, "eye height %.1f", {Character->BaseEyeHeight});
-        }
+        State.Game->CrouchChanged(Timeline, T, State.Label, *Character,
+                                  State.bCrouched ? ETimelineEvent::StartsCrouching
+                                                  : ETimelineEvent::StopsCrouching);
     }
-    if (Umbrix == nullptr)
-    {
-        return;
-    }
-    if (Umbrix->IsRunning != State.bRunning)
-    {
-        State.bRunning = Umbrix->IsRunning;
-        State.bBonusAtCap = false;
-        const float MaxWalkSpeed = Movement ? Movement->MaxWalkSpeed : 0.f;
-        Timeline.Add(T, State.Label,
-                     State.bRunning ? ETimelineEvent::StartsRunning : ETimelineEvent::StopsRunning,
-                     "speed bonus %.2f, max walk speed %.2f", {Umbrix->BonusSpeed, MaxWalkSpeed});
-    }
-    Timeline.LargestSpeedBonus = std::max(Timeline.LargestSpeedBonus, Umbrix->BonusSpeed);
-    const float Cap = Umbrix->IsZoomed ? Umbrix->MaxBonusSpeedZoomed : Umbrix->MaxBonusSpeed;
-    if (State.bRunning && !State.bBonusAtCap && Cap > 0.f && Umbrix->BonusSpeed >= Cap)
-    {
-        State.bBonusAtCap = true;
-        Timeline.Add(T, State.Label, ETimelineEvent::SpeedBonusAtCap, "bonus %.2f, max walk speed %.2f",
-                     {Umbrix->BonusSpeed, Movement ? Movement->MaxWalkSpeed : 0.f});
-    }
-    if (const URotatedSpringArmComponent* Arm = Umbrix->CameraLean)
-    {
-        const bool bLeaning = !IsZero(Arm->TargetRotation);
-        if (bLeaning != State.bLeaning)
-        {
-            State.bLeaning = bLeaning;
-            const FRotator& R = Arm->TargetRotation;
-            Timeline.Add(T, State.Label,
-                         bLeaning ? ETimelineEvent::StartsLeaning : ETimelineEvent::StopsLeaning,
-                         "arm target rotation (%.1f, %.1f, %.1f), socket %v",
-                         {R.Pitch, R.Yaw, R.Roll, Arm->GetRelativeSocketLocation()});
-        }
-    }
-    if (Umbrix->IsHoldingItem != State.bHolding)
-    {
-        State.bHolding = Umbrix->IsHoldingItem;
-        if (State.bHolding)
-        {
-            // What the handle holds now; remembered, since releasing it forgets it.
-            State.HeldItem = Umbrix->PhysicsHandle ? Umbrix->PhysicsHandle->GetGrabbedComponent() : nullptr;
-        }
-        const UPrimitiveComponent* Item = State.HeldItem.Get();
-        const FTimelineArg ItemName = Item && Item->GetOwner()
-                                          ? FTimelineArg(Timeline.Intern(Item->GetOwner()->GetName()))
-                                          : FTimelineArg("nothing");
-        const FVector At = Item ? Item->GetComponentLocation() : FVector();
-        if (State.bHolding)
-        {
-            State.HoldStart = At;
-            Timeline.Add(T, State.Label, ETimelineEvent::PicksUpItem, "%s at %v", {ItemName, At});
-        }
-        else
-        {
-            Timeline.Add(T, State.Label, ETimelineEvent::DropsItem, "%s at %v, carried %.1f",
-                         {ItemName, At, (At - State.HoldStart).Size()});
-            State.HeldItem.Reset();
-        }
-    }
+    State.Game->AfterFrame(Timeline, T, State.Label, *Character);
     if (State.Controller.IsValid())
     {
         WatchPath(State, *Character);
@@ -377,7 +292,11 @@ void FLevelWatch::WatchPath(FCharacterState& State, ACharacter& Character)
     State.SegmentEnd = Path.PathPoints[static_cast<size_t>(std::min(Index + 1, Path.Num() - 1))].Location;
     Timeline.Add(Now(), State.Label, ETimelineEvent::PathSegment,
                  "%d of %d from %v, area flags 0x%04x, at %v",
-                 {Index, Path.Num() - 1, Start.Location, Start.GetAreaFlags(), Character.GetActorLocation()});
+                 {{"segment", Index},
+                  {"segments", Path.Num() - 1},
+                  {"from", Start.Location},
+                  {"area_flags", Start.GetAreaFlags()},
+                  {"at", Character.GetActorLocation()}});
 }
 
 void FLevelWatch::WatchTree(FCharacterState& State)
@@ -427,22 +346,39 @@ void FLevelWatch::WatchTree(FCharacterState& State)
         {
             // What stood in the way, and where: "blocked by Player at (0.0, 0.0, 88.0)".
             Outcome.Blocker = FindBlocker(*Character, State.SegmentEnd);
-            const FString By = Outcome.Blocker.Name.empty()
-                                   ? FString("nothing in its way")
-                                   : Outcome.Blocker.Name +
-                                         Format(" at (%.1f, %.1f, %.1f)", D(Outcome.Blocker.Location.X),
-                                                D(Outcome.Blocker.Location.Y), D(Outcome.Blocker.Location.Z));
-            Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
-                         "%d/%d %s to %v: %s, move blocked by %s",
-                         {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask),
-                          TaskGoal(State.ActiveTask), bGoesOn ? "Succeeded" : "Failed", Timeline.Intern(By)});
+            const FTimelineArg Task{"task", State.ActiveTask + 1};
+            const FTimelineArg Tasks{"tasks", NumTasks};
+            const FTimelineArg Class{"task_class", TaskName(State.ActiveTask)};
+            const FTimelineArg Goal{"goal", TaskGoal(State.ActiveTask)};
+            const FTimelineArg Result{"result", bGoesOn ? "Succeeded" : "Failed"};
+            if (Outcome.Blocker.Name.empty())
+            {
+                Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
+                             "%d/%d %s to %v: %s, move blocked by %s",
+                             {Task, Tasks, Class, Goal, Result, {"blocked_by", "nothing in its way"}});
+            }
+            else
+            {
+                Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
+                             "%d/%d %s to %v: %s, move blocked by %s at %v",
+                             {Task,
+                              Tasks,
+                              Class,
+                              Goal,
+                              Result,
+                              {"blocked_by", Timeline.Intern(Outcome.Blocker.Name)},
+                              {"blocker_at", Outcome.Blocker.Location}});
+            }
         }
         else
         {
             Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: %s, move %s",
-                         {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask),
-                          TaskGoal(State.ActiveTask), bGoesOn ? "Succeeded" : "Failed",
-                          MoveResultName(Move)});
+                         {{"task", State.ActiveTask + 1},
+                          {"tasks", NumTasks},
+                          {"task_class", TaskName(State.ActiveTask)},
+                          {"goal", TaskGoal(State.ActiveTask)},
+                          {"result", bGoesOn ? "Succeeded" : "Failed"},
+                          {"move", MoveResultName(Move)}});
         }
         if (TaskObserver)
         {
@@ -461,9 +397,14 @@ void FLevelWatch::WatchTree(FCharacterState& State)
         const FLevelMoveTask& Task = AI.Tasks[static_cast<size_t>(Index)];
         const bool bThere = Character != nullptr &&
                             (Character->GetActorLocation() - Task.Goal).Size2D() <= Task.AcceptanceRadius;
-        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: Succeeded at once, %s",
-                     {Index + 1, NumTasks, TaskName(Index), Task.Goal,
-                      bThere ? "already at the goal" : "the move could not start (unreachable goal)"});
+        Timeline.Add(
+            T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: %s at once, %s",
+            {{"task", Index + 1},
+             {"tasks", NumTasks},
+             {"task_class", TaskName(Index)},
+             {"goal", Task.Goal},
+             {"result", "Succeeded"},
+             {"why", bThere ? "already at the goal" : "the move could not start (unreachable goal)"}});
         if (TaskObserver)
         {
             TaskObserver({AI.Name,
@@ -478,7 +419,10 @@ void FLevelWatch::WatchTree(FCharacterState& State)
     if (Active >= 0)
     {
         Timeline.Add(T, State.Label, ETimelineEvent::TaskStarted, "%d/%d %s to %v",
-                     {Active + 1, NumTasks, TaskName(Active), TaskGoal(Active)});
+                     {{"task", Active + 1},
+                      {"tasks", NumTasks},
+                      {"task_class", TaskName(Active)},
+                      {"goal", TaskGoal(Active)}});
         State.NextTask = Active;
     }
     if (!bRunning && State.bTreeRunning)
@@ -487,11 +431,11 @@ void FLevelWatch::WatchTree(FCharacterState& State)
         if (Character != nullptr)
         {
             Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished, "%s at %v",
-                         {Result, Character->GetActorLocation()});
+                         {{"result", Result}, {"at", Character->GetActorLocation()}});
         }
         else
         {
-            Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished, "%s at ?", {Result});
+            Timeline.Add(T, State.Label, ETimelineEvent::TreeFinished, "%s at ?", {{"result", Result}});
         }
     }
     State.ActiveTask = Active;
@@ -573,16 +517,14 @@ FTimelineLabel FLevelWatch::RiderName(const UObject* Rider)
 
 void FLevelWatch::WatchLift(FLiftState& State)
 {
-    const ALiftBase* Lift = State.Lift.Get();
-    if (Lift == nullptr)
+    const AActor* Lift = State.Lift.Get();
+    if (Lift == nullptr || !GetGameObserver().GetLiftRiders(*Lift, Riders))
     {
         return;
     }
-    const auto& Now_ = Lift->BasedCharacters;
-    const bool bSame =
-        Now_.size() == State.Riders.size() &&
-        std::equal(Now_.begin(), Now_.end(), State.Riders.begin(),
-                   [](const AUmbrixBaseCharacter* A, const FWeakObjectPtr& B) { return A == B.Get(); });
+    const bool bSame = Riders.size() == State.Riders.size() &&
+                       std::equal(Riders.begin(), Riders.end(), State.Riders.begin(),
+                                  [](const UObject* A, const FWeakObjectPtr& B) { return A == B.Get(); });
     if (bSame)
     {
         return;
@@ -590,25 +532,27 @@ void FLevelWatch::WatchLift(FLiftState& State)
     const double T = Now();
     for (const FWeakObjectPtr& Old : State.Riders)
     {
-        if (std::find(Now_.begin(), Now_.end(), Old.Get()) == Now_.end())
+        if (std::find(Riders.begin(), Riders.end(), Old.Get()) == Riders.end())
         {
-            Timeline.Add(
-                T, State.Label, ETimelineEvent::LiftRiderRemoved, "%s, %d aboard",
-                {Old.IsValid() ? FTimelineArg(RiderName(Old.Get())) : FTimelineArg("a destroyed character"),
-                 Now_.size()});
+            Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderRemoved, "%s, %d aboard",
+                         {Old.IsValid() ? FTimelineArg("rider", RiderName(Old.Get()))
+                                        : FTimelineArg("rider", "a destroyed character"),
+                          {"aboard", Riders.size()}});
         }
     }
-    for (AUmbrixBaseCharacter* Rider : Now_)
+    for (const UObject* Rider : Riders)
     {
         const bool bKnown = std::any_of(State.Riders.begin(), State.Riders.end(),
                                         [Rider](const FWeakObjectPtr& Old) { return Old.Get() == Rider; });
         if (!bKnown && Rider != nullptr)
         {
             Timeline.Add(T, State.Label, ETimelineEvent::LiftRiderAdded, "%s, %d aboard, lift at %v",
-                         {RiderName(Rider), Now_.size(), Lift->GetActorLocation()});
+                         {{"rider", RiderName(Rider)},
+                          {"aboard", Riders.size()},
+                          {"lift_at", Lift->GetActorLocation()}});
         }
     }
-    State.Riders.assign(Now_.begin(), Now_.end());
+    State.Riders.assign(Riders.begin(), Riders.end());
 }
 
 void FLevelWatch::WatchActor(FActorState& State)
@@ -624,7 +568,7 @@ void FLevelWatch::WatchActor(FActorState& State)
     {
         State.bMoving = bMoving;
         Timeline.Add(Now(), State.Label, bMoving ? ETimelineEvent::StartsMoving : ETimelineEvent::ComesToRest,
-                     "at %v", {bMoving ? State.Location : Location});
+                     "at %v", {{"at", bMoving ? State.Location : Location}});
     }
     State.Location = Location;
 }
@@ -639,7 +583,7 @@ void FLevelWatch::WatchVolumes()
             continue;
         }
         Timeline.Add(Now(), SoundClass->GetName(), ETimelineEvent::VolumeChanged, "%.3f -> %.3f",
-                     {Volumes[I], SoundClass->Properties.Volume});
+                     {{"from", Volumes[I]}, {"to", SoundClass->Properties.Volume}});
         Volumes[I] = SoundClass->Properties.Volume;
     }
 }
@@ -661,7 +605,7 @@ void FLevelWatch::WatchFiles()
         if (File.ModifiedNs >= 0 && (File.Inode != OldInode || File.ModifiedNs != OldModified))
         {
             Timeline.Add(Now(), ConfigLabel, ETimelineEvent::FileSaved, "%s in the config folder",
-                         {File.Name});
+                         {{"file", File.Name}});
         }
     }
 }

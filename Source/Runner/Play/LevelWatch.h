@@ -6,10 +6,10 @@
 //
 // What it looks at:
 //   characters (the player and the AI): movement mode (jumps, leaving the ground, landings with
-//     the landing speed and the eye bob target the landing set), crouching, running and the
-//     speed bonus, the lean arm's TargetRotation, holding an item (the physics handle);
+//     the landing speed), crouching, and what the game module's watch of the character adds
+//     (Runner/Play/GameObserver.h: FCharacterWatch);
 //   AI characters: path segments (and jumps at their start), behavior tree tasks and results;
-//   lifts: riders added to and removed from BasedCharacters;
+//   lifts: riders added and removed (who rides a lift, as the game module's observer says);
 //   other actors of the level: starting to move and coming to rest;
 //   the game: pause and resume, the sound classes' volumes, and the user's ini files in the
 //     config folder (a file that a save replaced).
@@ -20,20 +20,20 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Object/WeakObjectPtr.h"
+#include "Runner/Play/GameObserver.h"
 #include "Runner/Play/TaskOutcome.h"
 #include "Runner/Play/Timeline.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ACharacter;
 class AActor;
 class AAIController;
-class ALiftBase;
 class FPlayedLevel;
 class UBehaviorTree;
-class UPrimitiveComponent;
 class USoundClass;
 class UWorld;
 
@@ -63,12 +63,8 @@ private:
         uint8 MovementMode = 0;
         float VelocityZ = 0.f;
         bool bCrouched = false;
-        bool bRunning = false;
-        bool bBonusAtCap = false;
-        bool bHolding = false;
-        bool bLeaning = false;
-        FVector HoldStart;
-        TWeakObjectPtr<UPrimitiveComponent> HeldItem;
+        // The game module's part of the watch.
+        std::unique_ptr<FCharacterWatch> Game;
         // AI only.
         TWeakObjectPtr<AAIController> Controller;
         int32 PathIndex = -1;
@@ -85,7 +81,7 @@ private:
     };
     struct FLiftState
     {
-        TWeakObjectPtr<ALiftBase> Lift;
+        TWeakObjectPtr<AActor> Lift;
         FTimelineLabel Label;
         std::vector<FWeakObjectPtr> Riders;
     };
@@ -136,6 +132,8 @@ private:
     FFileState FolderState;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
     std::vector<float> Volumes;
+    // Who rides the lift being looked at (scratch, kept for its capacity).
+    std::vector<const UObject*> Riders;
     bool bPaused = false;
     double PausedAtRealSeconds = 0.0;
     double TimeOffset = 0.0;

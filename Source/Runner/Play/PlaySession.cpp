@@ -44,7 +44,10 @@ void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int
                       EWindowMode::Type Mode, bool bCursorConfined)
 {
     Timeline.Add(Time, "viewport", Kind, "%dx%d %s, cursor %s",
-                 {SizeX, SizeY, WindowModeName(Mode), bCursorConfined ? "confined" : "free"});
+                 {{"width", SizeX},
+                  {"height", SizeY},
+                  {"window_mode", WindowModeName(Mode)},
+                  {"cursor", bCursorConfined ? "confined" : "free"}});
 }
 } // namespace
 
@@ -130,8 +133,8 @@ TResult<void> FPlaySession::Start()
                 const FString Why =
                     Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
                 Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
-                             {Timeline.Intern(std::filesystem::path(Path).filename().string()),
-                              Timeline.InternDetail(Why)});
+                             {{"file", Timeline.Intern(std::filesystem::path(Path).filename().string())},
+                              {"why", Timeline.InternDetail(Why)}});
             }
         });
     if (Options.bRecordPictures)
@@ -262,7 +265,7 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
                                             {
                                                 Timeline.Add(GetGameSeconds(), "script",
                                                              ETimelineEvent::ScriptNote, "%s",
-                                                             {Timeline.InternDetail(Text)});
+                                                             {{"text", Timeline.InternDetail(Text)}});
                                             });
     if (!ChunkName.empty())
     {
@@ -293,23 +296,25 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
                              Count(Description.Actors.size(), "actor", "actors") + ", " +
                              std::to_string(Description.AI.size()) + " AI";
     Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted, "culture %s, %s, script %s",
-                 {Timeline.Intern(Description.Culture), Timeline.Intern(Contents),
-                  ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
+                 {{"culture", Timeline.Intern(Description.Culture)},
+                  {"contents", Timeline.Intern(Contents)},
+                  ChunkName.empty() ? FTimelineArg("script", "none")
+                                    : FTimelineArg("script", Timeline.Intern(ChunkName))});
     if (!Level->NavMeshBuild.CacheRejected.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
-                     {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+                     {{"why", Timeline.Intern(Level->NavMeshBuild.CacheRejected)}});
     }
     if (!Level->NavMeshClippedReason.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshClipped,
                      "%s; built from the lowest cells of such tiles, the boxes above left out",
-                     {Timeline.Intern(Level->NavMeshClippedReason)});
+                     {{"why", Timeline.Intern(Level->NavMeshClippedReason)}});
     }
     if (!Level->NoNavMeshReason.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
-                     {Timeline.Intern(Level->NoNavMeshReason)});
+                     {{"why", Timeline.Intern(Level->NoNavMeshReason)}});
     }
     if (Options.Observer != nullptr)
     {
@@ -413,7 +418,7 @@ void FPlaySession::FlushDiagnostics()
     for (FPendingReport& Report : PendingReports)
     {
         Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s",
-                     {Timeline.InternDetail(Report.Details)});
+                     {{"message", Timeline.InternDetail(Report.Details)}});
     }
     PendingReports.clear();
 }
@@ -439,10 +444,10 @@ TResult<void> FPlaySession::ChangeLevel()
             }
             if (Player->IsMovieCurrentlyPlaying())
             {
-                Timeline.Add(
-                    GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
-                    "while loading %s: %s",
-                    {Timeline.Intern(Path), Timeline.Intern(FirstLine(Player->GetLastDrawnFrame().Screen))});
+                Timeline.Add(GetGameSeconds(), "movie player", ETimelineEvent::LoadingScreenShown,
+                             "while loading %s: %s",
+                             {{"level", Timeline.Intern(Path)},
+                              {"screen", Timeline.Intern(FirstLine(Player->GetLastDrawnFrame().Screen))}});
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
@@ -452,7 +457,7 @@ TResult<void> FPlaySession::ChangeLevel()
             Level.reset();
             ScriptWorld::NewWorld(*State);
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
-                         {Timeline.Intern(From), Timeline.Intern(Path)});
+                         {{"from", Timeline.Intern(From)}, {"to", Timeline.Intern(Path)}});
             Entered = EnterLevel(Path);
         });
     return Entered;

@@ -3,8 +3,10 @@
 #include "Engine/Core/Assert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 const char* TimelineEventName(ETimelineEvent Kind)
 {
@@ -97,6 +99,28 @@ const char* TimelineEventName(ETimelineEvent Kind)
     }
     return "?";
 }
+
+namespace
+{
+// A value for %d and %x: truncated towards zero, clamped to the range of long long (what is not
+// a number prints as 0), so that no value converts out of range.
+long long ToInteger(double Value)
+{
+    if (std::isnan(Value))
+    {
+        return 0;
+    }
+    if (Value >= 0x1p63)
+    {
+        return std::numeric_limits<long long>::max();
+    }
+    if (Value < -0x1p63)
+    {
+        return std::numeric_limits<long long>::min();
+    }
+    return static_cast<long long>(Value);
+}
+} // namespace
 
 FString Format(const char* Pattern, ...)
 {
@@ -232,7 +256,7 @@ FString FTimeline::FormatDetails(const FTimelineEntry& Entry) const
         }
         const FTimelineArg Arg = NextArg < Entry.NumArgs ? Entry.Args[NextArg] : FTimelineArg();
         ++NextArg;
-        const auto Int = static_cast<long long>(Arg.X);
+        const long long Int = ToInteger(Arg.X);
         int Length = 0;
         switch (*P)
         {
@@ -252,6 +276,7 @@ FString FTimeline::FormatDetails(const FTimelineEntry& Entry) const
                                    : std::snprintf(Piece, sizeof(Piece), "%*llx", Width, Int);
             break;
         case 'v':
+        case 'r':
             Length = std::snprintf(Piece, sizeof(Piece), "(%.1f, %.1f, %.1f)", Arg.X, Arg.Y, Arg.Z);
             break;
         case 's':
@@ -289,8 +314,12 @@ void FTimeline::WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,
     }
     if (Count(ETimelineEvent::Lands) > 0)
     {
-        std::fprintf(To, "  hardest landing: %.1f cm/s, deepest eye bob target %.2f\n",
-                     static_cast<double>(HardestLandingSpeed), static_cast<double>(DeepestLandingBob));
+        std::fprintf(To, "  hardest landing: %.1f cm/s", static_cast<double>(HardestLandingSpeed));
+        if (DeepestLandingBob)
+        {
+            std::fprintf(To, ", deepest eye bob target %.2f", static_cast<double>(*DeepestLandingBob));
+        }
+        std::fputc('\n', To);
     }
     if (LargestSpeedBonus > 0.f)
     {

@@ -6,19 +6,22 @@
 //
 //     3.467  Player                lands              vertical speed -585.1 cm/s, eye bob target -49.0
 //
-// Each event is counted and kept as numbers: its time, kind, who (a label, interned once), a
-// printf-style pattern and its arguments (numbers, vectors, labels, literal words). The text is
-// made only when an event is printed (as it is added, unless the timeline is quiet), so a quiet
-// timeline formats nothing. The summary at the end lists every kind with its count and the
-// extremes worth knowing.
+// Each event is counted and kept as a record: its time, kind, who (a label, interned once), a
+// printf-style pattern and its values, each with a fixed name (numbers, vectors, rotators,
+// labels, literal words). The printed text and the JSON lines (TimelineJson.h) are both made
+// from that record; the text only when an event is printed (as it is added, unless the timeline
+// is quiet), so a quiet timeline formats nothing. The summary at the end lists every kind with its count and
+// the extremes worth knowing.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 
 #include <array>
 #include <cstdio>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -85,33 +88,58 @@ struct FTimelineLabel
     uint32 Index = 0;
 };
 
-// One argument of an event's pattern. Its conversion in the pattern says how it is printed:
-// %f, %d, %x (with flags, width and precision) a number; %s a label or a literal word (a string
-// literal, which must outlive the timeline); %v a vector, as "(X, Y, Z)" with one decimal.
+// One value of an event, with its fixed name (snake_case, unique within the event: the key of
+// the JSON lines, TimelineJson.h), given where the event is made. Its conversion in the pattern
+// says how it is printed: %f, %d, %x (with flags, width and precision) a number; %s a label or
+// a literal word (a string literal, which must outlive the timeline); %v a vector, as
+// "(X, Y, Z)" with one decimal; %r a rotator, as "(Pitch, Yaw, Roll)" with one decimal.
 struct FTimelineArg
 {
     enum class EType : uint8
     {
         Number,
         Vector,
+        Rotator,
         Label,
         Literal,
     };
     template <typename T>
-    requires std::is_arithmetic_v<T> FTimelineArg(T Value)
-        : Type(EType::Number), X(static_cast<double>(Value))
+    requires std::is_arithmetic_v<T> FTimelineArg(const char* InName, T Value)
+        : Type(EType::Number), bSingle(std::is_same_v<T, float>), Name(InName), X(static_cast<double>(Value))
     {
     }
-    FTimelineArg(const FVector& V)
-        : Type(EType::Vector), X(static_cast<double>(V.X)), Y(static_cast<double>(V.Y)),
-          Z(static_cast<double>(V.Z))
+    FTimelineArg(const char* InName, const FVector& V)
+        : Type(EType::Vector), bSingle(true), Name(InName), X(static_cast<double>(V.X)),
+          Y(static_cast<double>(V.Y)), Z(static_cast<double>(V.Z))
     {
     }
-    FTimelineArg(FTimelineLabel InLabel) : Type(EType::Label), Label(InLabel) {}
-    FTimelineArg(const char* InLiteral) : Type(EType::Literal), Literal(InLiteral) {}
+    FTimelineArg(const char* InName, const FRotator& R)
+        : Type(EType::Rotator), bSingle(true), Name(InName), X(static_cast<double>(R.Pitch)),
+          Y(static_cast<double>(R.Yaw)), Z(static_cast<double>(R.Roll))
+    {
+    }
+    FTimelineArg(const char* InName, FTimelineLabel InLabel)
+        : Type(EType::Label), Name(InName), Label(InLabel)
+    {
+    }
+    FTimelineArg(const char* InName, const char* InLiteral)
+        : Type(EType::Literal), Name(InName), Literal(InLiteral)
+    {
+    }
+    // Unnamed values (Name null) print alike; every event of a play names its values.
+    template <typename T>
+    requires std::is_arithmetic_v<T> FTimelineArg(T Value) : FTimelineArg(nullptr, Value) {}
+    FTimelineArg(const FVector& V) : FTimelineArg(nullptr, V) {}
+    FTimelineArg(FTimelineLabel InLabel) : FTimelineArg(nullptr, InLabel) {}
+    FTimelineArg(const char* InLiteral) : FTimelineArg(nullptr, InLiteral) {}
     FTimelineArg() = default;
 
     EType Type = EType::Number;
+    // The numbers were floats: the JSON lines write the shortest text that reads back as the float.
+    bool bSingle = false;
+    // A string literal, or null.
+    const char* Name = nullptr;
+    // A number; a vector's X, Y, Z; a rotator's Pitch, Yaw, Roll.
     double X = 0.0;
     double Y = 0.0;
     double Z = 0.0;
@@ -121,7 +149,7 @@ struct FTimelineArg
 
 struct FTimelineEntry
 {
-    static constexpr size_t MaxArgs = 6;
+    static constexpr size_t MaxArgs = 7;
     double Time = 0.0; // game seconds
     FTimelineLabel Actor;
     ETimelineEvent Kind = ETimelineEvent::ScriptNote;
@@ -176,8 +204,11 @@ public:
 
     // Extremes collected by the watchers for the summary.
     float HardestLandingSpeed = 0.f; // cm/s, most negative vertical speed at a landing
-    float DeepestLandingBob = 0.f;   // the most negative TargetEyeOffset a landing set
-    float LargestSpeedBonus = 0.f;   // cm/s
+    // Kept by a game module's watch (Runner/Play/GameObserver.h) where it has them: the most
+    // negative eye bob target a landing set (cm; none: no landing set one), the largest speed
+    // bonus (cm/s).
+    std::optional<float> DeepestLandingBob;
+    float LargestSpeedBonus = 0.f;
 
     // The summary: game time played, frames, the levels, then every kind of event seen.
     void WriteSummary(std::FILE* To, double GameSeconds, uint64 Frames,

@@ -1,25 +1,22 @@
 #pragma once
 
-// The timeline as JSON lines (`umbrix play --timeline-json FILE`): one object per event, in order:
+// The timeline as JSON lines (`umbrix play --timeline-json FILE`): one object per event, in order,
+// made from the same record as its printed line (Timeline.h):
 //
-//   {"time":1.467,"who":"Player","event":"lands","values":{"vertical_speed":-637,
-//    "eye_bob_target":-58.23},"details":"vertical speed -637.0 cm/s, eye bob target -58.23"}
+//   {"time":1.433333,"who":"Player","event":"lands","values":{"vertical_speed":-604.3334,
+//    "eye_bob_target":-53.435562},"details":"vertical speed -604.3 cm/s, eye bob target -53.44"}
 //
-// time is the session's game time (s). values holds the numbers of the details, each named by
-// the words before it in its comma-separated clause ("vertical speed -637.0 cm/s" gives
-// vertical_speed; "(x, y, z)" after "at" gives at_x, at_y, at_z; "1.000 -> 0.400" gives from and
-// to; a number with no words before it is "value"; a repeated name gets _2, _3...); hexadecimal
-// numbers (0x0003) are read as such. Units are those the details print (cm, cm/s, s, degrees).
+// time is the session's game time (s, rounded to the microsecond); who and event as the line
+// prints them; details the printed text. values holds the event's values under the names they
+// were given where the event was made (README.md, "The timeline as JSON lines", lists them per
+// event): a number as a number (full precision, not as printed), a vector as {"x","y","z"}, a
+// rotator as {"pitch","yaw","roll"}, a label or word as a string. Units are those the details
+// print (cm, cm/s, s, degrees). A value made without a name (none of a play's are) is
+// "value_<position>", from 1.
 
 #include "Engine/Core/CoreTypes.h"
 
-#include <utility>
-#include <vector>
-
 class FTimeline;
-
-// The named numbers of one event's details text.
-std::vector<std::pair<FString, double>> TimelineValues(const FString& Details);
 
 // One JSON object per line; the text is the same for the same timeline.
 FString TimelineJsonLines(const FTimeline& Timeline);

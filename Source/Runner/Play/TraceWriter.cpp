@@ -4,10 +4,10 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
+#include "Runner/Play/GameObserver.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/Pictures/PictureFile.h"
-#include "UmbrixGame/Character/RotatedSpringArmComponent.h"
-#include "UmbrixGame/Character/UmbrixBaseCharacter.h"
+#include "Runner/Play/TraceRow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,92 +15,12 @@
 #include <cstring>
 #include <string_view>
 
-const char* const FTraceWriter::Header =
-    "frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,eye_offset,crouch_eye_offset,"
-    "target_eye_offset,bonus_speed,max_walk_speed,arm_socket_x,arm_socket_y,arm_socket_z,view_x,view_y,"
-    "view_z,view_pitch,view_yaw,view_roll,fov";
-
-namespace
+FString FTraceWriter::Header()
 {
-// Decimals of every float in the trace.
-constexpr int Decimals = 4;
-
-// A row being formatted: each column is its text and a comma, and the row's last comma becomes
-// its line end. Once a column does not fit, the row is full and takes nothing more.
-class FRowBuffer
-{
-public:
-    FRowBuffer(char* InOut, size_t InSize) : Start(InOut), Cursor(InOut), End(InOut + InSize) {}
-
-    // A float with the trace's fixed decimals: std::to_chars with a precision writes what printf's
-    // "%.4f" writes (sign of zero, rounding, nan and inf alike), without glibc's multiprecision
-    // path, which was 40% of a traced play.
-    FRowBuffer& Fixed(double Value)
-    {
-        return Put(std::to_chars(Cursor, End, Value, std::chars_format::fixed, Decimals));
-    }
-    FRowBuffer& Fixed(float Value) { return Fixed(static_cast<double>(Value)); }
-    FRowBuffer& Integer(uint64 Value) { return Put(std::to_chars(Cursor, End, Value)); }
-    FRowBuffer& Text(std::string_view Value)
-    {
-        if (bFull || static_cast<size_t>(End - Cursor) < Value.size())
-        {
-            bFull = true;
-            return *this;
-        }
-        Cursor = std::copy(Value.begin(), Value.end(), Cursor);
-        return Comma();
-    }
-    // Count columns that do not apply.
-    FRowBuffer& Empty(int Count)
-    {
-        for (int I = 0; I < Count; ++I)
-        {
-            Comma();
-        }
-        return *this;
-    }
-    // The row's length with its line end, or 0 when it did not fit.
-    size_t Finish()
-    {
-        if (bFull || Cursor == Start)
-        {
-            return 0;
-        }
-        Cursor[-1] = '\n';
-        return static_cast<size_t>(Cursor - Start);
-    }
-
-private:
-    FRowBuffer& Put(std::to_chars_result Result)
-    {
-        if (bFull || Result.ec != std::errc())
-        {
-            bFull = true;
-            return *this;
-        }
-        Cursor = Result.ptr;
-        return Comma();
-    }
-    FRowBuffer& Comma()
-    {
-        if (Cursor == End)
-        {
-            bFull = true;
-        }
-        else if (!bFull)
-        {
-            *Cursor++ = ',';
-        }
-        return *this;
-    }
-
-    char* Start;
-    char* Cursor;
-    char* End;
-    bool bFull = false;
-};
-} // namespace
+    return FString("frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,") +
+           FString(GetGameObserver().GetTraceColumns()) +
+           ",view_x,view_y,view_z,view_pitch,view_yaw,view_roll,fov";
+}
 
 FTraceWriter::~FTraceWriter()
 {
@@ -119,7 +39,7 @@ TResult<void> FTraceWriter::Open(const FString& InPath)
         return TResult<void>::Error(EErrorKind::Io,
                                     Path + ": cannot write the trace: " + std::strerror(errno));
     }
-    std::fputs(Header, File);
+    std::fputs(Header().c_str(), File);
     std::fputc('\n', File);
     return TResult<void>::Ok();
 }
@@ -159,7 +79,7 @@ size_t FTraceWriter::FormatRow(const FRow& Row, uint64 Frame, double Time, bool 
     {
         return 0;
     }
-    FRowBuffer B(Out, Size);
+    FTraceRow B(Out, Size);
     const FVector Location = Actor->GetActorLocation();
     const FRotator Rotation = Actor->GetActorRotation();
     B.Integer(Frame).Fixed(Time).Integer(bPaused ? 1 : 0).Text(LevelName).Text(Row.Label).Text(Row.ClassName);
@@ -177,34 +97,7 @@ size_t FTraceWriter::FormatRow(const FRow& Row, uint64 Frame, double Time, bool 
     {
         B.Empty(4);
     }
-    const auto* Umbrix = Cast<AUmbrixBaseCharacter>(const_cast<AActor*>(Actor));
-    if (Umbrix != nullptr)
-    {
-        B.Fixed(Umbrix->EyeOffset).Fixed(Umbrix->CrouchEyeOffset).Fixed(Umbrix->TargetEyeOffset);
-        B.Fixed(Umbrix->BonusSpeed);
-    }
-    else
-    {
-        B.Empty(4);
-    }
-    if (Movement != nullptr)
-    {
-        B.Fixed(Movement->MaxWalkSpeed);
-    }
-    else
-    {
-        B.Empty(1);
-    }
-    if (Umbrix != nullptr)
-    {
-        const FVector Socket =
-            Umbrix->CameraLean ? Umbrix->CameraLean->GetRelativeSocketLocation() : FVector();
-        B.Fixed(Socket.X).Fixed(Socket.Y).Fixed(Socket.Z);
-    }
-    else
-    {
-        B.Empty(3);
-    }
+    GetGameObserver().WriteTraceColumns(*Actor, B);
     if (const APlayerController* Controller = Row.ViewOf.Get())
     {
         const FMinimalViewInfo& View = Controller->GetCameraView();

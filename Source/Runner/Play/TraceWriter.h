@@ -4,17 +4,15 @@
 // of the level: the player, the AI characters, the lifts, then the other actors, each in level
 // order:
 //
-//   frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,eye_offset,
-//   crouch_eye_offset,target_eye_offset,bonus_speed,max_walk_speed,arm_socket_x,arm_socket_y,
-//   arm_socket_z,view_x,view_y,view_z,view_pitch,view_yaw,view_roll,fov
+//   frame,time,paused,level,actor,class,x,y,z,pitch,yaw,roll,vx,vy,vz,mode,<the game module's
+//   columns>,view_x,view_y,view_z,view_pitch,view_yaw,view_roll,fov
 //
 // Units: time is the session's game time (s), which stands still on paused frames (paused is 1
 // there, else 0); positions in cm (a character's capsule centre, another actor's root), the
 // actor's rotation and the view's in degrees, velocities in cm/s, mode the EMovementMode number,
-// eye offsets and the arm socket (the lean arm's end socket relative to the arm) in cm, speeds in
-// cm/s, fov the view's horizontal field of view in degrees. Columns that do not apply are left
-// empty: velocity, mode and max walk speed for actors that are not characters, the eye offsets,
-// bonus speed and arm socket for characters that are not UmbrixBaseCharacters, the view (the
+// fov the view's horizontal field of view in degrees. The game module's columns are its
+// observer's (Runner/Play/GameObserver.h; without one: max_walk_speed, cm/s). Columns that do
+// not apply are left empty: velocity and mode for actors that are not characters, the view (the
 // player controller's camera view of the frame) for every row but the player's.
 // Floats are written with a fixed number of decimals (as "%.4f" writes them) so a trace is
 // byte-identical from run to run. Rows are formatted into a fixed buffer: writing allocates
@@ -36,7 +34,7 @@ class FTraceWriter
 {
 public:
     // The column names, as the header line has them (without its line end).
-    static const char* const Header;
+    static FString Header();
 
     FTraceWriter() = default;
     ~FTraceWriter();

@@ -3,49 +3,13 @@
 
 #include <gtest/gtest.h>
 
-using FValues = std::vector<std::pair<FString, double>>;
-
-TEST(TimelineJson, ValuesAreNamedByTheWordsBeforeThem)
-{
-    struct FCase
-    {
-        const char* Details;
-        FValues Values;
-    };
-    const FCase Cases[] = {
-        {"vertical speed -637.0 cm/s, eye bob target -58.23",
-         {{"vertical_speed", -637.0}, {"eye_bob_target", -58.23}}},
-        {"Player, 1 aboard, lift at (600.0, 400.0, 10.6)",
-         {{"aboard", 1.0}, {"lift_at_x", 600.0}, {"lift_at_y", 400.0}, {"lift_at_z", 10.6}}},
-        {"1 of 3 from (2350.0, -800.0, 5.0), area flags 0x0003",
-         {{"value", 1.0},
-          {"of", 3.0},
-          {"from_x", 2350.0},
-          {"from_y", -800.0},
-          {"from_z", 5.0},
-          {"area_flags", 3.0}}},
-        {"1.000 -> 0.400", {{"from", 1.0}, {"to", 0.4}}},
-        {"1/2 BTTask_MoveToForceSuccess to (1.0, 2.0, 3.0): Succeeded",
-         {{"to_x", 1.0}, {"to_y", 2.0}, {"to_z", 3.0}}},
-        {"2560x1440 windowed, cursor free", {{"width", 2560.0}, {"height", 1440.0}}},
-        {"interval timer started (3 s)", {{"interval_timer_started", 3.0}}},
-        {"interval of 3 s elapsed at 4.000 s", {{"interval_of", 3.0}, {"elapsed_at", 4.0}}},
-        {"culture en, 9 boxes, 1 AI", {{"boxes", 9.0}, {"value", 1.0}}},
-        {"a 1, a 2, a 3", {{"a", 1.0}, {"a_2", 2.0}, {"a_3", 3.0}}},
-        {"", {}},
-        {"no numbers here, (none)", {}},
-        {"unbalanced ) and ( 4", {{"unbalanced_and_x", 4.0}}},
-    };
-    for (const FCase& C : Cases)
-    {
-        EXPECT_EQ(TimelineValues(C.Details), C.Values) << C.Details;
-    }
-}
+#include <limits>
 
 TEST(TimelineJson, OneObjectPerEventWithItsTimeWhoEventValuesAndDetails)
 {
     FTimeline Timeline(nullptr);
-    Timeline.Add(1.4666666666, "Player", ETimelineEvent::Lands, "vertical speed -637.0 cm/s");
+    Timeline.Add(1.4666666666, "Player", ETimelineEvent::Lands, "vertical speed %.1f cm/s",
+                 {{"vertical_speed", -637.f}});
     Timeline.Add(2.0, "script \"x\"", ETimelineEvent::ScriptNote, "a\\b\nc\x01");
     EXPECT_EQ(
         TimelineJsonLines(Timeline),
@@ -53,4 +17,47 @@ TEST(TimelineJson, OneObjectPerEventWithItsTimeWhoEventValuesAndDetails)
         "\"details\":\"vertical speed -637.0 cm/s\"}\n"
         "{\"time\":2,\"who\":\"script \\\"x\\\"\",\"event\":\"note\",\"values\":{},"
         "\"details\":\"a\\\\b\\nc\\u0001\"}\n");
+}
+
+TEST(TimelineJson, ValuesKeepTheirNamesAndTypes)
+{
+    FTimeline Timeline(nullptr);
+    const FTimelineLabel Crate = Timeline.Intern("Crate");
+    struct FCase
+    {
+        const char* Pattern;
+        std::initializer_list<FTimelineArg> Args;
+        const char* Values;
+        const char* Details;
+    };
+    const FCase Cases[] = {
+        // A float keeps the digits it has, not those of its double; a double keeps all of its own.
+        {"%.2f and %.3f",
+         {{"bob", -58.23f}, {"seconds", 1.0 / 3.0}},
+         R"({"bob":-58.23,"seconds":0.3333333333333333})",
+         "-58.23 and 0.333"},
+        {"%s at %v, arm %r",
+         {{"item", Crate}, {"at", FVector(600.f, -0.5f, 10.6f)}, {"arm", FRotator(0.f, 0.f, 15.f)}},
+         R"({"item":"Crate","at":{"x":600,"y":-0.5,"z":10.6},"arm":{"pitch":0,"yaw":0,"roll":15}})",
+         "Crate at (600.0, -0.5, 10.6), arm (0.0, 0.0, 15.0)"},
+        {"flags 0x%04x, %s",
+         {{"area_flags", 3}, {"result", "Succeeded"}},
+         R"({"area_flags":3,"result":"Succeeded"})",
+         "flags 0x0003, Succeeded"},
+        // No number for what is not finite; a value made without a name is named by its place.
+        {"%.1f %d",
+         {{"speed", std::numeric_limits<float>::infinity()}, 7},
+         R"({"speed":null,"value_2":7})",
+         "inf 7"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Pattern);
+        Timeline.Add(0.5, "Player", ETimelineEvent::ScriptNote, Case.Pattern, Case.Args);
+        const FString Lines = TimelineJsonLines(Timeline);
+        const size_t Last = Lines.rfind('\n', Lines.size() - 2);
+        const FString Line = Lines.substr(Last == FString::npos ? 0 : Last + 1);
+        EXPECT_EQ(Line, FString(R"({"time":0.5,"who":"Player","event":"note","values":)") + Case.Values +
+                            R"(,"details":")" + Case.Details + "\"}\n");
+    }
 }

@@ -11,7 +11,8 @@ fresh config folder, and checks what a user gets:
   event marked, names apart, and --plot-from/--plot-to drawing only their span;
 - the trace has its columns, a row per actor and frame, paused frames marked, the view on the
   player's rows only, every float with four decimals;
-- every timeline line is a JSON object with time, who, event, numeric values and details.
+- every timeline line is a JSON object with time, who, event, values (numbers, strings, vectors
+  and rotators) and details.
 
 usage: check_play_outputs.py UMBRIX WORKDIR DEFAULT_LEVEL_JSON
 """
@@ -319,6 +320,14 @@ def check_trace(path):
             break
 
 
+def is_value(value):
+    """A timeline value: a number, a string, a vector {x, y, z} or a rotator {pitch, yaw, roll}."""
+    if isinstance(value, dict):
+        return (set(value) in ({"x", "y", "z"}, {"pitch", "yaw", "roll"})
+                and all(isinstance(v, (int, float)) for v in value.values()))
+    return isinstance(value, (int, float, str)) and not isinstance(value, bool)
+
+
 def check_timeline(path):
     with open(path) as f:
         lines = f.read().splitlines()
@@ -327,7 +336,7 @@ def check_timeline(path):
         event = json.loads(line)
         ok = (isinstance(event, dict) and set(event) == {"time", "who", "event", "values", "details"}
               and isinstance(event["time"], (int, float)) and isinstance(event["values"], dict)
-              and all(isinstance(v, (int, float)) for v in event["values"].values()))
+              and all(is_value(v) for v in event["values"].values()))
         if not check(ok, f"timeline: malformed line {line}"):
             break
     lands = [json.loads(l) for l in lines if '"event":"lands"' in l and '"who":"Player"' in l]

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 TEST(Timeline, DetailsAreFormattedFromTheStoredValues)
@@ -29,6 +30,10 @@ TEST(Timeline, DetailsAreFormattedFromTheStoredValues)
         {"%-6d|%6.2f|100%%", {7, 1.5}, "7     |  1.50|100%"},
         {"no values", {}, "no values"},
         {"missing %d and %s", {}, "missing 0 and "},
+        // Numbers no integer holds print as the nearest one that does, or 0.
+        {"%d %d %d %x",
+         {std::numeric_limits<double>::infinity(), -1e300, std::numeric_limits<double>::quiet_NaN(), 255.9},
+         "9223372036854775807 -9223372036854775808 0 ff"},
     };
     for (const FCase& Case : Cases)
     {

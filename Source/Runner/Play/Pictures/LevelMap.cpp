@@ -1,5 +1,6 @@
 #include "Runner/Play/Pictures/LevelMap.h"
 
+#include "Runner/Play/GameObserver.h"
 #include "Runner/Play/Pictures/AxisTicks.h"
 #include "Runner/Play/Pictures/LabelPlacer.h"
 #include "Runner/Play/Pictures/PlayRecording.h"
@@ -13,6 +14,12 @@
 
 namespace
 {
+// A navigation area (or a polygon of one) crossed by jumping, as the game module flags it.
+bool IsJumpArea(uint16 AreaFlags)
+{
+    return (AreaFlags & GetGameObserver().GetJumpAreaFlags()) != 0;
+}
+
 constexpr double PanelWidth = 1200.0; // px of drawing
 constexpr double MaxPanelHeight = 760.0;
 constexpr double Margin = 40.0;
@@ -434,7 +441,7 @@ private:
         Svg.BeginGroup("navmesh", R"(stroke="#4f8fb0" stroke-width="0.6" stroke-opacity="0.7")");
         for (const FRecordedPolygon& Polygon : Level.Polygons)
         {
-            const bool bJump = (Polygon.AreaFlags >> 1) & 1u;
+            const bool bJump = IsJumpArea(Polygon.AreaFlags);
             Svg.Polygon(Screen(Polygon.Corners),
                         bJump ? R"(class="navmesh-polygon jump" fill="#f4a259" fill-opacity="0.4")"
                               : R"(class="navmesh-polygon" fill="#8ecae6" fill-opacity="0.18")");
@@ -471,7 +478,7 @@ private:
         Svg.BeginGroup("nav-areas");
         for (const FRecordedNavArea& Area : Level.NavAreas)
         {
-            const bool bJump = (Area.AreaFlags >> 1) & 1u;
+            const bool bJump = IsJumpArea(Area.AreaFlags);
             const double X = Px(static_cast<double>(Area.Center.X - Area.Extent.X));
             const double Y = Py(static_cast<double>(Area.Center.Y - Area.Extent.Y));
             const double W = 2.0 * static_cast<double>(Area.Extent.X) * Scale;
@@ -492,7 +499,7 @@ private:
         std::vector<FString> Classes;
         for (const FRecordedNavArea& Area : Level.NavAreas)
         {
-            if (!((Area.AreaFlags >> 1) & 1u) &&
+            if (!IsJumpArea(Area.AreaFlags) &&
                 std::find(Classes.begin(), Classes.end(), Area.AreaClass) == Classes.end())
             {
                 Classes.push_back(Area.AreaClass);
@@ -893,7 +900,7 @@ private:
         }
         for (const FRecordedPolygon& Polygon : Level.Polygons)
         {
-            bJumpPolygon = bJumpPolygon || ((Polygon.AreaFlags >> 1) & 1u);
+            bJumpPolygon = bJumpPolygon || IsJumpArea(Polygon.AreaFlags);
         }
         for (const FRecordedTrack& Track : Level.Tracks)
         {
@@ -949,7 +956,7 @@ private:
         }
         for (const FRecordedNavArea& Area : Level.NavAreas)
         {
-            const bool bJumpArea = (Area.AreaFlags >> 1) & 1u;
+            const bool bJumpArea = IsJumpArea(Area.AreaFlags);
             const FString Text = "nav area: " + Area.AreaClass;
             if (std::none_of(Rows.begin(), Rows.end(),
                              [&](const FLegendRow& Row) { return Row.Text == Text; }))

@@ -9,10 +9,8 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/BoxComponent.h"
 #include "Engine/World/World.h"
+#include "Runner/Play/GameObserver.h"
 #include "Runner/Play/LevelBuilder.h"
-#include "UmbrixGame/AI/NavArea_Jump.h"
-#include "UmbrixGame/Character/RotatedSpringArmComponent.h"
-#include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 
 namespace
 {
@@ -143,10 +141,11 @@ void FPlayRecorder::AfterFrame(double Time)
         {
             Entry.RequestId = Follower->GetCurrentRequestId();
             FRecordedPath& Path = Track.Paths.emplace_back();
+            const uint16 JumpFlags = GetGameObserver().GetJumpAreaFlags();
             for (const FNavPathPoint& Point : Follower->GetPath().PathPoints)
             {
                 Path.Points.push_back(Point.Location);
-                Path.JumpSegments.push_back(Point.HasAreaFlag(ENavAreaFlag::Jump));
+                Path.JumpSegments.push_back((Point.GetAreaFlags() & JumpFlags) != 0);
             }
         }
     }
@@ -197,25 +196,18 @@ void FPlayRecorder::TaskFinished(const FTaskOutcome& Outcome)
 
 void FPlayRecorder::RecordRig(double Time)
 {
-    const auto* Character = Cast<AUmbrixBaseCharacter>(Player.Get());
-    if (Character == nullptr)
+    const auto* Pawn = Cast<APawn>(Player.Get());
+    FRigSample Sample;
+    if (Pawn == nullptr || !GetGameObserver().SampleRig(*Pawn, Sample))
     {
         return;
     }
-    FRigSample Sample;
     Sample.Time = Time;
     Sample.bPaused = World.IsValid() && World->IsPaused();
-    Sample.EyeOffset = Character->EyeOffset;
-    Sample.TargetEyeOffset = Character->TargetEyeOffset;
-    Sample.CrouchEyeOffset = Character->CrouchEyeOffset;
-    Sample.BonusSpeed = Character->BonusSpeed;
-    if (const UCharacterMovementComponent* Movement = Character->GetCharacterMovement())
+    const auto* Character = Cast<ACharacter>(Player.Get());
+    if (const UCharacterMovementComponent* Movement = Character ? Character->GetCharacterMovement() : nullptr)
     {
         Sample.MaxWalkSpeed = Movement->MaxWalkSpeed;
-    }
-    if (Character->CameraLean != nullptr)
-    {
-        Sample.ArmSocket = Character->CameraLean->GetRelativeSocketLocation();
     }
     if (const APlayerController* Controller = PlayerController.Get())
     {

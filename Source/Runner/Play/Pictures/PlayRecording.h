@@ -37,7 +37,7 @@ struct FRecordedPolygon
 };
 
 // A path an AI was given: its points, and whether the segment from each point on is a jump
-// segment (its area carries the Jump flag).
+// segment (its area carries the game module's jump flags, Runner/Play/GameObserver.h).
 struct FRecordedPath
 {
     std::vector<FVector> Points;
