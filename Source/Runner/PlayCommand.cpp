@@ -10,6 +10,7 @@
 #include "Runner/Play/Pictures/RigPlot.h"
 #include "Runner/Play/PlayFrames.h"
 #include "Runner/Play/PlaySession.h"
+#include "Runner/Play/PlayWindow.h"
 #include "Runner/Play/TimelineJson.h"
 
 #include <CLI/CLI.hpp>
@@ -78,8 +79,14 @@ void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
     PlayCommand.add_option("--frame-every", Options.FrameEvery, "A picture every N frames")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1000000u));
-    PlayCommand.add_option("--size", Options.FrameSize, "The pictures' size WxH in pixels")
-        ->capture_default_str();
+    PlayCommand.add_option("--size", Options.FrameSize,
+                           "The pictures' or the window's size WxH in pixels (default 640x360 for pictures, "
+                           "1280x720 for a window)");
+    PlayCommand.add_flag("--window", Options.bWindow,
+                         "Play in a window on the display (until it is closed, or --seconds when given)");
+    PlayCommand.add_flag(
+        "--stats", Options.bStats,
+        "Show a line of figures in the window: frame time, ticks per frame, draw calls, speed");
     PlayCommand
         .add_option("--contact-sheet", Options.ContactSheetPath,
                     "Write a PNG grid of views spread over the play, with their game times")
@@ -149,15 +156,26 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     // Pictures: the folder and the renderer are made before the play, so that neither a folder
     // that cannot take them nor a machine that cannot draw is found out after it.
+    const bool bOffscreen = !Options.FramesDir.empty() || !Options.ContactSheetPath.empty();
+    if (Options.bWindow && bOffscreen)
+    {
+        return Fail(
+            "--window draws on the screen and --frames or --contact-sheet offscreen: give one or the other");
+    }
+    int32 Width = 0;
+    int32 Height = 0;
+    const FString Size =
+        !Options.FrameSize.empty() ? Options.FrameSize : (Options.bWindow ? "1280x720" : "640x360");
+    if ((bOffscreen || Options.bWindow) && !ParseFrameSize(Size, Width, Height))
+    {
+        return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" + Size + "')");
+    }
     std::unique_ptr<FPlayFrames> Frames;
-    if (!Options.FramesDir.empty() || !Options.ContactSheetPath.empty())
+    if (bOffscreen)
     {
         FPlayFramesOptions FrameOptions;
-        if (!ParseFrameSize(Options.FrameSize, FrameOptions.Width, FrameOptions.Height))
-        {
-            return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" +
-                        Options.FrameSize + "')");
-        }
+        FrameOptions.Width = Width;
+        FrameOptions.Height = Height;
         if (!Options.ContactSheetPath.empty())
         {
             if (const TResult<void> Checked = CheckPictureFile(Options.ContactSheetPath, ContactSheetFile);
@@ -177,6 +195,21 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             return Fail(Made.GetError().Message);
         }
         Frames = std::move(Made.GetValue());
+    }
+    std::unique_ptr<FPlayWindow> Window;
+    if (Options.bWindow)
+    {
+        FPlayWindowOptions WindowOptions;
+        WindowOptions.Width = Width;
+        WindowOptions.Height = Height;
+        WindowOptions.DeltaSeconds = Options.DeltaSeconds;
+        WindowOptions.bStats = Options.bStats;
+        TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
+        if (!Made)
+        {
+            return Fail(Made.GetError().Message);
+        }
+        Window = std::move(Made.GetValue());
     }
     InstallInterruptHandler();
     // Before anything reads a config file.
@@ -199,7 +232,14 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
     }
-    SessionOptions.Observer = Frames.get();
+    for (IPlayObserver* Observer :
+         {static_cast<IPlayObserver*>(Frames.get()), static_cast<IPlayObserver*>(Window.get())})
+    {
+        if (Observer != nullptr)
+        {
+            SessionOptions.Observers.push_back(Observer);
+        }
+    }
 
     FPlaySession Session(std::move(SessionOptions));
     if (const TResult<void> Started = Session.Start(); !Started)
@@ -207,16 +247,35 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         return Fail(Started.GetError().Message);
     }
     double NextProgress = ProgressInterval;
-    while (Session.GetFrames() < TotalFrames)
+    // A window plays until it is closed, or for --seconds when given; headless, for --seconds.
+    const bool bUntilClosed = Window && !Options.bSecondsGiven;
+    auto Playing = [&] { return bUntilClosed ? !Window->IsClosed() : Session.GetFrames() < TotalFrames; };
+    while (Playing())
     {
-        if (const TResult<void> Stepped = Session.Step(); !Stepped)
+        const int32 Ticks = Window ? Window->BeginFrame() : 1;
+        for (int32 Tick = 0; Tick < Ticks && (bUntilClosed || Session.GetFrames() < TotalFrames); ++Tick)
         {
-            return Fail(Stepped.GetError().Message);
+            if (const TResult<void> Stepped = Session.Step(); !Stepped)
+            {
+                return Fail(Stepped.GetError().Message);
+            }
+            if (!Options.bQuiet && !bUntilClosed && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
+            {
+                std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                NextProgress += ProgressInterval;
+            }
         }
-        if (!Options.bQuiet && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
+        if (Window)
         {
-            std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
-            NextProgress += ProgressInterval;
+            if (const TResult<void> Shown = Window->EndFrame(Session.GetLevel(), Session.GetGameSeconds());
+                !Shown)
+            {
+                return Fail(Shown.GetError().Message);
+            }
+            if (Window->IsClosed())
+            {
+                break;
+            }
         }
     }
     if (const TResult<void> Finished = Session.Finish(); !Finished)

@@ -2,10 +2,12 @@
 
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Render/Overlay.h"
 #include "Engine/Render/Renderer.h"
 #include "Engine/Render/WidgetPainter.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/LevelColors.h"
 
 #include <unistd.h>
 
@@ -97,34 +99,7 @@ TResult<std::unique_ptr<FPlayFrames>> FPlayFrames::Create(FPlayFramesOptions Opt
 void FPlayFrames::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description)
 {
     LevelName = Level.Name;
-    Colors.Clear();
-    for (const FLevelBox& Box : Description.Boxes)
-    {
-        Colors.Boxes.push_back(Box.Color);
-    }
-    // The built lists follow the description's, entry for entry.
-    auto Add = [this](const auto& Played, const auto& Described)
-    {
-        for (size_t I = 0; I < Played.size() && I < Described.size(); ++I)
-        {
-            if (Described[I].Color)
-            {
-                Colors.SetActor(Played[I].Actor.Get(), *Described[I].Color);
-            }
-        }
-    };
-    Add(Level.Actors, Description.Actors);
-    for (size_t I = 0; I < Level.Lifts.size() && I < Description.Lifts.size(); ++I)
-    {
-        Colors.SetActor(Level.Lifts[I].Actor.Get(), Description.Lifts[I].Color.value_or(RenderColors::Lift));
-    }
-    for (size_t I = 0; I < Level.AI.size() && I < Description.AI.size(); ++I)
-    {
-        if (Description.AI[I].Color)
-        {
-            Colors.SetActor(Level.AI[I].Pawn.Get(), *Description.AI[I].Color);
-        }
-    }
+    ReadLevelColors(Level, Description, Colors);
 }
 
 TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds)
@@ -143,6 +118,7 @@ TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, doub
     SceneOptions.Height = Options.Height;
     SceneOptions.Layers = Options.Layers;
     ReadWorldScene(*World, *Viewer, Colors, SceneOptions, Scene);
+    AddCrosshair(Scene);
     if (TResult<void> Drawn = Renderer->Draw(Scene, Image); !Drawn)
     {
         return Drawn;

@@ -366,7 +366,7 @@ public:
         glDeleteFramebuffers(1, &Framebuffer);
     }
 
-    bool Draw(const FRenderScene& Scene, FImage& OutImage, FString& OutError) override
+    bool Draw(const FRenderScene& Scene, FImage* OutImage, FString& OutError) override
     {
         DrawCalls = 0;
         if (Scene.Width < 1 || Scene.Height < 1)
@@ -396,23 +396,46 @@ public:
         }
         DrawOverlay(Scene);
 
-        OutImage.Width = Scene.Width;
-        OutImage.Height = Scene.Height;
-        const size_t Row = static_cast<size_t>(Scene.Width) * 4;
-        OutImage.Pixels.resize(Row * static_cast<size_t>(Scene.Height));
-        ReadBack.resize(OutImage.Pixels.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Scene.Width, Scene.Height, GL_RGBA, GL_UNSIGNED_BYTE, ReadBack.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        // GL's rows go from the bottom up.
-        for (int32 Y = 0; Y < Scene.Height; ++Y)
+        if (OutImage != nullptr)
         {
-            std::memcpy(&OutImage.Pixels[static_cast<size_t>(Y) * Row],
-                        &ReadBack[static_cast<size_t>(Scene.Height - 1 - Y) * Row], Row);
+            OutImage->Width = Scene.Width;
+            OutImage->Height = Scene.Height;
+            const size_t Row = static_cast<size_t>(Scene.Width) * 4;
+            OutImage->Pixels.resize(Row * static_cast<size_t>(Scene.Height));
+            ReadBack.resize(OutImage->Pixels.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, Scene.Width, Scene.Height, GL_RGBA, GL_UNSIGNED_BYTE, ReadBack.data());
+            // GL's rows go from the bottom up.
+            for (int32 Y = 0; Y < Scene.Height; ++Y)
+            {
+                std::memcpy(&OutImage->Pixels[static_cast<size_t>(Y) * Row],
+                            &ReadBack[static_cast<size_t>(Scene.Height - 1 - Y) * Row], Row);
+            }
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (const GLenum Error = glGetError(); Error != GL_NO_ERROR)
         {
             OutError = "OpenGL error " + std::to_string(Error) + " while drawing";
+            return false;
+        }
+        return true;
+    }
+
+    bool Present(int32 Width, int32 Height, FString& OutError) override
+    {
+        if (Framebuffer == 0)
+        {
+            OutError = "nothing was drawn to present";
+            return false;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, FramebufferWidth, FramebufferHeight, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT,
+                          FramebufferWidth == Width && FramebufferHeight == Height ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (const GLenum Error = glGetError(); Error != GL_NO_ERROR)
+        {
+            OutError = "OpenGL error " + std::to_string(Error) + " while presenting";
             return false;
         }
         return true;
