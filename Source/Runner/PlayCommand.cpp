@@ -30,6 +30,7 @@ constexpr double ProgressInterval = 5.0;
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
 constexpr std::string_view ContactSheetFile = "contact sheet";
+constexpr std::string_view VideoFile = "video";
 
 int Fail(const FString& Message)
 {
@@ -82,6 +83,10 @@ void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
     PlayCommand.add_option("--size", Options.FrameSize,
                            "The pictures' or the window's size WxH in pixels (default 640x360 for pictures, "
                            "1280x720 for a window)");
+    PlayCommand
+        .add_option("--video", Options.VideoPath,
+                    "Write every frame of the player's view to a video (H.264 through the ffmpeg command)")
+        ->check(NotEmpty);
     PlayCommand.add_flag("--window", Options.bWindow,
                          "Play in a window on the display (until it is closed, or --seconds when given)");
     PlayCommand.add_flag(
@@ -156,11 +161,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     // Pictures: the folder and the renderer are made before the play, so that neither a folder
     // that cannot take them nor a machine that cannot draw is found out after it.
-    const bool bOffscreen = !Options.FramesDir.empty() || !Options.ContactSheetPath.empty();
+    const bool bOffscreen =
+        !Options.FramesDir.empty() || !Options.ContactSheetPath.empty() || !Options.VideoPath.empty();
     if (Options.bWindow && bOffscreen)
     {
-        return Fail(
-            "--window draws on the screen and --frames or --contact-sheet offscreen: give one or the other");
+        return Fail("--window draws on the screen and --frames, --contact-sheet or --video offscreen: give "
+                    "one or the other");
     }
     int32 Width = 0;
     int32 Height = 0;
@@ -184,6 +190,15 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                 return Fail(Checked.GetError().Message);
             }
         }
+        if (!Options.VideoPath.empty())
+        {
+            if (const TResult<void> Checked = CheckPictureFile(Options.VideoPath, VideoFile); !Checked)
+            {
+                return Fail(Checked.GetError().Message);
+            }
+        }
+        FrameOptions.VideoPath = Options.VideoPath;
+        FrameOptions.FramesPerSecond = 1.0 / static_cast<double>(Options.DeltaSeconds);
         FrameOptions.FramesDir = Options.FramesDir;
         FrameOptions.Every = Options.FrameEvery;
         FrameOptions.ContactSheetPath = Options.ContactSheetPath;

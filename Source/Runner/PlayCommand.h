@@ -54,6 +54,8 @@ struct FPlayCommandOptions
     bool bSecondsGiven = false;
     FString ContactSheetPath;
     std::vector<FString> FrameLayers;
+    // Every frame of the play, offscreen at --size, piped to ffmpeg (Runner/Play/VideoPipe.h).
+    FString VideoPath;
 };
 
 // Adds --frames, --frame-every, --size, --contact-sheet, --frame-layers, --window and --stats.

@@ -8,6 +8,7 @@
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelColors.h"
+#include "Runner/Play/VideoPipe.h"
 
 #include <unistd.h>
 
@@ -87,6 +88,16 @@ TResult<std::unique_ptr<FPlayFrames>> FPlayFrames::Create(FPlayFramesOptions Opt
         std::fputs("file,frame,time,level,shows\n", Frames->Index);
     }
     Frames->SheetEvery = std::max<uint64>((O.TotalFrames + SheetCells - 1) / SheetCells, 1);
+    if (!O.VideoPath.empty())
+    {
+        TResult<std::unique_ptr<FVideoPipe>> Video =
+            FVideoPipe::Open(O.VideoPath, O.Width, O.Height, O.FramesPerSecond);
+        if (!Video)
+        {
+            return Video.GetError();
+        }
+        Frames->Video = std::move(Video.GetValue());
+    }
     TResult<std::unique_ptr<FOffscreenRenderer>> Renderer = FOffscreenRenderer::Create();
     if (!Renderer)
     {
@@ -106,9 +117,10 @@ TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, doub
 {
     const bool bForFrames = !Options.FramesDir.empty() && ((Frame - 1) % Options.Every == 0 || bDrawNext);
     const bool bForSheet = !Options.ContactSheetPath.empty() && ((Frame - 1) % SheetEvery == 0 || bDrawNext);
+    const bool bForVideo = Video != nullptr;
     const UWorld* World = Level.World.Get();
     const APlayerController* Viewer = Level.PlayerController.Get();
-    if ((!bForFrames && !bForSheet) || World == nullptr || Viewer == nullptr)
+    if ((!bForFrames && !bForSheet && !bForVideo) || World == nullptr || Viewer == nullptr)
     {
         return TResult<void>::Ok();
     }
@@ -145,6 +157,13 @@ TResult<void> FPlayFrames::OnLoadingScreen(const SWidget& Screen, uint64 Frame, 
 TResult<void> FPlayFrames::Emit(uint64 Frame, double GameSeconds, const char* Kind, bool bWrite,
                                 bool bForSheet)
 {
+    if (Video)
+    {
+        if (TResult<void> Written = Video->Write(Image); !Written)
+        {
+            return Written;
+        }
+    }
     if (bWrite)
     {
         char Name[32];
@@ -172,6 +191,15 @@ TResult<void> FPlayFrames::Emit(uint64 Frame, double GameSeconds, const char* Ki
 
 TResult<void> FPlayFrames::Finish()
 {
+    if (Video)
+    {
+        const TResult<void> Closed = Video->Close();
+        Video.reset();
+        if (!Closed)
+        {
+            return Closed;
+        }
+    }
     if (Index != nullptr)
     {
         const bool bFailed = std::ferror(Index) != 0;
