@@ -34,7 +34,17 @@ bool HasDisplay()
 constexpr const char* FramesHint = "to draw without a display, use --frames DIR or --contact-sheet FILE.png";
 } // namespace
 
-FPlayWindow::FPlayWindow(const FPlayWindowOptions& InOptions) : Options(InOptions) {}
+FPlayWindow::FPlayWindow(const FPlayWindowOptions& InOptions)
+    : Options(InOptions), Pacer(static_cast<double>(InOptions.DeltaSeconds), MaxTicksPerFrame)
+{
+}
+
+void FormatStatsLine(char* Out, size_t Size, double FrameMilliseconds, int32 Ticks, int32 DrawCalls,
+                     double Speed)
+{
+    std::snprintf(Out, Size, "frame %.1f ms   ticks %d   draw calls %d   speed %.2fx", FrameMilliseconds,
+                  Ticks, DrawCalls, Speed);
+}
 
 TResult<std::unique_ptr<FPlayWindow>> FPlayWindow::Create(const FPlayWindowOptions& Options)
 {
@@ -84,34 +94,17 @@ FPlayWindow::~FPlayWindow()
 
 int32 FPlayWindow::BeginFrame()
 {
-    const double Step = static_cast<double>(Options.DeltaSeconds);
-    double Now = FClock::Seconds();
-    if (LastCounted == 0.0)
+    if (const double Wait = Pacer.WaitBefore(FClock::Seconds()); Wait > 0.0)
     {
-        // The first frame plays one tick at once.
-        LastCounted = Now - Step;
-        SpeedSince = Now;
+        std::this_thread::sleep_for(std::chrono::duration<double>(Wait));
     }
-    Owed += Now - LastCounted;
-    LastCounted = Now;
-    if (Owed < Step)
+    FrameStarted = FClock::Seconds();
+    if (SpeedSince == 0.0)
     {
-        std::this_thread::sleep_for(std::chrono::duration<double>(Step - Owed));
-        Now = FClock::Seconds();
-        Owed += Now - LastCounted;
-        LastCounted = Now;
+        SpeedSince = FrameStarted;
     }
-    const int32 Ticks = std::clamp(static_cast<int32>(std::floor(Owed / Step)), 1, MaxTicksPerFrame);
-    Owed -= static_cast<double>(Ticks) * Step;
-    if (Owed >= Step)
-    {
-        // Drawing fell behind: the game slows down instead of skipping ticks.
-        Owed = 0.0;
-    }
-    Owed = std::max(Owed, 0.0);
-    LastTicks = Ticks;
-    FrameStarted = Now;
-    return Ticks;
+    LastTicks = Pacer.TicksAt(FrameStarted);
+    return LastTicks;
 }
 
 void FPlayWindow::PollEvents()
@@ -164,8 +157,8 @@ TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSecond
             SpeedSince = Now;
             SpeedGameSince = GameSeconds;
         }
-        std::snprintf(StatsText, sizeof(StatsText), "frame %.1f ms   ticks %d   draw calls %d   speed %.2fx",
-                      FrameMilliseconds, LastTicks, Renderer->GetDrawCalls(), Speed);
+        FormatStatsLine(StatsText, sizeof(StatsText), FrameMilliseconds, LastTicks, Renderer->GetDrawCalls(),
+                        Speed);
         const float Scale = std::max(static_cast<float>(Scene.Height) / 360.f, 1.f);
         AddText(Scene, 6.f * Scale, 6.f * Scale, StatsText, Scale, FLinearColor(1.f, 1.f, 0.6f));
     }

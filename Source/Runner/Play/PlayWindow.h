@@ -6,14 +6,14 @@
 // loading screen while a level loads, and with --stats a line of figures at the top left.
 //
 // The simulation keeps the play's fixed step: the same ticks as headless, so the same trace.
-// Drawing is paced to real time: each displayed frame waits until a tick is due, then runs the
-// ticks real time asks for, at most MaxTicksPerFrame; when drawing is slower than that the game
-// slows down (the time it could not keep up with is dropped) rather than skipping ticks. The
-// stats line shows the frame time, the ticks of the last frame, the draw calls and the game's
-// speed against real time.
+// Drawing is paced to real time (Runner/Play/FramePacer.h): each displayed frame waits until a
+// tick is due, then runs the ticks real time asks for, at most MaxTicksPerFrame; when drawing is
+// slower than that the game slows down rather than skipping ticks. The stats line shows the
+// frame time, the ticks of the last frame, the draw calls and the game's speed against real time.
 
 #include "Engine/Render/RenderScene.h"
 #include "Engine/Render/WorldScene.h"
+#include "Runner/Play/FramePacer.h"
 #include "Runner/Play/PlayObserver.h"
 
 #include <memory>
@@ -21,6 +21,10 @@
 class IPlatform;
 class IPlatformWindow;
 class IRenderer;
+
+// The stats line: "frame 16.7 ms   ticks 1   draw calls 6   speed 1.00x".
+void FormatStatsLine(char* Out, size_t Size, double FrameMilliseconds, int32 Ticks, int32 DrawCalls,
+                     double Speed);
 
 struct FPlayWindowOptions
 {
@@ -68,9 +72,7 @@ private:
     FRenderScene Scene;
     FSceneColors Colors;
     bool bClosed = false;
-    // Real time (the engine's clock, s) not yet played, and when it was last counted.
-    double Owed = 0.0;
-    double LastCounted = 0.0;
+    FFramePacer Pacer;
     int32 LastTicks = 0;
     // For the stats line: the last frame's time, and the game's speed over the last second.
     double FrameStarted = 0.0;
