@@ -163,11 +163,6 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     // that cannot take them nor a machine that cannot draw is found out after it.
     const bool bOffscreen =
         !Options.FramesDir.empty() || !Options.ContactSheetPath.empty() || !Options.VideoPath.empty();
-    if (Options.bWindow && bOffscreen)
-    {
-        return Fail("--window draws on the screen and --frames, --contact-sheet or --video offscreen: give "
-                    "one or the other");
-    }
     int32 Width = 0;
     int32 Height = 0;
     const FString Size =
@@ -175,6 +170,21 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     if ((bOffscreen || Options.bWindow) && !ParseFrameSize(Size, Width, Height))
     {
         return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" + Size + "')");
+    }
+    std::unique_ptr<FPlayWindow> Window;
+    if (Options.bWindow)
+    {
+        FPlayWindowOptions WindowOptions;
+        WindowOptions.Width = Width;
+        WindowOptions.Height = Height;
+        WindowOptions.DeltaSeconds = Options.DeltaSeconds;
+        WindowOptions.bStats = Options.bStats;
+        TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
+        if (!Made)
+        {
+            return Fail(Made.GetError().Message);
+        }
+        Window = std::move(Made.GetValue());
     }
     std::unique_ptr<FPlayFrames> Frames;
     if (bOffscreen)
@@ -204,27 +214,14 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         FrameOptions.ContactSheetPath = Options.ContactSheetPath;
         FrameOptions.TotalFrames = TotalFrames;
         FrameOptions.Layers = FrameLayers(Options.FrameLayers);
+        // With a window, the pictures are drawn on its context, at their own size.
+        FrameOptions.bOnCurrentContext = Window != nullptr;
         TResult<std::unique_ptr<FPlayFrames>> Made = FPlayFrames::Create(std::move(FrameOptions));
         if (!Made)
         {
             return Fail(Made.GetError().Message);
         }
         Frames = std::move(Made.GetValue());
-    }
-    std::unique_ptr<FPlayWindow> Window;
-    if (Options.bWindow)
-    {
-        FPlayWindowOptions WindowOptions;
-        WindowOptions.Width = Width;
-        WindowOptions.Height = Height;
-        WindowOptions.DeltaSeconds = Options.DeltaSeconds;
-        WindowOptions.bStats = Options.bStats;
-        TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
-        if (!Made)
-        {
-            return Fail(Made.GetError().Message);
-        }
-        Window = std::move(Made.GetValue());
     }
     InstallInterruptHandler();
     // Before anything reads a config file.

@@ -98,12 +98,26 @@ TResult<std::unique_ptr<FPlayFrames>> FPlayFrames::Create(FPlayFramesOptions Opt
         }
         Frames->Video = std::move(Video.GetValue());
     }
-    TResult<std::unique_ptr<FOffscreenRenderer>> Renderer = FOffscreenRenderer::Create();
-    if (!Renderer)
+    if (O.bOnCurrentContext)
     {
-        return Renderer.GetError();
+        TResult<std::unique_ptr<IRenderer>> Renderer = CreateGLRenderer();
+        if (!Renderer)
+        {
+            return Renderer.GetError();
+        }
+        Frames->OnContext = std::move(Renderer.GetValue());
+        Frames->Renderer = Frames->OnContext.get();
     }
-    Frames->Renderer = std::move(Renderer.GetValue());
+    else
+    {
+        TResult<std::unique_ptr<FOffscreenRenderer>> Renderer = FOffscreenRenderer::Create();
+        if (!Renderer)
+        {
+            return Renderer.GetError();
+        }
+        Frames->Offscreen = std::move(Renderer.GetValue());
+        Frames->Renderer = &Frames->Offscreen->GetRenderer();
+    }
     return Frames;
 }
 
@@ -131,7 +145,7 @@ TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, doub
     SceneOptions.Layers = Options.Layers;
     ReadWorldScene(*World, *Viewer, Colors, SceneOptions, Scene);
     AddCrosshair(Scene);
-    if (TResult<void> Drawn = Renderer->Draw(Scene, Image); !Drawn)
+    if (TResult<void> Drawn = Draw(); !Drawn)
     {
         return Drawn;
     }
@@ -145,13 +159,23 @@ TResult<void> FPlayFrames::OnLoadingScreen(const SWidget& Screen, uint64 Frame, 
     Scene.Height = Options.Height;
     Scene.bDrawWorld = false;
     PaintWidget(Screen, WidgetScaleForHeight(Options.Height), GameSeconds, Scene);
-    if (TResult<void> Drawn = Renderer->Draw(Scene, Image); !Drawn)
+    if (TResult<void> Drawn = Draw(); !Drawn)
     {
         return Drawn;
     }
     bDrawNext = true;
     return Emit(Frame, GameSeconds, LoadingScreenKind, !Options.FramesDir.empty(),
                 !Options.ContactSheetPath.empty());
+}
+
+TResult<void> FPlayFrames::Draw()
+{
+    FString Error;
+    if (!Renderer->Draw(Scene, &Image, Error))
+    {
+        return FError{EErrorKind::Io, "the GL renderer: " + Error};
+    }
+    return TResult<void>::Ok();
 }
 
 TResult<void> FPlayFrames::Emit(uint64 Frame, double GameSeconds, const char* Kind, bool bWrite,

@@ -29,6 +29,7 @@
 #include <memory>
 
 class FOffscreenRenderer;
+class IRenderer;
 class FVideoPipe;
 
 struct FPlayFramesOptions
@@ -48,6 +49,9 @@ struct FPlayFramesOptions
     // The frames the play will have (to spread the contact sheet's cells over it).
     uint64 TotalFrames = 0;
     uint8 Layers = RL_None;
+    // Draw on the GL context current on this thread (a window's: `--window --video`) with a
+    // renderer of its own, instead of an offscreen context made for the pictures.
+    bool bOnCurrentContext = false;
 };
 
 class FPlayFrames final : public IPlayObserver
@@ -75,7 +79,12 @@ private:
     TResult<void> Emit(uint64 Frame, double GameSeconds, const char* Kind, bool bWrite, bool bForSheet);
 
     FPlayFramesOptions Options;
-    std::unique_ptr<FOffscreenRenderer> Renderer;
+    // The offscreen context and its renderer, or a renderer on the current context.
+    std::unique_ptr<FOffscreenRenderer> Offscreen;
+    std::unique_ptr<IRenderer> OnContext;
+    IRenderer* Renderer = nullptr;
+    // Draws Scene into Image.
+    TResult<void> Draw();
     FRenderScene Scene;
     FImage Image;
     FSceneColors Colors;

@@ -153,6 +153,22 @@ def main():
         out, err = play.communicate(timeout=20)
         check(play.returncode == 0, f"closing the window: status {play.returncode}, {err!r}")
         check("Summary:" in out, "closing the window: no summary")
+
+        # A window play recorded to a video: the frames at --size, on the window's context.
+        bin_dir = os.path.join(work, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        with open(os.path.join(bin_dir, "ffmpeg"), "w") as f:
+            f.write('#!/bin/sh\nexec cat > "$FFMPEG_BYTES"\n')
+        os.chmod(os.path.join(bin_dir, "ffmpeg"), 0o755)
+        recorded = dict(env, PATH=bin_dir + os.pathsep + env.get("PATH", ""),
+                        FFMPEG_BYTES=os.path.join(work, "ffmpeg-bytes"))
+        result = subprocess.run(base[:-2] + ["--window", "--seconds", "1", "--size", "320x180", "--video",
+                                             os.path.join(work, "play.mp4")], capture_output=True, text=True,
+                                env=recorded, timeout=60)
+        check(result.returncode == 0, f"--window --video: status {result.returncode}, {result.stderr!r}")
+        if result.returncode == 0:
+            got = os.path.getsize(recorded["FFMPEG_BYTES"])
+            check(got == 60 * 320 * 180 * 4, f"--window --video: ffmpeg got {got} bytes, not 60 frames")
     finally:
         server.terminate()
         server.wait()
