@@ -154,6 +154,16 @@ def main():
         check(play.returncode == 0, f"closing the window: status {play.returncode}, {err!r}")
         check("Summary:" in out, "closing the window: no summary")
 
+        # A window play's trace is the headless trace: the same ticks, drawing or not.
+        traces = []
+        for extra in ([], ["--window"]):
+            trace = os.path.join(work, f"trace{len(traces)}.csv")
+            subprocess.run(base + ["--seconds", "2", "--trace", trace] + extra, check=True, capture_output=True,
+                           env=env, timeout=60)
+            with open(trace, "rb") as f:
+                traces.append(f.read())
+        check(traces[0] == traces[1], "the window play's trace differs from the headless one")
+
         # A window play recorded to a video: the frames at --size, on the window's context.
         bin_dir = os.path.join(work, "bin")
         os.makedirs(bin_dir, exist_ok=True)
