@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up and build entry point of the project (see README.md, "Building").
 #
+#   ./dev.sh deps                     install the Debian packages the builds need (only those missing)
 #   ./dev.sh run [umbrix arguments]   install what is missing, build, run umbrix (default job)
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan (Clang 14)
@@ -17,13 +18,14 @@
 #                                     first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
-# recommended extras.
+# recommended extras; every command but `deps` does so first unless UMBRIX_NO_INSTALL=1, which only
+# names the missing packages and goes on (for machines whose packages are managed otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
-          clang-14 libclang-rt-14-dev libxxhash-dev
+          clang-14 libclang-rt-14-dev libxxhash-dev lua5.4
           libsdl2-dev libopengl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev zlib1g-dev
           xvfb xdotool x11-apps)
 
@@ -35,6 +37,10 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "${UMBRIX_NO_INSTALL:-0}" = 1 ] && [ "$mode" != deps ]; then
+        echo "dev.sh: not installing (UMBRIX_NO_INSTALL=1); missing: ${missing[*]}" >&2
+        return 0
+    fi
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "Installing: ${missing[*]}" >&2
@@ -79,6 +85,8 @@ mode=${1:-run}
 [ $# -gt 0 ] && shift
 install_missing "${PACKAGES[@]}"
 case "$mode" in
+    deps)
+        ;;
     run)
         build dev umbrix
         exec ./build-dev/bin/umbrix "$@"
@@ -101,7 +109,9 @@ case "$mode" in
         ;;
     fuzz)
         seconds=${1:-60}
-        targets=(FuzzIniFile FuzzPropertyText FuzzLevelFile FuzzKeyName FuzzScriptValue FuzzScriptCall)
+        # The targets Fuzz/CMakeLists.txt makes, one a line (written when the build is configured).
+        cmake --preset asan >&2
+        mapfile -t targets < build-asan/fuzzers.txt
         build asan "${targets[@]}"
         # New inputs go to build-asan/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
         # a crashing input is written to build-asan/Crashes/ and stops the run.
@@ -117,7 +127,7 @@ case "$mode" in
         done
         ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
+        echo "usage: $0 deps | run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -70,6 +70,9 @@ endif()
 if(UMBRIX_BUILD_TESTS)
     find_package(GTest CONFIG REQUIRED)
     include(GoogleTest)
+    # The stock interpreter of the Lua version the engine embeds (package lua5.4): the embedded
+    # Lua is compared against it.
+    find_program(UMBRIX_STOCK_LUA NAMES lua5.4)
 endif()
 if(UMBRIX_BUILD_BENCH)
     find_package(benchmark CONFIG REQUIRED)

@@ -4,13 +4,14 @@
 //   core). Maps: a floor of side x side metres with, per 12 m cell, a pillar, a wall (straight
 //   or turned), a step platform or nothing, and a jump strip across the middle.
 // - BM_NavMeshCacheLoad/<side m>: the same mesh loaded from a warm navmesh cache.
-// - BM_NavMeshFindPath/<side m>: 5,000 random start/end pairs (random points projected onto the
+// - BM_NavMeshFindPath/<side m>/<search>: 5,000 random start/end pairs (random points projected onto the
 //   mesh, pairs that the floor connects), each query timed on its own in each of the
 //   benchmark's passes: counters p50_us, p99_us and max_us over the pairs of each pair's median
 //   time across the passes (single_p50_us and single_p99_us: over every single timing), and
 //   allocs_per_query (malloc-level, every allocation of the process during the queries; the
 //   path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and _p99: each
-//   pair's path cost over that of Detour's own search (not timed).
+//   pair's path cost over that of Detour's own search (not timed). Search 0: as FindPath chooses
+//   (the coarse search for pairs tiles apart); 1: Detour's A* for every pair (ESearch::Detour).
 // - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
 //   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
 //   counter x_real_time is game seconds per wall second.
@@ -243,6 +244,8 @@ void BM_NavMeshFindPath(benchmark::State& State)
         return;
     }
     FNavMesh* NavMesh = Built.GetValue();
+    const FNavMesh::ESearch Search =
+        State.range(1) != 0 ? FNavMesh::ESearch::Detour : FNavMesh::ESearch::Auto;
     // 5,000 pairs of random floor points that a path joins.
     constexpr int PairCount = 5000;
     std::mt19937 Random(1234);
@@ -269,7 +272,7 @@ void BM_NavMeshFindPath(benchmark::State& State)
         for (size_t I = 0; I < Pairs.size(); ++I)
         {
             const auto Start = std::chrono::steady_clock::now();
-            const TResult<void> Found = NavMesh->FindPath(Pairs[I].first, Pairs[I].second, Path);
+            const TResult<void> Found = NavMesh->FindPath(Pairs[I].first, Pairs[I].second, Path, Search);
             const auto End = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(Found.IsOk());
             Partial += Path.bIsPartial ? 1 : 0;
@@ -285,7 +288,7 @@ void BM_NavMeshFindPath(benchmark::State& State)
     FNavigationPath Direct;
     for (const auto& [From, To] : Pairs)
     {
-        if (NavMesh->FindPath(From, To, Path) &&
+        if (NavMesh->FindPath(From, To, Path, Search) &&
             NavMesh->FindPath(From, To, Direct, FNavMesh::ESearch::Detour) && Direct.Cost > 0.f)
         {
             const double Ratio = static_cast<double>(Path.Cost) / static_cast<double>(Direct.Cost);
@@ -335,14 +338,17 @@ void BM_NavMeshFindPath(benchmark::State& State)
     State.counters["crossings"] = NavMesh->GetCrossingCount();
     State.counters["crossing_graph_MB"] = static_cast<double>(NavMesh->GetCrossingGraphBytes()) / 1e6;
 }
-BENCHMARK(BM_NavMeshFindPath)
-    ->Arg(80)
-    ->Arg(160)
-    ->Arg(320)
-    ->Arg(640)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+void FindPathArgs(benchmark::internal::Benchmark* B)
+{
+    for (const int Search : {0, 1})
+    {
+        for (const int Side : MapSides)
+        {
+            B->Args({Side, Search});
+        }
+    }
+}
+BENCHMARK(BM_NavMeshFindPath)->Apply(FindPathArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // `umbrix play --quiet` of the default level as a process. Argument 1: with a warm cache;
 // argument 2: the config folder (where the level saves two ini files, each flushed to disk) on

@@ -1,6 +1,7 @@
 #include "Runner/Interrupt.h"
 
 #include "Engine/AI/RecastNavMesh.h"
+#include "Engine/Core/AtomicFile.h"
 #include "Engine/Script/ScriptState.h"
 
 #include <csignal>
@@ -22,6 +23,11 @@ void InstallInterruptHandler()
 {
     // Long native work looks at the request too.
     ARecastNavMesh::SetBuildCancelCheck([] { return FScriptState::IsInterruptRequested(); });
+    // A save waiting for the config folder's lock (another process holds it) gives up too.
+    AtomicFile::FFolderLock::SetWaitCancelCheck([] { return FScriptState::IsInterruptRequested(); });
+    // A script that goes on where no hook reaches (a looping message handler or finalizer) is
+    // ended with the status its stop would have given.
+    ScriptLimits::SetStuckExit(InterruptedExitStatus, 1);
     struct sigaction Action = {};
     Action.sa_handler = &OnInterrupt;
     sigemptyset(&Action.sa_mask);

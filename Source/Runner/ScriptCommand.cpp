@@ -1,14 +1,16 @@
 #include "Runner/ScriptCommand.h"
 
+#include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
 #include "Engine/UI/MoviePlayer.h"
 #include "Engine/World/World.h"
 #include "Runner/ConfinedPath.h"
 #include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Level/LevelFile.h"
+#include "Runner/Play/LevelAudio.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelScript.h"
 #include "Runner/ScriptWarnings.h"
@@ -29,7 +31,8 @@ namespace
 // Confined to Folder when given (a sandboxed script). The built level is kept in OutLevels.
 ScriptHooks::FOpenLevelResult OpenLevelIntoWorld(UWorld& World, const FString& Path,
                                                  const std::optional<std::filesystem::path>& Folder,
-                                                 std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels)
+                                                 std::vector<std::unique_ptr<FPlayedLevel>>& OutLevels,
+                                                 std::vector<std::unique_ptr<FLevelAudio>>& OutSounds)
 {
     if (!World.GetActors().empty() || !World.GetStaticBoxes().empty())
     {
@@ -52,12 +55,21 @@ ScriptHooks::FOpenLevelResult OpenLevelIntoWorld(UWorld& World, const FString& P
     {
         return Read.GetError();
     }
+    // Its sound files come from inside its own folder (or the sandbox's).
+    TResult<FLevelSoundBuffers> Buffers =
+        LoadLevelSoundFiles(Read.GetValue(), Folder ? *Folder : File.parent_path());
+    if (!Buffers)
+    {
+        return Buffers.GetError();
+    }
     std::optional<FApplyLevelResult> Applied;
     LoadLevelWithLoadingScreen([&] { Applied.emplace(ApplyLevel(&World, Read.GetValue())); });
     if (!*Applied)
     {
         return Applied->GetError();
     }
+    OutSounds.push_back(std::make_unique<FLevelAudio>(*Applied->GetValue(), Read.GetValue(),
+                                                      std::move(Buffers.GetValue()), GetAudioEngine()));
     ScriptHooks::FLevelObjects Objects = DescribeLevelObjects(*Applied->GetValue());
     OutLevels.push_back(std::move(Applied->GetValue()));
     return std::optional(std::move(Objects));
@@ -68,7 +80,7 @@ FScopedScriptLevels::FScopedScriptLevels(std::optional<std::filesystem::path> In
     : Folder(std::move(InFolder))
 {
     ScriptHooks::SetOpenLevelHandler([this](UWorld& World, const FString& Path)
-                                     { return OpenLevelIntoWorld(World, Path, Folder, Levels); });
+                                     { return OpenLevelIntoWorld(World, Path, Folder, Levels, Sounds); });
 }
 
 FScopedScriptLevels::~FScopedScriptLevels()

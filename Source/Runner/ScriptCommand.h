@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class FLevelAudio;
 class FPlayedLevel;
 
 namespace Runner
@@ -33,6 +34,8 @@ public:
 private:
     std::optional<std::filesystem::path> Folder;
     std::vector<std::unique_ptr<FPlayedLevel>> Levels;
+    // The levels' sounds (level.sounds), gone before their levels.
+    std::vector<std::unique_ptr<FLevelAudio>> Sounds;
 };
 
 struct FScriptCommandOptions

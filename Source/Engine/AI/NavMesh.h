@@ -49,6 +49,7 @@
 
 #include "Engine/AI/NavLargePages.h"
 #include "Engine/AI/NavMeshBuildInput.h"
+#include "Engine/AI/NavMeshTiles.h"
 #include "Engine/AI/NavigationPath.h"
 #include "Engine/Core/Result.h"
 
@@ -150,8 +151,8 @@ public:
     int32 GetPolyCount() const { return PolyCount; }
     int32 GetTileCount() const { return static_cast<int32>(Tiles.size()); }
     // Horizontal size of a tile and of a voxel (engine units) as built.
-    float GetTileSize() const { return TileSize; }
-    float GetCellSize() const { return CellSize; }
+    float GetTileSize() const { return Grid.TileSize; }
+    float GetCellSize() const { return Grid.CellSize; }
     // Nodes a search may open: enough for every polygon of the level, within Detour's limit.
     int32 GetSearchNodeCount() const { return SearchNodeCount; }
     // The coarse search's graph: its crossings (0 when the mesh has one tile) and the bytes it
@@ -174,21 +175,26 @@ public:
 
 private:
     FNavMesh();
+    // The build (NavMeshBuilder.h); the mesh itself is made from its tiles (CreateDetourMesh).
     struct FBuilder;
     friend struct FBuilder;
 
-    // One built tile: its grid cell and Detour's tile data.
-    struct FTile
-    {
-        int32 X = 0;
-        int32 Y = 0;
-        FString Data;
-    };
+    using FTile = NavMeshTiles::FTile;
     // Makes the Detour mesh and query from Tiles and the grid, and the crossing graph on
-    // ThreadCount threads (0: one per core); an error names what Detour refused.
+    // ThreadCount threads (0: one per core); an error names what Detour refused. In steps: the
+    // tiles into a Detour mesh; the tables by tile (areas, the tile grid); the query, its filter,
+    // its buffers and the crossing graph.
     TResult<void> CreateDetourMesh(int32 ThreadCount);
-    // Reads what SaveTiles wrote; false (and nothing changed) when Bytes is not a valid layout.
+    TResult<void> AddTilesToDetour();
+    void IndexTiles();
+    TResult<void> CreateQuery(int32 ThreadCount);
+    // Reads what SaveTiles wrote (NavMeshTiles.h); false (and nothing changed) when Bytes is not a
+    // valid layout for this grid.
     bool LoadTiles(std::string_view Bytes);
+    // The first PointCount points of the straight path (StraightPoints, StraightFlags,
+    // StraightRefs) into OutPath, with their areas' flags and the path's cost; LastPoly: the
+    // corridor's last polygon, the end point's.
+    void WritePath(int32 PointCount, uint32 LastPoly, FNavigationPath& OutPath);
 
     struct FDetourDeleter
     {
@@ -212,12 +218,9 @@ private:
     FVector QueryExtent;
     FNavMeshBuildReport Report;
 
-    // The grid: its corner (Recast space), tile and cell size, and the bits of a reference.
-    std::array<float, 3> Origin{};
-    float TileSize = 0.f;
-    float CellSize = 0.f;
-    int32 TileBits = 0;
-    int32 PolyBits = 0;
+    // The grid: its corner (Recast space), tile and cell size, and the bits of a reference; and
+    // the tiles as built (or loaded), which the cache stores.
+    NavMeshTiles::FGrid Grid;
     TArray<FTile> Tiles;
 
     int32 PolyCount = 0;

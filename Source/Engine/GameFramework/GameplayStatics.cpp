@@ -1,5 +1,7 @@
 #include "Engine/GameFramework/GameplayStatics.h"
 
+#include "Engine/Audio/AudioComponent.h"
+#include "Engine/Audio/SoundWave.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Object/ClassBuilder.h"
@@ -22,6 +24,12 @@ void UGameplayStatics::RegisterReflection(TClassBuilder<UGameplayStatics>& B)
     B.Function<&UGameplayStatics::GetPlayerController>("GetPlayerController", FUNC_BlueprintPure,
                                                        {"WorldContextObject", "PlayerIndex"});
     B.Function<&UGameplayStatics::GetGameMode>("GetGameMode", FUNC_BlueprintPure, {"WorldContextObject"});
+    B.Function<&UGameplayStatics::SpawnSound2D>(
+        "SpawnSound2D", FUNC_BlueprintCallable,
+        {"WorldContextObject", "Sound", WithDefault("VolumeMultiplier", "1.0")});
+    B.Function<&UGameplayStatics::SpawnSoundAtLocation>(
+        "SpawnSoundAtLocation", FUNC_BlueprintCallable,
+        {"WorldContextObject", "Sound", "Location", WithDefault("VolumeMultiplier", "1.0")});
     for (const auto& Function : B.GetClass()->GetOwnFunctions())
     {
         Function->SetMetaData("WorldContext", "WorldContextObject");
@@ -87,4 +95,36 @@ AGameMode* UGameplayStatics::GetGameMode(UObject* WorldContextObject)
 {
     UWorld* World = GetWorldFromContextObject(WorldContextObject);
     return World ? Cast<AGameMode>(World->GetAuthGameMode()) : nullptr;
+}
+
+namespace
+{
+UAudioComponent* SpawnSound(UObject* WorldContextObject, USoundWave* Sound, const FVector* Location,
+                            float VolumeMultiplier)
+{
+    UWorld* World = GetWorldFromContextObject(WorldContextObject);
+    if (World == nullptr || Sound == nullptr)
+    {
+        return nullptr;
+    }
+    auto* Component = NewObject<UAudioComponent>(World);
+    if (!Component->Start(Sound, VolumeMultiplier, Location != nullptr, Location ? *Location : FVector()))
+    {
+        Component->MarkPendingKill();
+        return nullptr;
+    }
+    return Component;
+}
+} // namespace
+
+UAudioComponent* UGameplayStatics::SpawnSound2D(UObject* WorldContextObject, USoundWave* Sound,
+                                                float VolumeMultiplier)
+{
+    return SpawnSound(WorldContextObject, Sound, nullptr, VolumeMultiplier);
+}
+
+UAudioComponent* UGameplayStatics::SpawnSoundAtLocation(UObject* WorldContextObject, USoundWave* Sound,
+                                                        FVector Location, float VolumeMultiplier)
+{
+    return SpawnSound(WorldContextObject, Sound, &Location, VolumeMultiplier);
 }

@@ -8,6 +8,9 @@
 
 class AGameMode;
 class APlayerController;
+class UAudioComponent;
+class USoundWave;
+struct FVector;
 
 class UGameplayStatics : public UBlueprintFunctionLibrary
 {
@@ -29,4 +32,13 @@ public:
     // The PlayerIndex-th player controller among the world's actors (in spawn order), or null.
     static APlayerController* GetPlayerController(UObject* WorldContextObject, int32 PlayerIndex);
     static AGameMode* GetGameMode(UObject* WorldContextObject);
+
+    // Plays Sound in both channels (SpawnSound2D) or at Location, attenuated and panned from the
+    // listener (SpawnSoundAtLocation), at the sound's volume times VolumeMultiplier, in the
+    // sound's class. Returns the playing sound (Stop, IsPlaying), or null without a world, without
+    // a sound, or when no voice is free. Heard from the next tick.
+    static UAudioComponent* SpawnSound2D(UObject* WorldContextObject, USoundWave* Sound,
+                                         float VolumeMultiplier);
+    static UAudioComponent* SpawnSoundAtLocation(UObject* WorldContextObject, USoundWave* Sound,
+                                                 FVector Location, float VolumeMultiplier);
 };

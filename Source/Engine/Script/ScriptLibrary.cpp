@@ -1,16 +1,13 @@
 #include "Engine/Script/ScriptLibrary.h"
 
-#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/Object/ScriptClass.h"
 #include "Engine/Script/ScriptEntry.h"
-#include "Engine/Script/ScriptHooks.h"
+#include "Engine/Script/ScriptExtension.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptValue.h"
-#include "Engine/World/Actor.h"
-#include "Engine/World/World.h"
 
 #include <algorithm>
 
@@ -67,22 +64,6 @@ int EnumImpl(lua_State* L)
     return 1;
 }
 
-int NewWorldImpl(lua_State* L)
-{
-    FScriptState& State = FScriptState::Get(L);
-    if (State.IsRunningBody())
-    {
-        return Fail(L, "umbrix.newWorld cannot be called from a script body (the world may be ticking)");
-    }
-    if (!State.GetOptions().bMayReplaceWorld)
-    {
-        return Fail(L, "umbrix.newWorld: a level script plays in its level's world and cannot replace it "
-                       "(world:openLevel changes level)");
-    }
-    ScriptObject::PushObject(L, State.NewWorld());
-    return 1;
-}
-
 int NewImpl(lua_State* L)
 {
     UClass* Class = ResolveClassArg(L, 1, "new");
@@ -92,13 +73,9 @@ int NewImpl(lua_State* L)
     }
     FScriptState& State = FScriptState::Get(L);
     const FString Name = Class->GetName();
-    if (Class->IsChildOf(AActor::StaticClass()))
+    if (const FString Refused = ScriptExtensions::WhyNewIsRefused(*Class); !Refused.empty())
     {
-        return Fail(L, "umbrix.new: class '" + Name + "' is an actor: spawn it in a world");
-    }
-    if (Class->IsChildOf(UWorld::StaticClass()))
-    {
-        return Fail(L, "umbrix.new: make a world with umbrix.newWorld()");
+        return Fail(L, "umbrix.new: " + Refused);
     }
     if (Class->HasAnyClassFlags(CLASS_Abstract) || Class->GetClassConstructor() == nullptr)
     {
@@ -225,19 +202,6 @@ int SubclassImpl(lua_State* L)
     return 1;
 }
 
-int ConfigDirImpl(lua_State* L)
-{
-    const FString Dir = ScriptHooks::GetConfigDirProvider()();
-    lua_pushlstring(L, Dir.data(), Dir.size());
-    return 1;
-}
-
-int FailedSavesImpl(lua_State* L)
-{
-    lua_pushinteger(L, FConfigCache::Get().GetFailedSaveCount());
-    return 1;
-}
-
 // umbrix.out([t]): marks t (a new table without one) as an output table and returns it.
 int OutImpl(lua_State* L)
 {
@@ -256,30 +220,16 @@ int OutImpl(lua_State* L)
     return 1;
 }
 
-int SettingsImpl(lua_State* L)
-{
-    UObject* Settings = ScriptHooks::GetSettingsProvider()();
-    if (Settings == nullptr)
-    {
-        return Fail(L, "umbrix.settings: this process has no user settings object");
-    }
-    ScriptObject::PushObject(L, Settings);
-    return 1;
-}
 } // namespace
 
-void Install(lua_State* L, UWorld* World)
+void Install(lua_State* L, UObject* World)
 {
     static const luaL_Reg Functions[] = {
         {"class", &LuaEntry<ClassImpl>},
         {"enum", &LuaEntry<EnumImpl>},
-        {"newWorld", &LuaEntry<NewWorldImpl>},
         {"new", &LuaEntry<NewImpl>},
         {"default", &LuaEntry<DefaultImpl>},
         {"subclass", &LuaEntry<SubclassImpl>},
-        {"configDir", &LuaEntry<ConfigDirImpl>},
-        {"settings", &LuaEntry<SettingsImpl>},
-        {"failedSaves", &LuaEntry<FailedSavesImpl>},
         {"out", &LuaEntry<OutImpl>},
         {nullptr, nullptr},
     };
@@ -290,7 +240,14 @@ void Install(lua_State* L, UWorld* World)
     SetCurrentWorld(L, World);
 }
 
-void SetCurrentWorld(lua_State* L, UWorld* World)
+void AddFunctions(lua_State* L, const luaL_Reg* Functions)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &UmbrixTableKey);
+    luaL_setfuncs(L, Functions, 0);
+    lua_pop(L, 1);
+}
+
+void SetCurrentWorld(lua_State* L, UObject* World)
 {
     lua_rawgetp(L, LUA_REGISTRYINDEX, &UmbrixTableKey);
     ScriptObject::PushObject(L, World);

@@ -1,17 +1,22 @@
 #include "Engine/Script/ScriptLimits.h"
 
+#include "Engine/Core/Assert.h"
+
 #include <lua.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 #ifdef UMBRIX_ASAN_POISONING
 #include <sanitizer/asan_interface.h>
@@ -47,26 +52,44 @@ void UnpoisonBlock([[maybe_unused]] void* Block, [[maybe_unused]] size_t Bytes)
 
 // The Lua threads running now, innermost last: the main thread of the call into the script and
 // the coroutines it resumed. Written by the Lua thread, read by the signal handlers on that
-// same thread (so volatile, no lock). Coroutines nest no deeper than Lua's C stack (200).
+// same thread (so volatile, no lock). Coroutines nest no deeper than Lua's C stack (200). A
+// resume that ends by an error unwinding past its tracker leaves its coroutine in the list: the
+// next resume from a thread lower in the list drops it, and until then the anchor table keeps it
+// alive (so that the signal handlers never arm a hook on a collected thread).
 constexpr int MaxRunningThreads = 256;
 lua_State* volatile GThreads[MaxRunningThreads];
 volatile std::sig_atomic_t GThreadCount = 0;
+// The registry key of a state's anchor table (a sequence of MaxRunningThreads slots), and the
+// highest slot used since the outermost call began (cleared when it ends).
+const char GAnchorsKey = 0;
+int GAnchorsUsed = 0;
 
 volatile std::sig_atomic_t GInterruptRequested = 0;
 
-// The outermost call with an instruction budget, as the watchdog thread sees it: its serial
-// number changes at every call's start and end.
+// The outermost call (or close), as the watchdog thread sees it: its serial number changes at
+// every call's start and end.
 std::atomic<uint64> GCallSerial{0};
 std::atomic<bool> GCallActive{false};
+std::atomic<bool> GCallBudgeted{false};
 std::atomic<pthread_t> GLuaThread{};
 // The call the watchdog asked to arm the budget hook for.
 std::atomic<uint64> GArmSerial{0};
 std::atomic<bool> GBudgetArmed{false};
+// A budget of the running call was exhausted (the stop stays due until the call ends).
+std::atomic<bool> GBudgetExhausted{false};
+std::atomic<bool> GMemoryExhausted{false};
+std::atomic<size_t> GMemoryLimit{0};
+
+// How the watchdog ends the process when a due stop is stuck (SetStuckExit); 0: never.
+std::atomic<int> GStuckInterruptStatus{0};
+std::atomic<int> GStuckLimitStatus{0};
+// The script of the outermost call, for the watchdog's message.
+std::mutex GScriptNameMutex;
+char GScriptName[256] = "";
 
 // Main thread (and its hook) only.
 uint64 GBudgetLimit = 0;
 uint64 GBudgetCounted = 0;
-bool GBudgetExhausted = false;
 
 // At the next instruction of Lua code (native loops look at the request themselves).
 constexpr int InterruptMask = LUA_MASKCOUNT;
@@ -87,6 +110,18 @@ void ArmThreads(int Mask, int Count)
     }
 }
 
+bool IsLimitExhausted()
+{
+    return GBudgetExhausted.load(std::memory_order_relaxed) ||
+           GMemoryExhausted.load(std::memory_order_relaxed);
+}
+
+// An exhausted budget is due until the call ends (its flags stay for WasBudgetExhausted).
+bool IsStopDue()
+{
+    return GInterruptRequested != 0 || (GCallActive.load(std::memory_order_relaxed) && IsLimitExhausted());
+}
+
 // Removes a hook that was armed for a call or an interrupt that is over. The signals that arm
 // hooks wait meanwhile, so none is lost between the check and the removal.
 void DisarmIfIdle(lua_State* L)
@@ -97,30 +132,58 @@ void DisarmIfIdle(lua_State* L)
     sigaddset(&Blocked, SIGINT);
     sigaddset(&Blocked, BudgetSignal());
     pthread_sigmask(SIG_BLOCK, &Blocked, &Old);
-    if (!GInterruptRequested && !GBudgetArmed.load(std::memory_order_relaxed))
+    if (!IsStopDue() && !GBudgetArmed.load(std::memory_order_relaxed))
     {
         lua_sethook(L, nullptr, 0, 0);
     }
     pthread_sigmask(SIG_SETMASK, &Old, nullptr);
 }
 
-// Raises the message at the running Lua function's line (in a hook that is level 0, not 1 as
-// luaL_error assumes).
-void RaiseHere(lua_State* L)
-{
-    luaL_where(L, 0);
-    lua_insert(L, -2);
-    lua_concat(L, 2);
-    lua_error(L);
-}
-
-void Hook(lua_State* L, lua_Debug* Event)
+// Pushes the message of the stop that is due.
+void PushStopMessage(lua_State* L)
 {
     if (GInterruptRequested)
     {
         lua_pushliteral(L, "interrupted");
-        RaiseHere(L);
-        return;
+    }
+    else if (GBudgetExhausted.load(std::memory_order_relaxed))
+    {
+        lua_pushfstring(L,
+                        "instruction budget exhausted: one call into the script ran more than %I Lua "
+                        "instructions (the script budget; umbrix --script-budget changes it)",
+                        static_cast<lua_Integer>(GBudgetLimit));
+    }
+    else
+    {
+        // The state's error text names the cap (FScriptState::DescribeError).
+        lua_pushliteral(L, "memory budget exhausted");
+    }
+}
+
+// Raises the stop that is due at Level (0: the running Lua function, in a hook; 1: the caller
+// of a C function).
+[[noreturn]] void RaiseStop(lua_State* L, int Level)
+{
+    PushStopMessage(L);
+    luaL_where(L, Level);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_error(L);
+    std::abort(); // lua_error does not return
+}
+
+// The budget ran out: the stop is due from now on, at every instruction of every running thread.
+void ExhaustBudget()
+{
+    GBudgetExhausted.store(true);
+    ArmThreads(LUA_MASKCOUNT, 1);
+}
+
+void Hook(lua_State* L, lua_Debug* Event)
+{
+    if (IsStopDue())
+    {
+        RaiseStop(L, 0);
     }
     if (GBudgetArmed.load(std::memory_order_relaxed))
     {
@@ -130,12 +193,8 @@ void Hook(lua_State* L, lua_Debug* Event)
         }
         if (GBudgetCounted > GBudgetLimit)
         {
-            GBudgetExhausted = true;
-            lua_pushfstring(L,
-                            "instruction budget exhausted: one call into the script ran more than %I Lua "
-                            "instructions (the script budget; umbrix --script-budget changes it)",
-                            static_cast<lua_Integer>(GBudgetLimit));
-            RaiseHere(L);
+            ExhaustBudget();
+            RaiseStop(L, 0);
         }
         return;
     }
@@ -144,23 +203,78 @@ void Hook(lua_State* L, lua_Debug* Event)
 
 extern "C" void OnBudgetSignal(int)
 {
-    if (!GInterruptRequested && GCallActive.load() && GCallSerial.load() == GArmSerial.load())
+    if (!IsStopDue() && GCallActive.load() && GCallSerial.load() == GArmSerial.load())
     {
         GBudgetArmed.store(true);
         ArmThreads(LUA_MASKCOUNT, ScriptLimits::BudgetPeriod);
     }
 }
 
+// Appends Text to the buffer at Used (cut at its end).
+void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
+{
+    while (*Text != '\0' && Used + 1 < Size)
+    {
+        Buffer[Used++] = *Text++;
+    }
+    Buffer[Used] = '\0';
+}
+
+// A due stop did not reach the top of the script in time: the message, then the end of the
+// process (the script's own output first).
+[[noreturn]] void EndStuckProcess()
+{
+    const bool bInterrupt = GInterruptRequested != 0;
+    char Message[1024];
+    size_t Used = 0;
+    Message[0] = '\0';
+    {
+        const std::lock_guard Lock(GScriptNameMutex);
+        Append(Message, sizeof(Message), Used, GScriptName[0] != '\0' ? GScriptName : "script");
+    }
+    if (bInterrupt)
+    {
+        Append(Message, sizeof(Message), Used, ": interrupted");
+    }
+    else if (GBudgetExhausted.load())
+    {
+        const std::string Budget = std::to_string(GBudgetLimit);
+        Append(Message, sizeof(Message), Used,
+               ": instruction budget exhausted: one call into the script ran more than ");
+        Append(Message, sizeof(Message), Used, Budget.c_str());
+        Append(Message, sizeof(Message), Used,
+               " Lua instructions (the script budget; umbrix --script-budget changes it)");
+    }
+    else
+    {
+        const std::string MiB = std::to_string(GMemoryLimit.load() >> 20);
+        Append(Message, sizeof(Message), Used, ": memory budget exhausted: the script would hold more than ");
+        Append(Message, sizeof(Message), Used, MiB.c_str());
+        Append(Message, sizeof(Message), Used,
+               " MiB (the script memory cap; umbrix --script-memory changes it)");
+    }
+    Append(Message, sizeof(Message), Used,
+           "; the script went on where Lua runs no hook (a message handler, a finalizer, a long "
+           "library call), so the process was ended\n");
+    std::fflush(nullptr);
+    [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, Message, Used);
+    std::_Exit(bInterrupt ? GStuckInterruptStatus.load() : GStuckLimitStatus.load());
+}
+
 // Looks at the running call every grace period; one still running at the next look gets its
-// budget hook. The wait ends as soon as a stop is requested: the watchdog is stopped and joined
-// when the process exits, which would otherwise wait out the rest of a period (5 ms on average,
-// a sixth of a whole default-level play).
+// budget hook, and one whose due stop has not reached the top after StuckStopMs ends the
+// process (when the runner asked for it). The wait ends as soon as a stop is requested: the
+// watchdog is stopped and joined when the process exits, which would otherwise wait out the
+// rest of a period (5 ms on average, a sixth of a whole default-level play).
 void Watch(const std::stop_token& Stop)
 {
+    using FClock = std::chrono::steady_clock;
     std::mutex Mutex;
     std::condition_variable_any Wake; // notified by nothing but the stop
     uint64 Seen = 0;
     uint64 Signalled = 0;
+    uint64 DueSerial = 0;
+    FClock::time_point DueSince;
     for (;;)
     {
         {
@@ -176,10 +290,27 @@ void Watch(const std::stop_token& Stop)
         if (!GCallActive.load())
         {
             Seen = 0;
+            DueSerial = 0;
             continue;
         }
         const uint64 Serial = GCallSerial.load();
-        if (Serial == Seen && Serial != Signalled)
+        const int Status = GInterruptRequested  ? GStuckInterruptStatus.load()
+                           : IsLimitExhausted() ? GStuckLimitStatus.load()
+                                                : 0;
+        if (Status == 0)
+        {
+            DueSerial = 0;
+        }
+        else if (DueSerial != Serial)
+        {
+            DueSerial = Serial;
+            DueSince = FClock::now();
+        }
+        else if (FClock::now() - DueSince >= std::chrono::milliseconds(ScriptLimits::StuckStopMs))
+        {
+            EndStuckProcess();
+        }
+        if (GCallBudgeted.load() && Serial == Seen && Serial != Signalled)
         {
             GArmSerial.store(Serial);
             Signalled = Serial;
@@ -204,6 +335,115 @@ void EnsureWatchdog()
                        sigaction(BudgetSignal(), &Action, nullptr);
                        Watchdog = std::make_unique<std::jthread>(&Watch);
                    });
+}
+
+// Arms the hook a thread that starts running needs now (an interrupt or a budget is due).
+void ArmEntering(lua_State* Thread)
+{
+    if (IsStopDue())
+    {
+        lua_sethook(Thread, &Hook, InterruptMask, 1);
+    }
+    else if (GBudgetArmed.load())
+    {
+        lua_sethook(Thread, &Hook, LUA_MASKCOUNT, ScriptLimits::BudgetPeriod);
+    }
+}
+
+void LeaveThreads(int ThreadsBefore)
+{
+    if (ThreadsBefore < GThreadCount)
+    {
+        GThreadCount = ThreadsBefore;
+    }
+}
+
+void PushThread(lua_State* Thread, int At)
+{
+    if (At < MaxRunningThreads)
+    {
+        GThreads[At] = Thread;
+        GThreadCount = At + 1;
+    }
+    ArmEntering(Thread);
+}
+
+// A coroutine that Caller resumes (or closes) runs now: entries above Caller are stale (see
+// GThreads) and go; the coroutine (at Index of the caller's stack) is anchored in its slot.
+// Returns the count to go back to.
+int TrackResumed(lua_State* Caller, int Index)
+{
+    lua_State* Coroutine = lua_tothread(Caller, Index);
+    int Count = GThreadCount;
+    for (int I = Count - 1; I >= 0; --I)
+    {
+        if (GThreads[I] == Caller)
+        {
+            Count = I + 1;
+            break;
+        }
+    }
+    GThreadCount = Count;
+    if (Count < MaxRunningThreads && lua_rawgetp(Caller, LUA_REGISTRYINDEX, &GAnchorsKey) == LUA_TTABLE)
+    {
+        lua_pushvalue(Caller, Index);
+        lua_rawseti(Caller, -2, Count + 1);
+        GAnchorsUsed = Count + 1 > GAnchorsUsed ? Count + 1 : GAnchorsUsed;
+    }
+    lua_pop(Caller, 1);
+    PushThread(Coroutine, Count);
+    return Count;
+}
+
+// Lua's own functions, called directly (the same frame, so the same argument checks, messages
+// and tracebacks).
+lua_CFunction GStockResume = nullptr;
+lua_CFunction GStockCreate = nullptr;
+lua_CFunction GStockClose = nullptr;
+lua_CFunction GStockWrapped = nullptr; // the function coroutine.wrap returns (upvalue 1: the coroutine)
+
+int TrackedResume(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTHREAD)
+    {
+        return GStockResume(L); // raises its argument error
+    }
+    const int Before = TrackResumed(L, 1);
+    const int Results = GStockResume(L);
+    LeaveThreads(Before);
+    return Results;
+}
+
+int TrackedClose(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTHREAD)
+    {
+        return GStockClose(L);
+    }
+    const int Before = TrackResumed(L, 1);
+    const int Results = GStockClose(L);
+    LeaveThreads(Before);
+    return Results;
+}
+
+int TrackedWrapped(lua_State* L)
+{
+    const int Before = TrackResumed(L, lua_upvalueindex(1));
+    const int Results = GStockWrapped(L);
+    LeaveThreads(Before);
+    return Results;
+}
+
+int TrackedWrap(lua_State* L)
+{
+    GStockCreate(L); // coroutine.create's checks; pushes the coroutine
+    lua_pushcclosure(L, &TrackedWrapped, 1);
+    return 1;
+}
+
+int NoOp(lua_State*)
+{
+    return 0;
 }
 } // namespace
 
@@ -325,8 +565,19 @@ void* FScriptAllocator::Reallocate(void* Block, size_t Old, size_t NewSize)
     if (Limit != 0 && NewSize > Old && Used - Old + NewSize > Limit)
     {
         bRefused = true;
+        if (LastRefusedBlock == Block && LastRefusedSize == NewSize)
+        {
+            // Refused again after Lua's emergency collection: the stop is due.
+            GMemoryLimit.store(Limit);
+            GMemoryExhausted.store(true);
+            ArmThreads(LUA_MASKCOUNT, 1);
+        }
+        LastRefusedBlock = Block;
+        LastRefusedSize = NewSize;
         return nullptr;
     }
+    LastRefusedBlock = nullptr;
+    LastRefusedSize = 0;
     void* Result = nullptr;
     if (Block != nullptr && Old <= MaxSmallBlock && NewSize <= MaxSmallBlock &&
         ClassOf(Old) == ClassOf(NewSize))
@@ -384,76 +635,118 @@ bool IsInterruptRequested()
     return GInterruptRequested != 0;
 }
 
-FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget)
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName)
 {
-    const FCallMark Mark{GThreadCount, bOutermost};
-    EnterThread(Thread);
+    const FCallMark Mark{GThreadCount, bOutermost, Thread};
     if (bOutermost)
     {
         GBudgetArmed.store(false);
+        GBudgetExhausted.store(false);
+        GMemoryExhausted.store(false);
         GBudgetLimit = InstructionBudget;
         GBudgetCounted = 0;
-        GBudgetExhausted = false;
-        if (InstructionBudget != 0)
         {
-            EnsureWatchdog();
-            GLuaThread.store(pthread_self());
-            GCallSerial.fetch_add(1);
-            GCallActive.store(true);
+            const std::lock_guard Lock(GScriptNameMutex);
+            std::snprintf(GScriptName, sizeof(GScriptName), "%s", ScriptName);
         }
+        EnsureWatchdog();
+        GLuaThread.store(pthread_self());
+        GCallBudgeted.store(InstructionBudget != 0);
+        GCallSerial.fetch_add(1);
+        GCallActive.store(true);
+    }
+    if (Thread != nullptr)
+    {
+        PushThread(Thread, GThreadCount);
     }
     return Mark;
 }
 
 void EndCall(const FCallMark& Mark)
 {
-    LeaveThread(Mark.ThreadsBefore);
+    LeaveThreads(Mark.ThreadsBefore);
     if (Mark.bOutermost)
     {
+        // The coroutines the call resumed may go now.
+        if (GAnchorsUsed > 0 && Mark.Thread != nullptr && lua_checkstack(Mark.Thread, 2) != 0)
+        {
+            if (lua_rawgetp(Mark.Thread, LUA_REGISTRYINDEX, &GAnchorsKey) == LUA_TTABLE)
+            {
+                for (int Slot = 1; Slot <= GAnchorsUsed; ++Slot)
+                {
+                    lua_pushboolean(Mark.Thread, 0);
+                    lua_rawseti(Mark.Thread, -2, Slot);
+                }
+            }
+            lua_pop(Mark.Thread, 1);
+            GAnchorsUsed = 0;
+        }
         GCallActive.store(false);
         GCallSerial.fetch_add(1);
         GBudgetArmed.store(false);
     }
 }
 
-int EnterThread(lua_State* Thread)
+void TrackCoroutines(lua_State* L)
 {
-    const int Before = GThreadCount;
-    if (Thread == nullptr)
+    lua_createtable(L, MaxRunningThreads, 0);
+    for (int Slot = 1; Slot <= MaxRunningThreads; ++Slot)
     {
-        return Before;
+        lua_pushboolean(L, 0);
+        lua_rawseti(L, -2, Slot);
     }
-    if (Before < MaxRunningThreads)
-    {
-        GThreads[Before] = Thread;
-        GThreadCount = Before + 1;
-    }
-    if (GInterruptRequested)
-    {
-        lua_sethook(Thread, &Hook, InterruptMask, 1);
-    }
-    else if (GBudgetArmed.load())
-    {
-        lua_sethook(Thread, &Hook, LUA_MASKCOUNT, BudgetPeriod);
-    }
-    return Before;
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &GAnchorsKey);
+
+    lua_getglobal(L, LUA_COLIBNAME);
+    const int Coroutine = lua_gettop(L);
+    lua_getfield(L, Coroutine, "resume");
+    GStockResume = lua_tocfunction(L, -1);
+    lua_getfield(L, Coroutine, "create");
+    GStockCreate = lua_tocfunction(L, -1);
+    lua_getfield(L, Coroutine, "close");
+    GStockClose = lua_tocfunction(L, -1);
+    lua_getfield(L, Coroutine, "wrap");
+    lua_pushcfunction(L, &NoOp);
+    lua_call(L, 1, 1);
+    GStockWrapped = lua_tocfunction(L, -1);
+    lua_settop(L, Coroutine);
+    UMBRIX_CHECK(GStockResume != nullptr && GStockCreate != nullptr && GStockClose != nullptr &&
+                     GStockWrapped != nullptr,
+                 "the coroutine library's functions are C functions");
+    lua_pushcfunction(L, &TrackedResume);
+    lua_setfield(L, Coroutine, "resume");
+    lua_pushcfunction(L, &TrackedWrap);
+    lua_setfield(L, Coroutine, "wrap");
+    lua_pushcfunction(L, &TrackedClose);
+    lua_setfield(L, Coroutine, "close");
+    lua_pop(L, 1);
 }
 
-void LeaveThread(int ThreadsBefore)
+void ChargeSteps(lua_State* L, uint64 Steps)
 {
-    if (ThreadsBefore < GThreadCount)
+    if (IsStopDue())
     {
-        GThreadCount = ThreadsBefore;
+        RaiseStop(L, 1);
     }
-}
-
-bool MustHandOn()
-{
-    return GInterruptRequested != 0 || GBudgetExhausted;
+    if (GBudgetLimit != 0 && GCallActive.load(std::memory_order_relaxed))
+    {
+        GBudgetCounted += Steps;
+        if (GBudgetCounted > GBudgetLimit)
+        {
+            ExhaustBudget();
+            RaiseStop(L, 1);
+        }
+    }
 }
 
 bool WasBudgetExhausted()
 {
-    return GBudgetExhausted;
+    return GBudgetExhausted.load();
+}
+
+void SetStuckExit(int InterruptStatus, int LimitStatus)
+{
+    GStuckInterruptStatus.store(InterruptStatus);
+    GStuckLimitStatus.store(LimitStatus);
 }
 } // namespace ScriptLimits

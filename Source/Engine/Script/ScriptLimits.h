@@ -15,13 +15,21 @@
 //   another thread), that counts its instructions from then on, BudgetPeriod at a time, and
 //   raises "instruction budget exhausted" once they pass the budget. So a call may run the
 //   budget plus what it ran before the hook came (at most 20 ms): the budget bounds a call, it
-//   does not measure short ones, and calls under 10 ms never see a hook.
+//   does not measure short ones, and calls under 10 ms never see a hook. The C loops of the
+//   library that a script sizes (pattern matching, table.move in the sandbox) count their steps
+//   in the same budget (ChargeSteps).
 // - Memory: the state's allocator refuses to grow it past the cap; Lua raises its memory error,
 //   reported as "memory budget exhausted".
 //
+// A stop that is due stays due until the outermost call ends: the hook then fires at every
+// instruction of every running thread and raises the stop again, so a pcall, xpcall or
+// coroutine that caught it raises it again at its next instruction, and the stock functions of
+// Lua's library stay as they are. Lua runs some code with hooks off (the message handler of an
+// error raised in a hook, finalizers): where the runner asked for it (SetStuckExit), the
+// watchdog ends the process when a due stop has not reached the top after StuckStopMs.
+//
 // A hook that finds nothing to do (the call it was armed for has ended, the interrupt was
-// cleared) removes itself. pcall, xpcall and coroutine.resume hand these errors on instead of
-// returning them, so a script cannot swallow them (see ScriptState.cpp).
+// cleared) removes itself.
 
 #include "Engine/Core/CoreTypes.h"
 
@@ -117,6 +125,10 @@ private:
 
     FFreeBlock* FreeLists[NumClasses] = {};
     size_t Cached = 0;
+    // The request refused last: Lua collects all garbage after a refusal and asks once more
+    // with the same request; only a refusal of that second try is the memory budget's stop.
+    const void* LastRefusedBlock = nullptr;
+    size_t LastRefusedSize = 0;
 };
 
 namespace ScriptLimits
@@ -125,6 +137,9 @@ namespace ScriptLimits
 inline constexpr int GracePeriodMs = 10;
 // Instructions between two runs of the budget hook.
 inline constexpr int BudgetPeriod = 1000;
+// How long a due stop may take to reach the top of the script before the watchdog ends the
+// process (when SetStuckExit asked for it), in milliseconds.
+inline constexpr int StuckStopMs = 500;
 
 // Ctrl-C: async-signal-safe.
 void RequestInterrupt();
@@ -132,21 +147,34 @@ void ClearInterrupt();
 bool IsInterruptRequested();
 
 // Brackets a call from native code into Lua on Thread (the outermost one of a state, or one
-// nested in it). Begin returns the mark that End takes back.
+// nested in it; a null Thread for a state's close, which runs finalizers). Begin returns the
+// mark that End takes back. ScriptName names the script in the messages of the watchdog.
 struct FCallMark
 {
     int ThreadsBefore = 0;
     bool bOutermost = false;
+    lua_State* Thread = nullptr;
 };
-FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget);
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget,
+                    const char* ScriptName = "");
 void EndCall(const FCallMark& Mark);
 
-// coroutine.resume: the coroutine runs Lua now (an interrupt or the budget must reach it too).
-int EnterThread(lua_State* Thread);
-void LeaveThread(int ThreadsBefore);
+// Replaces coroutine.resume, coroutine.wrap and coroutine.close of the state by C functions
+// that run Lua's own ones after registering the coroutine as running (so that an interrupt or
+// the budget reaches it): same arguments, results, errors and stack frames as the stock ones.
+void TrackCoroutines(lua_State* L);
 
-// Whether the running call must end: an interrupt, or its instruction budget was exhausted.
-bool MustHandOn();
+// The library's C loops that a script sizes: Steps more steps of work in the running call,
+// counted in its instruction budget. Raises the stop that is due (an interrupt, the budget, the
+// memory cap) at the calling Lua function's line, as the hook raises it at an instruction.
+void ChargeSteps(lua_State* L, uint64 Steps);
+
 // Whether the last call ran out of its instruction budget.
 bool WasBudgetExhausted();
+
+// Where a due stop cannot reach the top of the script (Lua runs a message handler or a
+// finalizer with hooks off), the watchdog writes the stop's message on standard error and ends
+// the process after StuckStopMs with InterruptStatus (Ctrl-C) or LimitStatus (a budget). Only a
+// runner asks for this; without it the watchdog never ends the process.
+void SetStuckExit(int InterruptStatus, int LimitStatus);
 } // namespace ScriptLimits

@@ -137,6 +137,25 @@ int GetMetatable(lua_State* L)
     }
 }
 
+lua_CFunction GStockSetMetatable = nullptr;
+
+// setmetatable without finalizers: Lua runs a __gc with hooks off (in any collection, and when
+// the state closes), where neither the budget nor Ctrl-C reaches it.
+int SetMetatable(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE)
+    {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+        {
+            return luaL_error(L, "setmetatable: '__gc' (a finalizer) is not available to level scripts (Lua "
+                                 "runs finalizers where no budget reaches them)");
+        }
+        lua_pop(L, 1);
+    }
+    return GStockSetMetatable(L); // Lua's own, in this frame: its checks and messages
+}
+
 int RawSet(lua_State* L)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -220,6 +239,11 @@ void OpenLibraries(lua_State* L)
     lua_pushcfunction(L, &CollectGarbage);
     lua_setglobal(L, "collectgarbage");
     WrapGlobal(L, "getmetatable", &GetMetatable);
+    lua_getglobal(L, "setmetatable");
+    GStockSetMetatable = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &SetMetatable);
+    lua_setglobal(L, "setmetatable");
     WrapGlobal(L, "rawset", &RawSet);
 
     lua_pushglobaltable(L);

@@ -3,93 +3,20 @@
 #include "Engine/Object/Package.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptExtension.h"
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptLibrary.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptPatterns.h"
 #include "Engine/Script/ScriptSandbox.h"
+#include "Engine/Script/ScriptTableLoops.h"
 #include "Engine/Script/ScriptValue.h"
-#include "Engine/Script/ScriptWorld.h"
-#include "Engine/World/World.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace
 {
-int MustHandOnImpl(lua_State* L)
-{
-    lua_pushboolean(L, ScriptLimits::MustHandOn() || FScriptState::Get(L).GetMemoryRefused());
-    return 1;
-}
-
-int EnterThreadImpl(lua_State* L)
-{
-    lua_pushinteger(L, lua_type(L, 1) == LUA_TTHREAD ? ScriptLimits::EnterThread(lua_tothread(L, 1))
-                                                     : ScriptLimits::EnterThread(nullptr));
-    return 1;
-}
-
-int LeaveThreadImpl(lua_State* L)
-{
-    ScriptLimits::LeaveThread(static_cast<int>(lua_tointeger(L, 1)));
-    return 0;
-}
-
-// What stops a script (an interrupt, an exhausted budget) must reach the top of the script:
-// pcall, xpcall, coroutine.resume and coroutine.wrap hand it on instead of returning it. A
-// resumed coroutine runs Lua, so Ctrl-C and the budget must reach it too: resume registers it
-// while it runs (Script/ScriptLimits.h). In Lua, so that they stay yieldable as the originals
-// are; wrap is resume with the errors raised, as the original does.
-constexpr std::string_view HandOnChunk = R"lua(
-local mustHandOn, pcall, xpcall, resume, error, enter, leave, create, status, close, type = ...
-local function handOn(ok, ...)
-  if not ok and mustHandOn() then error((...), 0) end
-  return ok, ...
-end
-local function resumed(mark, ok, ...)
-  leave(mark)
-  return handOn(ok, ...)
-end
-local function resumeTracked(co, ...)
-  return resumed(enter(co), resume(co, ...))
-end
-local function unwrap(co, ok, ...)
-  if ok then return ... end
-  local err = ...
-  if status(co) == "dead" then close(co) end
-  if type(err) == "string" and not mustHandOn() then error(err, 2) end
-  error(err, 0)
-end
-_G.pcall = function(...) return handOn(pcall(...)) end
-_G.xpcall = function(...) return handOn(xpcall(...)) end
-coroutine.resume = resumeTracked
-coroutine.wrap = function(f)
-  local co = create(f)
-  return function(...) return unwrap(co, resumeTracked(co, ...)) end
-end
-)lua";
-
-void InstallHandOn(lua_State* L)
-{
-    const int Status = luaL_loadbufferx(L, HandOnChunk.data(), HandOnChunk.size(), "=umbrix", "t");
-    UMBRIX_CHECK(Status == LUA_OK, "the hand-on chunk does not compile");
-    lua_pushcfunction(L, &MustHandOnImpl);
-    lua_getglobal(L, "pcall");
-    lua_getglobal(L, "xpcall");
-    lua_getglobal(L, "coroutine");
-    const int Coroutine = lua_gettop(L);
-    lua_getfield(L, Coroutine, "resume");
-    lua_getglobal(L, "error");
-    lua_pushcfunction(L, &EnterThreadImpl);
-    lua_pushcfunction(L, &LeaveThreadImpl);
-    lua_getfield(L, Coroutine, "create");
-    lua_getfield(L, Coroutine, "status");
-    lua_getfield(L, Coroutine, "close");
-    lua_getglobal(L, "type");
-    lua_remove(L, Coroutine);
-    lua_call(L, 11, 0);
-}
-
 int Panic(lua_State* L)
 {
     const char* Message = lua_tostring(L, -1);
@@ -124,6 +51,13 @@ int AddTraceback(lua_State* L)
     }
     luaL_traceback(L, L, Message, 1);
     return 1;
+}
+
+// Calls the chunk below its arguments.
+int CallChunk(lua_State* L)
+{
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 struct FBodyCall
@@ -217,7 +151,7 @@ int RaisePendingError(lua_State* L, FScriptState& State)
 
 namespace
 {
-FScriptStateOptions TrustedWithWorld(UWorld* World)
+FScriptStateOptions TrustedWithWorld(UObject* World)
 {
     FScriptStateOptions Options;
     Options.World = World;
@@ -225,7 +159,7 @@ FScriptStateOptions TrustedWithWorld(UWorld* World)
 }
 } // namespace
 
-FScriptState::FScriptState(UWorld* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
+FScriptState::FScriptState(UObject* InWorld) : FScriptState(TrustedWithWorld(InWorld)) {}
 
 FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOptions)
 {
@@ -248,20 +182,20 @@ FScriptState::FScriptState(const FScriptStateOptions& InOptions) : Options(InOpt
     {
         luaL_openlibs(L);
     }
-    // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it.
-    InstallHandOn(L);
+    // No hook: Script/ScriptLimits.h arms one only when an interrupt or a budget needs it. A due
+    // stop is raised again at every instruction until it reaches the top, so pcall, xpcall and
+    // the coroutine functions stay Lua's own; resume, wrap and close register the coroutine they
+    // run, so that the stop reaches it.
+    ScriptLimits::TrackCoroutines(L);
+    // Pattern matching runs no Lua instruction for as long as a pattern backtracks: ours counts
+    // its steps in the budget and sees Ctrl-C, with Lua's semantics.
+    ScriptPatterns::Install(L);
+    ScriptTableLoops::Install(L);
     ScriptObject::Install(L);
-    if (Options.World != nullptr)
-    {
-        World = Options.World;
-    }
-    else
-    {
-        World = NewObject<UWorld>(GetTransientPackage());
-        bOwnsWorld = true;
-    }
-    ScriptLibrary::Install(L, GetWorld());
-    ScriptWorld::AddMethods(*this);
+    World = Options.World;
+    ScriptLibrary::Install(L, World.Get());
+    // The world facade, where linked, makes a world when Options has none (ScriptExtension.h).
+    ScriptExtensions::InstallAll(*this);
 }
 
 FScriptState::~FScriptState()
@@ -271,7 +205,14 @@ FScriptState::~FScriptState()
     {
         Body->State = nullptr;
     }
-    lua_close(L);
+    {
+        // Closing runs the finalizers left, with hooks off: Ctrl-C still ends a looping one
+        // (the watchdog of Script/ScriptLimits.h looks at the close as at a call).
+        const ScriptLimits::FCallMark Mark =
+            ScriptLimits::BeginCall(nullptr, CallDepth == 0, 0, ScriptName.c_str());
+        lua_close(L);
+        ScriptLimits::EndCall(Mark);
+    }
     if (bOwnsWorld)
     {
         DestroyWorld();
@@ -289,13 +230,16 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
         lua_rawseti(L, -2, static_cast<lua_Integer>(I + 1));
     }
     lua_setglobal(L, "arg");
-    const TResult<FString> Text = Script::ReadScriptFile(Path);
+    // "-" is standard input, as for the stock interpreter.
+    const bool bStandardInput = Path == "-";
+    const TResult<FString> Text = bStandardInput ? Script::ReadScriptInput() : Script::ReadScriptFile(Path);
     if (!Text)
     {
         // Whatever kept the file from being read, the run failed on input and output.
         return FScriptRunResult::Error(EErrorKind::Io, Text.GetError().Message);
     }
-    if (TResult<void> Loaded = Load(Text.GetValue(), "@" + Path); !Loaded)
+    if (TResult<void> Loaded = Load(Text.GetValue(), bStandardInput ? FString("=stdin") : "@" + Path);
+        !Loaded)
     {
         return Loaded;
     }
@@ -318,7 +262,11 @@ FScriptRunResult FScriptState::RunString(std::string_view Source, const FString&
 FScriptRunResult FScriptState::RunLoaded(int NumArgs)
 {
     PendingError.clear();
-    FScriptRunResult Result = Call(NumArgs, 0);
+    // Called from a C function, as the stock interpreter calls a script: the same traceback
+    // (ending in "[C]: in ?") and the same error positions at levels past the chunk.
+    lua_pushcfunction(L, &CallChunk);
+    lua_insert(L, -NumArgs - 2);
+    FScriptRunResult Result = Call(NumArgs + 1, 0);
     PendingError.clear();
     return Result;
 }
@@ -393,7 +341,8 @@ FScriptCallScope::FScriptCallScope(FScriptState& InState, lua_State* Thread) : S
     {
         State.Allocator.bRefused = false;
     }
-    Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget);
+    Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget,
+                                   State.ScriptName.c_str());
 }
 
 FScriptCallScope::~FScriptCallScope()
@@ -402,19 +351,17 @@ FScriptCallScope::~FScriptCallScope()
     --State.CallDepth;
 }
 
-UWorld* FScriptState::GetWorld() const
+UObject* FScriptState::GetWorldObject() const
 {
-    return static_cast<UWorld*>(World.Get());
+    return World.Get();
 }
 
-UWorld* FScriptState::NewWorld()
+void FScriptState::SetWorldObject(UObject* Fresh, bool bOwned)
 {
     DestroyWorld();
-    UWorld* Fresh = NewObject<UWorld>(GetTransientPackage());
     World = Fresh;
-    bOwnsWorld = true;
+    bOwnsWorld = bOwned;
     ScriptLibrary::SetCurrentWorld(RunningThread, Fresh);
-    return Fresh;
 }
 
 void FScriptState::DestroyWorld()

@@ -24,15 +24,14 @@
 #include <vector>
 
 class FScriptFunction;
-class UWorld;
 
 // How a state runs its scripts. The defaults are the developer's trusted tool (`umbrix script`):
 // the whole standard library, no budgets. Level scripts run sandboxed with limits.
 struct FScriptStateOptions
 {
-    // The world scripts start in (umbrix.world); null makes a fresh one, which the state
-    // destroys when it closes.
-    UWorld* World = nullptr;
+    // The world scripts start in (umbrix.world, a UWorld); null: the world facade
+    // (Engine/ScriptWorld) makes a fresh one, which the state destroys when it closes.
+    UObject* World = nullptr;
     // The allow-list library of Script/ScriptSandbox.h instead of the whole standard library.
     bool bSandbox = false;
     // Whether umbrix.newWorld may replace the current world (a level script plays in its
@@ -61,8 +60,8 @@ class FScriptState
 {
 public:
     // World: the world scripts start in (umbrix.world); null makes a fresh one, which the state
-    // destroys when it closes.
-    explicit FScriptState(UWorld* World = nullptr);
+    // destroys when it closes (see FScriptStateOptions::World).
+    explicit FScriptState(UObject* World = nullptr);
     explicit FScriptState(const FScriptStateOptions& Options);
     ~FScriptState();
     FScriptState(const FScriptState&) = delete;
@@ -94,10 +93,13 @@ public:
     // Whether the allocator refused to grow the state past its memory cap in this call.
     bool GetMemoryRefused() const { return Allocator.bRefused; }
 
-    // The current world (umbrix.world), null once destroyed.
-    UWorld* GetWorld() const;
-    // Destroys the current world and makes a fresh one, which becomes umbrix.world.
-    UWorld* NewWorld();
+    // The current world (umbrix.world), null once destroyed or when none was given or made. The
+    // world facade reads and replaces it as a UWorld (ScriptWorld::GetWorld, NewWorld in
+    // Engine/ScriptWorld/ScriptWorldLibrary.h).
+    UObject* GetWorldObject() const;
+    // Destroys the current world and makes Fresh umbrix.world; bOwned: the state destroys it
+    // when it closes.
+    void SetWorldObject(UObject* Fresh, bool bOwned);
 
     // Adds a method that objects of Class (and its subclasses) have in scripts besides their
     // reflected members, found first (world:tick). Function follows the rules of

@@ -2,6 +2,8 @@
 
 #include "Engine/Settings/AudioDevice.h"
 
+#include <cmath>
+
 IMPLEMENT_USTRUCT(FSoundClassProperties, "/Script/Engine")
 
 void FSoundClassProperties::RegisterReflection(TStructBuilder<FSoundClassProperties>& B)
@@ -19,6 +21,18 @@ USoundClass::USoundClass(const FObjectInitializer& Initializer) : Super(Initiali
 void USoundClass::RegisterReflection(TClassBuilder<USoundClass>& B)
 {
     UMBRIX_PROPERTY(B, Properties, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, ParentClass, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+}
+
+float USoundClass::GetEffectiveVolume() const
+{
+    float Volume = 1.f;
+    const USoundClass* Step = this;
+    for (int32 Depth = 0; Step != nullptr && Depth <= MaxClassDepth; ++Depth, Step = Step->ParentClass)
+    {
+        Volume *= std::isfinite(Step->Properties.Volume) ? Step->Properties.Volume : 0.f;
+    }
+    return std::isfinite(Volume) ? Volume : 0.f;
 }
 
 void USoundClass::PostInitProperties()

@@ -31,6 +31,14 @@ public:
     void BeginDestroy() override;
 
     FSoundClassProperties Properties;
+    // The class above this one, or null (the class stands alone). Set when the class is made
+    // (a level's "parent"); scripts read it. The chain above a class never loops back to it.
+    USoundClass* ParentClass = nullptr;
+
+    // Properties.Volume times the volumes of the classes above it (at most MaxClassDepth of
+    // them are followed; a volume that is not finite counts as 0).
+    float GetEffectiveVolume() const;
+    static constexpr int32 MaxClassDepth = 64;
 
 private:
     friend class FAudioDevice;

@@ -38,6 +38,7 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Runner/Level/LevelPlace.h"
+#include "Runner/Level/LevelSounds.h"
 
 #include <filesystem>
 #include <optional>
@@ -180,6 +181,11 @@ struct FLevelDescription
     bool bDisplayModesFail = false;
     // Object paths of the audio device's sound classes ("/Game/Audio/SFX/SFX_Explosion").
     std::vector<FString> SoundClasses;
+    // (child, parent) indices into SoundClasses: the classes that sit under another.
+    std::vector<std::pair<size_t, size_t>> SoundClassParents;
+    // The sounds the level names, in file order, and which of them its characters make.
+    std::vector<FLevelSound> Sounds;
+    FLevelCharacterSounds CharacterSounds;
 
     std::vector<FLevelBox> Boxes;
     std::vector<FLevelNavArea> NavAreas;

@@ -8,7 +8,7 @@
 #include "Engine/World/Collision.h"
 #include "Runner/Level/JsonPointer.h"
 #include "Runner/Level/LevelJson.h"
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include <nlohmann/json.hpp>
@@ -165,7 +165,8 @@ public:
         }
         if (!CheckKeys(Root, "",
                        {"name", "culture", "script", "gameMode", "displayModes", "displayModesFail",
-                        "soundClasses", "boxes", "navAreas", "player", "actors", "lifts", "ai"}))
+                        "soundClasses", "sounds", "characterSounds", "boxes", "navAreas", "player", "actors",
+                        "lifts", "ai"}))
         {
             return false;
         }
@@ -182,7 +183,8 @@ public:
         EntryNames.reserve(Entries);
         NamePointerStarts.reserve(Entries);
         NameTable = FCaseInsensitiveTable(Entries);
-        return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
+        return ReadLevelKeys(Root, Level) && ReadSoundKeys(Root, Level) &&
+               ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&
                ReadList(Root, "lifts", Level.Lifts, &FLevelReader::ReadLift) &&
@@ -617,9 +619,24 @@ private:
         }
         if (const FJsonValue Json = Find(Root, "soundClasses"))
         {
-            return ReadSoundClasses(Json, Level.SoundClasses);
+            return ReadSoundClasses(Json, Level);
         }
         return true;
+    }
+
+    // "sounds" and "characterSounds" (Runner/Level/LevelSounds.h), after "soundClasses".
+    bool ReadSoundKeys(const FJsonValue& Root, FLevelDescription& Level)
+    {
+        FSoundCheck Bad;
+        if (const FJsonValue Json = Find(Root, "sounds"))
+        {
+            Bad = LevelSounds::ReadSounds(Json, FileName, Level.SoundClasses, Level.Sounds);
+        }
+        if (const FJsonValue Json = Find(Root, "characterSounds"); !Bad && Json)
+        {
+            Bad = LevelSounds::ReadCharacterSounds(Json, Level.Sounds, Level.CharacterSounds);
+        }
+        return !Bad || Fail(Bad->Pointer, Bad->Message);
     }
 
     bool ReadDisplayMode(const FJsonValue& Json, const FString& Pointer, FLevelDisplayMode& Out)
@@ -645,8 +662,11 @@ private:
         return !Rate || ReadUnsigned(Rate, Pointer + "/refreshRate", 1, MaxDisplayModeRate, Out.RefreshRate);
     }
 
-    bool ReadSoundClasses(const FJsonValue& Json, std::vector<FString>& Out)
+    // A plain entry is the class's path; {"path": ..., "parent": ...} puts it under another.
+    bool ReadSoundClasses(const FJsonValue& Json, FLevelDescription& Level)
     {
+        std::vector<FString>& Out = Level.SoundClasses;
+        std::vector<FString> Parents;
         if (!Json.IsArray())
         {
             return Fail("/soundClasses", "expected an array of sound class paths" + Got(Json));
@@ -659,7 +679,16 @@ private:
         {
             const FString Pointer = "/soundClasses" + IndexSegment(I);
             FString Path;
-            if (!ReadString(Element, Pointer, Path))
+            if (Element.IsObject())
+            {
+                Parents.resize(I + 1);
+                if (const FSoundCheck Bad =
+                        LevelSounds::ReadSoundClassEntry(Element, Pointer, Path, Parents[I]))
+                {
+                    return Fail(Bad->Pointer, Bad->Message);
+                }
+            }
+            else if (!ReadString(Element, Pointer, Path))
             {
                 return false;
             }
@@ -678,7 +707,8 @@ private:
                                          IndexSegment(Earlier - First));
             }
         }
-        return true;
+        const FSoundCheck Bad = LevelSounds::ResolveSoundClassParents(Out, Parents, Level.SoundClassParents);
+        return !Bad || Fail(Bad->Pointer, Bad->Message);
     }
 
     bool ReadBox(const FJsonValue& Json, const FString& Pointer, FLevelBox& Out)

@@ -6,6 +6,7 @@
 #include "Engine/AI/BehaviorTreeComponent.h"
 #include "Engine/AI/NavModifierVolume.h"
 #include "Engine/AI/RecastNavMesh.h"
+#include "Engine/Audio/SoundWave.h"
 #include "Engine/Core/TextFormatter.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -64,6 +65,13 @@ FPlayedLevel::~FPlayedLevel()
         if (USoundClass* Class = SoundClass.Get())
         {
             Class->MarkPendingKill();
+        }
+    }
+    for (const auto& Sound : Sounds)
+    {
+        if (USoundWave* Wave = Sound.second.Get())
+        {
+            Wave->MarkPendingKill();
         }
     }
 }
@@ -164,9 +172,14 @@ private:
         }
         // Sound classes join the main audio device as they are made, in file order.
         Played.SoundClasses.reserve(Played.SoundClasses.size() + Level.SoundClasses.size());
+        const size_t First = Played.SoundClasses.size();
         for (const FString& Path : Level.SoundClasses)
         {
             Played.SoundClasses.emplace_back(CreateSoundClass(Path));
+        }
+        for (const auto& [Child, Parent] : Level.SoundClassParents)
+        {
+            Played.SoundClasses[First + Child]->ParentClass = Played.SoundClasses[First + Parent].Get();
         }
         return TResult<void>::Ok();
     }
@@ -201,11 +214,31 @@ private:
             Volume->AreaClass = Area.Area.Class;
         }
         ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
-        if (TResult<void> Built =
-                NavData->RebuildNavigation(Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip);
-            !Built)
+        const ENavMeshCache Cache = Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip;
+        TResult<void> Built = NavData->RebuildNavigation(Cache);
+        if (!Built && Built.GetError().Kind == EErrorKind::Limit && !FScriptState::IsInterruptRequested())
         {
-            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError().Message);
+            // A tile too tall for the builder (a box kilometres high): the level gets the mesh of
+            // the lowest part of such tiles rather than none.
+            NavData->bClipTallTiles = true;
+            const FString Refused = Built.GetError().Message;
+            Built = NavData->RebuildNavigation(Cache);
+            if (Built)
+            {
+                Played.NavMeshClippedReason = Refused;
+            }
+        }
+        if (!Built)
+        {
+            // Ctrl-C stops the play; anything else the level cannot be given (no floor, a box
+            // taller than a tile may be) leaves it without a navmesh, which the world's path
+            // queries report with this same message.
+            if (Built.GetError().Kind == EErrorKind::Interrupted || FScriptState::IsInterruptRequested())
+            {
+                return Fail(Level.FileName +
+                            ": cannot build the navigation mesh: " + Built.GetError().Message);
+            }
+            Played.NoNavMeshReason = Built.GetError().Message;
         }
         Played.NavMeshBuild = NavData->GetLastBuildReport();
         return TResult<void>::Ok();

@@ -30,6 +30,7 @@ class APawn;
 class APlayerController;
 class UBehaviorTree;
 class USoundClass;
+class USoundWave;
 class UWorld;
 
 // A lift with a Motion and how it moves.
@@ -86,9 +87,18 @@ public:
     std::vector<FPlayedActor> Actors;
     std::vector<FPlayedAI> AI;
     std::vector<TWeakObjectPtr<USoundClass>> SoundClasses;
+    // The level's sounds by their level names, made when the level is played with its sound
+    // files (Runner/Play/LevelSounds.h); destroyed with the level.
+    std::vector<std::pair<FString, TWeakObjectPtr<USoundWave>>> Sounds;
     FLiftMotionTick LiftMotion;
     // How the level's navmesh was made (built, loaded from the cache, a cache file refused).
     FNavMeshBuildReport NavMeshBuild;
+    // Why the level has no navmesh (the builder's message), or empty when it has one. A level
+    // whose navmesh cannot be built still plays: its AI moves fail with this reason.
+    FString NoNavMeshReason;
+    // Why the navmesh was built with its tallest tiles clipped (the builder's refusal of them),
+    // or empty.
+    FString NavMeshClippedReason;
 };
 
 struct FApplyLevelOptions

@@ -1,12 +1,13 @@
 #include "Runner/Play/LevelScript.h"
 
 #include "Engine/AI/AIController.h"
+#include "Engine/Audio/SoundWave.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptState.h"
-#include "Engine/Script/ScriptWorld.h"
+#include "Engine/ScriptWorld/ScriptWorld.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 
@@ -32,6 +33,10 @@ ScriptHooks::FLevelObjects DescribeLevelObjects(const FPlayedLevel& Level)
     {
         Objects.AI.emplace_back(AI.Name, AI.Pawn.Get());
         Objects.Controllers.emplace_back(AI.Name, AI.Controller.Get());
+    }
+    for (const auto& [Name, Sound] : Level.Sounds)
+    {
+        Objects.Sounds.emplace_back(Name, Sound.Get());
     }
     return Objects;
 }

@@ -21,7 +21,7 @@
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
-#include "Engine/Script/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
 
 #include <functional>
 #include <string_view>

@@ -1,9 +1,11 @@
 #include "Runner/Play/PlaySession.h"
 
+#include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/Script/ScriptChunk.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptState.h"
+#include "Engine/ScriptWorld/ScriptHooks.h"
+#include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Engine/Settings/EngineSettings.h"
 #include "Engine/Settings/GameUserSettings.h"
 #include "Engine/Settings/GameViewport.h"
@@ -47,7 +49,9 @@ void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int
 } // namespace
 
 FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
-    : Options(std::move(InOptions)), Timeline(Options.TimelineOut),
+    : Options(std::move(InOptions)),
+      Timeline(Options.TimelineOut,
+               Options.bKeepTimeline ? FTimeline::EKeep::Everything : FTimeline::EKeep::Counts),
       Watch(Timeline, FConfigCache::Get().GetConfigDir())
 {
 }
@@ -63,13 +67,15 @@ FPlaySession::~FPlaySession()
     }
     // The level's objects and script go before the state and its world.
     Script.reset();
+    Audio.reset();
+    GetAudioEngine().Reset();
     Level.reset();
     State.reset();
 }
 
 UWorld* FPlaySession::GetWorld() const
 {
-    return State ? State->GetWorld() : nullptr;
+    return State ? ScriptWorld::GetWorld(*State) : nullptr;
 }
 
 double FPlaySession::GetGameSeconds() const
@@ -92,6 +98,21 @@ TResult<void> FPlaySession::Start()
             return Opened;
         }
     }
+    GetAudioEngine().Reset();
+    if (Options.AudioOutPath.empty())
+    {
+        AudioOut = std::make_unique<FSilentAudioOutput>();
+    }
+    else
+    {
+        auto File = std::make_unique<FWavFileOutput>();
+        // A frame's block: at most a second (the longest time step) and the carried frame.
+        if (TResult<void> Opened = File->Open(Options.AudioOutPath, Audio::SampleRate + 1); !Opened)
+        {
+            return Opened;
+        }
+        AudioOut = std::move(File);
+    }
     // Where this session reads and writes the user's ini files (the settings it saves go there),
     // and where the shipped defaults under them come from.
     Timeline.PrintSetting("config", ETimelineEvent::ConfigFolder, FConfigCache::Get().GetConfigDir());
@@ -108,14 +129,15 @@ TResult<void> FPlaySession::Start()
             {
                 const FString Why =
                     Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
-                Timeline.Add(
-                    GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
-                    {Timeline.Intern(std::filesystem::path(Path).filename().string()), Timeline.Intern(Why)});
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
+                             {Timeline.Intern(std::filesystem::path(Path).filename().string()),
+                              Timeline.InternDetail(Why)});
             }
         });
     if (Options.bRecordPictures)
     {
         Recording = std::make_unique<FPlayRecorder>();
+        Watch.SetTaskObserver([this](const FTaskOutcome& Outcome) { Recording->TaskFinished(Outcome); });
     }
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
@@ -217,6 +239,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     {
         return Read;
     }
+    TResult<FLevelSoundBuffers> SoundBuffers = LoadLevelSoundFiles(Description, LevelFolder);
+    if (!SoundBuffers)
+    {
+        return SoundBuffers.GetError();
+    }
     if (Options.ScriptFile && LevelNames.empty())
     {
         // --script: the first level runs another file in place of its own script.
@@ -231,10 +258,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(*State,
-                                            [this](const FString& Text) {
+                                            [this](const FString& Text)
+                                            {
                                                 Timeline.Add(GetGameSeconds(), "script",
                                                              ETimelineEvent::ScriptNote, "%s",
-                                                             {Timeline.Intern(Text)});
+                                                             {Timeline.InternDetail(Text)});
                                             });
     if (!ChunkName.empty())
     {
@@ -249,22 +277,39 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     FApplyLevelOptions ApplyOptions;
     ApplyOptions.bNavMeshCache = Options.bNavMeshCache;
-    FApplyLevelResult Applied = ApplyLevel(State->GetWorld(), Description, ApplyOptions);
+    FApplyLevelResult Applied = ApplyLevel(ScriptWorld::GetWorld(*State), Description, ApplyOptions);
     if (!Applied)
     {
         return Applied.GetError();
     }
     Level = std::move(Applied.GetValue());
+    Audio = std::make_unique<FLevelAudio>(*Level, Description, std::move(SoundBuffers.GetValue()),
+                                          GetAudioEngine());
     LevelNames.push_back(Level->Name);
-    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
-                 "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
-                 {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
-                  Description.Actors.size(), Description.AI.size(),
+    const auto Count = [](size_t N, const char* One, const char* Many)
+    { return std::to_string(N) + " " + (N == 1 ? One : Many); };
+    const FString Contents = Count(Description.Boxes.size(), "box", "boxes") + ", " +
+                             Count(Description.Lifts.size(), "lift", "lifts") + ", " +
+                             Count(Description.Actors.size(), "actor", "actors") + ", " +
+                             std::to_string(Description.AI.size()) + " AI";
+    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted, "culture %s, %s, script %s",
+                 {Timeline.Intern(Description.Culture), Timeline.Intern(Contents),
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
     if (!Level->NavMeshBuild.CacheRejected.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
+    if (!Level->NavMeshClippedReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshClipped,
+                     "%s; built from the lowest cells of such tiles, the boxes above left out",
+                     {Timeline.Intern(Level->NavMeshClippedReason)});
+    }
+    if (!Level->NoNavMeshReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
+                     {Timeline.Intern(Level->NoNavMeshReason)});
     }
     for (IPlayObserver* Observer : Options.Observers)
     {
@@ -353,6 +398,10 @@ void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
             }
         }
     }
+    if (Recording && Diagnostic.Source == "MoveToLocation")
+    {
+        Recording->MoveRefused(Actor, Diagnostic.Message);
+    }
     const ETimelineEvent Kind =
         Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
     FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
@@ -363,7 +412,8 @@ void FPlaySession::FlushDiagnostics()
 {
     for (FPendingReport& Report : PendingReports)
     {
-        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s", {Timeline.Intern(Report.Details)});
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s",
+                     {Timeline.InternDetail(Report.Details)});
     }
     PendingReports.clear();
 }
@@ -398,8 +448,11 @@ TResult<void> FPlaySession::ChangeLevel()
             }
             EarlierLevelsSeconds = GetGameSeconds();
             Script.reset();
+            // The sounds of a level end with it (those its script started too).
+            Audio.reset();
+            GetAudioEngine().StopAll();
             Level.reset();
-            State->NewWorld();
+            ScriptWorld::NewWorld(*State);
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
                          {Timeline.Intern(From), Timeline.Intern(Path)});
             Entered = EnterLevel(Path);
@@ -413,6 +466,10 @@ TResult<void> FPlaySession::Step()
     {
         return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
     }
+    if (TResult<void> Pulled = PullAudio(); !Pulled)
+    {
+        return Pulled;
+    }
     if (Script)
     {
         if (TResult<void> Updated = Script->Update(Options.DeltaSeconds); !Updated)
@@ -420,7 +477,7 @@ TResult<void> FPlaySession::Step()
             return Updated;
         }
     }
-    UWorld* World = State->GetWorld();
+    UWorld* World = ScriptWorld::GetWorld(*State);
     World->Tick(Options.DeltaSeconds);
     if (State->HasPendingError())
     {
@@ -430,6 +487,10 @@ TResult<void> FPlaySession::Step()
     ++Frames;
     ReportViewport();
     Watch.AfterFrame(Options.DeltaSeconds);
+    if (Audio)
+    {
+        Audio->AfterFrame(Options.DeltaSeconds);
+    }
     FlushDiagnostics();
     Trace.WriteFrame(Frames, GetGameSeconds());
     if (Recording)
@@ -450,8 +511,24 @@ TResult<void> FPlaySession::Step()
     return TResult<void>::Ok();
 }
 
+TResult<void> FPlaySession::PullAudio()
+{
+    FAudioEngine& Engine = GetAudioEngine();
+    Engine.Update();
+    return AudioOut->OnTick(Engine.GetMixer(),
+                            Engine.TakeTickFrames(static_cast<double>(Options.DeltaSeconds)));
+}
+
 TResult<void> FPlaySession::Finish()
 {
     FlushDiagnostics();
-    return Trace.Close();
+    TResult<void> Traced = Trace.Close();
+    if (AudioOut)
+    {
+        if (TResult<void> Closed = AudioOut->Close(); !Closed && Traced)
+        {
+            return Closed;
+        }
+    }
+    return Traced;
 }

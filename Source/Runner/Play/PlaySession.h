@@ -8,6 +8,11 @@
 // engine loads a map: behind the movie player's loading screen, into a fresh world, with the new
 // level's script.
 //
+// Sound: the level's sound files are decoded when it loads, its sounds play through the
+// process's audio engine (Runner/Play/LevelAudio.h), and each frame's mix is pulled at the start
+// of the next frame (what a frame changed is heard from the next one), rendered into the
+// AudioOutPath file or, without one, played on silently.
+//
 // Level scripts run in the sandbox, with the limits of the options. The files content names (a
 // level's script, the levels it opens) are read from inside the first level's folder only
 // (Runner/ConfinedPath.h).
@@ -21,10 +26,12 @@
 // naming the file; nothing is saved by the session itself. A save that fails (the game saves
 // settings) does not stop it: it shows in the timeline as "save failed" and is counted.
 
+#include "Engine/Audio/AudioOutput.h"
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Object/Diagnostics.h"
 #include "Engine/Script/ScriptLimits.h"
+#include "Runner/Play/LevelAudio.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelScript.h"
 #include "Runner/Play/LevelWatch.h"
@@ -48,12 +55,18 @@ struct FPlaySessionOptions
     float DeltaSeconds = 1.f / 60.f;
     // Empty: no trace.
     FString TracePath;
+    // Empty: the mix is not rendered (voices still play and end on the game clock); else it is
+    // rendered offline into this WAV file, 48,000 x DeltaSeconds frames a frame of the play.
+    FString AudioOutPath;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
     // The limits of the level scripts, which run sandboxed (Script/ScriptSandbox.h).
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Keep what the map and the rig plot draw (GetRecording).
     bool bRecordPictures = false;
+    // Keep every timeline event (for the JSON lines and the rig plot); without it the timeline
+    // keeps only what its summary needs, and a play's memory does not grow with its length.
+    bool bKeepTimeline = true;
     // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
     bool bNavMeshCache = true;
     // Runs this script file for the first level instead of the level's own script (none: the
@@ -76,7 +89,7 @@ public:
     TResult<void> Start();
     // One frame. After an error the session is over (Interrupted after Ctrl-C).
     TResult<void> Step();
-    // Closes the trace; an Io error when it could not be written.
+    // Closes the trace and the audio file; an Io error when one could not be written.
     TResult<void> Finish();
 
     // Game time of the session: the game time of the levels played before (each level's world
@@ -109,6 +122,9 @@ private:
     TResult<void> EnterLevel(const FString& Path);
     TResult<void> ChangeLevel();
     void OpenViewport(const FLevelDescription& Description);
+    // The mix of one frame: the audio engine publishes what the last frame left, then the frame's
+    // frames are rendered into the audio file, or, without one, played on silently.
+    TResult<void> PullAudio();
     // Moves the viewport's history into the timeline.
     void ReportViewport();
     // What the engine reported it ignored (Engine/Object/Diagnostics.h): kept during a frame and
@@ -125,6 +141,8 @@ private:
     std::unique_ptr<FPlayRecorder> Recording;
     std::unique_ptr<FLevelScript> Script;
     std::unique_ptr<FPlayedLevel> Level;
+    std::unique_ptr<FLevelAudio> Audio;
+    std::unique_ptr<IAudioOutput> AudioOut;
     // The current level's folder, or empty for the embedded levels.
     std::optional<std::filesystem::path> LevelFolder;
     std::optional<FString> PendingLevel;

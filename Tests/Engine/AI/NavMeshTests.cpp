@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 namespace
 {
@@ -224,6 +227,30 @@ TEST(NavMesh, PathAroundAPillarKeepsClearOfItByTheAgentRadius)
     }
 }
 
+TEST(NavMesh, ATileTooTallForRecastFailsUnlessClippedAndTheCutIsNoFloor)
+{
+    // A pillar 2 km tall on the floor: its tile spans far more than Recast's 8190 cells.
+    FNavMeshBuildInput Input = FlatFloor();
+    const FBox Pillar(FVector(1400.f, -100.f, 0.f), FVector(1600.f, 100.f, 200000.f));
+    Input.BlockingBoxes.push_back(FOrientedBox::FromBox(Pillar));
+    const auto Refused = FNavMesh::Build(Input);
+    ASSERT_FALSE(Refused);
+    EXPECT_EQ(Refused.GetError().Kind, EErrorKind::Limit);
+    EXPECT_NE(Refused.GetError().Message.find("cells in height; at most 8190 high"), std::string::npos)
+        << Refused.GetError().Message;
+
+    Input.bClipTallTiles = true;
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    auto Found = NavMesh->FindPath(Start, Goal);
+    ASSERT_TRUE(Found) << Found.GetError();
+    EXPECT_GT(Found.GetValue().Num(), 2) << "the path bends around the pillar's kept part";
+    // Where the pillar was cut (some 460 m up) there is no floor to stand on.
+    const float CutZ = 8188.f * 5.625f - 50.f;
+    FVector Projected;
+    EXPECT_FALSE(NavMesh->ProjectPoint(FVector(1500.f, 0.f, CutZ + 88.f), Projected)) << Projected.Z;
+}
+
 TEST(NavMesh, QueriesOffTheMeshAreReportedWithTheirPoint)
 {
     auto NavMesh = BuildOrFail(FlatFloor());
@@ -360,3 +387,47 @@ TEST(NavLargePages, BlocksOfEverySizeKeepTheirBytes)
     }
     EXPECT_TRUE(bInOrder);
 }
+namespace
+{
+// Ctrl-C during a long build: a level whose build takes over 3 s on one thread (a floor 360 m
+// across with 1600 pillars: 3.6 to 3.8 s measured) stops within 300 ms of the request, which
+// the build looks at before every tile.
+TEST(NavMesh, ALongBuildStopsSoonAfterItIsCancelled)
+{
+    constexpr float Half = 18000.f;
+    constexpr int Pillars = 40;
+    FNavMeshBuildInput Input;
+    Input.BlockingBoxes = {
+        FOrientedBox::FromBox(FBox(FVector(-Half, -Half, -50.f), FVector(Half, Half, 0.f)))};
+    for (int X = 0; X < Pillars; ++X)
+    {
+        for (int Y = 0; Y < Pillars; ++Y)
+        {
+            const float Step = 2.f * Half / static_cast<float>(Pillars);
+            const FVector Center(-Half + (static_cast<float>(X) + 0.5f) * Step,
+                                 -Half + (static_cast<float>(Y) + 0.5f) * Step, 0.f);
+            Input.BlockingBoxes.push_back(FOrientedBox::FromBox(
+                FBox(Center - FVector(100.f, 100.f, 0.f), Center + FVector(100.f, 100.f, 150.f))));
+        }
+    }
+    std::atomic<bool> bCancel{false};
+    Input.ShouldCancel = [&] { return bCancel.load(); };
+    FNavMeshBuildOptions Options;
+    Options.ThreadCount = 1;
+    using FClock = std::chrono::steady_clock;
+    FClock::time_point CancelledAt;
+    std::thread Canceller(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            CancelledAt = FClock::now();
+            bCancel = true;
+        });
+    auto Built = FNavMesh::Build(Input, Options);
+    const FClock::time_point Returned = FClock::now();
+    Canceller.join();
+    ASSERT_FALSE(Built);
+    EXPECT_EQ(Built.GetError().Kind, EErrorKind::Interrupted);
+    EXPECT_LT(Returned - CancelledAt, std::chrono::milliseconds(300));
+}
+} // namespace

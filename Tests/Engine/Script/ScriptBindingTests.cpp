@@ -1,13 +1,8 @@
 // Values, properties and function calls through the registry, as scripts see them.
 
-#include "Engine/Config/ConfigCache.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Script/ScriptFunction.h"
-#include "Engine/Script/ScriptHooks.h"
 #include "Engine/Script/ScriptObject.h"
-#include "Engine/Settings/EngineSettings.h"
-#include "Engine/Settings/GameUserSettings.h"
-#include "Engine/World/World.h"
 #include "ScriptTestContext.h"
 #include "Support/TestMacros.h"
 
@@ -591,69 +586,5 @@ TEST_F(ScriptTest, NewAndDefaultObjects)
         check(default, umbrix.default(umbrix.class("ScriptTestThing")))
         check(default.Weight, 2)
     )"));
-    EXPECT_TRUE(Fails("umbrix.new('Actor')", {"umbrix.new: class 'Actor' is an actor: spawn it in a world"}));
-    EXPECT_TRUE(Fails("umbrix.new('World')", {"make a world with umbrix.newWorld()"}));
     EXPECT_TRUE(Fails("umbrix.new('Nope')", {"umbrix.new: no class is registered as 'Nope'"}));
-}
-
-TEST_F(ScriptTest, WorldsTickAndAreReplaced)
-{
-    UWorld* First = State->GetWorld();
-    ASSERT_NE(First, nullptr);
-    EXPECT_TRUE(Ok(R"(
-        local world = umbrix.world
-        check(world:time(), 0)
-        world:tick(0.25)
-        world:tick(0.25, 3)
-        world:tick(0.25, 0)
-        check(world:time(), 1)
-        first = world
-        local second = umbrix.newWorld()
-        check(umbrix.world, second)
-        assert(not first:IsValid(), "the previous world is destroyed")
-        check(second:time(), 0)
-    )"));
-    EXPECT_NE(State->GetWorld(), nullptr);
-    EXPECT_TRUE(Fails("first:tick(1)", {"object of class 'World' was destroyed"}));
-    const std::pair<const char*, const char*> Cases[] = {
-        {"umbrix.world:tick(0)",
-         "world:tick: dt expects a positive number of seconds, at most 1, got number 0"},
-        {"umbrix.world:tick(1e30)", "at most 1"},
-        {"umbrix.world:tick(-1)", "expects a positive number"},
-        {"umbrix.world:tick(0/0)", "expects a positive number"},
-        {"umbrix.world:tick('1')", "got string"},
-        {"umbrix.world:tick(0.1, 1.5)", "frames expects a whole number of frames (0 or more)"},
-        {"umbrix.world:tick(0.1, -1)", "frames expects a whole number"},
-        {"umbrix.world.tick(thing, 1)", "call it on a world, as world:tick(dt [, frames])"},
-    };
-    for (const auto& [Code, Message] : Cases)
-    {
-        SCOPED_TRACE(Code);
-        EXPECT_TRUE(Fails(Code, {"test:1: ", Message}));
-    }
-}
-
-TEST_F(ScriptTest, ConfigDirAndSettingsComeFromTheEngineUnlessOverridden)
-{
-    const FString PreviousDir = FConfigCache::Get().GetConfigDir();
-    // A folder that does not exist: the settings object reads nothing and writes nothing here.
-    FConfigCache::Get().SetConfigDir("/nonexistent/umbrix-script-test");
-    Expose("engineSettings", GetGameUserSettings());
-    const char* EngineDefaults = "check(umbrix.configDir(), '/nonexistent/umbrix-script-test'); "
-                                 "check(umbrix.settings(), engineSettings)";
-    EXPECT_TRUE(Ok(EngineDefaults));
-
-    ScriptHooks::SetConfigDirProvider([] { return FString("/tmp/umbrix-config"); });
-    ScriptHooks::SetSettingsProvider([this]() -> UObject* { return Thing; });
-    EXPECT_TRUE(Ok("check(umbrix.configDir(), '/tmp/umbrix-config'); check(umbrix.settings(), thing)"));
-    ScriptHooks::SetSettingsProvider([]() -> UObject* { return nullptr; });
-    EXPECT_TRUE(
-        Fails("umbrix.settings()", {"test:1: umbrix.settings: this process has no user settings object"}));
-
-    // Empty providers put the engine's back.
-    ScriptHooks::SetConfigDirProvider(nullptr);
-    ScriptHooks::SetSettingsProvider(nullptr);
-    EXPECT_TRUE(Ok(EngineDefaults));
-    FConfigCache::Get().SetConfigDir(PreviousDir);
-    EngineSettings::ResetGameUserSettings();
 }

@@ -73,15 +73,7 @@ TEST_F(ScriptTest, AnInterruptStopsAScriptThatLoopsForever)
     ASSERT_FALSE(Result.IsOk());
     EXPECT_EQ(Result.GetError().Kind, EErrorKind::Interrupted);
 
-    // Native loops look at it too.
-    Result = Run("umbrix.world:tick(0.01, math.maxinteger)");
-    ASSERT_FALSE(Result.IsOk());
-    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Interrupted);
-    EXPECT_NE(Result.GetError().Message.find("test:1: interrupted"), FString::npos)
-        << Result.GetError().Message;
-
-    FScriptState::ClearInterrupt();
-    EXPECT_TRUE(Ok("umbrix.world:tick(0.01, 3)"));
+    // Native loops look at it too: world:tick (Engine/ScriptWorld, ScriptWorldLibraryTests.cpp).
 }
 
 TEST_F(ScriptTest, CoroutinesReachTheBinding)

@@ -85,7 +85,6 @@ TEST_F(ScriptSandboxTest, EveryEscapeIsRefusedWithFileAndLine)
         {"setmetatable(_G, nil)", "Level.lua:2: cannot change a protected metatable"},
         {"collectgarbage()", "Level.lua:2: collectgarbage(\"collect\") is not available"},
         {"collectgarbage('stop')", "Level.lua:2: collectgarbage(\"stop\") is not available"},
-        {"umbrix.newWorld()", "Level.lua:2: umbrix.newWorld: a level script plays in its level's world"},
     };
     for (const FCase& Case : Cases)
     {
@@ -259,19 +258,6 @@ TEST(ScriptAllocatorTest, KeptBlocksArePoisonedUnderAddressSanitizer)
 }
 #endif
 
-TEST_F(ScriptSandboxTest, TickingIsCappedInLevelScripts)
-{
-    Limits = FScriptLimits::LevelDefaults();
-    Sandbox();
-    const FScriptRunResult Result = RunLevel("umbrix.world:tick(1 / 60, 1e18)");
-    ASSERT_FALSE(Result.IsOk());
-    EXPECT_NE(Result.GetError().Message.find(
-                  "Level.lua:1: world:tick: at most 100000 frames per call, got 1000000000000000000"),
-              FString::npos)
-        << Result.GetError().Message;
-    EXPECT_TRUE(RunLevel("umbrix.world:tick(1 / 60, 3)").IsOk());
-}
-
 TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
 {
     // A very deep expression: its line, not a bare "C stack overflow".
@@ -292,6 +278,8 @@ TEST_F(ScriptSandboxTest, ParserAndMessageLimitsStayReadable)
 TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
 {
     // 300 dropped objects (more than one batch) and one kept through the test thing's property.
+    // Counted against the parts other tests left alive.
+    const int32 Before = LiveParts();
     ASSERT_TRUE(Ok(R"(
         for i = 1, 300 do umbrix.new("ScriptTestPart") end
         thing.Part = umbrix.new("ScriptTestPart")
@@ -300,7 +288,7 @@ TEST_F(ScriptSandboxTest, ObjectsTheScriptDropsAreDestroyedUnlessReferenced)
     )"));
     State->ReleaseDroppedObjects(true);
     // The one the property references and the one a global holds.
-    EXPECT_EQ(LiveParts(), 2);
+    EXPECT_EQ(LiveParts() - Before, 2);
     EXPECT_TRUE(Ok("assert(thing.Part:IsValid() and kept:IsValid())"));
 }
 

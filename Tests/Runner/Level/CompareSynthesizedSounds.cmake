@@ -1,0 +1,21 @@
+# The default level's sounds are what SynthesizeDefaultSounds writes, byte for byte.
+#   cmake -DTOOL=<SynthesizeDefaultSounds> -DOUT=<folder> -DEXPECTED=<Content/Levels/Sounds> -P ...
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "SynthesizeDefaultSounds failed (${status})")
+endif()
+file(GLOB expected RELATIVE ${EXPECTED} ${EXPECTED}/*.wav)
+file(GLOB made RELATIVE ${OUT} ${OUT}/*.wav)
+list(SORT expected)
+list(SORT made)
+if(NOT expected STREQUAL made)
+    message(FATAL_ERROR "the sounds differ: Content/Levels/Sounds has ${expected}, the program writes ${made}")
+endif()
+foreach(name ${expected})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${EXPECTED}/${name} RESULT_VARIABLE different)
+    if(different)
+        message(FATAL_ERROR "Content/Levels/Sounds/${name} is not what the program writes: run "
+                            "SynthesizeDefaultSounds Content/Levels/Sounds")
+    endif()
+endforeach()

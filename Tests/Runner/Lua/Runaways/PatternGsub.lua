@@ -1,0 +1,2 @@
+local subject = string.rep("a", 5000)
+string.gsub(subject, string.rep("a*", 20) .. "b", "")
