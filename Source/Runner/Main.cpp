@@ -57,7 +57,8 @@ void AddContentOptions(CLI::App& Command, std::optional<FString>& ContentDir)
 void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::optional<FString>& ContentDir)
 {
     Command.add_option("--seconds", Play.Seconds, "Seconds to play (paused ones included)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([&Play](const std::string&) { Play.bSecondsGiven = true; });
     Command.add_option("--dt", Play.DeltaSeconds, "The fixed time step in seconds")->capture_default_str();
     Command
         .add_option("--trace", Play.TracePath,

@@ -10,6 +10,7 @@
 #include "Runner/Play/Pictures/RigPlot.h"
 #include "Runner/Play/PlayFrames.h"
 #include "Runner/Play/PlaySession.h"
+#include "Runner/Play/PlayWindow.h"
 #include "Runner/Play/TimelineJson.h"
 #include "Runner/PlayConfigFolder.h"
 
@@ -34,6 +35,7 @@ constexpr std::chrono::seconds ProgressAfter{1};
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
 constexpr std::string_view ContactSheetFile = "contact sheet";
+constexpr std::string_view VideoFile = "video";
 constexpr std::string_view AudioFile = "audio file";
 
 int Fail(const FString& Message)
@@ -90,8 +92,18 @@ void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
     PlayCommand.add_option("--frame-every", Options.FrameEvery, "A picture every N frames")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1000000u));
-    PlayCommand.add_option("--size", Options.FrameSize, "The pictures' size WxH in pixels")
-        ->capture_default_str();
+    PlayCommand.add_option("--size", Options.FrameSize,
+                           "The pictures' or the window's size WxH in pixels (default 640x360 for pictures, "
+                           "1280x720 for a window)");
+    PlayCommand
+        .add_option("--video", Options.VideoPath,
+                    "Write every frame of the player's view to a video (H.264 through the ffmpeg command)")
+        ->check(NotEmpty);
+    PlayCommand.add_flag("--window", Options.bWindow,
+                         "Play in a window on the display (until it is closed, or --seconds when given)");
+    PlayCommand.add_flag(
+        "--stats", Options.bStats,
+        "Show a line of figures in the window: frame time, ticks per frame, draw calls, speed");
     PlayCommand
         .add_option("--contact-sheet", Options.ContactSheetPath,
                     "Write a PNG grid of views spread over the play, with their game times")
@@ -185,15 +197,37 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     // Pictures: the folder and the renderer are made before the play, so that neither a folder
     // that cannot take them nor a machine that cannot draw is found out after it.
+    const bool bOffscreen =
+        !Options.FramesDir.empty() || !Options.ContactSheetPath.empty() || !Options.VideoPath.empty();
+    int32 Width = 0;
+    int32 Height = 0;
+    const FString Size =
+        !Options.FrameSize.empty() ? Options.FrameSize : (Options.bWindow ? "1280x720" : "640x360");
+    if ((bOffscreen || Options.bWindow) && !ParseFrameSize(Size, Width, Height))
+    {
+        return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" + Size + "')");
+    }
+    std::unique_ptr<FPlayWindow> Window;
+    if (Options.bWindow)
+    {
+        FPlayWindowOptions WindowOptions;
+        WindowOptions.Width = Width;
+        WindowOptions.Height = Height;
+        WindowOptions.DeltaSeconds = Options.DeltaSeconds;
+        WindowOptions.bStats = Options.bStats;
+        TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
+        if (!Made)
+        {
+            return Fail(Made.GetError().Message);
+        }
+        Window = std::move(Made.GetValue());
+    }
     std::unique_ptr<FPlayFrames> Frames;
-    if (!Options.FramesDir.empty() || !Options.ContactSheetPath.empty())
+    if (bOffscreen)
     {
         FPlayFramesOptions FrameOptions;
-        if (!ParseFrameSize(Options.FrameSize, FrameOptions.Width, FrameOptions.Height))
-        {
-            return Fail("--size expects WIDTHxHEIGHT in pixels, each from 16 to 8192 (got '" +
-                        Options.FrameSize + "')");
-        }
+        FrameOptions.Width = Width;
+        FrameOptions.Height = Height;
         if (!Options.ContactSheetPath.empty())
         {
             if (const TResult<void> Checked = CheckPictureFile(Options.ContactSheetPath, ContactSheetFile);
@@ -202,11 +236,22 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                 return Fail(Checked.GetError().Message);
             }
         }
+        if (!Options.VideoPath.empty())
+        {
+            if (const TResult<void> Checked = CheckPictureFile(Options.VideoPath, VideoFile); !Checked)
+            {
+                return Fail(Checked.GetError().Message);
+            }
+        }
+        FrameOptions.VideoPath = Options.VideoPath;
+        FrameOptions.FramesPerSecond = 1.0 / static_cast<double>(Options.DeltaSeconds);
         FrameOptions.FramesDir = Options.FramesDir;
         FrameOptions.Every = Options.FrameEvery;
         FrameOptions.ContactSheetPath = Options.ContactSheetPath;
         FrameOptions.TotalFrames = TotalFrames;
         FrameOptions.Layers = FrameLayers(Options.FrameLayers);
+        // With a window, the pictures are drawn on its context, at their own size.
+        FrameOptions.bOnCurrentContext = Window != nullptr;
         TResult<std::unique_ptr<FPlayFrames>> Made = FPlayFrames::Create(std::move(FrameOptions));
         if (!Made)
         {
@@ -247,7 +292,14 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
     }
-    SessionOptions.Observer = Frames.get();
+    for (IPlayObserver* Observer :
+         {static_cast<IPlayObserver*>(Frames.get()), static_cast<IPlayObserver*>(Window.get())})
+    {
+        if (Observer != nullptr)
+        {
+            SessionOptions.Observers.push_back(Observer);
+        }
+    }
 
     FPlaySession Session(std::move(SessionOptions));
     if (const TResult<void> Started = Session.Start(); !Started)
@@ -256,19 +308,38 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     double NextProgress = ProgressInterval;
     const auto WallStart = std::chrono::steady_clock::now();
-    while (Session.GetFrames() < TotalFrames)
+    // A window plays until it is closed, or for --seconds when given; headless, for --seconds.
+    const bool bUntilClosed = Window && !Options.bSecondsGiven;
+    auto Playing = [&] { return bUntilClosed ? !Window->IsClosed() : Session.GetFrames() < TotalFrames; };
+    while (Playing())
     {
-        if (const TResult<void> Stepped = Session.Step(); !Stepped)
+        const int32 Ticks = Window ? Window->BeginFrame() : 1;
+        for (int32 Tick = 0; Tick < Ticks && (bUntilClosed || Session.GetFrames() < TotalFrames); ++Tick)
         {
-            return Fail(Stepped.GetError().Message);
-        }
-        if (!Options.bQuiet && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
-        {
-            if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
+            if (const TResult<void> Stepped = Session.Step(); !Stepped)
             {
-                std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                return Fail(Stepped.GetError().Message);
             }
-            NextProgress += ProgressInterval;
+            if (!Options.bQuiet && !bUntilClosed && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
+            {
+                if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
+                {
+                    std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                }
+                NextProgress += ProgressInterval;
+            }
+        }
+        if (Window)
+        {
+            if (const TResult<void> Shown = Window->EndFrame(Session.GetLevel(), Session.GetGameSeconds());
+                !Shown)
+            {
+                return Fail(Shown.GetError().Message);
+            }
+            if (Window->IsClosed())
+            {
+                break;
+            }
         }
     }
     if (const TResult<void> Finished = Session.Finish(); !Finished)

@@ -52,12 +52,20 @@ struct FPlayCommandOptions
     // "nav-areas", "ai-paths"). Empty paths: none drawn.
     FString FramesDir;
     uint32 FrameEvery = 1;
-    FString FrameSize = "640x360";
+    // Empty: 640x360 for pictures, 1280x720 for a window.
+    FString FrameSize;
+    // A real window (Runner/Play/PlayWindow.h), with a stats line.
+    bool bWindow = false;
+    bool bStats = false;
+    // --seconds was given (a window plays until closed otherwise).
+    bool bSecondsGiven = false;
     FString ContactSheetPath;
     std::vector<FString> FrameLayers;
+    // Every frame of the play, offscreen at --size, piped to ffmpeg (Runner/Play/VideoPipe.h).
+    FString VideoPath;
 };
 
-// Adds --frames, --frame-every, --size, --contact-sheet and --frame-layers.
+// Adds --frames, --frame-every, --size, --contact-sheet, --frame-layers, --window and --stats.
 void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // Adds --map, --plot (with --plot-from, --plot-to) and --timeline-json to the play command's

@@ -41,5 +41,7 @@ public:
     virtual bool MakeCurrent() = 0;
     // Shows what was drawn into the window's default framebuffer.
     virtual void SwapBuffers() = 0;
+    // Waits for the display's refresh at each swap (1), or not (0); false when the driver cannot.
+    virtual bool SetSwapInterval(int32 Interval) = 0;
     virtual const FGLContextInfo& GetContextInfo() const = 0;
 };

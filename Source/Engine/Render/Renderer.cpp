@@ -72,7 +72,7 @@ FOffscreenRenderer::~FOffscreenRenderer()
 TResult<void> FOffscreenRenderer::Draw(const FRenderScene& Scene, FImage& OutImage)
 {
     FString Error;
-    if (!Renderer->Draw(Scene, OutImage, Error))
+    if (!Renderer->Draw(Scene, &OutImage, Error))
     {
         return FError{EErrorKind::Io, "the GL renderer: " + Error};
     }

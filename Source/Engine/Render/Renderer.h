@@ -25,9 +25,12 @@ class IRenderer
 public:
     virtual ~IRenderer() = default;
 
-    // Draws Scene and reads it back into OutImage (resized to the scene's size). False with
-    // OutError when the GL refused (a size beyond its limits).
-    virtual bool Draw(const FRenderScene& Scene, FImage& OutImage, FString& OutError) = 0;
+    // Draws Scene and reads it back into OutImage (resized to the scene's size), unless null.
+    // False with OutError when the GL refused (a size beyond its limits).
+    virtual bool Draw(const FRenderScene& Scene, FImage* OutImage, FString& OutError) = 0;
+    // Puts the last drawn picture on the current context's window (its default framebuffer, of
+    // Width x Height pixels), scaled to fill it; the caller swaps the window's buffers.
+    virtual bool Present(int32 Width, int32 Height, FString& OutError) = 0;
     // The draw calls of the last Draw.
     virtual int32 GetDrawCalls() const = 0;
 };

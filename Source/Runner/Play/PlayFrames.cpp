@@ -2,10 +2,13 @@
 
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Render/Overlay.h"
 #include "Engine/Render/Renderer.h"
 #include "Engine/Render/WidgetPainter.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/LevelColors.h"
+#include "Runner/Play/VideoPipe.h"
 
 #include <unistd.h>
 
@@ -85,55 +88,53 @@ TResult<std::unique_ptr<FPlayFrames>> FPlayFrames::Create(FPlayFramesOptions Opt
         std::fputs("file,frame,time,level,shows\n", Frames->Index);
     }
     Frames->SheetEvery = std::max<uint64>((O.TotalFrames + SheetCells - 1) / SheetCells, 1);
-    TResult<std::unique_ptr<FOffscreenRenderer>> Renderer = FOffscreenRenderer::Create();
-    if (!Renderer)
+    if (!O.VideoPath.empty())
     {
-        return Renderer.GetError();
+        TResult<std::unique_ptr<FVideoPipe>> Video =
+            FVideoPipe::Open(O.VideoPath, O.Width, O.Height, O.FramesPerSecond);
+        if (!Video)
+        {
+            return Video.GetError();
+        }
+        Frames->Video = std::move(Video.GetValue());
     }
-    Frames->Renderer = std::move(Renderer.GetValue());
+    if (O.bOnCurrentContext)
+    {
+        TResult<std::unique_ptr<IRenderer>> Renderer = CreateGLRenderer();
+        if (!Renderer)
+        {
+            return Renderer.GetError();
+        }
+        Frames->OnContext = std::move(Renderer.GetValue());
+        Frames->Renderer = Frames->OnContext.get();
+    }
+    else
+    {
+        TResult<std::unique_ptr<FOffscreenRenderer>> Renderer = FOffscreenRenderer::Create();
+        if (!Renderer)
+        {
+            return Renderer.GetError();
+        }
+        Frames->Offscreen = std::move(Renderer.GetValue());
+        Frames->Renderer = &Frames->Offscreen->GetRenderer();
+    }
     return Frames;
 }
 
 void FPlayFrames::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description)
 {
     LevelName = Level.Name;
-    Colors.Clear();
-    for (const FLevelBox& Box : Description.Boxes)
-    {
-        Colors.Boxes.push_back(Box.Color);
-    }
-    // The built lists follow the description's, entry for entry.
-    auto Add = [this](const auto& Played, const auto& Described)
-    {
-        for (size_t I = 0; I < Played.size() && I < Described.size(); ++I)
-        {
-            if (Described[I].Color)
-            {
-                Colors.SetActor(Played[I].Actor.Get(), *Described[I].Color);
-            }
-        }
-    };
-    Add(Level.Actors, Description.Actors);
-    for (size_t I = 0; I < Level.Lifts.size() && I < Description.Lifts.size(); ++I)
-    {
-        Colors.SetActor(Level.Lifts[I].Actor.Get(), Description.Lifts[I].Color.value_or(RenderColors::Lift));
-    }
-    for (size_t I = 0; I < Level.AI.size() && I < Description.AI.size(); ++I)
-    {
-        if (Description.AI[I].Color)
-        {
-            Colors.SetActor(Level.AI[I].Pawn.Get(), *Description.AI[I].Color);
-        }
-    }
+    ReadLevelColors(Level, Description, Colors);
 }
 
 TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds)
 {
     const bool bForFrames = !Options.FramesDir.empty() && ((Frame - 1) % Options.Every == 0 || bDrawNext);
     const bool bForSheet = !Options.ContactSheetPath.empty() && ((Frame - 1) % SheetEvery == 0 || bDrawNext);
+    const bool bForVideo = Video != nullptr;
     const UWorld* World = Level.World.Get();
     const APlayerController* Viewer = Level.PlayerController.Get();
-    if ((!bForFrames && !bForSheet) || World == nullptr || Viewer == nullptr)
+    if ((!bForFrames && !bForSheet && !bForVideo) || World == nullptr || Viewer == nullptr)
     {
         return TResult<void>::Ok();
     }
@@ -143,7 +144,8 @@ TResult<void> FPlayFrames::OnFrame(const FPlayedLevel& Level, uint64 Frame, doub
     SceneOptions.Height = Options.Height;
     SceneOptions.Layers = Options.Layers;
     ReadWorldScene(*World, *Viewer, Colors, SceneOptions, Scene);
-    if (TResult<void> Drawn = Renderer->Draw(Scene, Image); !Drawn)
+    AddCrosshair(Scene);
+    if (TResult<void> Drawn = Draw(); !Drawn)
     {
         return Drawn;
     }
@@ -157,7 +159,7 @@ TResult<void> FPlayFrames::OnLoadingScreen(const SWidget& Screen, uint64 Frame, 
     Scene.Height = Options.Height;
     Scene.bDrawWorld = false;
     PaintWidget(Screen, WidgetScaleForHeight(Options.Height), GameSeconds, Scene);
-    if (TResult<void> Drawn = Renderer->Draw(Scene, Image); !Drawn)
+    if (TResult<void> Drawn = Draw(); !Drawn)
     {
         return Drawn;
     }
@@ -166,9 +168,26 @@ TResult<void> FPlayFrames::OnLoadingScreen(const SWidget& Screen, uint64 Frame, 
                 !Options.ContactSheetPath.empty());
 }
 
+TResult<void> FPlayFrames::Draw()
+{
+    FString Error;
+    if (!Renderer->Draw(Scene, &Image, Error))
+    {
+        return FError{EErrorKind::Io, "the GL renderer: " + Error};
+    }
+    return TResult<void>::Ok();
+}
+
 TResult<void> FPlayFrames::Emit(uint64 Frame, double GameSeconds, const char* Kind, bool bWrite,
                                 bool bForSheet)
 {
+    if (Video)
+    {
+        if (TResult<void> Written = Video->Write(Image); !Written)
+        {
+            return Written;
+        }
+    }
     if (bWrite)
     {
         char Name[32];
@@ -196,6 +215,15 @@ TResult<void> FPlayFrames::Emit(uint64 Frame, double GameSeconds, const char* Ki
 
 TResult<void> FPlayFrames::Finish()
 {
+    if (Video)
+    {
+        const TResult<void> Closed = Video->Close();
+        Video.reset();
+        if (!Closed)
+        {
+            return Closed;
+        }
+    }
     if (Index != nullptr)
     {
         const bool bFailed = std::ferror(Index) != 0;

@@ -16,6 +16,8 @@
 // The contact sheet is a grid of some twenty pictures spread evenly over the play (and the
 // loading screens), each under its game time and level: the first thing to look at.
 //
+// With a video file, every frame (and each loading screen) also goes to the ffmpeg command.
+//
 // Only reads the world: a play's trace and timeline are the same with and without pictures, and
 // the same play gives the same pictures on the same machine and driver.
 
@@ -27,6 +29,8 @@
 #include <memory>
 
 class FOffscreenRenderer;
+class IRenderer;
+class FVideoPipe;
 
 struct FPlayFramesOptions
 {
@@ -38,9 +42,16 @@ struct FPlayFramesOptions
     int32 Height = 360;
     // Empty: no contact sheet.
     FString ContactSheetPath;
+    // Empty: no video. Else every frame goes to ffmpeg (Runner/Play/VideoPipe.h) at the options'
+    // size and FramesPerSecond (the play's 1 / dt).
+    FString VideoPath;
+    double FramesPerSecond = 60.0;
     // The frames the play will have (to spread the contact sheet's cells over it).
     uint64 TotalFrames = 0;
     uint8 Layers = RL_None;
+    // Draw on the GL context current on this thread (a window's: `--window --video`) with a
+    // renderer of its own, instead of an offscreen context made for the pictures.
+    bool bOnCurrentContext = false;
 };
 
 class FPlayFrames final : public IPlayObserver
@@ -68,7 +79,12 @@ private:
     TResult<void> Emit(uint64 Frame, double GameSeconds, const char* Kind, bool bWrite, bool bForSheet);
 
     FPlayFramesOptions Options;
-    std::unique_ptr<FOffscreenRenderer> Renderer;
+    // The offscreen context and its renderer, or a renderer on the current context.
+    std::unique_ptr<FOffscreenRenderer> Offscreen;
+    std::unique_ptr<IRenderer> OnContext;
+    IRenderer* Renderer = nullptr;
+    // Draws Scene into Image.
+    TResult<void> Draw();
     FRenderScene Scene;
     FImage Image;
     FSceneColors Colors;
@@ -79,4 +95,5 @@ private:
     // The next frame is drawn whatever Every says: the first view of a level after its load.
     bool bDrawNext = false;
     std::vector<FContactSheetCell> Sheet;
+    std::unique_ptr<FVideoPipe> Video;
 };

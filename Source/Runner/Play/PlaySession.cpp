@@ -316,9 +316,9 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
                      {{"why", Timeline.Intern(Level->NoNavMeshReason)}});
     }
-    if (Options.Observer != nullptr)
+    for (IPlayObserver* Observer : Options.Observers)
     {
-        Options.Observer->OnLevelStarted(*Level, Description);
+        Observer->OnLevelStarted(*Level, Description);
     }
     Watch.Begin(*Level, EarlierLevelsSeconds);
     Trace.Begin(*Level);
@@ -433,13 +433,15 @@ TResult<void> FPlaySession::ChangeLevel()
         [&]
         {
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
-            if (Options.Observer != nullptr && Player->GetShownLoadingScreenWidget())
+            for (IPlayObserver* Observer : Options.Observers)
             {
-                Entered = Options.Observer->OnLoadingScreen(*Player->GetShownLoadingScreenWidget(), Frames,
-                                                            GetGameSeconds());
-                if (!Entered)
+                if (const std::shared_ptr<SWidget>& Screen = Player->GetShownLoadingScreenWidget())
                 {
-                    return;
+                    Entered = Observer->OnLoadingScreen(*Screen, Frames, GetGameSeconds());
+                    if (!Entered)
+                    {
+                        return;
+                    }
                 }
             }
             if (Player->IsMovieCurrentlyPlaying())
@@ -500,9 +502,9 @@ TResult<void> FPlaySession::Step()
     {
         Recording->AfterFrame(GetGameSeconds());
     }
-    if (Options.Observer != nullptr)
+    for (IPlayObserver* Observer : Options.Observers)
     {
-        if (TResult<void> Observed = Options.Observer->OnFrame(*Level, Frames, GetGameSeconds()); !Observed)
+        if (TResult<void> Observed = Observer->OnFrame(*Level, Frames, GetGameSeconds()); !Observed)
         {
             return Observed;
         }

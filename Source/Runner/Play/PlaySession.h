@@ -72,8 +72,9 @@ struct FPlaySessionOptions
     // Runs this script file for the first level instead of the level's own script (none: the
     // level's). Levels it opens run their own scripts.
     std::optional<std::filesystem::path> ScriptFile;
-    // Told of every level, frame and loading screen (Runner/Play/PlayObserver.h); not owned.
-    IPlayObserver* Observer = nullptr;
+    // Told of every level, frame and loading screen, in order (Runner/Play/PlayObserver.h); not
+    // owned.
+    std::vector<IPlayObserver*> Observers;
 };
 
 class FPlaySession
@@ -106,6 +107,8 @@ public:
     // What the pictures draw; null unless bRecordPictures.
     const FPlayRecorder* GetRecording() const { return Recording.get(); }
     UWorld* GetWorld() const;
+    // The level being played, or null (before the first, or after an error).
+    const FPlayedLevel* GetLevel() const { return Level.get(); }
 
     // world:openLevel: asks for a change of level after this frame. Path is relative to the
     // current level's folder (or names an embedded level file when the level is embedded).

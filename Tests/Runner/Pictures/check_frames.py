@@ -161,6 +161,39 @@ def main():
               f"{args}: status {result.returncode}, {result.stderr!r}")
         check(not os.path.exists(trace) and result.stdout == "", f"{args}: the play ran")
 
+    # --video pipes every frame to the ffmpeg command: a stand-in on PATH records its arguments
+    # and the bytes it got.
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    stand_in = os.path.join(bin_dir, "ffmpeg")
+    with open(stand_in, "w") as f:
+        f.write('#!/bin/sh\nprintf "%s\\n" "$@" > "$FFMPEG_ARGS"\nexec cat > "$FFMPEG_BYTES"\n')
+    os.chmod(stand_in, 0o755)
+    video = os.path.join(work, "play.mp4")
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""),
+               FFMPEG_ARGS=os.path.join(work, "ffmpeg-args"), FFMPEG_BYTES=os.path.join(work, "ffmpeg-bytes"))
+    result = subprocess.run([umbrix, "play", "--quiet", "--seconds", "1", "--config-dir", os.path.join(work, "config"),
+                             "--video", video, "--size", "160x90"], capture_output=True, text=True, env=env)
+    if check(result.returncode == 0, f"--video: status {result.returncode}, {result.stderr!r}"):
+        with open(env["FFMPEG_ARGS"]) as f:
+            args = f.read().split("\n")[:-1]
+        check(args == ["-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "160x90",
+                       "-r", "60", "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "20", video],
+              f"ffmpeg's arguments: {args}")
+        got = os.path.getsize(env["FFMPEG_BYTES"])
+        check(got == 60 * 160 * 90 * 4, f"ffmpeg got {got} bytes, not 60 frames of 160x90 RGBA")
+    # An ffmpeg that stops at once: the play says so.
+    with open(stand_in, "w") as f:
+        f.write("#!/bin/sh\nexit 3\n")
+    result = subprocess.run([umbrix, "play", "--quiet", "--seconds", "1", "--config-dir", os.path.join(work, "config"),
+                             "--video", video, "--size", "160x90"], capture_output=True, text=True, env=env)
+    check(result.returncode == 1 and "ffmpeg" in result.stderr, f"a failing ffmpeg: {result.returncode}, {result.stderr!r}")
+    # No ffmpeg at all: the Debian package is named, before the play.
+    result = subprocess.run([umbrix, "play", "--quiet", "--config-dir", os.path.join(work, "config"), "--video", video],
+                            capture_output=True, text=True, env=dict(os.environ, PATH=os.path.join(work, "nothing")))
+    check(result.returncode == 1 and "apt-get install ffmpeg" in result.stderr and result.stdout == "",
+          f"no ffmpeg: {result.returncode}, {result.stderr!r}")
+
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -86,6 +86,7 @@ public:
     }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(Window, Context) == 0; }
     void SwapBuffers() override { SDL_GL_SwapWindow(Window); }
+    bool SetSwapInterval(int32 Interval) override { return SDL_GL_SetSwapInterval(Interval) == 0; }
     const FGLContextInfo& GetContextInfo() const override { return Info; }
 
 private:

@@ -9,6 +9,7 @@
 // picture's. Nothing is multisampled and no state depends on time: the same scene gives the
 // same bytes on the same driver.
 
+#include "Engine/Render/GL/GLShaders.h"
 #include "Engine/Render/GLRendererModule.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -25,167 +26,13 @@
 
 namespace
 {
+using namespace GLShaders;
+
 // The shadow map's side in texels.
 constexpr GLsizei ShadowMapSize = 2048;
 // The capsule mesh: rings from pole to pole, segments around.
 constexpr int CapsuleRings = 8; // per hemisphere
 constexpr int CapsuleSegments = 24;
-
-constexpr const char* SrgbEncode = R"(
-vec3 EncodeSrgb(vec3 C)
-{
-    C = clamp(C, 0.0, 1.0);
-    return mix(C * 12.92, 1.055 * pow(C, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), C));
-}
-)";
-
-constexpr const char* BoxVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 iCenter;
-layout(location = 3) in vec3 iExtent;
-layout(location = 4) in vec4 iRotation;
-layout(location = 5) in vec3 iColor;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-out vec4 vLightClip;
-vec3 Rotate(vec4 Q, vec3 V)
-{
-    vec3 T = 2.0 * cross(Q.xyz, V);
-    return V + Q.w * T + cross(Q.xyz, T);
-}
-void main()
-{
-    vec3 World = iCenter + Rotate(iRotation, aPosition * iExtent);
-    vWorld = World;
-    vNormal = Rotate(iRotation, aNormal);
-    vColor = iColor;
-    vLightClip = uLightViewProjection * vec4(World, 1.0);
-    gl_Position = uViewProjection * vec4(World, 1.0);
-}
-)";
-
-// A capsule vertex is a point of the unit sphere whose w says its hemisphere (+1 top, -1
-// bottom); the hemispheres are pushed apart by the cylinder's half length.
-constexpr const char* CapsuleVertexShader = R"(
-layout(location = 0) in vec4 aPosition;
-layout(location = 2) in vec3 iCenter;
-layout(location = 3) in vec2 iSize;
-layout(location = 5) in vec3 iColor;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-out vec4 vLightClip;
-void main()
-{
-    vec3 Local = aPosition.xyz * iSize.x;
-    Local.z += aPosition.w * max(iSize.y - iSize.x, 0.0);
-    vec3 World = iCenter + Local;
-    vWorld = World;
-    vNormal = aPosition.xyz;
-    vColor = iColor;
-    vLightClip = uLightViewProjection * vec4(World, 1.0);
-    gl_Position = uViewProjection * vec4(World, 1.0);
-}
-)";
-
-constexpr const char* LitFragmentShader = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-in vec4 vLightClip;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uToLight;
-uniform vec3 uSun;
-uniform vec3 uAmbient;
-uniform vec3 uSky;
-uniform vec3 uEye;
-uniform float uFogDensity;
-out vec4 oColor;
-float Lit(float Facing)
-{
-    vec3 P = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
-    if (P.x <= 0.0 || P.x >= 1.0 || P.y <= 0.0 || P.y >= 1.0 || P.z >= 1.0)
-    {
-        return 1.0;
-    }
-    // Steeper faces to the light need more bias against their own depth.
-    float Bias = 0.00015 + 0.0006 * (1.0 - Facing);
-    vec2 Texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float Sum = 0.0;
-    for (int Y = -1; Y <= 1; ++Y)
-    {
-        for (int X = -1; X <= 1; ++X)
-        {
-            Sum += texture(uShadowMap, vec3(P.xy + vec2(X, Y) * Texel, P.z - Bias));
-        }
-    }
-    return Sum / 9.0;
-}
-void main()
-{
-    vec3 N = normalize(vNormal);
-    float Facing = max(dot(N, uToLight), 0.0);
-    float Light = Facing > 0.0 ? Facing * Lit(Facing) : 0.0;
-    vec3 C = vColor * (uAmbient + uSun * Light);
-    float Kept = exp(-length(vWorld - uEye) * uFogDensity);
-    oColor = vec4(EncodeSrgb(mix(uSky, C, Kept)), 1.0);
-}
-)";
-
-constexpr const char* DepthFragmentShader = R"(
-void main()
-{
-}
-)";
-
-constexpr const char* LineVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aColor;
-uniform mat4 uViewProjection;
-out vec3 vColor;
-void main()
-{
-    vColor = aColor;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* LineFragmentShader = R"(
-in vec3 vColor;
-out vec4 oColor;
-void main()
-{
-    oColor = vec4(EncodeSrgb(vColor), 1.0);
-}
-)";
-
-// Overlay vertices in pixels from the top left.
-constexpr const char* OverlayVertexShader = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform vec2 uSize;
-out vec4 vColor;
-void main()
-{
-    vColor = aColor;
-    gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* OverlayFragmentShader = R"(
-in vec4 vColor;
-out vec4 oColor;
-void main()
-{
-    oColor = vec4(EncodeSrgb(vColor.rgb), vColor.a);
-}
-)";
 
 float EncodeSrgb(float C)
 {
@@ -366,7 +213,7 @@ public:
         glDeleteFramebuffers(1, &Framebuffer);
     }
 
-    bool Draw(const FRenderScene& Scene, FImage& OutImage, FString& OutError) override
+    bool Draw(const FRenderScene& Scene, FImage* OutImage, FString& OutError) override
     {
         DrawCalls = 0;
         if (Scene.Width < 1 || Scene.Height < 1)
@@ -396,23 +243,46 @@ public:
         }
         DrawOverlay(Scene);
 
-        OutImage.Width = Scene.Width;
-        OutImage.Height = Scene.Height;
-        const size_t Row = static_cast<size_t>(Scene.Width) * 4;
-        OutImage.Pixels.resize(Row * static_cast<size_t>(Scene.Height));
-        ReadBack.resize(OutImage.Pixels.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Scene.Width, Scene.Height, GL_RGBA, GL_UNSIGNED_BYTE, ReadBack.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        // GL's rows go from the bottom up.
-        for (int32 Y = 0; Y < Scene.Height; ++Y)
+        if (OutImage != nullptr)
         {
-            std::memcpy(&OutImage.Pixels[static_cast<size_t>(Y) * Row],
-                        &ReadBack[static_cast<size_t>(Scene.Height - 1 - Y) * Row], Row);
+            OutImage->Width = Scene.Width;
+            OutImage->Height = Scene.Height;
+            const size_t Row = static_cast<size_t>(Scene.Width) * 4;
+            OutImage->Pixels.resize(Row * static_cast<size_t>(Scene.Height));
+            ReadBack.resize(OutImage->Pixels.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, Scene.Width, Scene.Height, GL_RGBA, GL_UNSIGNED_BYTE, ReadBack.data());
+            // GL's rows go from the bottom up.
+            for (int32 Y = 0; Y < Scene.Height; ++Y)
+            {
+                std::memcpy(&OutImage->Pixels[static_cast<size_t>(Y) * Row],
+                            &ReadBack[static_cast<size_t>(Scene.Height - 1 - Y) * Row], Row);
+            }
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (const GLenum Error = glGetError(); Error != GL_NO_ERROR)
         {
             OutError = "OpenGL error " + std::to_string(Error) + " while drawing";
+            return false;
+        }
+        return true;
+    }
+
+    bool Present(int32 Width, int32 Height, FString& OutError) override
+    {
+        if (Framebuffer == 0)
+        {
+            OutError = "nothing was drawn to present";
+            return false;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, FramebufferWidth, FramebufferHeight, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT,
+                          FramebufferWidth == Width && FramebufferHeight == Height ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (const GLenum Error = glGetError(); Error != GL_NO_ERROR)
+        {
+            OutError = "OpenGL error " + std::to_string(Error) + " while presenting";
             return false;
         }
         return true;

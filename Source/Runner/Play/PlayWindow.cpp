@@ -1,0 +1,188 @@
+#include "Runner/Play/PlayWindow.h"
+
+#include "Engine/Core/Clock.h"
+#include "Engine/GameFramework/PlayerController.h"
+#include "Engine/Platform/Platform.h"
+#include "Engine/Render/Overlay.h"
+#include "Engine/Render/Renderer.h"
+#include "Engine/Render/WidgetPainter.h"
+#include "Engine/World/World.h"
+#include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/LevelColors.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+bool HasDisplay()
+{
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* Value = std::getenv(Name);
+        if (Value != nullptr && Value[0] != '\0')
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const char* FramesHint = "to draw without a display, use --frames DIR or --contact-sheet FILE.png";
+} // namespace
+
+FPlayWindow::FPlayWindow(const FPlayWindowOptions& InOptions)
+    : Options(InOptions), Pacer(static_cast<double>(InOptions.DeltaSeconds), MaxTicksPerFrame)
+{
+}
+
+void FormatStatsLine(char* Out, size_t Size, double FrameMilliseconds, int32 Ticks, int32 DrawCalls,
+                     double Speed)
+{
+    std::snprintf(Out, Size, "frame %.1f ms   ticks %d   draw calls %d   speed %.2fx", FrameMilliseconds,
+                  Ticks, DrawCalls, Speed);
+}
+
+TResult<std::unique_ptr<FPlayWindow>> FPlayWindow::Create(const FPlayWindowOptions& Options)
+{
+    if (!HasDisplay())
+    {
+        return FError{EErrorKind::Unsupported,
+                      FString("--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set; ") +
+                          FramesHint};
+    }
+    std::unique_ptr<FPlayWindow> Made(new FPlayWindow(Options));
+    TResult<std::unique_ptr<IPlatform>> Platform = CreateSdlPlatform(FSdlPlatformOptions());
+    if (!Platform)
+    {
+        return Prefixed("--window: ",
+                        FError{Platform.GetError().Kind, Platform.GetError().Message + "; " + FramesHint});
+    }
+    Made->Platform = std::move(Platform.GetValue());
+    FWindowOptions WindowOptions;
+    WindowOptions.Width = Options.Width;
+    WindowOptions.Height = Options.Height;
+    FString Error;
+    Made->Window = Made->Platform->CreateWindow(WindowOptions, Error);
+    if (!Made->Window)
+    {
+        return FError{EErrorKind::Io, "--window: " + Error};
+    }
+    // The display's refresh paces the swaps where the driver can; the ticks are paced apart.
+    Made->Window->SetSwapInterval(1);
+    TResult<std::unique_ptr<IRenderer>> Renderer = CreateGLRenderer();
+    if (!Renderer)
+    {
+        return Renderer.GetError();
+    }
+    Made->Renderer = std::move(Renderer.GetValue());
+    return Made;
+}
+
+FPlayWindow::~FPlayWindow()
+{
+    if (Window)
+    {
+        Window->MakeCurrent();
+    }
+    Renderer.reset();
+    Window.reset();
+}
+
+int32 FPlayWindow::BeginFrame()
+{
+    if (const double Wait = Pacer.WaitBefore(FClock::Seconds()); Wait > 0.0)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(Wait));
+    }
+    FrameStarted = FClock::Seconds();
+    if (SpeedSince == 0.0)
+    {
+        SpeedSince = FrameStarted;
+    }
+    LastTicks = Pacer.TicksAt(FrameStarted);
+    return LastTicks;
+}
+
+void FPlayWindow::PollEvents()
+{
+    FPlatformEvent Event;
+    while (Platform->PollEvent(Event))
+    {
+        if (Event.Kind == EPlatformEventKind::WindowClosed || Event.Kind == EPlatformEventKind::Quit)
+        {
+            bClosed = true;
+        }
+    }
+}
+
+TResult<void> FPlayWindow::Show()
+{
+    FString Error;
+    if (!Renderer->Draw(Scene, nullptr, Error) || !Renderer->Present(Scene.Width, Scene.Height, Error))
+    {
+        return FError{EErrorKind::Io, "--window: " + Error};
+    }
+    Window->SwapBuffers();
+    return TResult<void>::Ok();
+}
+
+TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSeconds)
+{
+    PollEvents();
+    const UWorld* World = Level ? Level->World.Get() : nullptr;
+    const APlayerController* Viewer = Level ? Level->PlayerController.Get() : nullptr;
+    if (World == nullptr || Viewer == nullptr || bClosed)
+    {
+        return TResult<void>::Ok();
+    }
+    FWorldSceneOptions SceneOptions;
+    SceneOptions.Width = std::max(Window->GetSizeX(), 1);
+    SceneOptions.Height = std::max(Window->GetSizeY(), 1);
+    ReadWorldScene(*World, *Viewer, Colors, SceneOptions, Scene);
+    AddCrosshair(Scene);
+    if (World->IsPaused())
+    {
+        AddPausedOverlay(Scene);
+    }
+    if (Options.bStats)
+    {
+        const double Now = FClock::Seconds();
+        if (Now - SpeedSince >= 1.0)
+        {
+            Speed = (GameSeconds - SpeedGameSince) / (Now - SpeedSince);
+            SpeedSince = Now;
+            SpeedGameSince = GameSeconds;
+        }
+        FormatStatsLine(StatsText, sizeof(StatsText), FrameMilliseconds, LastTicks, Renderer->GetDrawCalls(),
+                        Speed);
+        const float Scale = std::max(static_cast<float>(Scene.Height) / 360.f, 1.f);
+        AddText(Scene, 6.f * Scale, 6.f * Scale, StatsText, Scale, FLinearColor(1.f, 1.f, 0.6f));
+    }
+    TResult<void> Shown = Show();
+    FrameMilliseconds = (FClock::Seconds() - FrameStarted) * 1000.0;
+    return Shown;
+}
+
+void FPlayWindow::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description)
+{
+    ReadLevelColors(Level, Description, Colors);
+}
+
+TResult<void> FPlayWindow::OnFrame(const FPlayedLevel& /*Level*/, uint64 /*Frame*/, double /*GameSeconds*/)
+{
+    return TResult<void>::Ok();
+}
+
+TResult<void> FPlayWindow::OnLoadingScreen(const SWidget& Screen, uint64 /*Frame*/, double GameSeconds)
+{
+    Scene.Reset();
+    Scene.Width = std::max(Window->GetSizeX(), 1);
+    Scene.Height = std::max(Window->GetSizeY(), 1);
+    Scene.bDrawWorld = false;
+    PaintWidget(Screen, WidgetScaleForHeight(Scene.Height), GameSeconds, Scene);
+    return Show();
+}

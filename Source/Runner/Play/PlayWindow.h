@@ -1,0 +1,84 @@
+#pragma once
+
+// FPlayWindow: `umbrix play --window`: the play in a real window (the SDL2 platform on the
+// display's video driver, OpenGL 3.3 core), drawn from the player's view as the pictures are
+// (Runner/Play/PlayFrames.h), with the screen's overlays: the crosshair, the paused state, the
+// loading screen while a level loads, and with --stats a line of figures at the top left.
+//
+// The simulation keeps the play's fixed step: the same ticks as headless, so the same trace.
+// Drawing is paced to real time (Runner/Play/FramePacer.h): each displayed frame waits until a
+// tick is due, then runs the ticks real time asks for, at most MaxTicksPerFrame; when drawing is
+// slower than that the game slows down rather than skipping ticks. The stats line shows the
+// frame time, the ticks of the last frame, the draw calls and the game's speed against real time.
+
+#include "Engine/Render/RenderScene.h"
+#include "Engine/Render/WorldScene.h"
+#include "Runner/Play/FramePacer.h"
+#include "Runner/Play/PlayObserver.h"
+
+#include <memory>
+
+class IPlatform;
+class IPlatformWindow;
+class IRenderer;
+
+// The stats line: "frame 16.7 ms   ticks 1   draw calls 6   speed 1.00x".
+void FormatStatsLine(char* Out, size_t Size, double FrameMilliseconds, int32 Ticks, int32 DrawCalls,
+                     double Speed);
+
+struct FPlayWindowOptions
+{
+    int32 Width = 1280;
+    int32 Height = 720;
+    // The play's fixed step (s).
+    float DeltaSeconds = 1.f / 60.f;
+    bool bStats = false;
+};
+
+class FPlayWindow final : public IPlayObserver
+{
+public:
+    // Ticks one displayed frame may run before the game slows down.
+    static constexpr int32 MaxTicksPerFrame = 4;
+
+    // Unsupported when there is no display (the message points to --frames); Io when the window
+    // or its GL 3.3 context cannot be made.
+    static TResult<std::unique_ptr<FPlayWindow>> Create(const FPlayWindowOptions& Options);
+    ~FPlayWindow() override;
+    FPlayWindow(const FPlayWindow&) = delete;
+    FPlayWindow& operator=(const FPlayWindow&) = delete;
+
+    // Waits until a tick is due in real time; the ticks to run before the next picture (1 to
+    // MaxTicksPerFrame).
+    int32 BeginFrame();
+    // Draws the level's view with the overlays and shows it; reads the window's events (closing
+    // it ends the play). Level null: the screen stays as it was.
+    TResult<void> EndFrame(const FPlayedLevel* Level, double GameSeconds);
+    bool IsClosed() const { return bClosed; }
+
+    void OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description) override;
+    TResult<void> OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds) override;
+    TResult<void> OnLoadingScreen(const SWidget& Screen, uint64 Frame, double GameSeconds) override;
+
+private:
+    explicit FPlayWindow(const FPlayWindowOptions& InOptions);
+    TResult<void> Show();
+    void PollEvents();
+
+    FPlayWindowOptions Options;
+    std::unique_ptr<IPlatform> Platform;
+    std::unique_ptr<IPlatformWindow> Window;
+    std::unique_ptr<IRenderer> Renderer;
+    FRenderScene Scene;
+    FSceneColors Colors;
+    bool bClosed = false;
+    FFramePacer Pacer;
+    int32 LastTicks = 0;
+    // For the stats line: the last frame's time, and the game's speed over the last second.
+    double FrameStarted = 0.0;
+    double FrameMilliseconds = 0.0;
+    double SpeedSince = 0.0;
+    double SpeedGameSince = 0.0;
+    double Speed = 1.0;
+    char StatsText[128] = {};
+};
