@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up and build entry point of the project (see README.md, "Building").
 #
+#   ./dev.sh deps                     install the Debian packages the builds need (only those missing)
 #   ./dev.sh run [umbrix arguments]   install what is missing, build, run umbrix (default job)
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh sanitize                 the tests again, built with AddressSanitizer and UBSan (Clang 14)
@@ -17,7 +18,8 @@
 #                                     first crash
 #
 # Works as root or through sudo on Debian 12. Packages are installed only when missing, without
-# recommended extras.
+# recommended extras; every command but `deps` does so first unless UMBRIX_NO_INSTALL=1, which only
+# names the missing packages and goes on (for machines whose packages are managed otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,6 +36,10 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "${UMBRIX_NO_INSTALL:-0}" = 1 ] && [ "$mode" != deps ]; then
+        echo "dev.sh: not installing (UMBRIX_NO_INSTALL=1); missing: ${missing[*]}" >&2
+        return 0
+    fi
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "Installing: ${missing[*]}" >&2
@@ -78,6 +84,8 @@ mode=${1:-run}
 [ $# -gt 0 ] && shift
 install_missing "${PACKAGES[@]}"
 case "$mode" in
+    deps)
+        ;;
     run)
         build dev umbrix
         exec ./build-dev/bin/umbrix "$@"
@@ -116,7 +124,7 @@ case "$mode" in
         done
         ;;
     *)
-        echo "usage: $0 run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
+        echo "usage: $0 deps | run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -5,6 +5,7 @@
 // --version print to standard output and exit with 0. The exit statuses are listed in
 // ExitStatusHelp (shown by --help) and in README.md.
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Object/Registry.h"
 #include "Runner/ContentFolder.h"
 #include "Runner/ExitStatus.h"
@@ -15,9 +16,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string_view>
 
 namespace
@@ -65,9 +68,10 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
         .add_option_function<FString>(
             "--config-dir", [&Play](const FString& Dir) { Play.ConfigDir = Dir; },
             "Read and write the user's ini files in DIR (default: $XDG_CONFIG_HOME/umbrix or "
-            "~/.config/umbrix)")
+            "~/.config/umbrix; the embedded default level, played headless, uses a scratch folder "
+            "removed at exit)")
         ->check(NotEmpty);
-    Command.add_flag("--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
+    Command.add_flag("-q,--quiet", Play.bQuiet, "Print only the summary (no timeline, no progress)");
     Command
         .add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
                     "Lua instructions one call into a level script may run (0: no limit)")
@@ -97,6 +101,8 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
 // (CLI11 makes each option's parser, checks and help text up front, a tenth of the start-up of a
 // short command), so the play options, which are most of them, are built only where they can be
 // given: umbrix's own when no command comes first, the play command's unless another one does.
+constexpr std::string_view Commands[] = {"play", "registry", "script", "test"};
+
 std::string_view FirstCommand(int argc, char** argv)
 {
     if (argc < 2)
@@ -104,7 +110,11 @@ std::string_view FirstCommand(int argc, char** argv)
         return {};
     }
     const std::string_view First = argv[1];
-    for (const std::string_view Command : {"play", "registry", "script", "test", "test-worker"})
+    if (First == "test-worker")
+    {
+        return First;
+    }
+    for (const std::string_view Command : Commands)
     {
         if (First == Command)
         {
@@ -114,9 +124,139 @@ std::string_view FirstCommand(int argc, char** argv)
     return {};
 }
 
-int UsageError(const CLI::Error& Error)
+// What a numeric option expects, in its error when the value is not a number.
+std::string_view Expected(std::string_view Option)
 {
-    std::fprintf(stderr, "umbrix: %s\nTry 'umbrix --help' for more information.\n", Error.what());
+    static constexpr std::pair<std::string_view, std::string_view> Expectations[] = {
+        {"--seconds", "a number of seconds"},
+        {"--dt", "a time step in seconds"},
+        {"--script-budget", "a number of Lua instructions"},
+        {"--script-memory", "a number of MiB"},
+        {"--jobs", "a number of files to run at once"},
+        {"--timeout", "a number of seconds"},
+    };
+    for (const auto& [Name, What] : Expectations)
+    {
+        if (Name == Option)
+        {
+            return What;
+        }
+    }
+    return "a number";
+}
+
+// The long and short names ("--seconds", "-q") of the options a command takes.
+std::vector<FString> OptionNames(const CLI::App& Command)
+{
+    std::vector<FString> Names;
+    for (const CLI::Option* Option : Command.get_options())
+    {
+        for (const std::string& Long : Option->get_lnames())
+        {
+            Names.push_back("--" + Long);
+        }
+        for (const std::string& Short : Option->get_snames())
+        {
+            Names.push_back("-" + Short);
+        }
+    }
+    return Names;
+}
+
+// The arguments CLI11 did not take, in the order they were given. Its message lists them, but
+// not in that order.
+std::vector<std::string_view> UnexpectedArguments(std::string_view Message, int argc, char** argv)
+{
+    const size_t Colon = Message.find(": ");
+    if (Colon == std::string_view::npos)
+    {
+        return {};
+    }
+    std::set<std::string_view> Listed;
+    std::string_view Rest = Message.substr(Colon + 2);
+    while (!Rest.empty())
+    {
+        const size_t Space = std::min(Rest.find(' '), Rest.size());
+        Listed.insert(Rest.substr(0, Space));
+        Rest.remove_prefix(std::min(Space + 1, Rest.size()));
+    }
+    std::vector<std::string_view> Arguments;
+    for (int I = 1; I < argc; ++I)
+    {
+        if (Listed.count(argv[I]) != 0)
+        {
+            Arguments.emplace_back(argv[I]);
+        }
+    }
+    return Arguments;
+}
+
+// A usage error in the product's words, with a suggestion where a name was mistyped. CLI11's own
+// messages name its parser's notions ("Could not convert", "The following argument was not
+// expected"); each kind the command line can raise is worded here once.
+FString DescribeUsageError(const CLI::ParseError& Error, const CLI::App& Command, int argc, char** argv)
+{
+    const std::string_view Message = Error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr)
+    {
+        const std::vector<std::string_view> Unexpected = UnexpectedArguments(Message, argc, argv);
+        // An unknown option first: an option misspelled is the likelier mistake than a value.
+        const auto Option = std::find_if(Unexpected.begin(), Unexpected.end(),
+                                         [](std::string_view A) { return A.size() > 1 && A[0] == '-'; });
+        if (Option != Unexpected.end())
+        {
+            const FString Name(Option->substr(0, Option->find('=')));
+            return "unknown option '" + Name + "'" + SuggestName(Name, OptionNames(Command));
+        }
+        if (!Unexpected.empty() && Unexpected.front() == argv[1])
+        {
+            const std::vector<FString> Known(std::begin(Commands), std::end(Commands));
+            return "unknown command '" + FString(Unexpected.front()) + "'" + SuggestName(argv[1], Known);
+        }
+        if (!Unexpected.empty())
+        {
+            return "unexpected argument '" + FString(Unexpected.front()) + "'";
+        }
+    }
+    constexpr std::string_view NotConverted = "Could not convert: ";
+    if (dynamic_cast<const CLI::ConversionError*>(&Error) != nullptr && Message.starts_with(NotConverted))
+    {
+        // "Could not convert: --seconds = abc"
+        const std::string_view Rest = Message.substr(NotConverted.size());
+        const size_t Equals = Rest.find(" = ");
+        if (Equals != std::string_view::npos)
+        {
+            const std::string_view Name = Rest.substr(0, Equals);
+            // The value as it was given, at the end of the line.
+            return FString(Name) + " expects " + FString(Expected(Name)) + ", got " +
+                   FString(Rest.substr(Equals + 3));
+        }
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error) != nullptr)
+    {
+        // "--seconds: At Most 1 required but received 2", "--seconds: 1 required NUMBER missing"
+        const std::string_view Name = Message.substr(0, Message.find(':'));
+        return Message.find("received") != std::string_view::npos ? FString(Name) + " may be given only once"
+                                                                  : FString(Name) + " expects a value";
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&Error) != nullptr)
+    {
+        if (Message.starts_with("file "))
+        {
+            return "umbrix script expects a script file (FILE.lua, or - for standard input)";
+        }
+        if (Message.starts_with("paths "))
+        {
+            return "umbrix test expects test files or folders";
+        }
+    }
+    return FString(Message);
+}
+
+int UsageError(const CLI::ParseError& Error, const CLI::App& Command, int argc, char** argv)
+{
+    std::fprintf(stderr, "umbrix: %s\nTry 'umbrix --help' for more information.\n",
+                 DescribeUsageError(Error, Command, argc, argv).c_str());
     return Runner::UsageErrorExitStatus;
 }
 
@@ -183,6 +323,12 @@ int main(int argc, char** argv)
     TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
     TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
         ->capture_default_str();
+    TestCmd->add_option("--filter", Test.Selection.Filter,
+                        "Run the cases whose full name (CLASS.name) or name matches: globs with * and ?, "
+                        "separated by ':', those after a '-' left out");
+    TestCmd->add_option("--shard", Test.Selection.Shard,
+                        "Run shard I of N (I/N, from 0; default: $GTEST_SHARD_INDEX/$GTEST_TOTAL_SHARDS)");
+    TestCmd->add_flag("--list", Test.Selection.bList, "List the selected cases instead of running them");
     AddContentOptions(*TestCmd, ContentDir);
     // The process `umbrix test` starts for each file.
     FString WorkerFile;
@@ -190,6 +336,10 @@ int main(int argc, char** argv)
     CLI::App* WorkerCmd = App.add_subcommand("test-worker", "")->group("");
     WorkerCmd->add_option("file", WorkerFile)->required();
     WorkerCmd->add_option("results", WorkerResults)->required();
+    Runner::FTestSelection WorkerSelection;
+    WorkerCmd->add_option("--filter", WorkerSelection.Filter);
+    WorkerCmd->add_option("--shard", WorkerSelection.Shard);
+    WorkerCmd->add_flag("--list", WorkerSelection.bList);
 
     try
     {
@@ -209,7 +359,16 @@ int main(int argc, char** argv)
     }
     catch (const CLI::ParseError& Error)
     {
-        return UsageError(Error);
+        // The options a suggestion is taken from: those of the command the line names.
+        const CLI::App* Named = &App;
+        for (const CLI::App* Sub : {PlayCmd, RegistryCmd, ScriptCmd, TestCmd})
+        {
+            if (Command == Sub->get_name())
+            {
+                Named = Sub;
+            }
+        }
+        return UsageError(Error, *Named, argc, argv);
     }
 
     Registry::ProcessNewlyLoadedObjects();
@@ -244,7 +403,7 @@ int main(int argc, char** argv)
     }
     if (*WorkerCmd)
     {
-        return Runner::RunTestWorker(WorkerFile, WorkerResults);
+        return Runner::RunTestWorker(WorkerFile, WorkerResults, WorkerSelection);
     }
     // `umbrix play`, and the default job: the default level with the given options.
     if (!LevelFile.empty())

@@ -12,9 +12,12 @@
 #include "Runner/Play/PlaySession.h"
 #include "Runner/Play/PlayWindow.h"
 #include "Runner/Play/TimelineJson.h"
+#include "Runner/PlayConfigFolder.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -24,8 +27,10 @@ namespace Runner
 {
 namespace
 {
-// A progress line on standard error every this many seconds of play.
+// A progress line on standard error every this many seconds of play, once the play has taken
+// ProgressAfter of wall time (a play that ends sooner needs none).
 constexpr double ProgressInterval = 5.0;
+constexpr std::chrono::seconds ProgressAfter{1};
 // What the files written after a play are called in their errors.
 constexpr std::string_view PictureFile = "picture";
 constexpr std::string_view TimelineFile = "timeline";
@@ -62,6 +67,12 @@ void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
         "Draw the level from above as SVG: boxes, navigation, paths, tracks, lifts, doors");
     PlayCommand.add_option("--plot", Options.PlotPath,
                            "Draw the player's camera rig over game time as SVG, one panel per property");
+    PlayCommand.add_option_function<double>(
+        "--plot-from", [&Options](const double& Seconds) { Options.PlotFrom = Seconds; },
+        "The plot starts at this game time (s; default 0)");
+    PlayCommand.add_option_function<double>(
+        "--plot-to", [&Options](const double& Seconds) { Options.PlotTo = Seconds; },
+        "The plot ends at this game time (s; default: the end of the play)");
     PlayCommand.add_option("--timeline-json", Options.TimelineJsonPath,
                            "Write the timeline as JSON lines (time, who, event, values)");
     PlayCommand.footer(UnitsHelp);
@@ -137,6 +148,29 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail("--seconds expects a duration in seconds from 0 to 86400");
     }
+    for (const auto& [Given, Name] :
+         {std::pair(Options.PlotFrom, "--plot-from"), std::pair(Options.PlotTo, "--plot-to")})
+    {
+        if (Given && (!std::isfinite(*Given) || *Given < 0.0 || *Given > Options.Seconds))
+        {
+            return Fail(FString(Name) + " expects a game time in seconds from 0 to the --seconds played");
+        }
+    }
+    if (Options.PlotFrom && *Options.PlotFrom >= Options.PlotTo.value_or(Options.Seconds))
+    {
+        return Fail("--plot-from must come before --plot-to (and the end of the play)");
+    }
+    // Standard output holds one output at most; when one goes there, the timeline and summary go
+    // to standard error, so that the output can be piped whole.
+    const FString* const AllOutputs[] = {&Options.TracePath, &Options.MapPath, &Options.PlotPath,
+                                         &Options.TimelineJsonPath};
+    const auto ToStandardOutput = std::count_if(std::begin(AllOutputs), std::end(AllOutputs),
+                                                [](const FString* Path) { return IsStandardOutput(*Path); });
+    if (ToStandardOutput > 1)
+    {
+        return Fail("only one of --trace, --map, --plot and --timeline-json can be standard output (-)");
+    }
+    std::FILE* const Report = ToStandardOutput > 0 ? stderr : stdout;
     // The files written after the play: a path that cannot take one stops the command now, not
     // after the play.
     const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
@@ -212,9 +246,17 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         Window = std::move(Made.GetValue());
     }
     InstallInterruptHandler();
-    // Before anything reads a config file.
-    FConfigCache::Get().SetConfigDir(Options.ConfigDir ? *Options.ConfigDir
-                                                       : FConfigCache::DefaultConfigDir());
+    // Before anything reads a config file; a scratch folder lives until the command returns.
+    FPlayConfigRequest ConfigRequest;
+    ConfigRequest.Named = Options.ConfigDir;
+    ConfigRequest.bEmbeddedDefaultLevel = !Options.LevelFile;
+    ConfigRequest.bShowsWindow = Options.bWindow;
+    TResult<FPlayConfigFolder> ConfigFolder = FPlayConfigFolder::Make(ConfigRequest);
+    if (!ConfigFolder)
+    {
+        return Fail(ConfigFolder.GetError().Message);
+    }
+    FConfigCache::Get().SetConfigDir(ConfigFolder.GetValue().GetPath());
     EngineSettings::ResetGameUserSettings();
 
     FPlaySessionOptions SessionOptions;
@@ -224,9 +266,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
-    SessionOptions.TimelineOut = Options.bQuiet ? nullptr : stdout;
+    SessionOptions.TimelineOut = Options.bQuiet ? nullptr : Report;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();
+    // The JSON lines and the rig plot read the whole timeline after the play; the summary needs
+    // only its counts.
+    SessionOptions.bKeepTimeline = !Options.TimelineJsonPath.empty() || !Options.PlotPath.empty();
     SessionOptions.bNavMeshCache = Options.bNavMeshCache;
     if (!Options.ScriptFile.empty())
     {
@@ -247,6 +292,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         return Fail(Started.GetError().Message);
     }
     double NextProgress = ProgressInterval;
+    const auto WallStart = std::chrono::steady_clock::now();
     // A window plays until it is closed, or for --seconds when given; headless, for --seconds.
     const bool bUntilClosed = Window && !Options.bSecondsGiven;
     auto Playing = [&] { return bUntilClosed ? !Window->IsClosed() : Session.GetFrames() < TotalFrames; };
@@ -261,7 +307,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             }
             if (!Options.bQuiet && !bUntilClosed && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
             {
-                std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
+                {
+                    std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                }
                 NextProgress += ProgressInterval;
             }
         }
@@ -282,7 +331,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail(Finished.GetError().Message);
     }
-    Session.GetTimeline().WriteSummary(stdout, Session.GetGameSeconds(), Session.GetFrames(),
+    Session.GetTimeline().WriteSummary(Report, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
     // Each file only when asked for; the first that cannot be written stops the command.
     TResult<void> Written;
@@ -294,8 +343,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
         if (Written && !Options.PlotPath.empty())
         {
-            Written = WritePictureFile(Options.PlotPath, DrawRigPlot(*Recording, Session.GetTimeline()),
-                                       PictureFile);
+            Written = WritePictureFile(
+                Options.PlotPath,
+                DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
+                PictureFile);
         }
     }
     if (Written && Frames)

@@ -25,7 +25,8 @@ struct FPlayCommandOptions
     double Seconds = 40.0;
     float DeltaSeconds = 1.f / 60.f;
     FString TracePath;
-    // None: the per-user folder (FConfigCache::DefaultConfigDir).
+    // None: the folder Runner/PlayConfigFolder.h chooses (a scratch folder for a headless play
+    // of the embedded default level, else the per-user folder).
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
@@ -35,6 +36,9 @@ struct FPlayCommandOptions
     // (Runner/Play/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/Play/TimelineJson.h).
     FString MapPath;
     FString PlotPath;
+    // --plot-from, --plot-to: the span of game time the plot draws (s); none: the whole play.
+    std::optional<double> PlotFrom;
+    std::optional<double> PlotTo;
     FString TimelineJsonPath;
     // False: build every navmesh afresh instead of loading it from the navmesh cache.
     bool bNavMeshCache = true;
@@ -59,8 +63,8 @@ struct FPlayCommandOptions
 // Adds --frames, --frame-every, --size, --contact-sheet, --frame-layers, --window and --stats.
 void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
-// Adds --map, --plot and --timeline-json to the play command's options, and the trace's and the
-// pictures' units to its help.
+// Adds --map, --plot (with --plot-from, --plot-to) and --timeline-json to the play command's
+// options, and the trace's and the pictures' units to its help.
 void AddPictureOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // 0 when the level played to the end; 1 with a message naming the file on standard error when

@@ -16,14 +16,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -46,7 +49,12 @@ struct FCaseRun
 {
     bool bInCase = false;
     std::vector<FString> Failures;
+    // Set by skip(): the case ended as skipped, for this reason.
+    std::optional<FString> Skipped;
 };
+
+// The error value skip() raises to end the case; recognised by FCaseRun::Skipped, not by value.
+int SkipSentinel = 0;
 
 // The registry key of the table of declared cases ({ {name, function}, ... }).
 constexpr const char* CasesKey = "umbrix.test.cases";
@@ -100,11 +108,17 @@ int DeclareTest(lua_State* L)
             return luaL_error(L, "a test case named '%s' is declared twice", Name);
         }
     }
-    lua_createtable(L, 2, 0);
+    // { name, function, line of the declaration }
+    lua_Debug Caller{};
+    const int Line =
+        lua_getstack(L, 1, &Caller) != 0 && lua_getinfo(L, "l", &Caller) != 0 ? Caller.currentline : 0;
+    lua_createtable(L, 3, 0);
     lua_pushvalue(L, 1);
     lua_rawseti(L, -2, 1);
     lua_pushvalue(L, 2);
     lua_rawseti(L, -2, 2);
+    lua_pushinteger(L, Line);
+    lua_rawseti(L, -2, 3);
     lua_rawseti(L, -2, Count + 1);
     return 0;
 }
@@ -163,12 +177,24 @@ int ExpectNear(lua_State* L)
     return 1;
 }
 
+int Skip(lua_State* L)
+{
+    CheckInCase(L, "skip");
+    {
+        // Gone before lua_error: it does not return, and a string alive across it would leak.
+        FString Reason = MessageArgument(L, 1);
+        CaseRun(L).Skipped = Reason.empty() ? FString("skipped") : std::move(Reason);
+    }
+    lua_pushlightuserdata(L, &SkipSentinel);
+    return lua_error(L);
+}
+
 void InstallTestFunctions(lua_State* L, FCaseRun& Run)
 {
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, CasesKey);
     for (const auto& [Name, Function] : {std::pair{"test", &DeclareTest}, std::pair{"expect", &Expect},
-                                         std::pair{"expect_near", &ExpectNear}})
+                                         std::pair{"expect_near", &ExpectNear}, std::pair{"skip", &Skip}})
     {
         lua_pushlightuserdata(L, &Run);
         lua_pushcclosure(L, Function, 1);
@@ -184,6 +210,137 @@ void WriteRecord(std::ofstream& Out, const FJson& Record)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Selecting cases: names, the filter, shards
+
+// A file's path as a dotted class name, as JUnit readers group cases: relative to the current
+// folder when the file is below it, no ".lua", folders joined by dots
+// ("Tests/Content/Lift_test.lua" -> "Tests.Content.Lift_test").
+FString ClassName(const FString& File)
+{
+    std::error_code Error;
+    fs::path Path = fs::path(File).lexically_normal();
+    if (Path.is_absolute())
+    {
+        const fs::path Relative = Path.lexically_relative(fs::current_path(Error));
+        if (!Error && !Relative.empty() && *Relative.begin() != "..")
+        {
+            Path = Relative;
+        }
+    }
+    FString Name = Path.relative_path().string();
+    if (Name.ends_with(".lua"))
+    {
+        Name.resize(Name.size() - 4);
+    }
+    std::replace(Name.begin(), Name.end(), '/', '.');
+    return Name;
+}
+
+// Glob match: '*' any run of characters, '?' any one.
+bool GlobMatches(std::string_view Pattern, std::string_view Text)
+{
+    size_t P = 0, T = 0, StarP = std::string_view::npos, StarT = 0;
+    while (T < Text.size())
+    {
+        if (P < Pattern.size() && (Pattern[P] == '?' || Pattern[P] == Text[T]))
+        {
+            ++P;
+            ++T;
+        }
+        else if (P < Pattern.size() && Pattern[P] == '*')
+        {
+            StarP = P++;
+            StarT = T;
+        }
+        else if (StarP != std::string_view::npos)
+        {
+            P = StarP + 1;
+            T = ++StarT;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (P < Pattern.size() && Pattern[P] == '*')
+    {
+        ++P;
+    }
+    return P == Pattern.size();
+}
+
+// GoogleTest's filter form: "POS:POS-NEG:NEG"; no positive pattern selects everything.
+bool FilterSelects(std::string_view Filter, std::string_view FullName, std::string_view Name)
+{
+    const size_t Dash = Filter.find('-');
+    const std::string_view Positive = Filter.substr(0, Dash);
+    const std::string_view Negative =
+        Dash == std::string_view::npos ? std::string_view() : Filter.substr(Dash + 1);
+    const auto AnyMatches = [&](std::string_view Patterns)
+    {
+        while (!Patterns.empty())
+        {
+            const size_t Colon = std::min(Patterns.find(':'), Patterns.size());
+            const std::string_view One = Patterns.substr(0, Colon);
+            if (!One.empty() && (GlobMatches(One, FullName) || GlobMatches(One, Name)))
+            {
+                return true;
+            }
+            Patterns.remove_prefix(std::min(Colon + 1, Patterns.size()));
+        }
+        return false;
+    };
+    return (Positive.empty() || AnyMatches(Positive)) && !AnyMatches(Negative);
+}
+
+struct FShard
+{
+    uint64 Index = 0;
+    uint64 Count = 1;
+};
+
+// "I/N" with 0 <= I < N.
+std::optional<FShard> ParseShard(std::string_view Text)
+{
+    const size_t Slash = Text.find('/');
+    if (Slash == std::string_view::npos)
+    {
+        return std::nullopt;
+    }
+    FShard Shard;
+    const auto Read = [](std::string_view Digits, uint64& Out)
+    {
+        const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Out);
+        return Error == std::errc() && End == Digits.data() + Digits.size() && !Digits.empty();
+    };
+    if (!Read(Text.substr(0, Slash), Shard.Index) || !Read(Text.substr(Slash + 1), Shard.Count) ||
+        Shard.Count == 0 || Shard.Index >= Shard.Count)
+    {
+        return std::nullopt;
+    }
+    return Shard;
+}
+
+// The shard of a case (or of the file itself, Name empty): FNV-1a of the file's class name and the
+// case's name, so that it depends on nothing but those (not on the order, the machine, the
+// folder the run started in or the other cases).
+bool InShard(const FShard& Shard, std::string_view Class, std::string_view Name)
+{
+    uint64 Hash = 14695981039346656037ull;
+    const auto Mix = [&Hash](std::string_view Text)
+    {
+        for (const char C : Text)
+        {
+            Hash = (Hash ^ static_cast<unsigned char>(C)) * 1099511628211ull;
+        }
+    };
+    Mix(Class);
+    Mix(std::string_view("\n", 1));
+    Mix(Name);
+    return Hash % Shard.Count == Shard.Index;
+}
+
+// ---------------------------------------------------------------------------------------------
 // In the parent: files, processes, results
 
 struct FCaseResult
@@ -191,6 +348,12 @@ struct FCaseResult
     FString Name;
     std::vector<FString> Failures;
     FString Error;
+    // What kind of error for JUnit readers: "error" (raised), "load" (the file), "timeout",
+    // "exit" (the process ended early), "crash" (killed by a signal).
+    FString ErrorType = "error";
+    // The case was skipped, for this reason.
+    std::optional<FString> Skipped;
+    int Line = 0;
     double Seconds = 0.0;
     bool Passed() const { return Failures.empty() && Error.empty(); }
 };
@@ -206,6 +369,8 @@ struct FFileRun
     std::vector<FCaseResult> Cases;
     FString Output;
     double Seconds = 0.0;
+    // When it started, as JUnit's timestamp ("2027-01-04T15:11:47").
+    FString Timestamp;
 };
 
 bool CollectFiles(const std::vector<FString>& Paths, std::vector<FString>& OutFiles)
@@ -253,7 +418,18 @@ fs::path SelfExecutable()
     return Error ? fs::path("umbrix") : Self;
 }
 
-bool StartFile(FFileRun& Run, const fs::path& Self)
+// The wall clock now, as JUnit's timestamp (UTC, to the second).
+FString TimestampNow()
+{
+    const std::time_t Now = std::time(nullptr);
+    std::tm Utc{};
+    gmtime_r(&Now, &Utc);
+    char Buffer[32];
+    std::strftime(Buffer, sizeof(Buffer), "%Y-%m-%dT%H:%M:%S", &Utc);
+    return Buffer;
+}
+
+bool StartFile(FFileRun& Run, const fs::path& Self, const FTestSelection& Selection)
 {
     fs::create_directories(Run.Folder / "config");
     const FString ConfigHome = "XDG_CONFIG_HOME=" + (Run.Folder / "config").string();
@@ -272,6 +448,18 @@ bool StartFile(FFileRun& Run, const fs::path& Self)
     const FString Results = (Run.Folder / "results.jsonl").string();
     const FString Output = (Run.Folder / "output.log").string();
     std::vector<FString> Args = {Program, "test-worker", Run.File, Results};
+    for (const auto& [Option, Value] :
+         {std::pair{"--filter", &Selection.Filter}, std::pair{"--shard", &Selection.Shard}})
+    {
+        if (!Value->empty())
+        {
+            Args.insert(Args.end(), {Option, *Value});
+        }
+    }
+    if (Selection.bList)
+    {
+        Args.emplace_back("--list");
+    }
     std::vector<char*> Argv;
     for (FString& Arg : Args)
     {
@@ -289,11 +477,15 @@ bool StartFile(FFileRun& Run, const fs::path& Self)
         posix_spawn(&Run.Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Environment.data());
     posix_spawn_file_actions_destroy(&Actions);
     Run.Started = FClock::now();
+    Run.Timestamp = TimestampNow();
     if (Status != 0)
     {
         Run.Pid = -1;
-        Run.Cases.push_back(
-            {Run.File, {}, "cannot start the test process: " + FString(std::strerror(Status))});
+        FCaseResult NotStarted;
+        NotStarted.Name = Run.File;
+        NotStarted.Error = "cannot start the test process: " + FString(std::strerror(Status));
+        NotStarted.ErrorType = "crash";
+        Run.Cases.push_back(std::move(NotStarted));
         return false;
     }
     return true;
@@ -307,13 +499,22 @@ FString ReadWholeFile(const fs::path& Path)
     return Text.str();
 }
 
-// Reads the worker's results once its process has ended with WaitStatus.
-void FinishFile(FFileRun& Run, int WaitStatus)
+FString SecondsText(double Value)
+{
+    char Buffer[32];
+    std::snprintf(Buffer, sizeof(Buffer), "%g", Value);
+    return Buffer;
+}
+
+// Reads the worker's results once its process has ended with WaitStatus. A case that started
+// and has no result was running when the process ended: the timeout or early end is its failure.
+void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
 {
     Run.Seconds = std::chrono::duration<double>(FClock::now() - Run.Started).count();
     Run.Output = ReadWholeFile(Run.Folder / "output.log");
     std::ifstream In(Run.Folder / "results.jsonl");
     bool bFinished = false;
+    std::optional<FCaseResult> Running;
     for (FString Line; std::getline(In, Line);)
     {
         const FJson Record = FJson::parse(Line, nullptr, false);
@@ -328,11 +529,23 @@ void FinishFile(FFileRun& Run, int WaitStatus)
         }
         FCaseResult Case;
         Case.Name = Record.value("name", FString());
+        Case.Line = Record.value("line", 0);
+        if (Record.contains("started"))
+        {
+            Running = std::move(Case);
+            continue;
+        }
+        Running.reset();
         Case.Error = Record.value("error", FString());
+        Case.ErrorType = Record.value("errorType", FString("error"));
         Case.Seconds = Record.value("seconds", 0.0);
         for (const FJson& Failure : Record.value("failures", FJson::array()))
         {
             Case.Failures.push_back(Failure.get<FString>());
+        }
+        if (Record.contains("skipped"))
+        {
+            Case.Skipped = Record.value("skipped", FString());
         }
         Run.Cases.push_back(std::move(Case));
     }
@@ -346,22 +559,34 @@ void FinishFile(FFileRun& Run, int WaitStatus)
     {
         return;
     }
-    FString Why;
-    if (Run.bTimedOut)
+    FCaseResult Ended;
+    if (Running)
     {
-        Why = "timed out: the test process was stopped";
-    }
-    else if (WIFSIGNALED(WaitStatus))
-    {
-        Why = "the test process was killed by signal " + std::to_string(WTERMSIG(WaitStatus)) + " (" +
-              strsignal(WTERMSIG(WaitStatus)) + ")";
+        Ended = std::move(*Running);
     }
     else
     {
-        Why = "the test process ended with status " + std::to_string(WEXITSTATUS(WaitStatus)) +
-              " before its cases finished (os.exit?)";
+        Ended.Name = Run.File;
     }
-    Run.Cases.push_back({Run.File, {}, Why});
+    if (Run.bTimedOut)
+    {
+        Ended.Error = "timed out after " + SecondsText(TimeoutSeconds) + " s (--timeout " +
+                      SecondsText(TimeoutSeconds) + "): the test process was stopped";
+        Ended.ErrorType = "timeout";
+    }
+    else if (WIFSIGNALED(WaitStatus))
+    {
+        Ended.Error = "the test process was killed by signal " + std::to_string(WTERMSIG(WaitStatus)) + " (" +
+                      strsignal(WTERMSIG(WaitStatus)) + ")";
+        Ended.ErrorType = "crash";
+    }
+    else
+    {
+        Ended.Error = "the test process ended with status " + std::to_string(WEXITSTATUS(WaitStatus)) +
+                      " before its cases finished (os.exit?)";
+        Ended.ErrorType = "exit";
+    }
+    Run.Cases.push_back(std::move(Ended));
 }
 
 void PrintFile(const FFileRun& Run)
@@ -369,8 +594,14 @@ void PrintFile(const FFileRun& Run)
     for (const FCaseResult& Case : Run.Cases)
     {
         const bool bFileItself = Case.Name == Run.File;
-        std::printf("%s  %s%s%s\n", Case.Passed() ? "PASS" : "FAIL", Run.File.c_str(),
-                    bFileItself ? "" : ": ", bFileItself ? "" : Case.Name.c_str());
+        const char* Verdict = !Case.Passed() ? "FAIL" : Case.Skipped ? "SKIP" : "PASS";
+        std::printf("%s  %s%s%s", Verdict, Run.File.c_str(), bFileItself ? "" : ": ",
+                    bFileItself ? "" : Case.Name.c_str());
+        if (Case.Passed() && Case.Skipped)
+        {
+            std::printf(" (%s)", Case.Skipped->c_str());
+        }
+        std::printf("\n");
         for (const FString& Failure : Case.Failures)
         {
             std::printf("      %s\n", Failure.c_str());
@@ -393,6 +624,25 @@ void PrintFile(const FFileRun& Run)
         for (FString Line; std::getline(Lines, Line);)
         {
             std::printf("      %s\n", Line.c_str());
+        }
+    }
+    std::fflush(stdout);
+}
+
+// --list: the full name of every selected case, one a line; a file that fails to load is
+// listed as itself with its error, as a run would show it.
+void ListFile(const FFileRun& Run)
+{
+    const FString Class = ClassName(Run.File);
+    for (const FCaseResult& Case : Run.Cases)
+    {
+        if (Case.Name == Run.File)
+        {
+            std::printf("%s: %s\n", Run.File.c_str(), Case.Error.substr(0, Case.Error.find('\n')).c_str());
+        }
+        else
+        {
+            std::printf("%s.%s\n", Class.c_str(), Case.Name.c_str());
         }
     }
     std::fflush(stdout);
@@ -454,60 +704,93 @@ FString Seconds(double Value)
     return Buffer;
 }
 
+// A case's verdict counted as JUnit counts it: a failure (failed checks), an error (raised, a
+// timeout, an early end) or skipped.
+struct FJUnitCounts
+{
+    size_t Tests = 0, Failures = 0, Errors = 0, Skipped = 0;
+
+    void Add(const FCaseResult& Case)
+    {
+        ++Tests;
+        Failures += !Case.Failures.empty() && Case.Error.empty();
+        Errors += !Case.Error.empty();
+        Skipped += Case.Passed() && Case.Skipped.has_value();
+    }
+    void Write(std::ostream& Xml) const
+    {
+        Xml << " tests=\"" << Tests << "\" failures=\"" << Failures << "\" errors=\"" << Errors
+            << "\" skipped=\"" << Skipped << "\"";
+    }
+};
+
+void WriteJUnitCase(std::ostream& Xml, const FFileRun& Run, const FString& Class, const FCaseResult& Case)
+{
+    Xml << "    <testcase classname=\"" << XmlText(Class) << "\" name=\"" << XmlText(Case.Name)
+        << "\" file=\"" << XmlText(Run.File) << "\"";
+    if (Case.Line > 0)
+    {
+        Xml << " line=\"" << Case.Line << "\"";
+    }
+    Xml << " time=\"" << Seconds(Case.Seconds) << "\"";
+    if (Case.Passed() && !Case.Skipped)
+    {
+        Xml << "/>\n";
+        return;
+    }
+    Xml << ">\n";
+    if (!Case.Error.empty())
+    {
+        const FString First = Case.Error.substr(0, Case.Error.find('\n'));
+        Xml << "      <error type=\"" << XmlText(Case.ErrorType) << "\" message=\"" << XmlText(First) << "\">"
+            << XmlText(Case.Error) << "</error>\n";
+    }
+    else if (!Case.Failures.empty())
+    {
+        FString All;
+        for (const FString& Failure : Case.Failures)
+        {
+            All += Failure + "\n";
+        }
+        Xml << "      <failure type=\"expectation\" message=\"" << XmlText(Case.Failures.front()) << "\">"
+            << XmlText(All) << "</failure>\n";
+    }
+    else
+    {
+        Xml << "      <skipped message=\"" << XmlText(*Case.Skipped) << "\"/>\n";
+    }
+    Xml << "    </testcase>\n";
+}
+
 bool WriteJUnit(const FString& Path, const std::vector<FFileRun>& Runs)
 {
-    size_t Tests = 0, Failures = 0, Errors = 0;
+    FJUnitCounts All;
     for (const FFileRun& Run : Runs)
     {
         for (const FCaseResult& Case : Run.Cases)
         {
-            ++Tests;
-            Failures += !Case.Failures.empty() && Case.Error.empty();
-            Errors += !Case.Error.empty();
+            All.Add(Case);
         }
     }
     std::ostringstream Xml;
-    Xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<testsuites name=\"umbrix test\" tests=\"" << Tests << "\" failures=\"" << Failures
-        << "\" errors=\"" << Errors << "\">\n";
+    Xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"umbrix test\"";
+    All.Write(Xml);
+    Xml << ">\n";
     for (const FFileRun& Run : Runs)
     {
-        size_t FileFailures = 0, FileErrors = 0;
+        FJUnitCounts File;
         for (const FCaseResult& Case : Run.Cases)
         {
-            FileFailures += !Case.Failures.empty() && Case.Error.empty();
-            FileErrors += !Case.Error.empty();
+            File.Add(Case);
         }
-        Xml << "  <testsuite name=\"" << XmlText(Run.File) << "\" tests=\"" << Run.Cases.size()
-            << "\" failures=\"" << FileFailures << "\" errors=\"" << FileErrors << "\" time=\""
-            << Seconds(Run.Seconds) << "\">\n";
+        const FString Class = ClassName(Run.File);
+        Xml << "  <testsuite name=\"" << XmlText(Class) << "\"";
+        File.Write(Xml);
+        Xml << " time=\"" << Seconds(Run.Seconds) << "\" timestamp=\"" << Run.Timestamp << "\" file=\""
+            << XmlText(Run.File) << "\">\n";
         for (const FCaseResult& Case : Run.Cases)
         {
-            Xml << "    <testcase classname=\"" << XmlText(Run.File) << "\" name=\"" << XmlText(Case.Name)
-                << "\" time=\"" << Seconds(Case.Seconds) << "\"";
-            if (Case.Passed())
-            {
-                Xml << "/>\n";
-                continue;
-            }
-            Xml << ">\n";
-            if (!Case.Error.empty())
-            {
-                const FString First = Case.Error.substr(0, Case.Error.find('\n'));
-                Xml << "      <error message=\"" << XmlText(First) << "\">" << XmlText(Case.Error)
-                    << "</error>\n";
-            }
-            else
-            {
-                FString All;
-                for (const FString& Failure : Case.Failures)
-                {
-                    All += Failure + "\n";
-                }
-                Xml << "      <failure message=\"" << XmlText(Case.Failures.front()) << "\">" << XmlText(All)
-                    << "</failure>\n";
-            }
-            Xml << "    </testcase>\n";
+            WriteJUnitCase(Xml, Run, Class, Case);
         }
         Xml << "    <system-out>" << XmlText(Run.Output) << "</system-out>\n  </testsuite>\n";
     }
@@ -529,7 +812,7 @@ bool WriteJUnit(const FString& Path, const std::vector<FFileRun>& Runs)
 }
 } // namespace
 
-int RunTestWorker(const FString& File, const FString& ResultsPath)
+int RunTestWorker(const FString& File, const FString& ResultsPath, const FTestSelection& Selection)
 {
     InstallInterruptHandler();
     std::ofstream Results(ResultsPath, std::ios::trunc);
@@ -538,6 +821,8 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
         std::cerr << "umbrix test-worker: " << ResultsPath << ": cannot write the results\n";
         return 1;
     }
+    const FShard Shard = ParseShard(Selection.Shard).value_or(FShard{});
+    const FString Class = ClassName(File);
     {
         FScriptState State;
         const Diagnostics::FScopedSink Warnings(MakeScriptWarningSink(State, "umbrix test"));
@@ -549,20 +834,26 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
         const FScriptRunResult Loaded = State.RunFile(File);
         if (!Loaded)
         {
-            const FError& Error = Loaded.GetError();
-            WriteRecord(Results,
-                        {{"name", File},
-                         {"error", Error.Kind == EErrorKind::Interrupted ? "interrupted" : Error.Message}});
+            // The file itself fails, in its own shard.
+            if (InShard(Shard, Class, {}))
+            {
+                const FError& Error = Loaded.GetError();
+                WriteRecord(Results, {{"name", File},
+                                      {"errorType", "load"},
+                                      {"error", Error.Kind == EErrorKind::Interrupted ? "interrupted"
+                                                                                      : Error.Message}});
+            }
             WriteRecord(Results, {{"finished", true}});
             return 0;
         }
         lua_getfield(L, LUA_REGISTRYINDEX, CasesKey);
         const lua_Integer Count = luaL_len(L, -1);
         lua_pop(L, 1);
-        if (Count == 0)
+        if (Count == 0 && InShard(Shard, Class, {}))
         {
             WriteRecord(Results,
                         {{"name", File},
+                         {"errorType", "load"},
                          {"error", "the file declares no test case (test(name, function() ... end))"}});
         }
         for (lua_Integer I = 1; I <= Count; ++I)
@@ -571,20 +862,39 @@ int RunTestWorker(const FString& File, const FString& ResultsPath)
             lua_rawgeti(L, -1, I);
             lua_rawgeti(L, -1, 1);
             const FString Name = lua_tostring(L, -1);
-            lua_rawgeti(L, -2, 2);
+            lua_rawgeti(L, -2, 3);
+            const int Line = static_cast<int>(lua_tointeger(L, -1));
+            lua_rawgeti(L, -3, 2);
             lua_setglobal(L, "_UMBRIX_TEST_CASE");
-            lua_pop(L, 3);
+            lua_pop(L, 4);
+            if (!InShard(Shard, Class, Name) || !FilterSelects(Selection.Filter, Class + "." + Name, Name))
+            {
+                continue;
+            }
+            if (Selection.bList)
+            {
+                WriteRecord(Results, {{"name", Name}, {"line", Line}});
+                continue;
+            }
+            WriteRecord(Results, {{"started", true}, {"name", Name}, {"line", Line}});
 
             State.NewWorld();
             Run.bInCase = true;
             Run.Failures.clear();
+            Run.Skipped.reset();
             const FClock::time_point Start = FClock::now();
             const FScriptRunResult Ran = State.RunString("return _UMBRIX_TEST_CASE()", "=test case");
             Run.bInCase = false;
             FJson Record = {{"name", Name},
+                            {"line", Line},
                             {"failures", Run.Failures},
                             {"seconds", std::chrono::duration<double>(FClock::now() - Start).count()}};
-            if (!Ran)
+            if (Run.Skipped)
+            {
+                // skip() ended the case: its raise is no error.
+                Record["skipped"] = *Run.Skipped;
+            }
+            else if (!Ran)
             {
                 const FError& Error = Ran.GetError();
                 Record["error"] =
@@ -614,6 +924,30 @@ int RunTestCommand(const FTestCommandOptions& Options)
     {
         std::cerr << "umbrix: test: -j expects a number of files to run at once, at least 1\n";
         return 2;
+    }
+    FTestSelection Selection = Options.Selection;
+    if (Selection.Shard.empty())
+    {
+        // GoogleTest's sharding variables, as CI farms set them for each job.
+        const char* Index = std::getenv("GTEST_SHARD_INDEX");
+        const char* Total = std::getenv("GTEST_TOTAL_SHARDS");
+        if (Index != nullptr && Total != nullptr)
+        {
+            Selection.Shard = FString(Index) + "/" + Total;
+        }
+    }
+    if (!Selection.Shard.empty())
+    {
+        if (!ParseShard(Selection.Shard))
+        {
+            std::cerr << "umbrix: test: --shard expects I/N with 0 <= I < N, got " << Selection.Shard << "\n";
+            return 2;
+        }
+        // The runner's word that it shards, as GoogleTest gives it.
+        if (const char* Status = std::getenv("GTEST_SHARD_STATUS_FILE"); Status != nullptr && *Status != '\0')
+        {
+            std::ofstream{Status};
+        }
     }
     FString TempPattern = (fs::temp_directory_path() / "umbrix-test-XXXXXX").string();
     if (mkdtemp(TempPattern.data()) == nullptr)
@@ -657,7 +991,7 @@ int RunTestCommand(const FTestCommandOptions& Options)
         while (Running < static_cast<size_t>(Options.Jobs) && NextToStart < Runs.size())
         {
             FFileRun& Run = Runs[NextToStart++];
-            if (StartFile(Run, Self))
+            if (StartFile(Run, Self, Selection))
             {
                 ++Running;
             }
@@ -674,7 +1008,7 @@ int RunTestCommand(const FTestCommandOptions& Options)
             {
                 if (Run.Pid == Ended && !Run.bDone)
                 {
-                    FinishFile(Run, WaitStatus);
+                    FinishFile(Run, WaitStatus, Options.TimeoutSeconds);
                     Run.bDone = true;
                     --Running;
                 }
@@ -696,7 +1030,8 @@ int RunTestCommand(const FTestCommandOptions& Options)
         }
         while (NextToPrint < Runs.size() && Runs[NextToPrint].bDone)
         {
-            PrintFile(Runs[NextToPrint++]);
+            const FFileRun& Done = Runs[NextToPrint++];
+            Selection.bList ? ListFile(Done) : PrintFile(Done);
         }
     }
     std::error_code Ignored;
@@ -708,16 +1043,32 @@ int RunTestCommand(const FTestCommandOptions& Options)
         return InterruptedExitStatus;
     }
 
-    size_t Passed = 0, Failed = 0;
+    if (Selection.bList)
+    {
+        std::fflush(stdout);
+        return 0;
+    }
+    size_t Passed = 0, Failed = 0, Skipped = 0;
     for (const FFileRun& Run : Runs)
     {
         for (const FCaseResult& Case : Run.Cases)
         {
-            ++(Case.Passed() ? Passed : Failed);
+            ++(!Case.Passed() ? Failed : Case.Skipped ? Skipped : Passed);
         }
     }
-    std::printf("%zu passed, %zu failed\n", Passed, Failed);
+    if (Skipped == 0)
+    {
+        std::printf("%zu passed, %zu failed\n", Passed, Failed);
+    }
+    else
+    {
+        std::printf("%zu passed, %zu failed, %zu skipped\n", Passed, Failed, Skipped);
+    }
     std::fflush(stdout);
+    if (Passed + Failed + Skipped == 0 && !Selection.Filter.empty())
+    {
+        std::fprintf(stderr, "umbrix test: no case matches --filter %s\n", Selection.Filter.c_str());
+    }
     if (!Options.JUnitPath.empty() && !WriteJUnit(Options.JUnitPath, Runs))
     {
         return 1;

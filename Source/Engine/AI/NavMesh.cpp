@@ -467,6 +467,11 @@ FString FNavMesh::FBuilder::KeyBytes() const
         Put(Bytes, Box.Extent);
         Put(Bytes, Box.Rotation);
     }
+    if (Input.bClipTallTiles)
+    {
+        // Only then: the keys of every other build stay as they were.
+        Put(Bytes, uint8{1});
+    }
     Put(Bytes, static_cast<uint64>(Input.AreaBoxes.size()));
     for (size_t I = 0; I < Input.AreaBoxes.size(); ++I)
     {
@@ -587,8 +592,16 @@ TResult<void> FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
                   static_cast<double>(Config.ch));
     if (CellsHigh >= RC_SPAN_MAX_HEIGHT)
     {
-        return Invalid(Where() + " spans " + std::to_string(static_cast<int64>(CellsHigh)) +
-                       " cells in height; at most " + std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high");
+        if (!Input.bClipTallTiles)
+        {
+            return FError{EErrorKind::Limit, Where() + " spans " +
+                                                 std::to_string(static_cast<int64>(CellsHigh)) +
+                                                 " cells in height; at most " +
+                                                 std::to_string(RC_SPAN_MAX_HEIGHT - 1) + " high"};
+        }
+        // Rasterising clamps spans to the heightfield's top: the boxes' side faces end there as
+        // walls, and their tops above it are left out, so the cut is no floor.
+        Config.bmax[1] = Config.bmin[1] + static_cast<float>(RC_SPAN_MAX_HEIGHT - 2) * Config.ch;
     }
 
     FBuildContext Context;

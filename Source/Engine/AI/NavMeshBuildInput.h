@@ -44,6 +44,12 @@ struct FNavMeshBuildInput
     // enough to find the floor under a standing character's capsule centre.
     FVector QueryExtent = FVector(100.f, 100.f, 250.f);
 
+    // A tile whose boxes span more cells in height than Recast's spans hold (8190) fails the
+    // build (kind Limit, "tile (x, y) spans N cells in height"). Set, it is built from the lowest
+    // 8190 cells instead: the parts of its boxes above are left out of navigation (the cut is no
+    // floor). For a play that would rather go on than refuse a level with a very tall box.
+    bool bClipTallTiles = false;
+
     // Asked between the steps of the build (and every few thousand boxes): true stops it with
     // "navmesh build: cancelled" (Ctrl-C during a long build). Empty: never.
     std::function<bool()> ShouldCancel;

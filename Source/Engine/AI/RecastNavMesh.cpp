@@ -57,6 +57,7 @@ FNavMeshBuildInput ARecastNavMesh::GatherBuildInput() const
     Input.Agent = Agent;
     Input.CellSize = CellSize;
     Input.CellHeight = CellHeight;
+    Input.bClipTallTiles = bClipTallTiles;
     if (const UWorld* World = GetWorld())
     {
         Input.BlockingBoxes = World->GetStaticBoxes();

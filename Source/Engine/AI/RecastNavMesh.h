@@ -59,6 +59,9 @@ public:
     float CellHeight = 0.f;
     // Threads that build tiles; 0: one per core.
     int32 BuildThreads = 0;
+    // Builds a tile too tall for Recast from its lowest cells instead of failing
+    // (FNavMeshBuildInput::bClipTallTiles).
+    bool bClipTallTiles = false;
 
 private:
     FNavMeshBuildInput GatherBuildInput() const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 FConfigCache& FConfigCache::Get()
@@ -47,12 +48,14 @@ FString FConfigCache::DefaultContentDir()
 void FConfigCache::SetConfigDir(FString Dir)
 {
     ConfigDir = std::move(Dir);
+    ++Generation;
     Forget();
 }
 
 void FConfigCache::SetContentDir(FString Dir)
 {
     ContentDir = std::move(Dir);
+    ++Generation;
     Forget();
 }
 
@@ -141,9 +144,9 @@ bool FConfigCache::GetString(FName ConfigName, std::string_view Section, std::st
 }
 
 FConfigResult FConfigCache::Save(FName ConfigName, std::string_view Section,
-                                 const std::vector<FConfigEdit>& Edits)
+                                 const std::vector<FConfigEdit>& Edits, FOnWritten OnWritten)
 {
-    FPendingSave Save{ConfigName, FString(Section), Edits};
+    FPendingSave Save{ConfigName, FString(Section), Edits, std::move(OnWritten)};
     if (BatchDepth > 0)
     {
         Pending.push_back(std::move(Save));
@@ -208,13 +211,151 @@ FString DescribeLongestValue(const FSaves& Saves)
     }
     return Description;
 }
+
+// An array's elements by group, each group's elements in order, the groups in order of first
+// appearance.
+struct FArrayGroups
+{
+    std::vector<FString> Order;
+    std::unordered_map<FString, std::vector<const FString*>> Elements;
+
+    FArrayGroups(const std::vector<FString>& Values, const std::function<FString(std::string_view)>& GroupOf)
+    {
+        for (const FString& Value : Values)
+        {
+            FString Group = GroupOf(Value);
+            auto [It, bNew] = Elements.try_emplace(Group);
+            if (bNew)
+            {
+                Order.push_back(std::move(Group));
+            }
+            It->second.push_back(&Value);
+        }
+    }
+    const std::vector<const FString*>* Find(const FString& Group) const
+    {
+        const auto It = Elements.find(Group);
+        return It == Elements.end() ? nullptr : &It->second;
+    }
+};
+
+bool SameElements(const std::vector<const FString*>* A, const std::vector<const FString*>* B)
+{
+    const size_t SizeA = A == nullptr ? 0 : A->size();
+    const size_t SizeB = B == nullptr ? 0 : B->size();
+    if (SizeA != SizeB)
+    {
+        return false;
+    }
+    for (size_t I = 0; I < SizeA; ++I)
+    {
+        if (*(*A)[I] != *(*B)[I])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An array saved over the file's: each group this process changed since Loaded takes Mine, each
+// other group the file's elements (another process may have changed, added or removed it). The
+// groups come in this process's order, then those only the file has.
+std::vector<FString> MergeArray(const FConfigEdit& Edit, const std::vector<FString>& File)
+{
+    const std::vector<FString>& Loaded = *Edit.Loaded;
+    const std::vector<FString>& Mine = Edit.Values;
+    if (!Edit.GroupOf)
+    {
+        return Loaded == Mine ? File : Mine;
+    }
+    const FArrayGroups Was(Loaded, Edit.GroupOf);
+    const FArrayGroups Now(Mine, Edit.GroupOf);
+    const FArrayGroups Theirs(File, Edit.GroupOf);
+    std::vector<FString> Merged;
+    std::unordered_set<FString> Done;
+    const auto Emit = [&](const FArrayGroups& From, const FString& Group)
+    {
+        if (const std::vector<const FString*>* Elements = From.Find(Group))
+        {
+            for (const FString* Element : *Elements)
+            {
+                Merged.push_back(*Element);
+            }
+        }
+    };
+    for (const FString& Group : Now.Order)
+    {
+        Done.insert(Group);
+        Emit(SameElements(Now.Find(Group), Was.Find(Group)) ? Theirs : Now, Group);
+    }
+    for (const FString& Group : Theirs.Order)
+    {
+        // A group this process had and removed stays removed; one it never had is the file's.
+        if (Done.insert(Group).second && Was.Find(Group) == nullptr)
+        {
+            Emit(Theirs, Group);
+        }
+    }
+    return Merged;
+}
+
+// The file's value of one key or element as the owner would write it, or nothing when the owner
+// cannot read it (such a line is kept as a comment by SetValue and SetArray, not merged).
+std::optional<FString> AsOwnerWrites(const FConfigEdit& Edit, const FString& Value)
+{
+    if (Edit.Rewrite)
+    {
+        return Edit.Rewrite(Value);
+    }
+    if (!Edit.Accepts || Edit.Accepts(Value))
+    {
+        return Value;
+    }
+    return std::nullopt;
+}
+
+// The values Edit writes over Now, the section as the file holds it (null when it has none).
+std::vector<FString> MergeWithFile(const FConfigEdit& Edit, const FConfigSection* Now)
+{
+    if (!Edit.Loaded || Now == nullptr || !Now->HasKey(Edit.Key))
+    {
+        return Edit.Values; // nothing of the file's to keep
+    }
+    if (!Edit.bArray)
+    {
+        if (*Edit.Loaded != Edit.Values)
+        {
+            return Edit.Values;
+        }
+        const FConfigLine* Line = Now->FindValue(Edit.Key);
+        std::optional<FString> Theirs = Line != nullptr ? AsOwnerWrites(Edit, Line->Value) : std::nullopt;
+        return Theirs ? std::vector<FString>{std::move(*Theirs)} : Edit.Values;
+    }
+    std::vector<FString> File;
+    for (const FConfigLine* Line : Now->FindArray(Edit.Key))
+    {
+        if (std::optional<FString> Element = AsOwnerWrites(Edit, Line->Value))
+        {
+            File.push_back(std::move(*Element));
+        }
+    }
+    return MergeArray(Edit, File);
+}
 } // namespace
 
 FConfigResult FConfigCache::Write(FName ConfigName, const std::vector<const FPendingSave*>& Saves)
 {
     // The observer hears of the write after the folder lock is released, so it may save too.
     const FString Path = GetUserFilePath(ConfigName);
-    return NoteSave(Path, WriteLocked(ConfigName, Path, Saves));
+    FConfigResult Result = NoteSave(Path, WriteLocked(ConfigName, Path, Saves));
+    for (const FPendingSave* Save : Saves)
+    {
+        if (Save->OnWritten)
+        {
+            Save->OnWritten(Result.Succeeded());
+        }
+    }
+    return Result;
 }
 
 FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
@@ -243,14 +384,14 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
         FConfigSection& Target = File.FindOrAddSection(Save->Section);
         for (const FConfigEdit& Edit : Save->Edits)
         {
+            const std::vector<FString> Values = MergeWithFile(Edit, &Target);
             if (Edit.bArray)
             {
-                Target.SetArray(Edit.Key, Edit.Values, Edit.Accepts);
+                Target.SetArray(Edit.Key, Values, Edit.Accepts);
             }
             else
             {
-                Target.SetValue(Edit.Key, Edit.Values.empty() ? FString() : Edit.Values.front(),
-                                Edit.Accepts);
+                Target.SetValue(Edit.Key, Values.empty() ? FString() : Values.front(), Edit.Accepts);
             }
         }
     }
@@ -269,7 +410,9 @@ FConfigResult FConfigCache::WriteLocked(FName ConfigName, const FString& Path,
     {
         // The file already holds every value saved (a game saving its unchanged settings at each
         // level): rewriting it would cost a temporary file, two flushes to disk and a rename, and
-        // leave the same values on disk. It is left as it is, and counts as written.
+        // leave the same values on disk. It is left as it is, and counts as written; what killed
+        // writes left beside it is still cleared, as a write would.
+        AtomicFile::RemoveStaleTemporaries(Path);
         Layers(ConfigName).User = FConfigFile::Parse(Text, Path);
         return Result;
     }

@@ -16,15 +16,20 @@
 //
 // Saving is a read-modify-write of the user's file under an advisory lock on the config folder
 // (its ".lock" file), so processes sharing the folder take turns and none loses another's keys;
-// the new file replaces the old one atomically (Core/AtomicFile.h). A save never writes a file
-// larger than FConfigFile::MaxFileSize, which the loader would refuse. Saves made while an
-// FConfigSaveBatch lives are gathered and written once when the outermost batch ends.
+// the new file replaces the old one atomically (Core/AtomicFile.h). A key whose edit says what
+// this process loaded for it is merged: unchanged since, it keeps the value the file holds now
+// (another process may have changed it); changed, it takes this process's value. Arrays merge by
+// group (an action's mappings), so two processes changing different groups both keep theirs.
+// Every key an edit names is still written. A save never writes a file larger than
+// FConfigFile::MaxFileSize, which the loader would refuse. Saves made while an FConfigSaveBatch
+// lives are gathered and written once when the outermost batch ends.
 
 #include "Engine/Config/ConfigFile.h"
 #include "Engine/Core/Name.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 // One change a save makes to a section: a single value, or a whole array.
@@ -36,6 +41,21 @@ struct FConfigEdit
     std::vector<FString> Values;
     // How the owner of the key reads a value (lines it rejects are kept as comments).
     FConfigSection::FAccepts Accepts;
+    // What this process last loaded or saved for the key, in the same form as Values, when it
+    // knows. A key whose Values equal it is unchanged here: the save keeps the value the file
+    // holds now. Without it, Values are written as they are.
+    std::optional<std::vector<FString>> Loaded = std::nullopt;
+    // How the owner writes a value it reads from the file's text (its own form of the value), or
+    // nothing when it cannot read it; a value kept from the file is written in that form, so a
+    // file no one else changed is written exactly as without merging. Without it, the file's
+    // text is kept as it is when Accepts takes it.
+    std::function<std::optional<FString>(std::string_view Value)> Rewrite = nullptr;
+    // For an array whose elements belong to named groups (an action's several mappings): the
+    // group of an element, from its text (compared exactly: the owner folds case if it wants).
+    // Each group merges on its own: unchanged here, the file's elements of the group are kept.
+    // Without it the array is one group. (The merge's members have initializers, so edits
+    // written as {Key, bArray, Values, Accepts} stay complete.)
+    std::function<FString(std::string_view Value)> GroupOf = nullptr;
 };
 
 // A line of a file the cache holds, with the name of that file (for messages).
@@ -68,6 +88,9 @@ public:
 
     // Drops every file read so far; the next use reads them again.
     void Forget();
+    // Counts SetConfigDir and SetContentDir calls: what an owner remembers having loaded from the
+    // files holds only while this stays the same (a Forget re-reads the same files).
+    uint32 GetGeneration() const { return Generation; }
 
     // What reading the two files of ConfigName reported (empty when both read cleanly).
     const FConfigResult& GetLoadReport(FName ConfigName);
@@ -88,7 +111,11 @@ public:
     // that exists but cannot be read is never written over, nor is a file written that would be
     // too large to read back: the save fails and says why. Inside a batch the edits wait for the
     // end of the outermost batch and the result is clean; the batch gives the real one.
-    FConfigResult Save(FName ConfigName, std::string_view Section, const std::vector<FConfigEdit>& Edits);
+    // OnWritten hears whether the file now holds the edits (written, or already there), once
+    // the write is done; an owner that remembers what it saved updates its Loaded values then.
+    using FOnWritten = std::function<void(bool bWritten)>;
+    FConfigResult Save(FName ConfigName, std::string_view Section, const std::vector<FConfigEdit>& Edits,
+                       FOnWritten OnWritten = {});
 
     // Every write's outcome (Path: the user's file), for a runner that reports them; an empty
     // observer removes it. Saves that failed are also counted for the process's life. A batch
@@ -114,6 +141,7 @@ private:
         FName ConfigName;
         FString Section;
         std::vector<FConfigEdit> Edits;
+        FOnWritten OnWritten;
     };
     // Reads the user's file of ConfigName under the folder lock, applies Saves in order and
     // writes it once.
@@ -133,6 +161,7 @@ private:
     int32 FailedSaves = 0;
     int32 Writes = 0;
     int32 BatchDepth = 0;
+    uint32 Generation = 0;
     std::vector<FPendingSave> Pending;
     std::unordered_map<FName, std::unique_ptr<FLayers>> Files;
 

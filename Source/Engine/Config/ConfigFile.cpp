@@ -254,6 +254,12 @@ FConfigFile FConfigFile::Parse(std::string_view Text, const FString& FileName, F
             }
             Current = &File.AddSection(Name, std::move(Line));
             Current->LineNumber = LineNumber;
+            // Room for the lines up to the next header at once: grown line by line, a section's
+            // list would hold up to twice its lines (and three times while it moves).
+            const size_t SectionEnd = Text.starts_with('[') ? 0 : Text.find("\n[");
+            const std::string_view Body = Text.substr(0, SectionEnd);
+            Current->Lines.reserve(static_cast<size_t>(std::count(Body.begin(), Body.end(), '\n')) +
+                                   (Body.empty() || Body.ends_with('\n') ? 0 : 1));
             continue;
         }
         const size_t Equals = Trimmed.find('=');

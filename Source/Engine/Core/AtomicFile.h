@@ -12,9 +12,20 @@ namespace AtomicFile
 // Writes Bytes to Path: into a temporary file of a unique name (created exclusively) in the
 // same folder, flushed to disk, then renamed over Path, and the folder flushed. A Path that is a
 // symbolic link is written through: its target is replaced and the link kept. Missing folders
-// are created. The file keeps the permissions of the file it replaces (0644 when new). On
-// failure the previous file is unchanged and the error (kind Io) names the path and the reason.
+// of Path are created, never those of a link's target (a dangling link into a missing folder
+// fails). The file keeps the permissions of the file it replaces (0644 when new). On failure the
+// previous file is unchanged and the error (kind Io) names the path and the reason. Each write
+// first removes what earlier writes of Path left behind (see RemoveStaleTemporaries).
 TResult<void> Write(const FString& Path, std::string_view Bytes);
+
+// The temporary files of writes to Path: "<file>.tmp-XXXXXX" beside the file a write replaces,
+// each locked (flock) by its writer from its creation until it is renamed or removed.
+//
+// Removes the temporary files of Path that a killed writer left: those no live process holds the
+// lock of (a writer that is alive, even stopped, keeps its file). Only regular files of this
+// user with exactly that name are candidates; a writer that finds its new file removed before it
+// locked it makes another. Returns how many were removed.
+int32 RemoveStaleTemporaries(const FString& Path);
 
 // An advisory lock (flock) held on a lock file in a folder while the object lives, so that
 // processes sharing the folder take turns at read-modify-write. Advisory: only code that takes

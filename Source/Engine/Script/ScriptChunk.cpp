@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -67,6 +68,23 @@ int LoadText(lua_State* L, std::string_view Source, const char* ChunkName)
     return Status;
 }
 
+namespace
+{
+// Script text as the stock interpreter reads it: no byte order mark, a "#!" line blanked.
+FString AsScriptText(FString Text)
+{
+    if (Text.starts_with("\xEF\xBB\xBF"))
+    {
+        Text.erase(0, 3);
+    }
+    if (Text.starts_with('#'))
+    {
+        Text.erase(0, std::min(Text.find('\n'), Text.size()));
+    }
+    return Text;
+}
+} // namespace
+
 TResult<FString> ReadScriptFile(const FString& Path)
 {
     FRegularFileRead Read = ReadRegularFile(Path);
@@ -85,16 +103,22 @@ TResult<FString> ReadScriptFile(const FString& Path)
     case ERegularFileError::CannotRead:
         return FError{EErrorKind::Io, "cannot read " + Path + ": " + Read.Why};
     }
-    FString Text = std::move(Read.Text);
-    if (Text.starts_with("\xEF\xBB\xBF"))
+    return AsScriptText(std::move(Read.Text));
+}
+
+TResult<FString> ReadScriptInput()
+{
+    FString Text;
+    char Buffer[65536];
+    while (const size_t Read = std::fread(Buffer, 1, sizeof(Buffer), stdin))
     {
-        Text.erase(0, 3);
+        Text.append(Buffer, Read);
     }
-    if (Text.starts_with('#'))
+    if (std::ferror(stdin))
     {
-        Text.erase(0, std::min(Text.find('\n'), Text.size()));
+        return FError{EErrorKind::Io, "cannot read the script from standard input"};
     }
-    return Text;
+    return AsScriptText(std::move(Text));
 }
 
 FString LimitErrorLength(std::string_view Message)

@@ -25,6 +25,10 @@ int LoadText(lua_State* L, std::string_view Source, const char* ChunkName);
 // ..."), of the kind NotFound, Invalid (a folder, a device), Limit (too large) or Io.
 TResult<FString> ReadScriptFile(const FString& Path);
 
+// The script read from standard input to its end ("umbrix script -"), as ReadScriptFile reads a
+// file.
+TResult<FString> ReadScriptInput();
+
 // An error text cut to a readable length: a message of megabytes keeps its first
 // MaxErrorLength bytes and says how much was cut.
 inline constexpr size_t MaxErrorLength = 4096;

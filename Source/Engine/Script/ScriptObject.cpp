@@ -1,5 +1,6 @@
 #include "Engine/Script/ScriptObject.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/Object/ScriptClass.h"
 #include "Engine/Script/ScriptEntry.h"
@@ -370,17 +371,65 @@ FString NotCallable(const UFunction& Native, const UClass& Class)
     return Message;
 }
 
+// The members every object has, whatever its class.
+constexpr std::pair<std::string_view, lua_CFunction> Builtins[] = {
+    {"GetClass", &LuaEntry<GetClassImpl>},
+    {"IsValid", &LuaEntry<IsValidImpl>},
+    {"Super", &LuaEntry<SuperImpl>},
+    {"Raise", &LuaEntry<RaiseImpl>},
+};
+
+// " (did you mean 'Jump'?)" for a member name the class lacks: the closest of the members every
+// object has, the methods of the class and its parents, and the functions and properties scripts
+// can reach.
+FString SuggestMember(lua_State* L, const UClass& Class, std::string_view Key)
+{
+    std::vector<FString> Names;
+    for (const auto& [Name, Function] : Builtins)
+    {
+        Names.emplace_back(Name);
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MethodsKey);
+    for (const UClass* C = &Class; C != nullptr; C = C->GetSuperClass())
+    {
+        if (lua_rawgetp(L, -1, C) == LUA_TTABLE)
+        {
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0)
+            {
+                lua_pop(L, 1);
+                if (lua_type(L, -1) == LUA_TSTRING)
+                {
+                    Names.emplace_back(lua_tostring(L, -1));
+                }
+            }
+        }
+        lua_pop(L, 1);
+        for (const std::unique_ptr<UFunction>& Function : C->GetOwnFunctions())
+        {
+            if (Function->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
+            {
+                Names.push_back(Function->GetName());
+            }
+        }
+    }
+    lua_pop(L, 1);
+    Class.ForEachProperty(
+        [&Names](const FProperty& Property)
+        {
+            if (Property.HasAnyPropertyFlags(CPF_BlueprintVisible))
+            {
+                Names.push_back(Property.GetName());
+            }
+        });
+    return SuggestName(Key, Names);
+}
+
 // Pushes what an object's member Key (at KeyIndex) is: a function (builtin, method or reflected
 // function), a property (light userdata) or the error message of using it (a string).
 void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
 {
     const std::string_view Key = lua_tostring(L, KeyIndex);
-    static constexpr std::pair<std::string_view, lua_CFunction> Builtins[] = {
-        {"GetClass", &LuaEntry<GetClassImpl>},
-        {"IsValid", &LuaEntry<IsValidImpl>},
-        {"Super", &LuaEntry<SuperImpl>},
-        {"Raise", &LuaEntry<RaiseImpl>},
-    };
     for (const auto& [Name, Function] : Builtins)
     {
         if (Key == Name)
@@ -435,8 +484,8 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
         }
         return;
     }
-    const FString Message =
-        "class '" + Class->GetName() + "' has no property or function '" + FString(Key) + "'";
+    const FString Message = "class '" + Class->GetName() + "' has no property or function '" + FString(Key) +
+                            "'" + SuggestMember(L, *Class, Key);
     lua_pushlstring(L, Message.data(), Message.size());
 }
 
@@ -804,6 +853,20 @@ UClass* ToClass(lua_State* L, int Index)
     return Handle ? Handle->Class : nullptr;
 }
 
+namespace
+{
+// " (did you mean 'LiftBase'?)" for a class name nothing is registered as.
+FString SuggestClass(std::string_view Name)
+{
+    std::vector<FString> Names;
+    for (const UClass* Class : Registry::GetAllClasses())
+    {
+        Names.push_back(Class->GetName());
+    }
+    return SuggestName(Name, Names);
+}
+} // namespace
+
 TResult<UClass*> ResolveClass(lua_State* L, int Index)
 {
     if (UClass* Class = ToClass(L, Index))
@@ -820,7 +883,8 @@ TResult<UClass*> ResolveClass(lua_State* L, int Index)
     {
         return Class;
     }
-    return TResult<UClass*>::Error(EErrorKind::NotFound, "no class is registered as '" + FString(Name) + "'");
+    return TResult<UClass*>::Error(EErrorKind::NotFound,
+                                   "no class is registered as '" + FString(Name) + "'" + SuggestClass(Name));
 }
 
 TResult<void> SetProperty(lua_State* L, UObject* Object, int KeyIndex, int ValueIndex)

@@ -1,5 +1,6 @@
 #include "Engine/Script/ScriptOptions.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Script/ScriptObject.h"
 #include "Engine/Script/ScriptValue.h"
 
@@ -78,10 +79,15 @@ TResult<void> FScriptOptions::ReadInto(lua_State* L, int Index, void* Record,
         {
             Known += (Known.empty() ? "" : ", ") + Option.Name;
         }
-        return TResult<void>::Error(EErrorKind::NotFound,
-                                    Call + ": unknown option '" +
-                                        ScriptValue::FirstUnknownKey(L, Index, IsOption) + "' (it takes " +
-                                        Known + ")");
+        const FString Unknown = ScriptValue::FirstUnknownKey(L, Index, IsOption);
+        FString Suggestion = Suggest(Unknown);
+        if (!Suggestion.empty())
+        {
+            // " (did you mean 'Center'?)" after the list: "; did you mean 'Center'?"
+            Suggestion = "; " + Suggestion.substr(2, Suggestion.size() - 3);
+        }
+        return TResult<void>::Error(EErrorKind::NotFound, Call + ": unknown option '" + Unknown +
+                                                              "' (it takes " + Known + ")" + Suggestion);
     }
     lua_pushnil(L);
     while (lua_next(L, Index) != 0)
@@ -102,4 +108,14 @@ TResult<void> FScriptOptions::ReadInto(lua_State* L, int Index, void* Record,
     }
     std::sort(Others->begin(), Others->end());
     return TResult<void>::Ok();
+}
+
+FString FScriptOptions::Suggest(std::string_view Key) const
+{
+    std::vector<FString> Names;
+    for (const FOption& Option : Options)
+    {
+        Names.push_back(Option.Name);
+    }
+    return SuggestName(Key, Names);
 }

@@ -49,6 +49,9 @@ public:
     // "world:spawn".
     const FString& GetCall() const { return Call; }
 
+    // " (did you mean 'Location'?)" when Key looks like a misspelled option, else empty.
+    FString Suggest(std::string_view Key) const;
+
 protected:
     struct FOption
     {

@@ -289,13 +289,16 @@ FScriptRunResult FScriptState::RunFile(const FString& Path, const std::vector<FS
         lua_rawseti(L, -2, static_cast<lua_Integer>(I + 1));
     }
     lua_setglobal(L, "arg");
-    const TResult<FString> Text = Script::ReadScriptFile(Path);
+    // "-" is standard input, as for the stock interpreter.
+    const bool bStandardInput = Path == "-";
+    const TResult<FString> Text = bStandardInput ? Script::ReadScriptInput() : Script::ReadScriptFile(Path);
     if (!Text)
     {
         // Whatever kept the file from being read, the run failed on input and output.
         return FScriptRunResult::Error(EErrorKind::Io, Text.GetError().Message);
     }
-    if (TResult<void> Loaded = Load(Text.GetValue(), "@" + Path); !Loaded)
+    if (TResult<void> Loaded = Load(Text.GetValue(), bStandardInput ? FString("=stdin") : "@" + Path);
+        !Loaded)
     {
         return Loaded;
     }

@@ -364,7 +364,18 @@ int SpawnImpl(lua_State* L)
         return Fail(L, Read.GetError().Message);
     }
 
-    // Everything that can be checked before the actor exists is.
+    // Everything that can be checked before the actor exists is: a key that is no property of
+    // the class but looks like a misspelled option is taken for one.
+    for (const FString& Name : Properties)
+    {
+        if (Class->FindPropertyByName(FName::Find(Name)) == nullptr)
+        {
+            if (const FString Suggestion = Options.Suggest(Name); !Suggestion.empty())
+            {
+                return Fail(L, "world:spawn: unknown option '" + Name + "'" + Suggestion);
+            }
+        }
+    }
     if (!CheckLocation(L, Options, "Location", Spawn.Location) || !CheckRotation(L, Options, Spawn.Rotation))
     {
         return EntryFailed;

@@ -50,6 +50,9 @@ namespace EngineSettings
 UClass* FindGameUserSettingsClass(FConfigResult& Report)
 {
     UClass* Base = UGameUserSettings::StaticClass();
+    // The engine's own ini files are read here first: their problems are told as those of the
+    // other config files are.
+    Report.Append(FConfigCache::Get().GetLoadReport("Engine"));
     const FConfigEntryRef Entry =
         FConfigCache::Get().FindValue("Engine", EngineSection, GameUserSettingsClassKey);
     if (Entry.Line == nullptr || Entry.Line->Value.empty())

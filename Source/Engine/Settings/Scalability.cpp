@@ -5,6 +5,7 @@
 #include "Engine/Settings/ConsoleManager.h"
 
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -46,6 +47,27 @@ const std::array<FConsoleVariable*, 7>& Variables()
 
 // Registered at start-up so the variables exist before anyone looks them up by name.
 const bool GRegisteredVariables = (Variables(), true);
+
+// The levels as they were last loaded or saved (in the config cache's generation then), so that
+// a save writes only the levels changed since over those the file holds now: another process may
+// have changed the others.
+struct FRememberedLevels
+{
+    std::optional<uint32> Generation;
+    FName ConfigName;
+    std::array<FString, Groups.size()> Values;
+};
+FRememberedLevels GRemembered;
+
+std::array<FString, Groups.size()> LevelTexts()
+{
+    std::array<FString, Groups.size()> Texts;
+    for (size_t I = 0; I < Groups.size(); ++I)
+    {
+        Texts[I] = std::to_string(Variables()[I]->GetInt());
+    }
+    return Texts;
+}
 } // namespace
 
 namespace Scalability
@@ -70,12 +92,19 @@ void SetQualityLevels(const FQualityLevels& Levels)
 
 FConfigResult SaveState(FName ConfigName)
 {
+    const std::array<FString, Groups.size()> Texts = LevelTexts();
+    const uint32 Generation = FConfigCache::Get().GetGeneration();
+    const bool bRemembered = GRemembered.Generation == Generation && GRemembered.ConfigName == ConfigName;
     std::vector<FConfigEdit> Edits;
     for (size_t I = 0; I < Groups.size(); ++I)
     {
         FConfigEdit Edit;
         Edit.Key = Groups[I].CVarName;
-        Edit.Values.push_back(std::to_string(Variables()[I]->GetInt()));
+        Edit.Values.push_back(Texts[I]);
+        if (bRemembered)
+        {
+            Edit.Loaded = std::vector<FString>{GRemembered.Values[I]};
+        }
         Edit.Accepts = [](std::string_view Text)
         {
             static const FIntProperty Int(NAME_None, 0, CPF_None);
@@ -83,7 +112,14 @@ FConfigResult SaveState(FName ConfigName)
         };
         Edits.push_back(std::move(Edit));
     }
-    return FConfigCache::Get().Save(ConfigName, SectionName, Edits);
+    return FConfigCache::Get().Save(ConfigName, SectionName, Edits,
+                                    [=](bool bWritten)
+                                    {
+                                        if (bWritten)
+                                        {
+                                            GRemembered = {Generation, ConfigName, Texts};
+                                        }
+                                    });
 }
 
 FConfigResult LoadState(FName ConfigName)
@@ -110,6 +146,7 @@ FConfigResult LoadState(FName ConfigName)
                             Read.GetError().Message + "; the level is left as it was");
         }
     }
+    GRemembered = {FConfigCache::Get().GetGeneration(), ConfigName, LevelTexts()};
     return Result;
 }
 } // namespace Scalability

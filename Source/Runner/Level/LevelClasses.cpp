@@ -2,7 +2,7 @@
 
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 // Class resolution: the second step of reading a level (see LevelFile.h).

@@ -8,7 +8,7 @@
 #include "Engine/World/Collision.h"
 #include "Runner/Level/JsonPointer.h"
 #include "Runner/Level/LevelJson.h"
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include <nlohmann/json.hpp>

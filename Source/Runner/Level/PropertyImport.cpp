@@ -3,7 +3,7 @@
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
 #include "Engine/Object/PropertyValue.h"
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyJson.h"
 
 #include <nlohmann/json.hpp>

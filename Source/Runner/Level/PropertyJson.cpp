@@ -6,7 +6,7 @@
 #include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
 #include "Runner/Level/JsonPointer.h"
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 
 #include <nlohmann/json.hpp>
 

@@ -201,11 +201,31 @@ private:
             Volume->AreaClass = Area.Area.Class;
         }
         ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(World);
-        if (TResult<void> Built =
-                NavData->RebuildNavigation(Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip);
-            !Built)
+        const ENavMeshCache Cache = Options.bNavMeshCache ? ENavMeshCache::Use : ENavMeshCache::Skip;
+        TResult<void> Built = NavData->RebuildNavigation(Cache);
+        if (!Built && Built.GetError().Kind == EErrorKind::Limit && !FScriptState::IsInterruptRequested())
         {
-            return Fail(Level.FileName + ": cannot build the navigation mesh: " + Built.GetError().Message);
+            // A tile too tall for the builder (a box kilometres high): the level gets the mesh of
+            // the lowest part of such tiles rather than none.
+            NavData->bClipTallTiles = true;
+            const FString Refused = Built.GetError().Message;
+            Built = NavData->RebuildNavigation(Cache);
+            if (Built)
+            {
+                Played.NavMeshClippedReason = Refused;
+            }
+        }
+        if (!Built)
+        {
+            // Ctrl-C stops the play; anything else the level cannot be given (no floor, a box
+            // taller than a tile may be) leaves it without a navmesh, which the world's path
+            // queries report with this same message.
+            if (Built.GetError().Kind == EErrorKind::Interrupted || FScriptState::IsInterruptRequested())
+            {
+                return Fail(Level.FileName +
+                            ": cannot build the navigation mesh: " + Built.GetError().Message);
+            }
+            Played.NoNavMeshReason = Built.GetError().Message;
         }
         Played.NavMeshBuild = NavData->GetLastBuildReport();
         return TResult<void>::Ok();

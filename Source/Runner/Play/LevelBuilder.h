@@ -89,6 +89,12 @@ public:
     FLiftMotionTick LiftMotion;
     // How the level's navmesh was made (built, loaded from the cache, a cache file refused).
     FNavMeshBuildReport NavMeshBuild;
+    // Why the level has no navmesh (the builder's message), or empty when it has one. A level
+    // whose navmesh cannot be built still plays: its AI moves fail with this reason.
+    FString NoNavMeshReason;
+    // Why the navmesh was built with its tallest tiles clipped (the builder's refusal of them),
+    // or empty.
+    FString NavMeshClippedReason;
 };
 
 struct FApplyLevelOptions

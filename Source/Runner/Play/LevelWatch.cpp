@@ -9,6 +9,8 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/GameFramework/PhysicsHandleComponent.h"
 #include "Engine/Settings/SoundClass.h"
+#include "Engine/World/CapsuleComponent.h"
+#include "Engine/World/HitResult.h"
 #include "Engine/World/PrimitiveComponent.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
@@ -372,6 +374,7 @@ void FLevelWatch::WatchPath(FCharacterState& State, ACharacter& Character)
         return;
     }
     const FNavPathPoint& Start = Path.PathPoints[static_cast<size_t>(Index)];
+    State.SegmentEnd = Path.PathPoints[static_cast<size_t>(std::min(Index + 1, Path.Num() - 1))].Location;
     Timeline.Add(Now(), State.Label, ETimelineEvent::PathSegment,
                  "%d of %d from %v, area flags 0x%04x, at %v",
                  {Index, Path.Num() - 1, Start.Location, Start.GetAreaFlags(), Character.GetActorLocation()});
@@ -412,9 +415,39 @@ void FLevelWatch::WatchTree(FCharacterState& State)
             Follower ? Follower->GetLastMoveResult() : EPathFollowingResult::Invalid;
         const bool bGoesOn = Active > State.ActiveTask ||
                              (!bRunning && Brain->GetLastTreeResult() == EBTNodeResult::Succeeded);
-        Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: %s, move %s",
-                     {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask), TaskGoal(State.ActiveTask),
-                      bGoesOn ? "Succeeded" : "Failed", MoveResultName(Move)});
+        FTaskOutcome Outcome{AI.Name,
+                             State.ActiveTask,
+                             Move == EPathFollowingResult::Success   ? EMoveOutcome::Arrived
+                             : Move == EPathFollowingResult::Blocked ? EMoveOutcome::Blocked
+                                                                     : EMoveOutcome::Other,
+                             bGoesOn,
+                             Character ? Character->GetActorLocation() : FVector(),
+                             {}};
+        if (Outcome.Outcome == EMoveOutcome::Blocked && Character != nullptr)
+        {
+            // What stood in the way, and where: "blocked by Player at (0.0, 0.0, 88.0)".
+            Outcome.Blocker = FindBlocker(*Character, State.SegmentEnd);
+            const FString By = Outcome.Blocker.Name.empty()
+                                   ? FString("nothing in its way")
+                                   : Outcome.Blocker.Name +
+                                         Format(" at (%.1f, %.1f, %.1f)", D(Outcome.Blocker.Location.X),
+                                                D(Outcome.Blocker.Location.Y), D(Outcome.Blocker.Location.Z));
+            Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished,
+                         "%d/%d %s to %v: %s, move blocked by %s",
+                         {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask),
+                          TaskGoal(State.ActiveTask), bGoesOn ? "Succeeded" : "Failed", Timeline.Intern(By)});
+        }
+        else
+        {
+            Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: %s, move %s",
+                         {State.ActiveTask + 1, NumTasks, TaskName(State.ActiveTask),
+                          TaskGoal(State.ActiveTask), bGoesOn ? "Succeeded" : "Failed",
+                          MoveResultName(Move)});
+        }
+        if (TaskObserver)
+        {
+            TaskObserver(Outcome);
+        }
         State.NextTask = State.ActiveTask + 1;
     }
     // Tasks that finished the moment they started, never in progress: the tree went past them,
@@ -431,6 +464,15 @@ void FLevelWatch::WatchTree(FCharacterState& State)
         Timeline.Add(T, State.Label, ETimelineEvent::TaskFinished, "%d/%d %s to %v: Succeeded at once, %s",
                      {Index + 1, NumTasks, TaskName(Index), Task.Goal,
                       bThere ? "already at the goal" : "the move could not start (unreachable goal)"});
+        if (TaskObserver)
+        {
+            TaskObserver({AI.Name,
+                          Index,
+                          bThere ? EMoveOutcome::AlreadyThere : EMoveOutcome::CouldNotStart,
+                          true,
+                          Character ? Character->GetActorLocation() : FVector(),
+                          {}});
+        }
     }
     State.NextTask = std::max(State.NextTask, PassedUpTo);
     if (Active >= 0)
@@ -454,6 +496,73 @@ void FLevelWatch::WatchTree(FCharacterState& State)
     }
     State.ActiveTask = Active;
     State.bTreeRunning = bRunning;
+}
+
+FString FLevelWatch::LevelName(const AActor* Actor) const
+{
+    if (Level == nullptr || Actor == nullptr)
+    {
+        return {};
+    }
+    if (Actor == Level->Player.Get())
+    {
+        return "Player";
+    }
+    for (const FPlayedAI& AI : Level->AI)
+    {
+        if (Actor == AI.Pawn.Get())
+        {
+            return AI.Name;
+        }
+    }
+    for (const auto* List : {&Level->Lifts, &Level->Actors})
+    {
+        for (const FPlayedActor& Placed : *List)
+        {
+            if (Actor == Placed.Actor.Get())
+            {
+                return Placed.Name;
+            }
+        }
+    }
+    return {};
+}
+
+FMoveBlocker FLevelWatch::FindBlocker(const ACharacter& Character, const FVector& Toward) const
+{
+    // The AI's capsule swept level from where it stopped towards the end of its segment: the
+    // first shape it meets within this distance is what held it (it pressed against it for the
+    // seconds of the block detection, so the shape is within a step or two).
+    constexpr float SearchDistance = 60.f; // cm
+    const UWorld* OwnWorld = Character.GetWorld();
+    const UCapsuleComponent* Capsule = Character.GetCapsuleComponent();
+    FCollisionShape Shape;
+    if (OwnWorld == nullptr || Capsule == nullptr || !Capsule->GetCollisionShape(Shape))
+    {
+        return {};
+    }
+    const FVector Start = Character.GetActorLocation();
+    FVector Direction = Toward - Start;
+    Direction.Z = 0.f;
+    if (Direction.SizeSquared() < 1e-4f)
+    {
+        return {};
+    }
+    Direction = Direction.GetSafeNormal();
+    FHitResult Hit;
+    static const FName Tag("BlockedMove");
+    const FCollisionQueryParams Params(Tag, &Character);
+    if (!OwnWorld->SweepSingleByChannel(Hit, Start, Start + Direction * SearchDistance, FQuat::Identity(),
+                                        ECC_Pawn, Shape, Params))
+    {
+        return {};
+    }
+    if (const AActor* Actor = Hit.GetActor())
+    {
+        const FString Name = LevelName(Actor);
+        return {Name.empty() ? Actor->GetName() : Name, Actor->GetActorLocation()};
+    }
+    return {"a static box", Hit.ImpactPoint};
 }
 
 FTimelineLabel FLevelWatch::RiderName(const UObject* Rider)

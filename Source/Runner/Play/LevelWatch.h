@@ -20,9 +20,11 @@
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Object/WeakObjectPtr.h"
+#include "Runner/Play/TaskOutcome.h"
 #include "Runner/Play/Timeline.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class ACharacter;
@@ -47,6 +49,11 @@ public:
     void Begin(const FPlayedLevel& Level, double TimeOffset);
     // After each frame.
     void AfterFrame(float DeltaSeconds);
+    // Hears how each behavior tree task ended, as the timeline says it (empty: nobody).
+    void SetTaskObserver(std::function<void(const FTaskOutcome&)> Observer)
+    {
+        TaskObserver = std::move(Observer);
+    }
 
 private:
     struct FCharacterState
@@ -67,6 +74,8 @@ private:
         int32 PathIndex = -1;
         uint32 RequestId = 0;
         const void* PathIdentity = nullptr;
+        // Where the current path segment leads (where a blocked AI was heading).
+        FVector SegmentEnd;
         int32 ActiveTask = -1;
         int32 NextTask = 0;
         bool bTreeRunning = false;
@@ -103,6 +112,10 @@ private:
     void WatchFiles();
     // The timeline's name for a character on a lift.
     FTimelineLabel RiderName(const UObject* Rider);
+    // What stands in the way of a blocked AI (Runner/Play/TaskOutcome.h).
+    FMoveBlocker FindBlocker(const ACharacter& Character, const FVector& Toward) const;
+    // The level's name of one of its actors; empty for an actor the level did not place.
+    FString LevelName(const AActor* Actor) const;
     void WatchVolumes();
     static void ReadFile(FFileState& File);
     static float OwnWorldGravity(const ACharacter* Character);
@@ -126,4 +139,5 @@ private:
     bool bPaused = false;
     double PausedAtRealSeconds = 0.0;
     double TimeOffset = 0.0;
+    std::function<void(const FTaskOutcome&)> TaskObserver;
 };

@@ -47,7 +47,9 @@ void AddViewportEvent(FTimeline& Timeline, double Time, ETimelineEvent Kind, int
 } // namespace
 
 FPlaySession::FPlaySession(FPlaySessionOptions InOptions)
-    : Options(std::move(InOptions)), Timeline(Options.TimelineOut),
+    : Options(std::move(InOptions)),
+      Timeline(Options.TimelineOut,
+               Options.bKeepTimeline ? FTimeline::EKeep::Everything : FTimeline::EKeep::Counts),
       Watch(Timeline, FConfigCache::Get().GetConfigDir())
 {
 }
@@ -108,14 +110,15 @@ TResult<void> FPlaySession::Start()
             {
                 const FString Why =
                     Result.GetMessages().empty() ? FString("not saved") : Result.GetMessages().back().Text;
-                Timeline.Add(
-                    GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
-                    {Timeline.Intern(std::filesystem::path(Path).filename().string()), Timeline.Intern(Why)});
+                Timeline.Add(GetGameSeconds(), "config", ETimelineEvent::SaveFailed, "%s: %s",
+                             {Timeline.Intern(std::filesystem::path(Path).filename().string()),
+                              Timeline.InternDetail(Why)});
             }
         });
     if (Options.bRecordPictures)
     {
         Recording = std::make_unique<FPlayRecorder>();
+        Watch.SetTaskObserver([this](const FTaskOutcome& Outcome) { Recording->TaskFinished(Outcome); });
     }
     DiagnosticsSink.emplace([this](const FDiagnostic& Diagnostic) { OnDiagnostic(Diagnostic); });
     // world:openLevel asks for the change; it happens after the frame (see RequestLevelChange).
@@ -231,10 +234,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     // The script runs first: the level may name the classes it defines.
     Script = std::make_unique<FLevelScript>(*State,
-                                            [this](const FString& Text) {
+                                            [this](const FString& Text)
+                                            {
                                                 Timeline.Add(GetGameSeconds(), "script",
                                                              ETimelineEvent::ScriptNote, "%s",
-                                                             {Timeline.Intern(Text)});
+                                                             {Timeline.InternDetail(Text)});
                                             });
     if (!ChunkName.empty())
     {
@@ -256,15 +260,30 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     }
     Level = std::move(Applied.GetValue());
     LevelNames.push_back(Level->Name);
-    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted,
-                 "culture %s, %d boxes, %d lifts, %d actors, %d AI, script %s",
-                 {Timeline.Intern(Description.Culture), Description.Boxes.size(), Description.Lifts.size(),
-                  Description.Actors.size(), Description.AI.size(),
+    const auto Count = [](size_t N, const char* One, const char* Many)
+    { return std::to_string(N) + " " + (N == 1 ? One : Many); };
+    const FString Contents = Count(Description.Boxes.size(), "box", "boxes") + ", " +
+                             Count(Description.Lifts.size(), "lift", "lifts") + ", " +
+                             Count(Description.Actors.size(), "actor", "actors") + ", " +
+                             std::to_string(Description.AI.size()) + " AI";
+    Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::LevelStarted, "culture %s, %s, script %s",
+                 {Timeline.Intern(Description.Culture), Timeline.Intern(Contents),
                   ChunkName.empty() ? FTimelineArg("none") : FTimelineArg(Timeline.Intern(ChunkName))});
     if (!Level->NavMeshBuild.CacheRejected.empty())
     {
         Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshRebuilt, "%s",
                      {Timeline.Intern(Level->NavMeshBuild.CacheRejected)});
+    }
+    if (!Level->NavMeshClippedReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NavMeshClipped,
+                     "%s; built from the lowest cells of such tiles, the boxes above left out",
+                     {Timeline.Intern(Level->NavMeshClippedReason)});
+    }
+    if (!Level->NoNavMeshReason.empty())
+    {
+        Timeline.Add(GetGameSeconds(), Level->Name, ETimelineEvent::NoNavMesh, "%s; AI moves fail",
+                     {Timeline.Intern(Level->NoNavMeshReason)});
     }
     for (IPlayObserver* Observer : Options.Observers)
     {
@@ -353,6 +372,10 @@ void FPlaySession::OnDiagnostic(const FDiagnostic& Diagnostic)
             }
         }
     }
+    if (Recording && Diagnostic.Source == "MoveToLocation")
+    {
+        Recording->MoveRefused(Actor, Diagnostic.Message);
+    }
     const ETimelineEvent Kind =
         Diagnostic.Kind == EDiagnosticKind::Conflict ? ETimelineEvent::KeyConflict : ETimelineEvent::Ignored;
     FString Details = Actor == Diagnostic.Source ? Diagnostic.Message : Diagnostics::Describe(Diagnostic);
@@ -363,7 +386,8 @@ void FPlaySession::FlushDiagnostics()
 {
     for (FPendingReport& Report : PendingReports)
     {
-        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s", {Timeline.Intern(Report.Details)});
+        Timeline.Add(GetGameSeconds(), Report.Actor, Report.Kind, "%s",
+                     {Timeline.InternDetail(Report.Details)});
     }
     PendingReports.clear();
 }

@@ -54,6 +54,9 @@ struct FPlaySessionOptions
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Keep what the map and the rig plot draw (GetRecording).
     bool bRecordPictures = false;
+    // Keep every timeline event (for the JSON lines and the rig plot); without it the timeline
+    // keeps only what its summary needs, and a play's memory does not grow with its length.
+    bool bKeepTimeline = true;
     // Levels' navmeshes load from (and are stored into) the user's navmesh cache.
     bool bNavMeshCache = true;
     // Runs this script file for the first level instead of the level's own script (none: the

@@ -88,6 +88,10 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "cursor released";
     case ETimelineEvent::NavMeshRebuilt:
         return "navmesh rebuilt";
+    case ETimelineEvent::NoNavMesh:
+        return "no navmesh";
+    case ETimelineEvent::NavMeshClipped:
+        return "navmesh clipped";
     case ETimelineEvent::Count:
         break;
     }
@@ -108,9 +112,35 @@ FString Format(const char* Pattern, ...)
     return FString(Buffer, static_cast<size_t>(std::min<int>(Length, static_cast<int>(sizeof(Buffer)) - 1)));
 }
 
-FTimeline::FTimeline(std::FILE* InOut) : Out(InOut)
+FTimeline::FTimeline(std::FILE* InOut, EKeep InKeep) : Out(InOut), Keep(InKeep)
 {
-    Entries.reserve(ReservedEntries);
+    if (Keep == EKeep::Everything)
+    {
+        Entries.reserve(ReservedEntries);
+    }
+}
+
+FTimelineLabel FTimeline::InternDetail(std::string_view Text)
+{
+    if (Keep == EKeep::Everything)
+    {
+        return Intern(Text);
+    }
+    if (!bScratchMade)
+    {
+        // In Labels but not in LabelIndex: Intern never hands them out. One per argument an
+        // event may have, so the details of one event never share one.
+        for (uint32& Scratch : ScratchLabels)
+        {
+            Scratch = static_cast<uint32>(Labels.size());
+            Labels.emplace_back();
+        }
+        bScratchMade = true;
+    }
+    const uint32 Index = ScratchLabels[NextScratch];
+    NextScratch = (NextScratch + 1) % static_cast<uint32>(ScratchLabels.size());
+    Labels[Index].assign(Text);
+    return {Index};
 }
 
 FTimelineLabel FTimeline::Intern(std::string_view Text)
@@ -130,7 +160,7 @@ void FTimeline::Add(double Time, FTimelineLabel Actor, ETimelineEvent Kind, cons
                     std::initializer_list<FTimelineArg> Args)
 {
     ++Counts[static_cast<size_t>(Kind)];
-    FTimelineEntry& Entry = Entries.emplace_back();
+    FTimelineEntry& Entry = Keep == EKeep::Everything ? Entries.emplace_back() : (Current = {});
     Entry.Time = Time;
     Entry.Actor = Actor;
     Entry.Kind = Kind;

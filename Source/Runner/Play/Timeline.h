@@ -64,6 +64,11 @@ enum class ETimelineEvent : uint8
     CursorReleased,
     // A navmesh cache file was there but unusable; the mesh was built afresh.
     NavMeshRebuilt,
+    // The level's navmesh could not be built (the builder's message): the level plays without
+    // one, and every AI move fails with that reason.
+    NoNavMesh,
+    // Tiles too tall for the navmesh builder were built from their lowest part.
+    NavMeshClipped,
     // The engine ignored a request (Engine/Object/Diagnostics.h), and why.
     Ignored,
     // Two key bindings now collide.
@@ -128,11 +133,26 @@ struct FTimelineEntry
 class FTimeline
 {
 public:
+    // What the timeline keeps of its events once printed and counted.
+    enum class EKeep : uint8
+    {
+        // Every event, for the readers that need the history (the JSON lines, the rig plot):
+        // memory grows with the play's length.
+        Everything,
+        // Only the counts and extremes the summary needs: memory stays bounded however long the
+        // play, and GetEntries stays empty.
+        Counts,
+    };
+
     // Out: where events are printed as they come (null: not printed).
-    explicit FTimeline(std::FILE* InOut);
+    explicit FTimeline(std::FILE* InOut, EKeep InKeep = EKeep::Everything);
 
     // The label of Text, made on first use (only then does it allocate).
     FTimelineLabel Intern(std::string_view Text);
+    // A label for a text only one event shows (a message, a note): Intern when the timeline keeps
+    // its events; otherwise one of a few scratch labels, rewritten in turn, which holds until the
+    // event it goes into is added (so texts of every kind do not pile up in a long play).
+    FTimelineLabel InternDetail(std::string_view Text);
     const FString& GetLabel(FTimelineLabel Label) const { return Labels[Label.Index]; }
 
     // Pattern: a string literal (kept, not copied); at most FTimelineEntry::MaxArgs arguments.
@@ -169,7 +189,14 @@ private:
     // Room for the events of a long session before the list grows.
     static constexpr size_t ReservedEntries = 4096;
     std::FILE* Out;
+    EKeep Keep;
     std::vector<FTimelineEntry> Entries;
+    // The event being printed when events are not kept.
+    FTimelineEntry Current;
+    // InternDetail's labels when events are not kept: indices into Labels, used in turn.
+    std::array<uint32, FTimelineEntry::MaxArgs> ScratchLabels{};
+    uint32 NextScratch = 0;
+    bool bScratchMade = false;
     // A deque never moves its strings, so the index can hold views of them.
     std::deque<FString> Labels;
     std::unordered_map<std::string_view, uint32> LabelIndex;

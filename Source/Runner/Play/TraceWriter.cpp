@@ -5,6 +5,7 @@
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
+#include "Runner/Play/Pictures/PictureFile.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 
@@ -103,7 +104,7 @@ private:
 
 FTraceWriter::~FTraceWriter()
 {
-    if (File != nullptr)
+    if (File != nullptr && File != stdout)
     {
         std::fclose(File);
     }
@@ -112,7 +113,7 @@ FTraceWriter::~FTraceWriter()
 TResult<void> FTraceWriter::Open(const FString& InPath)
 {
     Path = InPath;
-    File = std::fopen(Path.c_str(), "wb");
+    File = IsStandardOutput(Path) ? stdout : std::fopen(Path.c_str(), "wb");
     if (File == nullptr)
     {
         return TResult<void>::Error(EErrorKind::Io,
@@ -242,7 +243,7 @@ TResult<void> FTraceWriter::Close()
         return TResult<void>::Ok();
     }
     const bool bFailed = std::ferror(File) != 0;
-    const bool bCloseFailed = std::fclose(File) != 0;
+    const bool bCloseFailed = File == stdout ? std::fflush(File) != 0 : std::fclose(File) != 0;
     File = nullptr;
     if (bFailed || bCloseFailed)
     {

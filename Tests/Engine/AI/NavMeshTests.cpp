@@ -224,6 +224,30 @@ TEST(NavMesh, PathAroundAPillarKeepsClearOfItByTheAgentRadius)
     }
 }
 
+TEST(NavMesh, ATileTooTallForRecastFailsUnlessClippedAndTheCutIsNoFloor)
+{
+    // A pillar 2 km tall on the floor: its tile spans far more than Recast's 8190 cells.
+    FNavMeshBuildInput Input = FlatFloor();
+    const FBox Pillar(FVector(1400.f, -100.f, 0.f), FVector(1600.f, 100.f, 200000.f));
+    Input.BlockingBoxes.push_back(FOrientedBox::FromBox(Pillar));
+    const auto Refused = FNavMesh::Build(Input);
+    ASSERT_FALSE(Refused);
+    EXPECT_EQ(Refused.GetError().Kind, EErrorKind::Limit);
+    EXPECT_NE(Refused.GetError().Message.find("cells in height; at most 8190 high"), std::string::npos)
+        << Refused.GetError().Message;
+
+    Input.bClipTallTiles = true;
+    auto NavMesh = BuildOrFail(Input);
+    ASSERT_NE(NavMesh, nullptr);
+    auto Found = NavMesh->FindPath(Start, Goal);
+    ASSERT_TRUE(Found) << Found.GetError();
+    EXPECT_GT(Found.GetValue().Num(), 2) << "the path bends around the pillar's kept part";
+    // Where the pillar was cut (some 460 m up) there is no floor to stand on.
+    const float CutZ = 8188.f * 5.625f - 50.f;
+    FVector Projected;
+    EXPECT_FALSE(NavMesh->ProjectPoint(FVector(1500.f, 0.f, CutZ + 88.f), Projected)) << Projected.Z;
+}
+
 TEST(NavMesh, QueriesOffTheMeshAreReportedWithTheirPoint)
 {
     auto NavMesh = BuildOrFail(FlatFloor());

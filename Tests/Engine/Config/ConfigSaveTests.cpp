@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -361,4 +362,73 @@ TEST_F(ConfigSaveTest, AKillDuringSavesLeavesTheOldOrTheNewFile)
         LastSeen = std::stoll(S->FindValue("Writer")->Value);
         EXPECT_GE(LastSeen, 1);
     }
+}
+
+TEST_F(ConfigSaveTest, TheSaveAfterKilledSavesLeavesNoTemporaryFile)
+{
+    std::mt19937 Random(777);
+    std::uniform_int_distribution<int> DelayMs(1, 25);
+    for (int32 Kill = 0; Kill < 20; ++Kill)
+    {
+        const pid_t Saver = Spawn({UMBRIX_CONFIG_SAVER, Folder.ConfigDir(), "Writer", "5"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs(Random)));
+        ::kill(Saver, SIGKILL);
+        WaitFor(Saver);
+    }
+    // The next save, whether it changes the file or not, clears what the killed ones left.
+    for (const char* Value : {"1", "1"})
+    {
+        SCOPED_TRACE(Value);
+        std::ofstream(Folder.UserFile("Shared") + ".tmp-Killed") << "left by a kill";
+        ASSERT_TRUE(FConfigCache::Get()
+                        .Save("Shared", "/Script/Test.Shared", {{"After", false, {Value}, {}}})
+                        .Succeeded());
+        for (const auto& Entry : std::filesystem::directory_iterator(Folder.ConfigDir()))
+        {
+            const std::string Name = Entry.path().filename().string();
+            EXPECT_TRUE(Name == "Shared.ini" || Name == ".lock") << "left behind: " << Name;
+        }
+    }
+}
+
+TEST_F(ConfigSaveTest, ASaveKeepsWhatAnotherProcessChangedAndThisOneDidNot)
+{
+    const std::string Header = std::string(Section) + "\n";
+    Folder.WriteUser("ConfigTest", Header +
+                                       "Count=1\nTitle=Old\nRatio=0.25\n"
+                                       "+Records=(Name=\"A\",Scale=1.0)\n+Records=(Name=\"B\",Scale=1.0)\n"
+                                       "+Records=(Name=\"D\",Scale=1.0)\n+Names=x\n+Names=y\n");
+    UConfigTestObject* Mine = LoadFromDisk();
+    ASSERT_EQ(Mine->Records.size(), 3u);
+
+    // Another process saves: Count, Ratio (unreadable here), A's and D's records and Names
+    // change, C is added.
+    Folder.WriteUser("ConfigTest", Header +
+                                       "Count=2\nTitle=Other\nRatio=banana\n"
+                                       "+Records=(Name=\"a\",Scale=5.0)\n+Records=(Name=\"B\",Scale=1.0)\n"
+                                       "+Records=(Name=\"C\",Scale=3.0)\n+Records=(Name=\"D\",Scale=4.0)\n"
+                                       "+Names=z\n");
+    // This one changes Title and B's record, and removes D's.
+    Mine->Title = "Mine";
+    Mine->Records[1].Scale = 9.f;
+    Mine->Records.erase(Mine->Records.begin() + 2);
+    ASSERT_TRUE(ObjectConfig::SaveConfig(*Mine).Succeeded());
+
+    const std::string Written = Folder.ReadUser("ConfigTest");
+    UConfigTestObject* Next = LoadFromDisk();
+    EXPECT_EQ(Next->Count, 2) << "unchanged here: the other process's value\n" << Written;
+    EXPECT_EQ(Next->Title, "Mine") << "changed here: this process's value";
+    EXPECT_EQ(Next->Ratio, 0.25f) << "the file's value does not read: this process's";
+    EXPECT_NE(Written.find("kept for reference: Ratio=banana"), std::string::npos) << Written;
+    ASSERT_EQ(Next->Records.size(), 3u) << Written;
+    EXPECT_EQ(Next->Records[0].Name, FName("a"));
+    EXPECT_EQ(Next->Records[0].Scale, 5.f) << "A's records, unchanged here, are the other's";
+    EXPECT_EQ(Next->Records[1].Name, FName("B"));
+    EXPECT_EQ(Next->Records[1].Scale, 9.f);
+    EXPECT_EQ(Next->Records[2].Name, FName("C")) << "a group the other added stays; D, removed here, is gone";
+    EXPECT_EQ(Next->Names, (TArray<FString>{"z"}));
+
+    // Nothing changed here since: the next save leaves the file as it is.
+    ASSERT_TRUE(ObjectConfig::SaveConfig(*Mine).Succeeded());
+    EXPECT_EQ(Folder.ReadUser("ConfigTest"), Written);
 }

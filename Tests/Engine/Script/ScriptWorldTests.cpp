@@ -98,6 +98,33 @@ TEST_F(ScriptWorldTest, AddBoxRefusesBadOptionsAndAddsNothing)
     EXPECT_TRUE(World()->GetStaticBoxes().empty());
 }
 
+TEST_F(ScriptWorldTest, AMisspelledNameGetsTheClosestKnownOne)
+{
+    ExpectAllFail({
+        {"umbrix.class('Charactr')", "no class is registered as 'Charactr' (did you mean 'Character'?)"},
+        {"umbrix.new('Objectt')", "no class is registered as 'Objectt' (did you mean 'Object'?)"},
+        {"world:spawn('Character', {Locatoin = {X = 0, Y = 0, Z = 0}})",
+         "world:spawn: unknown option 'Locatoin' (did you mean 'Location'?)"},
+        {"world:addBox{Extent = {X = 1, Y = 1, Z = 1}, Rotaton = {}}",
+         "(it takes Center, Extent, Rotation); did you mean 'Rotation'?"},
+        {"world:spwan('Actor')", "class 'World' has no property or function 'spwan' (did you mean 'spawn'?)"},
+        // Functions, properties and the members every object has, on the class and its parents.
+        {"world:spawn('Character'):Jumpp()", "no property or function 'Jumpp' (did you mean 'Jump'?)"},
+        {"world:spawn('Character').CrouchedEyeHeigth = 1",
+         "no property or function 'CrouchedEyeHeigth' (did you mean 'CrouchedEyeHeight'?)"},
+        {"world:spawn('Actor'):IsVaild()", "(did you mean 'IsValid'?)"},
+    });
+    // A name nothing is close to gets no guess.
+    const FScriptRunResult Far = Run("umbrix.class('Zzyzx')");
+    ASSERT_FALSE(Far);
+    EXPECT_TRUE(
+        Far.GetError().Message.starts_with("test:1: umbrix.class: no class is registered as 'Zzyzx'\n"));
+    // A spawn refused for a misspelled option leaves nothing behind.
+    const size_t Spawned = NumActors();
+    EXPECT_FALSE(Run("world:spawn('Character', {Rotatoin = {}})"));
+    EXPECT_EQ(NumActors(), Spawned);
+}
+
 TEST_F(ScriptWorldTest, AddBoxTurnsTheBoxByItsRotation)
 {
     EXPECT_TRUE(Ok("world:addBox{Center = {X = 0, Y = 0, Z = 50}, Extent = {X = 100, Y = 10, Z = 50},"

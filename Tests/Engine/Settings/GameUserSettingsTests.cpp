@@ -50,6 +50,17 @@ TEST_F(GameUserSettingsTest, AnUnknownConfiguredClassFallsBackToTheEngineClassAn
     }
 }
 
+TEST_F(GameUserSettingsTest, TheEngineFilesProblemsAreToldAsTheOtherFilesAre)
+{
+    Folder.WriteUser("Engine", "[/Script/Engine.Engine]\nnot a setting\n[Broken\n");
+    FConfigResult Report;
+    EXPECT_EQ(EngineSettings::FindGameUserSettingsClass(Report), UGameUserSettings::StaticClass());
+    ASSERT_EQ(Report.GetMessages().size(), 2u);
+    EXPECT_EQ(Report.GetMessages()[0].Line, 2);
+    EXPECT_EQ(Report.GetMessages()[1].Line, 3);
+    EXPECT_TRUE(Report.GetMessages()[0].File.ends_with("Engine.ini"));
+}
+
 TEST_F(GameUserSettingsTest, ApplyShowsTheModeSetsTheVariablesAndSaves)
 {
     FGameViewport& Viewport = CreateGameViewport(800, 600, EWindowMode::Windowed);

@@ -1,11 +1,12 @@
 # Runs umbrix once and checks how it ended: exit status, standard output, standard error.
 #   cmake -DUMBRIX=<umbrix> -DWORK=<folder> [-DARGS=<a;b>] [-DEMPTY_LAST_ARG=ON]
-#         [-DCONTENT_ENV=<dir>] [-DRELOCATE=ON] -DEXPECT_STATUS=<n> [-DEXPECT_STDOUT=<regex>] [-DEXPECT_STDERR=<regex>]
+#         [-DCONTENT_ENV=<dir>] [-DRELOCATE=ON] [-DSTDIN=<file>] -DEXPECT_STATUS=<n> [-DEXPECT_STDOUT=<regex>] [-DEXPECT_STDERR=<regex>]
 #         -P RunCommand.cmake
 # The command runs in WORK (emptied first) with its config folder in WORK/config; "%WORK%" in
 # ARGS and the expectations stands for WORK. With RELOCATE the program is first linked to
 # WORK/bin/umbrix, where no content folder is beside it. CONTENT_ENV sets UMBRIX_CONTENT_DIR.
-# EMPTY_LAST_ARG adds an empty argument after ARGS (a list cannot hold one).
+# EMPTY_LAST_ARG adds an empty argument after ARGS (a list cannot hold one). STDIN is the file
+# standard input reads (default: none, an empty input).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config)
@@ -24,11 +25,14 @@ set(env ${CMAKE_COMMAND} -E env --unset=UMBRIX_CONTENT_DIR XDG_CONFIG_HOME=${WOR
 if(DEFINED CONTENT_ENV)
     list(APPEND env UMBRIX_CONTENT_DIR=${CONTENT_ENV})
 endif()
+if(NOT DEFINED STDIN)
+    set(STDIN /dev/null)
+endif()
 if(EMPTY_LAST_ARG)
-    execute_process(COMMAND ${env} ${UMBRIX} ${ARGS} "" WORKING_DIRECTORY ${WORK}
+    execute_process(COMMAND ${env} ${UMBRIX} ${ARGS} "" WORKING_DIRECTORY ${WORK} INPUT_FILE ${STDIN}
                     RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 else()
-    execute_process(COMMAND ${env} ${UMBRIX} ${ARGS} WORKING_DIRECTORY ${WORK}
+    execute_process(COMMAND ${env} ${UMBRIX} ${ARGS} WORKING_DIRECTORY ${WORK} INPUT_FILE ${STDIN}
                     RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 endif()
 if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")

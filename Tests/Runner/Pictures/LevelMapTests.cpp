@@ -72,3 +72,41 @@ TEST(LevelMap, MarksJumpsJumpSegmentsAndMovesOfEachLevel)
     EXPECT_NE(Svg.find("<title>Door (Actor) moved from (0, 500, 60) to (0, 700, 60)</title>"), FString::npos)
         << Svg;
 }
+
+TEST(LevelMap, GoalsShowHowTheirTasksEndedWithWhyAndWhatBlocked)
+{
+    FLevelRecording Level;
+    Level.Name = "Goals";
+    Level.Boxes.push_back({FVector(0.f, 0.f, -50.f), FVector(1000.f, 1000.f, 50.f), FRotator()});
+    Level.Boxes.push_back({FVector(500.f, 500.f, 100.f), FVector(100.f, 100.f, 100.f), FRotator()});
+    FRecordedTrack& Bot = Level.Tracks.emplace_back();
+    Bot.Label = "Bot";
+    Bot.Kind = ERecordedKind::AI;
+    Bot.Points = {FVector(-500.f, 0.f, 88.f), FVector(-60.f, 0.f, 88.f)};
+    FRecordedGoal& Closed = Bot.Goals.emplace_back();
+    Closed.Location = FVector(500.f, 500.f, 100.f);
+    Closed.Task = 0;
+    Closed.Outcome = EMoveOutcome::CouldNotStart;
+    Closed.Refusal = "the move to (500.0, 500.0, 100.0) does not start: no path leads from (-500, 0, 88) to "
+                     "(500, 500, 100)";
+    FRecordedGoal& Far = Bot.Goals.emplace_back();
+    Far.Location = FVector(900.f, 0.f, 100.f);
+    Far.Task = 1;
+    Far.Outcome = EMoveOutcome::Blocked;
+    Far.Blocker = {"Player", FVector(0.f, 0.f, 88.f)};
+    const FString Svg = DrawLevelMap({Level});
+
+    EXPECT_NE(Svg.find(R"(<g id="goal-Bot-1" class="goal unreachable">)"), FString::npos) << Svg;
+    EXPECT_NE(Svg.find(">Bot goal 1/2: unreachable, no path leads there</text>"), FString::npos);
+    EXPECT_NE(Svg.find("no path leads from (-500, 0, 88) to (500, 500, 100)</title>"), FString::npos)
+        << "the engine's whole reason in the goal's title";
+    EXPECT_NE(Svg.find(R"(<g id="goal-Bot-2" class="goal blocked">)"), FString::npos);
+    EXPECT_NE(Svg.find(">Bot goal 2/2: blocked by Player</text>"), FString::npos);
+    EXPECT_NE(Svg.find(">Player blocks Bot here</text>"), FString::npos);
+    EXPECT_NE(Svg.find(R"(class="blocker")"), FString::npos);
+    // Heights on the legend's scale, a box filled by its own.
+    EXPECT_NE(Svg.find(">top at z 200 cm</text>"), FString::npos);
+    EXPECT_NE(Svg.find(">top at z 0 cm</text>"), FString::npos);
+    EXPECT_NE(Svg.find(R"(data-top="200")"), FString::npos);
+    EXPECT_NE(Svg.find(R"(<g id="origin">)"), FString::npos);
+}

@@ -5,6 +5,10 @@ fresh config folder, and checks what a user gets:
 - every output is byte-identical across the two runs;
 - the map and the plot are valid SVG (they parse as XML) with the layers, panels and labels
   they promise, and the map's jump marker where the AI jumped (inside the jump area);
+- the map reads: every box's top height on the legend's scale, a grid in level units with the
+  origin, the AI's unreachable goal marked with its reason, every label there and none covering
+  another or a line; the plot reads: round ticks on every panel with 0 when in range, every rig
+  event marked, names apart, and --plot-from/--plot-to drawing only their span;
 - the trace has its columns, a row per actor and frame, paused frames marked, the view on the
   player's rows only, every float with four decimals;
 - every timeline line is a JSON object with time, who, event, numeric values and details.
@@ -13,6 +17,7 @@ usage: check_play_outputs.py UMBRIX WORKDIR DEFAULT_LEVEL_JSON
 """
 import csv
 import json
+import math
 import os
 import re
 import shutil
@@ -107,6 +112,72 @@ def check_map(path):
     if check(len(jumps) == 1, f"map: expected one jump marker for Bot, found {jumps}"):
         x, y, _ = jumps[0]
         check(2300 <= x <= 2650 and -2000 <= y <= 0, f"map: Bot's jump marker at {jumps[0]} is not at the jump area")
+    check_map_reading(groups, boxes)
+
+
+def check_map_reading(groups, boxes):
+    """What a designer reads off the map: heights, coordinates, goals, and labels that stay apart."""
+    default = groups["level-Default"]
+    layers = groups_by_id(default)
+    legend = texts(layers["legend"])
+    # Every box's top height is on the legend's scale (the box is filled with its colour).
+    for box in boxes:
+        if "rotation" in box:
+            continue
+        top = round(box["center"][2] + box["extent"][2])
+        check(f"top at z {top} cm" in legend, f"map: the top height {top} of the box at {box['center']} is not in the legend")
+    drawn_tops = {p.get("data-top") for p in layers["boxes"].iter(SVG + "polygon")}
+    check(all(f"top at z {t} cm" in legend for t in drawn_tops), f"map: box tops {drawn_tops} missing from the legend {legend}")
+    check(any(l.get("class") == "ramp-rise" for l in layers["ramps"].iter(SVG + "line")), "map: the ramp's rise is not drawn")
+    # A coordinate grid with ticks in level units, and the origin.
+    grid = [t for t in layers["grid"].iter(SVG + "text") if t.get("class") == "grid-label"]
+    xs = [float("".join(t.itertext())) for t in grid if t.get("text-anchor") == "middle"]
+    ys = [float("".join(t.itertext())) for t in grid if t.get("text-anchor") == "end"]
+    check(len(xs) >= 3 and len(ys) >= 3 and 0.0 in xs and 0.0 in ys, f"map: grid ticks x {xs}, y {ys}")
+    check("origin" in layers, "map: the origin is not marked")
+    # The AI's goals: the unreachable one with its reason, the reached one.
+    goals = {g.get("id"): g for g in layers["ai-goals"].iter(SVG + "g") if g.get("class", "").startswith("goal ")}
+    unreachable = goals.get("goal-Bot-1")
+    if check(unreachable is not None and unreachable.get("class") == "goal unreachable",
+             f"map: Bot's first goal is not marked unreachable: {[(k, g.get('class')) for k, g in goals.items()]}"):
+        check(any("unreachable, no path leads there" in t for t in texts(unreachable)), "map: the unreachable goal has no reason")
+        title = unreachable.find(SVG + "title").text
+        check("no path leads from" in title, f"map: the unreachable goal's title lacks the engine's reason: {title}")
+    check(goals.get("goal-Bot-2") is not None and goals["goal-Bot-2"].get("class") == "goal reached",
+          "map: Bot's second goal is not marked reached")
+    # Every label is there and no two overlap.
+    labels = [t for t in default.iter(SVG + "text") if "label" in t.get("class", "").split()]
+    names = ["".join(t.itertext()) for t in labels]
+    for wanted in ("Door (moved)", "Crate (moved)", "Lift:", "Platform:", "Bot goal 1/2:", "Bot goal 2/2:", "Player", "Bot",
+                   "jump area: NavArea_Jump"):
+        check(any(n.startswith(wanted) for n in names), f"map: no label '{wanted}' among {names}")
+    boxes_px = [text_box(t, 12.0) for t in labels]
+    for i in range(len(labels)):
+        for j in range(i + 1, len(labels)):
+            check(not overlaps(boxes_px[i], boxes_px[j]), f"map: labels '{names[i]}' and '{names[j]}' overlap")
+    # Nor does a label cover a line the map draws (tracks, paths, moves, travels, ramps).
+    segments = []
+    for element in default.iter():
+        kind = element.get("class", "")
+        if element.tag == SVG + "polyline" and kind in ("track", "ai-path", "actor-move"):
+            points = [tuple(map(float, p.split(","))) for p in element.get("points").split()]
+            segments += list(zip(points, points[1:]))
+        elif element.tag == SVG + "line" and kind in ("lift-travel", "ramp-rise", "jump-segment"):
+            segments.append(((float(element.get("x1")), float(element.get("y1"))),
+                             (float(element.get("x2")), float(element.get("y2")))))
+    for name, box in zip(names, boxes_px):
+        crossing = [seg for seg in segments if segment_crosses(box, *seg)]
+        check(not crossing, f"map: label '{name}' covers a line at {crossing[:1]}")
+
+
+def segment_crosses(box, a, b, samples=64):
+    """Whether the segment from a to b passes through box (sampled along its length)."""
+    for i in range(samples + 1):
+        t = i / samples
+        x, y = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+        if box[0] < x < box[2] and box[1] < y < box[3]:
+            return True
+    return False
 
 
 def check_plot(path):
@@ -124,10 +195,86 @@ def check_plot(path):
             check(word in title, f"plot: panel '{panel}' is not named by '{word}' ({title!r})")
         check(any(p.get("class", "").startswith("series") for p in group.iter(SVG + "polyline")),
               f"plot: panel '{panel}' draws no series")
+        check_value_axis(panel, group)
     events = [g.get("class") for g in groups["events"].iter(SVG + "g")]
-    for kind in ("landing", "crouch", "stand-up", "pause", "level"):
+    for kind in ("landing", "crouch", "stand-up", "lean", "stop-leaning", "run", "pause", "level"):
         check(f"event {kind}" in events, f"plot: no '{kind}' mark on the time axis")
     check("levels: Default, Second" in texts(groups["labels"]), "plot: the levels are not named")
+    check_event_names(groups["events"])
+
+
+def is_round_step(step):
+    """1, 2 or 5 times a power of ten."""
+    if step <= 0:
+        return False
+    power = 10 ** math.floor(math.log10(step) + 1e-9)
+    return any(abs(step - m * power) <= 1e-6 * power for m in (1, 2, 5, 10))
+
+
+def check_value_axis(panel, group):
+    labels = [t for t in group.iter(SVG + "text") if t.get("class") == "tick-label"]
+    values = [float("".join(t.itertext())) for t in labels]
+    if not check(len(values) >= 3, f"plot: panel '{panel}' has {len(values)} tick labels"):
+        return
+    values.sort()
+    steps = {round(b - a, 9) for a, b in zip(values, values[1:])}
+    step = min(steps)
+    check(all(abs(s - step) <= 1e-6 * max(1.0, step) for s in steps) and is_round_step(step),
+          f"plot: panel '{panel}' ticks {values} are not round steps")
+    check(all(abs(v / step - round(v / step)) < 1e-6 for v in values),
+          f"plot: panel '{panel}' ticks {values} are not multiples of their step")
+    if values[0] <= 0 <= values[-1]:
+        check(any("".join(t.itertext()) in ("0", "0.0", "0.00") for t in labels),
+              f"plot: panel '{panel}' has 0 in range {values} but no 0 label")
+        check(any(l.get("class") == "zero" for l in group.iter(SVG + "line")), f"plot: panel '{panel}' has no zero line")
+    check(any(t.get("class") == "axis-unit" for t in group.iter(SVG + "text")), f"plot: panel '{panel}' has no unit")
+
+
+def text_box(t, default_size=11.0, em=0.6):
+    """The box a text takes, from its position, anchor and font size (about 0.6 em a character)."""
+    size = float(t.get("font-size", default_size))
+    x, y = float(t.get("x")), float(t.get("y"))
+    width = em * size * len("".join(t.itertext()))
+    anchor = t.get("text-anchor", "start")
+    left = x - width if anchor == "end" else x - width / 2 if anchor == "middle" else x
+    return (left, y - 0.8 * size, left + width, y + 0.2 * size)
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check_event_names(events):
+    names = [t for t in events.iter(SVG + "text")]
+    boxes = [text_box(t) for t in names]
+    for i in range(len(boxes)):
+        for j in range(i + 1, len(boxes)):
+            check(not overlaps(boxes[i], boxes[j]),
+                  f"plot: event names '{''.join(names[i].itertext())}' and '{''.join(names[j].itertext())}' overlap")
+
+
+def check_zoomed_plot(umbrix, folder):
+    """--plot-from/--plot-to draw only that span: its time ticks and events lie inside it."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "config"))
+    plot = os.path.join(folder, "plot.svg")
+    result = subprocess.run([umbrix, "play", "--quiet", "--seconds", "4", "--config-dir", os.path.join(folder, "config"),
+                             "--plot", plot, "--plot-from", "1", "--plot-to", "3"], capture_output=True, text=True)
+    if not check(result.returncode == 0, f"plot --plot-from 1 --plot-to 3: exit status {result.returncode}\n{result.stderr}"):
+        return
+    root = ET.parse(plot).getroot()
+    groups = groups_by_id(root)
+    times = [float(t[:-2]) for t in texts(groups["EyeOffset-time-axis"])]
+    check(len(times) >= 3 and min(times) >= 1 and max(times) <= 3, f"plot: the zoomed time axis has ticks {times}")
+    marks = [g.find(SVG + "title").text for g in groups["events"].iter(SVG + "g") if g.get("class", "").startswith("event ")]
+    check(marks and all(1 <= float(m.split(" s:")[0]) <= 3 for m in marks), f"plot: zoomed events {marks}")
+    check_plot_axes(groups)
+
+
+def check_plot_axes(groups):
+    for panel in ("EyeOffset", "CrouchEyeOffset", "Speed", "ArmSocket", "ViewPitch", "FieldOfView"):
+        if panel in groups:
+            check_value_axis(panel, groups[panel])
 
 
 def check_trace(path):
@@ -201,6 +348,7 @@ def main():
     check_plot(os.path.join(runs[0], "plot.svg"))
     check_trace(os.path.join(runs[0], "trace.csv"))
     check_timeline(os.path.join(runs[0], "timeline.jsonl"))
+    check_zoomed_plot(umbrix, os.path.join(work, "zoomed"))
     if failures:
         sys.exit("\n".join(failures))
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 TEST(Timeline, DetailsAreFormattedFromTheStoredValues)
 {
@@ -63,4 +64,43 @@ TEST(Timeline, PrintsTheLineAsItComes)
     std::fclose(Out);
     EXPECT_STREQ(Line,
                  "    3.467  Player                lands                  vertical speed -585.1 cm/s\n");
+}
+
+TEST(Timeline, KeepingOnlyCountsPrintsTheSameLinesAndHoldsNoEventOrDetail)
+{
+    std::string Printed[2];
+    for (const FTimeline::EKeep Keep : {FTimeline::EKeep::Everything, FTimeline::EKeep::Counts})
+    {
+        std::FILE* Out = std::tmpfile();
+        ASSERT_NE(Out, nullptr);
+        FTimeline Timeline(Out, Keep);
+        for (int I = 0; I < 100; ++I)
+        {
+            // Two texts of one event, each seen once in the play (a message, a note).
+            Timeline.Add(0.5 * I, "Bot", ETimelineEvent::Ignored, "%s: %s",
+                         {Timeline.InternDetail("request " + std::to_string(I)),
+                          Timeline.InternDetail("because of " + std::to_string(I * 7))});
+        }
+        EXPECT_EQ(Timeline.Count(ETimelineEvent::Ignored), 100);
+        if (Keep == FTimeline::EKeep::Counts)
+        {
+            EXPECT_TRUE(Timeline.GetEntries().empty());
+            // "Bot" and the scratch labels: the details of 100 events reuse the same few.
+            EXPECT_LE(Timeline.Intern("after").Index, 1u + FTimelineEntry::MaxArgs);
+        }
+        else
+        {
+            EXPECT_EQ(Timeline.GetEntries().size(), 100u);
+            EXPECT_EQ(Timeline.FormatDetails(Timeline.GetEntries()[99]), "request 99: because of 693");
+        }
+        std::rewind(Out);
+        char Buffer[256];
+        while (std::fgets(Buffer, sizeof(Buffer), Out) != nullptr)
+        {
+            Printed[Keep == FTimeline::EKeep::Counts] += Buffer;
+        }
+        std::fclose(Out);
+    }
+    EXPECT_NE(Printed[0].find("request 99: because of 693"), std::string::npos) << Printed[0];
+    EXPECT_EQ(Printed[0], Printed[1]);
 }

@@ -22,6 +22,10 @@ TResult<void> CannotWrite(const FString& Path, std::string_view What, int Error)
 
 TResult<void> CheckPictureFile(const FString& Path, std::string_view What)
 {
+    if (IsStandardOutput(Path))
+    {
+        return TResult<void>::Ok();
+    }
     struct stat Status
     {
     };
@@ -46,6 +50,12 @@ TResult<void> CheckPictureFile(const FString& Path, std::string_view What)
 
 TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What)
 {
+    if (IsStandardOutput(Path))
+    {
+        const bool bWritten = std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size();
+        return bWritten && std::fflush(stdout) == 0 ? TResult<void>::Ok()
+                                                    : CannotWrite("standard output", What, 0);
+    }
     std::FILE* File = std::fopen(Path.c_str(), "wb");
     if (File == nullptr)
     {

@@ -83,6 +83,16 @@ void FPlayRecorder::Begin(const FPlayedLevel& Level)
     for (const FPlayedAI& AI : Level.AI)
     {
         Add(AI.Pawn.Get(), AI.Name, ERecordedKind::AI, AI.Controller.Get());
+        if (AI.Pawn.IsValid())
+        {
+            for (size_t Task = 0; Task < AI.Tasks.size(); ++Task)
+            {
+                FRecordedGoal& Goal = Recording.Tracks.back().Goals.emplace_back();
+                Goal.Location = AI.Tasks[Task].Goal;
+                Goal.AcceptanceRadius = AI.Tasks[Task].AcceptanceRadius;
+                Goal.Task = static_cast<int32>(Task);
+            }
+        }
     }
     for (const FPlayedActor& Lift : Level.Lifts)
     {
@@ -141,6 +151,48 @@ void FPlayRecorder::AfterFrame(double Time)
         }
     }
     RecordRig(Time);
+}
+
+FRecordedTrack* FPlayRecorder::FindAI(const FString& Name)
+{
+    if (Levels.empty())
+    {
+        return nullptr;
+    }
+    for (FRecordedTrack& Track : Levels.back().Tracks)
+    {
+        if (Track.Kind == ERecordedKind::AI && Track.Label == Name)
+        {
+            return &Track;
+        }
+    }
+    return nullptr;
+}
+
+void FPlayRecorder::MoveRefused(const FString& AI, const FString& Why)
+{
+    if (FRecordedTrack* Track = FindAI(AI))
+    {
+        Track->PendingRefusal = Why;
+    }
+}
+
+void FPlayRecorder::TaskFinished(const FTaskOutcome& Outcome)
+{
+    FRecordedTrack* Track = FindAI(Outcome.AI);
+    if (Track == nullptr || Outcome.Task < 0 || static_cast<size_t>(Outcome.Task) >= Track->Goals.size())
+    {
+        return;
+    }
+    FRecordedGoal& Goal = Track->Goals[static_cast<size_t>(Outcome.Task)];
+    Goal.Outcome = Outcome.Outcome;
+    Goal.StoppedAt = Outcome.StoppedAt;
+    Goal.Blocker = Outcome.Blocker;
+    if (Outcome.Outcome == EMoveOutcome::CouldNotStart)
+    {
+        Goal.Refusal = std::move(Track->PendingRefusal);
+    }
+    Track->PendingRefusal.clear();
 }
 
 void FPlayRecorder::RecordRig(double Time)

@@ -11,6 +11,7 @@
 
 #include "Engine/Core/OrientedBox.h"
 #include "Engine/Object/WeakObjectPtr.h"
+#include "Runner/Play/TaskOutcome.h"
 
 #include <optional>
 #include <vector>
@@ -43,6 +44,19 @@ struct FRecordedPath
     std::vector<bool> JumpSegments;
 };
 
+// A goal of an AI's behavior tree (its move tasks in order) and how its task ended.
+struct FRecordedGoal
+{
+    FVector Location;
+    float AcceptanceRadius = 0.f;
+    int32 Task = 0;                      // from 0
+    std::optional<EMoveOutcome> Outcome; // none: the task had not ended when the level did
+    // A move that could not start: why, in the engine's words ("no path leads from ... to ...").
+    FString Refusal;
+    FVector StoppedAt;
+    FMoveBlocker Blocker;
+};
+
 enum class ERecordedKind : uint8
 {
     Player,
@@ -63,6 +77,10 @@ struct FRecordedTrack
     // Characters: where they left the ground upwards (takeoffs).
     std::vector<FVector> Jumps;
     std::vector<FRecordedPath> Paths;
+    // AI characters: their behavior tree's goals.
+    std::vector<FRecordedGoal> Goals;
+    // The last move the engine refused for this AI, until a task's end claims it.
+    FString PendingRefusal;
 };
 
 struct FLevelRecording
@@ -100,6 +118,11 @@ public:
     // A level just built: its geometry now, its actors from the next frame on.
     void Begin(const FPlayedLevel& Level);
     void AfterFrame(double Time);
+    // A behavior tree task of the current level ended (FLevelWatch::SetTaskObserver).
+    void TaskFinished(const FTaskOutcome& Outcome);
+    // The engine refused a move of the current level's AI (a "MoveToLocation" report): Why is
+    // the report's message. A task that then ends without its move starting keeps it.
+    void MoveRefused(const FString& AI, const FString& Why);
 
     const std::vector<FLevelRecording>& GetLevels() const { return Levels; }
     // The rig's samples in time order. A run of frames with the same values keeps only its
@@ -115,6 +138,7 @@ private:
         bool bWasFalling = false;
     };
     void RecordRig(double Time);
+    FRecordedTrack* FindAI(const FString& Name);
 
     std::vector<FLevelRecording> Levels;
     std::vector<FLive> Live;

@@ -1,5 +1,6 @@
 #include "Runner/Play/Pictures/RigPlot.h"
 
+#include "Runner/Play/Pictures/AxisTicks.h"
 #include "Runner/Play/Pictures/PlayRecording.h"
 #include "Runner/Play/Pictures/SvgWriter.h"
 #include "Runner/Play/Timeline.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -14,9 +17,13 @@ constexpr double Left = 90.0;
 constexpr double PlotWidth = 1100.0;
 constexpr double Right = 30.0;
 constexpr double EventsTop = 50.0;
-constexpr double EventsHeight = 90.0;
+constexpr double EventRowHeight = 14.0;
+constexpr double EventFontSize = 11.0;
 constexpr double PanelHeight = 130.0;
 constexpr double PanelGap = 42.0;
+// A text's width estimated from its length (DejaVu Sans, the usual sans-serif, averages about
+// 0.55 em a character; a little more, so that estimated boxes never undershoot).
+constexpr double CharWidthEm = 0.62;
 
 struct FSeries
 {
@@ -36,7 +43,9 @@ struct FPanel
 struct FMark
 {
     double Time;
-    const char* Kind; // "landing", "jump", "leaves-ground", "crouch", "stand-up", "pause", "level"
+    // "landing", "jump", "leaves-ground", "crouch", "stand-up", "lean", "stop-leaning", "run",
+    // "stop-running", "bonus-at-cap", "pause", "level"
+    const char* Kind;
     const char* Colour;
     FString Text;
 };
@@ -121,6 +130,36 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
                 Out.push_back({Entry.Time, "stand-up", "#2a9d8f", "stand up"});
             }
             break;
+        case ETimelineEvent::StartsLeaning:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "lean", "#8e44ad", "lean"});
+            }
+            break;
+        case ETimelineEvent::StopsLeaning:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "stop-leaning", "#8e44ad", "stop leaning"});
+            }
+            break;
+        case ETimelineEvent::StartsRunning:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "run", "#1f6fd1", "run"});
+            }
+            break;
+        case ETimelineEvent::StopsRunning:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "stop-running", "#1f6fd1", "stop running"});
+            }
+            break;
+        case ETimelineEvent::SpeedBonusAtCap:
+            if (bPlayer)
+            {
+                Out.push_back({Entry.Time, "bonus-at-cap", "#e4572e", "speed bonus at cap"});
+            }
+            break;
         case ETimelineEvent::GamePaused:
             PausedAt = Entry.Time;
             Out.push_back({Entry.Time, "pause", "#555555", "pause"});
@@ -153,58 +192,121 @@ std::vector<FMark> Marks(const FTimeline& Timeline)
     return Out;
 }
 
-// Lower and upper ends of a panel's value axis: the values' range, widened to at least 1 unit,
-// with a little room above and below.
-void Range(const std::vector<FRigSample>& Rig, const FPanel& Panel, double& OutLow, double& OutHigh)
+// A series' points within [From, To]: the values at both ends interpolated between the samples
+// around them (the plot draws straight lines between samples), the samples in between as kept.
+std::vector<std::pair<double, double>> Clipped(const std::vector<FRigSample>& Rig, const FSeries& Series,
+                                               double From, double To)
 {
-    OutLow = 1e300;
-    OutHigh = -1e300;
-    for (const FRigSample& S : Rig)
+    std::vector<std::pair<double, double>> Out;
+    for (size_t I = 0; I < Rig.size(); ++I)
     {
-        for (const FSeries& Series : Panel.Series)
+        const double T = Rig[I].Time;
+        const double V = Series.Value(Rig[I]);
+        const double T0 = I > 0 ? Rig[I - 1].Time : T;
+        const double V0 = I > 0 ? Series.Value(Rig[I - 1]) : V;
+        auto Between = [&](double Edge) { return V0 + (V - V0) * (Edge - T0) / (T - T0); };
+        if (T0 < From && T > From)
         {
-            const double V = Series.Value(S);
-            OutLow = std::min(OutLow, V);
-            OutHigh = std::max(OutHigh, V);
+            Out.emplace_back(From, Between(From));
+        }
+        if (T0 < To && T > To)
+        {
+            Out.emplace_back(To, Between(To));
+            break;
+        }
+        if (T >= From && T <= To)
+        {
+            Out.emplace_back(T, V);
         }
     }
-    if (OutLow > OutHigh)
-    {
-        OutLow = 0.0;
-        OutHigh = 1.0;
-    }
-    if (OutHigh - OutLow < 1.0)
-    {
-        const double Mid = 0.5 * (OutHigh + OutLow);
-        OutLow = Mid - 0.5;
-        OutHigh = Mid + 0.5;
-    }
-    const double Pad = 0.06 * (OutHigh - OutLow);
-    OutLow -= Pad;
-    OutHigh += Pad;
+    return Out;
 }
 
-FString Value(double V)
+double TextWidth(std::string_view Text, double FontSize)
 {
-    return Format("%.1f", std::abs(V) < 0.05 ? 0.0 : V);
+    return CharWidthEm * FontSize * static_cast<double>(Text.size());
+}
+
+// The events strip's rows: each name goes into the first row where it overlaps no name before
+// it (names are placed in time order, left to right). Returns each mark's row and whether its
+// name is written to the left of its tick (near the right end of the axis).
+struct FPlacedMark
+{
+    int32 Row = 0;
+    bool bLeft = false;
+    double X = 0.0;
+};
+std::vector<FPlacedMark> PlaceMarkNames(const std::vector<FMark>& Marks, const std::vector<double>& Xs,
+                                        double RightEnd, int32& OutRows)
+{
+    constexpr double Gap = 6.0;
+    std::vector<double> RowEnds; // the right end of the last name in each row
+    std::vector<FPlacedMark> Placed;
+    for (size_t I = 0; I < Marks.size(); ++I)
+    {
+        const double Width = TextWidth(Marks[I].Text, EventFontSize);
+        FPlacedMark Mark;
+        Mark.X = Xs[I];
+        Mark.bLeft = Xs[I] + 3.0 + Width > RightEnd;
+        const double Start = Mark.bLeft ? Xs[I] - 3.0 - Width : Xs[I] + 3.0;
+        size_t Row = 0;
+        while (Row < RowEnds.size() && RowEnds[Row] + Gap > Start)
+        {
+            ++Row;
+        }
+        if (Row == RowEnds.size())
+        {
+            RowEnds.push_back(0.0);
+        }
+        RowEnds[Row] = Start + Width;
+        Mark.Row = static_cast<int32>(Row);
+        Placed.push_back(Mark);
+    }
+    OutRows = std::max<int32>(1, static_cast<int32>(RowEnds.size()));
+    return Placed;
 }
 } // namespace
 
-FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
+FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline, const FRigPlotSpan& Span)
 {
     const std::vector<FRigSample> Rig = Recording.GetRig();
     const std::vector<FPanel> All = Panels();
-    const std::vector<FMark> Events = Marks(Timeline);
-    const double EndTime = Rig.empty() ? 1.0 : std::max(Rig.back().Time, 1e-3);
-    auto Tx = [&](double T) { return Left + T / EndTime * PlotWidth; };
+    const double PlayEnd = Rig.empty() ? 1.0 : std::max(Rig.back().Time, 1e-3);
+    const double From = std::clamp(Span.From.value_or(0.0), 0.0, PlayEnd);
+    double To = std::clamp(Span.To.value_or(PlayEnd), 0.0, PlayEnd);
+    if (To <= From)
+    {
+        To = From + 1e-3;
+    }
+    const bool bWhole = !Span.From && !Span.To;
+    std::vector<FMark> Events;
+    for (FMark& Mark : Marks(Timeline))
+    {
+        if (Mark.Time >= From - 1e-9 && Mark.Time <= To + 1e-9)
+        {
+            Events.push_back(std::move(Mark));
+        }
+    }
+    auto Tx = [&](double T) { return Left + (T - From) / (To - From) * PlotWidth; };
+    std::vector<double> MarkXs;
+    for (const FMark& Mark : Events)
+    {
+        MarkXs.push_back(Tx(Mark.Time));
+    }
+    int32 Rows = 1;
+    const std::vector<FPlacedMark> Placed = PlaceMarkNames(Events, MarkXs, Left + PlotWidth, Rows);
+    const double EventsHeight = 16.0 + static_cast<double>(Rows) * EventRowHeight;
     const double PanelsTop = EventsTop + EventsHeight;
-    const double Height = PanelsTop + static_cast<double>(All.size()) * (PanelHeight + PanelGap) + 40.0;
+    const double Height = PanelsTop + static_cast<double>(All.size()) * (PanelHeight + PanelGap) + 46.0;
     const double Width = Left + PlotWidth + Right;
 
     FSvgWriter Svg(Width, Height);
     Svg.Rect(0.0, 0.0, Width, Height, R"(fill="white")");
     Svg.BeginGroup("labels");
-    Svg.Text(Left, 30.0, "camera rig of the player over game time",
+    Svg.Text(Left, 30.0,
+             bWhole ? FString("camera rig of the player over game time")
+                    : Format("camera rig of the player from %s to %s s of game time",
+                             Format("%g", From).c_str(), Format("%g", To).c_str()),
              R"(class="title" font-size="20" font-weight="bold" fill="#222")");
     FString Levels;
     for (const FLevelRecording& Level : Recording.GetLevels())
@@ -215,36 +317,87 @@ FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
              R"(class="level-names" font-size="13" fill="#555" text-anchor="end")");
     Svg.EndGroup();
 
-    // The events strip: one tick and name per event, names turned upright to stay apart.
+    // The events strip: one tick per event, its name in its row with a line down to the tick.
     Svg.BeginGroup("events");
     Svg.Line(Left, PanelsTop - 6.0, Left + PlotWidth, PanelsTop - 6.0, R"(stroke="#999")");
-    for (const FMark& Mark : Events)
+    for (size_t I = 0; I < Events.size(); ++I)
     {
-        const double X = Tx(Mark.Time);
+        const FMark& Mark = Events[I];
+        const FPlacedMark& Where = Placed[I];
+        const double X = Where.X;
+        const double Baseline = EventsTop + 12.0 + static_cast<double>(Where.Row) * EventRowHeight;
         Svg.BeginGroup(Format("event-%s-%.3f", Mark.Kind, Mark.Time),
                        Format(R"(class="event %s")", Mark.Kind));
         Svg.Title(Format("%.3f s: ", Mark.Time) + Mark.Text);
+        Svg.Line(X, Baseline + 2.0, X, PanelsTop - 2.0,
+                 Format(R"(stroke="%s" stroke-width="1" stroke-opacity="0.6")", Mark.Colour));
         Svg.Line(X, PanelsTop - 12.0, X, PanelsTop - 2.0,
                  Format(R"(stroke="%s" stroke-width="2")", Mark.Colour));
-        Svg.Text(X + 4.0, PanelsTop - 14.0, Mark.Text,
-                 Format(R"~(font-size="11" fill="%s" transform="rotate(-60 %s %s)")~", Mark.Colour,
-                        FSvgWriter::Number(X + 4.0).c_str(), FSvgWriter::Number(PanelsTop - 14.0).c_str()));
+        Svg.Text(Where.bLeft ? X - 3.0 : X + 3.0, Baseline, Mark.Text,
+                 Format(R"(class="event-name" font-size="11" fill="%s" text-anchor="%s")", Mark.Colour,
+                        Where.bLeft ? "end" : "start"));
         Svg.EndGroup();
     }
     Svg.EndGroup();
+
+    // The time axis: round steps, inside the span drawn.
+    const FAxisTicks TimeTicks = RoundTicks(From, To, 10, 1e-3);
+    std::vector<double> Times;
+    for (const double T : TimeTicks.Values)
+    {
+        if (T >= From - 1e-9 && T <= To + 1e-9)
+        {
+            Times.push_back(T);
+        }
+    }
 
     for (size_t Index = 0; Index < All.size(); ++Index)
     {
         const FPanel& Panel = All[Index];
         const double Top = PanelsTop + static_cast<double>(Index) * (PanelHeight + PanelGap) + 20.0;
-        double Low = 0.0, High = 1.0;
-        Range(Rig, Panel, Low, High);
-        auto Ty = [&](double V) { return Top + (High - V) / (High - Low) * PanelHeight; };
+        std::vector<std::vector<std::pair<double, double>>> Lines;
+        double Low = 1e300, High = -1e300;
+        for (const FSeries& Series : Panel.Series)
+        {
+            Lines.push_back(Clipped(Rig, Series, From, To));
+            for (const auto& [T, V] : Lines.back())
+            {
+                Low = std::min(Low, V);
+                High = std::max(High, V);
+            }
+        }
+        if (Low > High)
+        {
+            Low = 0.0;
+            High = 1.0;
+        }
+        const FAxisTicks Ticks = RoundTicks(Low, High, 4);
+        auto Ty = [&](double V) { return Top + (Ticks.High - V) / (Ticks.High - Ticks.Low) * PanelHeight; };
 
         Svg.BeginGroup(Panel.Id, R"(class="panel")");
         Svg.Text(Left, Top - 6.0, FString(Panel.Title) + " (" + Panel.Unit + ")",
                  R"(class="panel-title" font-size="14" font-weight="bold" fill="#222")");
         Svg.Rect(Left, Top, PlotWidth, PanelHeight, R"(fill="#fafafa" stroke="#bbb")");
+        // The value axis: gridlines and labels at round values, the zero line darker, the unit.
+        Svg.BeginGroup(FString(Panel.Id) + "-y-axis", R"(class="y-axis")");
+        for (const double V : Ticks.Values)
+        {
+            const bool bZero = V == 0.0;
+            Svg.Line(Left, Ty(V), Left + PlotWidth, Ty(V),
+                     bZero ? R"(class="zero" stroke="#777" stroke-width="1.2")"
+                           : R"(class="grid" stroke="#e2e2e2" stroke-width="1")");
+            Svg.Line(Left - 4.0, Ty(V), Left, Ty(V), R"(stroke="#555")");
+            Svg.Text(Left - 6.0, Ty(V) + 4.0, TickText(V, Ticks.Decimals),
+                     R"(class="tick-label" font-size="11" fill="#555" text-anchor="end")");
+        }
+        const double UnitX = Left - 62.0;
+        const double UnitY = Top + PanelHeight * 0.5;
+        Svg.Text(
+            UnitX, UnitY, Panel.Unit,
+            Format(
+                R"~(class="axis-unit" font-size="11" fill="#333" text-anchor="middle" transform="rotate(-90 %s %s)")~",
+                FSvgWriter::Number(UnitX).c_str(), FSvgWriter::Number(UnitY).c_str()));
+        Svg.EndGroup();
         for (const FMark& Mark : Events)
         {
             const double X = Tx(Mark.Time);
@@ -254,28 +407,15 @@ FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
                     R"(class="mark %s" stroke="%s" stroke-width="1" stroke-opacity="0.6" stroke-dasharray="3 3")",
                     Mark.Kind, Mark.Colour));
         }
-        if (Low < 0.0 && High > 0.0)
-        {
-            Svg.Line(Left, Ty(0.0), Left + PlotWidth, Ty(0.0),
-                     R"(class="zero" stroke="#999" stroke-width="0.8")");
-            // Labelled unless it would sit on the labels of the ends.
-            if (Ty(0.0) > Top + 16.0 && Ty(0.0) < Top + PanelHeight - 14.0)
-            {
-                Svg.Text(Left - 6.0, Ty(0.0) + 4.0, "0", R"(font-size="11" fill="#555" text-anchor="end")");
-            }
-        }
-        Svg.Text(Left - 6.0, Top + 10.0, Value(High), R"(font-size="11" fill="#555" text-anchor="end")");
-        Svg.Text(Left - 6.0, Top + PanelHeight, Value(Low),
-                 R"(font-size="11" fill="#555" text-anchor="end")");
         double LegendX = Left + PlotWidth;
-        for (auto It = Panel.Series.rbegin(); It != Panel.Series.rend(); ++It)
+        for (size_t S = Panel.Series.size(); S-- > 0;)
         {
-            const FSeries& Series = *It;
+            const FSeries& Series = Panel.Series[S];
             std::vector<FSvgPoint> Points;
-            Points.reserve(Rig.size());
-            for (const FRigSample& S : Rig)
+            Points.reserve(Lines[S].size());
+            for (const auto& [T, V] : Lines[S])
             {
-                const FSvgPoint P{Tx(S.Time), Ty(Series.Value(S))};
+                const FSvgPoint P{Tx(T), Ty(V)};
                 // A point on the line of the last two adds nothing at this resolution.
                 if (Points.size() >= 2)
                 {
@@ -291,18 +431,22 @@ FString DrawRigPlot(const FPlayRecorder& Recording, const FTimeline& Timeline)
             }
             Svg.Polyline(Points, Format(R"(class="series %s" fill="none" stroke="%s" stroke-width="1.6")",
                                         Series.Name, Series.Colour));
-            LegendX -= 14.0 + 7.0 * static_cast<double>(std::char_traits<char>::length(Series.Name));
+            LegendX -= 20.0 + TextWidth(Series.Name, 11.0);
             Svg.Rect(LegendX, Top - 16.0, 10.0, 10.0, Format(R"(fill="%s")", Series.Colour));
             Svg.Text(LegendX + 13.0, Top - 7.0, Series.Name, R"(font-size="11" fill="#333")");
         }
         // The time axis.
-        for (double T = 0.0; T <= EndTime + 1e-9; T += EndTime > 20.0 ? 5.0 : 1.0)
+        Svg.BeginGroup(FString(Panel.Id) + "-time-axis", R"(class="time-axis")");
+        for (const double T : Times)
         {
             Svg.Line(Tx(T), Top + PanelHeight, Tx(T), Top + PanelHeight + 4.0, R"(stroke="#555")");
-            Svg.Text(Tx(T), Top + PanelHeight + 15.0, Format("%.0f s", T),
+            Svg.Text(Tx(T), Top + PanelHeight + 15.0, TickText(T, TimeTicks.Decimals) + " s",
                      R"(font-size="10" fill="#555" text-anchor="middle")");
         }
         Svg.EndGroup();
+        Svg.EndGroup();
     }
+    Svg.Text(Left + PlotWidth, Height - 12.0, "game time (s)",
+             R"(class="axis-unit" font-size="12" fill="#333" text-anchor="end")");
     return Svg.Finish();
 }

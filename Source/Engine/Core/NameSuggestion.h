@@ -1,6 +1,7 @@
 #pragma once
 
-// "Did you mean" for mistyped names in level files: the closest of a set of known names.
+// "Did you mean" for mistyped names (in level files, scripts, the command line): the closest of a
+// set of known names.
 
 #include "Engine/Core/CoreTypes.h"
 

@@ -1,4 +1,4 @@
-#include "Runner/Level/NameSuggestion.h"
+#include "Engine/Core/NameSuggestion.h"
 
 #include "Engine/Core/StringUtil.h"
 

@@ -1,0 +1,10 @@
+-- skip() ends a case as skipped, with its reason; a check that failed before it still fails.
+test("runs", function() expect(true) end)
+test("skipped on this machine", function()
+  skip("needs a sound card")
+  expect(false, "never reached")
+end)
+test("failed before the skip", function()
+  expect(false, "failed first")
+  skip("too late")
+end)
