@@ -16,8 +16,11 @@
 #include "Engine/Render/WorldScene.h"
 #include "Runner/Play/PlayObserver.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+struct FPlatformEvent;
 class IPlatform;
 class IPlatformWindow;
 class IRenderer;
@@ -51,6 +54,11 @@ public:
     // it ends the play). Level null: the screen stays as it was.
     TResult<void> EndFrame(const FPlayedLevel* Level, double GameSeconds);
     bool IsClosed() const { return bClosed; }
+    // Every event the window's platform reports goes to Sink (the player's input), read before
+    // the ticks of a frame and after its picture.
+    void SetEventSink(std::function<void(const FPlatformEvent&)> Sink) { EventSink = std::move(Sink); }
+    // The display's modes as "WIDTHxHEIGHT@HZ", largest first (none when they cannot be listed).
+    std::vector<FString> DescribeDisplayModes() const;
 
     void OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description) override;
     TResult<void> OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds) override;
@@ -68,6 +76,7 @@ private:
     FRenderScene Scene;
     FSceneColors Colors;
     bool bClosed = false;
+    std::function<void(const FPlatformEvent&)> EventSink;
     // Real time (the engine's clock, s) not yet played, and when it was last counted.
     double Owed = 0.0;
     double LastCounted = 0.0;
