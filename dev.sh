@@ -26,7 +26,8 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
           clang-14 libclang-rt-14-dev libxxhash-dev
-          libsdl2-dev libopengl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev zlib1g-dev)
+          libsdl2-dev libopengl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev zlib1g-dev
+          xvfb xdotool)
 
 JOBS=${UMBRIX_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 

@@ -60,8 +60,9 @@ function Controls.start(level)
             turned()
         end
     end)
+    -- A jump is one push: the movement takes it at the next frame, so a tap as short as a frame
+    -- (press and release in one frame) still jumps.
     input:BindAction("Jump", "Pressed", function() player:Jump() end)
-    input:BindAction("Jump", "Released", function() player:StopJumping() end)
     input:BindAction("Crouch", "Pressed", function() player:Crouch() end)
     input:BindAction("Crouch", "Released", function() player:UnCrouch() end)
     input:BindAction("Run", "Pressed", function() player.IsRunning = true end)
