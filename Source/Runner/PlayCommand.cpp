@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -219,6 +220,14 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             return Fail(Read.GetError().Message);
         }
         Replay = std::move(Read.GetValue());
+        if (Replay->StepSeconds != 0.f && Replay->StepSeconds != Options.DeltaSeconds)
+        {
+            char Step[32] = {};
+            std::to_chars(Step, Step + sizeof(Step) - 1, Replay->StepSeconds);
+            return Fail(Options.InputPath + ": the session was played at a step of " + Step +
+                        " s: replay it with --dt " + Step +
+                        " (it plays the same frames only at its own step)");
+        }
     }
     const auto TotalFrames =
         Replay ? Replay->Ticks
@@ -284,8 +293,8 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     std::unique_ptr<FInputRecorder> Recorder;
     if (!Options.RecordInputPath.empty())
     {
-        TResult<std::unique_ptr<FInputRecorder>> Made =
-            FInputRecorder::Create(Options.RecordInputPath, Width, Height, Window->DescribeDisplayModes());
+        TResult<std::unique_ptr<FInputRecorder>> Made = FInputRecorder::Create(
+            Options.RecordInputPath, Options.DeltaSeconds, Width, Height, Window->DescribeDisplayModes());
         if (!Made)
         {
             return Fail(Made.GetError().Message);

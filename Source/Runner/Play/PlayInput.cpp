@@ -209,6 +209,15 @@ TResult<FInputRecording> ReadInputRecording(const FString& Path)
             }
             continue;
         }
+        if (Fields[0] == "step")
+        {
+            if (Fields.size() != 2 || !ParseNumber(Fields[1], Recording.StepSeconds) ||
+                !(Recording.StepSeconds > 0.f && Recording.StepSeconds <= 1.f))
+            {
+                return Refuse("expected 'step SECONDS', greater than 0 and at most 1");
+            }
+            continue;
+        }
         if (Fields[0] == "display")
         {
             Recording.DisplayModes.assign(Fields.begin() + 1, Fields.end());
@@ -298,8 +307,8 @@ TResult<FInputRecording> ReadInputRecording(const FString& Path)
     return Recording;
 }
 
-TResult<std::unique_ptr<FInputRecorder>> FInputRecorder::Create(const FString& Path, int32 Width,
-                                                                int32 Height,
+TResult<std::unique_ptr<FInputRecorder>> FInputRecorder::Create(const FString& Path, float StepSeconds,
+                                                                int32 Width, int32 Height,
                                                                 const std::vector<FString>& DisplayModes)
 {
     std::FILE* File = std::fopen(Path.c_str(), "wb");
@@ -308,7 +317,10 @@ TResult<std::unique_ptr<FInputRecorder>> FInputRecorder::Create(const FString& P
         return FError{EErrorKind::Io,
                       "--record-input: cannot write " + Path + " (" + std::strerror(errno) + ")"};
     }
-    std::fprintf(File, "umbrix-input 1\nwindow %d %d\ndisplay", Width, Height);
+    char Step[32];
+    const auto [End, Status] = std::to_chars(Step, Step + sizeof(Step) - 1, StepSeconds);
+    *(Status == std::errc() ? End : Step) = '\0';
+    std::fprintf(File, "umbrix-input 1\nstep %s\nwindow %d %d\ndisplay", Step, Width, Height);
     for (const FString& Mode : DisplayModes)
     {
         std::fprintf(File, " %s", Mode.c_str());

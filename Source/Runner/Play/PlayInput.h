@@ -14,6 +14,7 @@
 // `umbrix play --input FILE`) is a text file, one line a record, fields separated by one space:
 //
 //   umbrix-input 1                       the format and its version (the first line)
+//   step SECONDS                         the play's fixed step (--dt), as the shortest exact text
 //   window WIDTH HEIGHT                  the window's first size in pixels
 //   display WIDTHxHEIGHT@HZ ...          the display's modes, largest first (none: "display")
 //   TICK KIND NAME X Y VALUE MODIFIERS   an event, applied before frame TICK (from 1)
@@ -46,6 +47,8 @@ struct FRecordedEvent
 
 struct FInputRecording
 {
+    // The step it was recorded at (0: not said).
+    float StepSeconds = 0.f;
     int32 WindowWidth = 0;
     int32 WindowHeight = 0;
     std::vector<FString> DisplayModes; // "1920x1080@60"
@@ -64,7 +67,8 @@ class FInputRecorder
 {
 public:
     // Io naming the path when it cannot be opened.
-    static TResult<std::unique_ptr<FInputRecorder>> Create(const FString& Path, int32 Width, int32 Height,
+    static TResult<std::unique_ptr<FInputRecorder>> Create(const FString& Path, float StepSeconds,
+                                                           int32 Width, int32 Height,
                                                            const std::vector<FString>& DisplayModes);
     ~FInputRecorder();
     FInputRecorder(const FInputRecorder&) = delete;

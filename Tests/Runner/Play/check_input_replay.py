@@ -94,6 +94,7 @@ for name, text, expected in [
     ("fields", HEADER + "5 key-down W 0 0\nend 9\n", "session.input:4: expected 'TICK KIND NAME X Y VALUE MODIFIERS'"),
     ("value", HEADER + "5 pad-axis Gamepad_LeftY 0 0 nan 0\nend 9\n", "session.input:4: VALUE must be a finite number"),
     ("not-one", "hello\n", "session.input:1: not an input recording"),
+    ("step", "umbrix-input 1\nstep 0.02\nend 9\n", "the session was played at a step of 0.02 s: replay it with --dt 0.02"),
 ]:
     run, rows, _, trace, _ = play(name, text)
     check(run.returncode == 1, name + ": status 1, got %d" % run.returncode)
