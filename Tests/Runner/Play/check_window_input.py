@@ -42,6 +42,8 @@ os.close(read_end)
 env = dict(os.environ, DISPLAY=":" + number.decode().strip())
 env.pop("WAYLAND_DISPLAY", None)
 env.pop("SDL_VIDEODRIVER", None)
+# In a sanitizer build: what X's libraries keep until exit is theirs (window-leaks.supp).
+env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "window-leaks.supp")
 
 
 def xdotool(*args):
