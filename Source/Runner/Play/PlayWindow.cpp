@@ -104,6 +104,7 @@ int32 FPlayWindow::BeginFrame()
         SpeedSince = FrameStarted;
     }
     LastTicks = Pacer.TicksAt(FrameStarted);
+    PollEvents();
     return LastTicks;
 }
 
@@ -116,7 +117,27 @@ void FPlayWindow::PollEvents()
         {
             bClosed = true;
         }
+        if (EventSink)
+        {
+            EventSink(Event);
+        }
     }
+}
+
+std::vector<FString> FPlayWindow::DescribeDisplayModes() const
+{
+    std::vector<FPlatformDisplayMode> Modes;
+    std::vector<FString> Described;
+    FString Error;
+    if (Platform->GetDisplayModes(Modes, Error))
+    {
+        for (const FPlatformDisplayMode& Mode : Modes)
+        {
+            Described.push_back(std::to_string(Mode.Width) + "x" + std::to_string(Mode.Height) + "@" +
+                                std::to_string(Mode.RefreshRate));
+        }
+    }
+    return Described;
 }
 
 TResult<void> FPlayWindow::Show()
