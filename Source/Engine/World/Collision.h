@@ -88,8 +88,6 @@ inline constexpr float SkinDistance = 0.03f;
 inline constexpr float PenetrationTolerance = 0.01f;
 } // namespace Collision
 
-// Inline: the collision module (CollisionScene.cpp, loaded at run time) checks shapes with it and
-// calls nothing of the engine's libraries.
 inline bool FCollisionShape::IsValid() const
 {
     auto Ok = [](float V)

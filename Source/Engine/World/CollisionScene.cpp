@@ -1,5 +1,4 @@
-// The collision module (libUmbrixCollision.so): the Bullet scene behind FCollisionScene. Only
-// UmbrixCreateCollisionScene is exported; Bullet's libraries are this module's own dependencies.
+// FCollisionScene on Bullet's collision module (see CollisionScene.h).
 
 #include "Engine/World/CollisionScene.h"
 
@@ -59,6 +58,17 @@ btTransform ToBullet(const FQuat& Rotation, const FVector& Location)
     }
     Q.normalize();
     return btTransform(Q, ToBullet(Location));
+}
+
+// A static box's place: its axes are the columns of the basis, exactly the axes its corners are
+// built from for the navigation mesh (FOrientedBox::GetAxes), so both see one box.
+btTransform ToBullet(const FOrientedBox& Box)
+{
+    const FOrientedBox::FAxes Axes = Box.GetAxes();
+    const btMatrix3x3 Basis(Axes.X.X, Axes.Y.X, Axes.Z.X, //
+                            Axes.X.Y, Axes.Y.Y, Axes.Z.Y, //
+                            Axes.X.Z, Axes.Y.Z, Axes.Z.Z);
+    return btTransform(Basis, ToBullet(Box.Center));
 }
 
 bool IsFiniteVector(const FVector& V)
@@ -167,32 +177,6 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
 
 struct FCollisionLayer;
 
-class FBulletCollisionScene final : public FCollisionScene
-{
-public:
-    FBulletCollisionScene();
-    ~FBulletCollisionScene() override;
-
-    bool AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation) override;
-    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
-                            const FCollisionShape& Shape, const FTransform& Transform) override;
-    void MoveBody(FCollisionBody& Body, const FTransform& Transform) override;
-    void DestroyBody(FCollisionBody* Body) override;
-    int32 GetNumBodies() const override;
-    void EndFrame() override;
-    void ReleasePrimitives() override;
-    bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
-               const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
-               const AActor* IgnoredActor) const override;
-    bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Location,
-                         const FQuat& Rotation, const FCollisionShape& Shape,
-                         const AActor* IgnoredActor) const override;
-
-private:
-    struct FImpl;
-    std::unique_ptr<FImpl> Impl;
-};
-
 struct FCollisionBody
 {
     explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
@@ -234,7 +218,7 @@ struct FCollisionLayer
     btCollisionWorld World;
 };
 
-struct FBulletCollisionScene::FImpl
+struct FCollisionScene::FImpl
 {
     FImpl()
         : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
@@ -331,21 +315,21 @@ struct FBulletCollisionScene::FImpl
     }
 };
 
-FBulletCollisionScene::FBulletCollisionScene() : Impl(std::make_unique<FImpl>()) {}
+FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
 
-FBulletCollisionScene::~FBulletCollisionScene() = default;
+FCollisionScene::~FCollisionScene() = default;
 
-bool FBulletCollisionScene::AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation)
+bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
 {
     const FCollisionShape Shape = FCollisionShape::MakeBox(Box.Extent);
     const FRotator& R = Box.Rotation;
     if (!Shape.IsValid() || !IsFiniteVector(Box.Center) ||
-        !(std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll)) || !IsFiniteQuat(Rotation))
+        !(FMath::IsFinite(R.Pitch) && FMath::IsFinite(R.Yaw) && FMath::IsFinite(R.Roll)))
     {
         return false;
     }
     auto Body = std::make_unique<FCollisionBody>(Shape);
-    Body->Object.setWorldTransform(ToBullet(Rotation, Box.Center));
+    Body->Object.setWorldTransform(ToBullet(Box));
     Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     btVector3 Min, Max;
     Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
@@ -358,9 +342,9 @@ bool FBulletCollisionScene::AddStaticBox(const FOrientedBox& Box, const FQuat& R
     return true;
 }
 
-FCollisionBody* FBulletCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
-                                               const AActor* Owner, const FCollisionShape& Shape,
-                                               const FTransform& Transform)
+FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
+                                         const AActor* Owner, const FCollisionShape& Shape,
+                                         const FTransform& Transform)
 {
     Impl->BodiesChanged();
     if (Body == nullptr)
@@ -382,7 +366,7 @@ FCollisionBody* FBulletCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveC
     return Body;
 }
 
-void FBulletCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
+void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
 {
     if (!IsFiniteVector(Transform.Translation) || !IsFiniteQuat(Transform.Rotation))
     {
@@ -401,7 +385,7 @@ void FBulletCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Tra
     }
 }
 
-void FBulletCollisionScene::DestroyBody(FCollisionBody* Body)
+void FCollisionScene::DestroyBody(FCollisionBody* Body)
 {
     if (Body == nullptr)
     {
@@ -418,12 +402,12 @@ void FBulletCollisionScene::DestroyBody(FCollisionBody* Body)
     delete Body;
 }
 
-int32 FBulletCollisionScene::GetNumBodies() const
+int32 FCollisionScene::GetNumBodies() const
 {
     return static_cast<int32>(Impl->Bodies.size());
 }
 
-void FBulletCollisionScene::EndFrame()
+void FCollisionScene::EndFrame()
 {
     Impl->BodiesChanged(); // the moving tree is reshaped
     Impl->BalanceStatic();
@@ -440,7 +424,7 @@ void FBulletCollisionScene::EndFrame()
     }
 }
 
-void FBulletCollisionScene::ReleasePrimitives()
+void FCollisionScene::ReleasePrimitives()
 {
     Impl->BodiesChanged();
     for (FCollisionBody* Body : Impl->Bodies)
@@ -730,7 +714,7 @@ struct FOverlapCandidates : btBroadphaseAabbCallback
     {
     }
 
-    bool process(const btBroadphaseProxy* Proxy) override
+    bool process(const btBroadphaseProxy* Proxy)
     {
         const auto* Object = static_cast<const btCollisionObject*>(Proxy->m_clientObject);
         if (!IsIgnored(Object, IgnoredActor))
@@ -802,9 +786,9 @@ void FillPenetrationHit(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
 }
 } // namespace
 
-bool FBulletCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
-                                  const FVector& Start, const FVector& End, const FQuat& Rotation,
-                                  const FCollisionShape& Shape, const AActor* IgnoredActor) const
+bool FCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
+                            const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
+                            const AActor* IgnoredActor) const
 {
     const FConvexShape Cast(Shape);
     const btTransform From = ToBullet(Rotation, Start);
@@ -891,9 +875,9 @@ bool FBulletCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutP
     return true;
 }
 
-bool FBulletCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
-                                            const FVector& Location, const FQuat& Rotation,
-                                            const FCollisionShape& Shape, const AActor* IgnoredActor) const
+bool FCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                                      const FVector& Location, const FQuat& Rotation,
+                                      const FCollisionShape& Shape, const AActor* IgnoredActor) const
 {
     const FConvexShape Query(Shape);
     const btTransform Transform = ToBullet(Rotation, Location);
@@ -925,9 +909,4 @@ bool FBulletCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveCompon
     }
     FillPenetrationHit(OutHit, OutPrimitive, Deepest, Location, DeepestDepth, DeepestNormal, DeepestPoint);
     return true;
-}
-
-extern "C" __attribute__((visibility("default"))) FCollisionScene* UmbrixCreateCollisionScene()
-{
-    return new FBulletCollisionScene();
 }

@@ -171,7 +171,7 @@ FCollisionScene* UWorld::FindOrCreateCollision()
 {
     if (Collision == nullptr && !bCollisionClosed)
     {
-        Collision = FCollisionScene::Create();
+        Collision = std::make_unique<FCollisionScene>();
     }
     return Collision.get();
 }
@@ -179,7 +179,7 @@ FCollisionScene* UWorld::FindOrCreateCollision()
 bool UWorld::AddStaticBox(const FOrientedBox& Box)
 {
     FCollisionScene* Scene = FindOrCreateCollision();
-    if (Scene == nullptr || !Scene->AddStaticBox(Box, Box.Rotation.Quaternion()))
+    if (Scene == nullptr || !Scene->AddStaticBox(Box))
     {
         return false;
     }

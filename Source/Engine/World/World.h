@@ -132,7 +132,7 @@ private:
     float GravityZ = -980.f;
     TArray<FOrientedBox> StaticBoxes;
     // Made by the first shape to collide with (so a world with none, like the class default
-    // object or a script's empty world, never loads the collision module); null until then,
+    // object or a script's empty world, builds no Bullet objects); null until then,
     // and for good once the world is being destroyed (bCollisionClosed).
     std::unique_ptr<FCollisionScene> Collision;
     bool bCollisionClosed = false;
