@@ -3,6 +3,9 @@
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/PrimitiveComponent.h"
+#include "Engine/World/World.h"
+
+#include <algorithm>
 
 IMPLEMENT_UCLASS(UPhysicsHandleComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPhysicsHandleComponent);
@@ -57,6 +60,23 @@ void UPhysicsHandleComponent::TickComponent(float DeltaSeconds)
         return;
     }
     const FVector Goal = TargetLocation + GrabOffset;
+    const float Mass = GrabbedComponent->GetMass();
+    if (Mass > 0.f && DeltaSeconds > 0.f)
+    {
+        // Implicit step of m a = k e - c v: the velocity after the step is
+        // (m v + k dt e) / (m + c dt + k dt^2); the force reaches it in one step of dt.
+        const float K = std::max(LinearStiffness, 0.f);
+        const float C = std::max(LinearDamping, 0.f);
+        const float Dt = DeltaSeconds;
+        const FVector V = GrabbedComponent->GetPhysicsLinearVelocity();
+        const FVector Error = Goal - GrabbedComponent->GetComponentLocation();
+        const FVector NextV = (V * Mass + Error * (K * Dt)) * (1.f / (Mass + C * Dt + K * Dt * Dt));
+        // The handle bears the body's weight, as a hand does.
+        const UWorld* World = GetWorld();
+        const FVector Weight(0.f, 0.f, World ? World->GetGravityZ() * Mass : 0.f);
+        GrabbedComponent->AddForce((NextV - V) * (Mass / Dt) - Weight);
+        return;
+    }
     const float Speed = InterpolationSpeed;
     const FVector Next =
         Speed == 0.f ? Goal
@@ -73,6 +93,8 @@ void UPhysicsHandleComponent::TickComponent(float DeltaSeconds)
 
 void UPhysicsHandleComponent::RegisterReflection(TClassBuilder<UPhysicsHandleComponent>& B)
 {
+    UMBRIX_PROPERTY(B, LinearStiffness, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, LinearDamping, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, InterpolationSpeed, CPF_Edit | CPF_BlueprintVisible);
     UMBRIX_PROPERTY(B, GrabbedComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
     B.Function<&UPhysicsHandleComponent::GrabComponent>(

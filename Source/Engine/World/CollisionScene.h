@@ -28,6 +28,15 @@
 // actor's next sweeps from about the same place until another body changes.
 // Queries allocate nothing once the scene has warmed up (the scene keeps its walk's stack and
 // candidate list).
+//
+// Physics: a primitive that simulates physics is also a rigid body of Bullet's dynamics
+// (btDiscreteDynamicsWorld), made with the first such body. Then every static box is a fixed
+// body of it and every other blocking primitive a kinematic one (placed where the component is,
+// its velocity taken from its move), all on the same Bullet shapes the sweeps use. Units at the
+// Bullet boundary are the engine's: centimetres, kilograms, seconds (forces in kg cm/s^2);
+// Bullet's thresholds that carry a length are set in centimetres here (see CollisionScene.cpp).
+// StepPhysics runs the dynamics one fixed step of the frame's time (no interpolation, so a play
+// is the same every time) and moves each awake body's primitive to where the step left it.
 
 #include "Engine/Core/OrientedBox.h"
 #include "Engine/Core/Transform.h"
@@ -70,6 +79,24 @@ public:
     void EndFrame();
     // Clears every primitive's pointer to its body (the world is going away first).
     void ReleasePrimitives();
+
+    // Gravity along Z (cm/s^2) of the bodies that simulate physics.
+    void SetGravityZ(float GravityZ);
+    // Advances the simulated bodies by DeltaSeconds (in equal steps of at most 1/30 s) and writes
+    // each awake one's place back to its primitive. Nothing when no body simulates.
+    void StepPhysics(float DeltaSeconds);
+    // Of a simulated body (zero, and no effect, for any other): velocity (cm/s), angular velocity
+    // (rad/s), mass (kg); a force (kg cm/s^2) or torque applied until the next step; whether it
+    // is awake (a body at rest falls asleep and wakes when touched or pushed).
+    bool IsSimulated(const FCollisionBody& Body) const;
+    FVector GetLinearVelocity(const FCollisionBody& Body) const;
+    void SetLinearVelocity(FCollisionBody& Body, const FVector& Velocity);
+    FVector GetAngularVelocity(const FCollisionBody& Body) const;
+    float GetMass(const FCollisionBody& Body) const;
+    void AddForce(FCollisionBody& Body, const FVector& Force);
+    void AddTorque(FCollisionBody& Body, const FVector& Torque);
+    bool IsAwake(const FCollisionBody& Body) const;
+    int32 GetNumSimulatedBodies() const;
 
     // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
     // with OutHit filled when it hits a shape not owned by IgnoredActor. OutHit's Actor and

@@ -73,6 +73,12 @@ void UWorld::Tick(float DeltaSeconds)
     {
         if (StageIndex == static_cast<size_t>(ETickStage::Camera) && !bPaused)
         {
+            // The bodies move after everything that pushes or pulls them (movement, the
+            // physics handle) and before the cameras take their view.
+            if (Collision)
+            {
+                Collision->StepPhysics(DeltaSeconds);
+            }
             LatentActionManager.ProcessLatentActions(DeltaSeconds);
         }
         // Index loop: a tick may register others (spawning), which join at the end of their
@@ -172,6 +178,7 @@ FCollisionScene* UWorld::FindOrCreateCollision()
     if (Collision == nullptr && !bCollisionClosed)
     {
         Collision = std::make_unique<FCollisionScene>();
+        Collision->SetGravityZ(GravityZ);
     }
     return Collision.get();
 }

@@ -114,6 +114,9 @@ public:
     void MoveBlockingPrimitive(UPrimitiveComponent& Primitive);
     void RemoveBlockingPrimitive(UPrimitiveComponent& Primitive);
     int32 GetNumBlockingPrimitives() const;
+    // The world's collision and physics (null until the first shape arrives); for the
+    // primitives of Engine/World, which alone see its header.
+    FCollisionScene* GetCollisionScene() const { return Collision.get(); }
 
 protected:
     TArray<AActor*> Actors;
