@@ -90,6 +90,12 @@ struct FLevelNavArea
 };
 
 // An actor to spawn.
+// "physics": the actor's box simulates physics (falls, rests, can be pushed and carried).
+struct FLevelPhysics
+{
+    float MassKg = 20.f; // finite, above 0
+};
+
 struct FLevelActor
 {
     FString Name;         // empty: the world picks a unique "<Class>_<N>"
@@ -100,6 +106,8 @@ struct FLevelActor
     std::optional<FVector> Extent;
     FPropertyValues Properties;
     std::optional<FLinearColor> Color; // as a box's
+    // The box root simulates physics; needs Extent.
+    std::optional<FLevelPhysics> Physics;
 };
 
 // How a lift moves: from its location to location + Offset and back, once per Period.

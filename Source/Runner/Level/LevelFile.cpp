@@ -1,6 +1,7 @@
 #include "Runner/Level/LevelFile.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Core/RegularFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Class.h"
@@ -8,7 +9,6 @@
 #include "Engine/World/Collision.h"
 #include "Runner/Level/JsonPointer.h"
 #include "Runner/Level/LevelJson.h"
-#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include <nlohmann/json.hpp>
@@ -722,8 +722,9 @@ private:
 
     bool ReadActor(const FJsonValue& Json, const FString& Pointer, FLevelActor& Out)
     {
-        if (!CheckKeys(Json, Pointer,
-                       {"name", "class", "location", "rotation", "extent", "color", "properties"}) ||
+        if (!CheckKeys(
+                Json, Pointer,
+                {"name", "class", "location", "rotation", "extent", "color", "physics", "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
             !ReadClass(Json, "class", Pointer, "Actor", Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
@@ -738,7 +739,38 @@ private:
                 return false;
             }
         }
-        return ReadProperties(Json, Pointer, Out.Properties);
+        return ReadPhysics(Json, Pointer, Out) && ReadProperties(Json, Pointer, Out.Properties);
+    }
+
+    // "physics": {"mass": kg}: the actor's box simulates physics. The mass is above 0 and at most
+    // MaxLevelMass; the actor needs an "extent" (the box that falls).
+    bool ReadPhysics(const FJsonValue& Actor, const FString& Pointer, FLevelActor& Out)
+    {
+        const FJsonValue Json = Find(Actor, "physics");
+        if (!Json)
+        {
+            return true;
+        }
+        const FString PhysicsPointer = Pointer + "/physics";
+        FLevelPhysics& Physics = Out.Physics.emplace();
+        if (!CheckKeys(Json, PhysicsPointer, {"mass"}))
+        {
+            return false;
+        }
+        if (!Out.Extent)
+        {
+            return Fail(PhysicsPointer, "an actor that simulates physics needs an 'extent' (its box)");
+        }
+        const FJsonValue Mass = Find(Json, "mass");
+        if (!Mass)
+        {
+            return true;
+        }
+        if (!ReadNumber(Mass, PhysicsPointer + "/mass", 0., MaxLevelMass, "mass", Physics.MassKg))
+        {
+            return false;
+        }
+        return Physics.MassKg > 0.f || Fail(PhysicsPointer + "/mass", "a mass must be greater than 0 kg");
     }
 
     bool ReadLift(const FJsonValue& Json, const FString& Pointer, FLevelLift& Out)

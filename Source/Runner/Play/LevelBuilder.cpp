@@ -97,6 +97,17 @@ AActor* SpawnPlaced(UWorld& World, UClass* Class, const FString& Name, const FVe
     return Actor;
 }
 
+// A placed actor's "physics": its box root becomes a rigid body of that mass.
+void SimulatePlaced(AActor& Actor, const std::optional<FLevelPhysics>& Physics)
+{
+    auto* Box = Physics ? Cast<UBoxComponent>(Actor.GetRootComponent()) : nullptr;
+    if (Box != nullptr)
+    {
+        Box->MassInKg = Physics->MassKg;
+        Box->SetSimulatePhysics(true);
+    }
+}
+
 FString CannotSpawn(const FLevelClassRef& Class)
 {
     return Class.Source + ": cannot spawn an actor of class '" + Class.Name + "'";
@@ -276,6 +287,7 @@ private:
             {
                 return Fail(Applied.GetError().Message);
             }
+            SimulatePlaced(*Actor, Placed.Physics);
             Played.Actors.push_back({Actor->GetName(), Actor});
         }
         return TResult<void>::Ok();

@@ -505,7 +505,7 @@ TEST(LevelContent, UnknownKeysAreRefused)
         {R"({"actors": [{"clas": "Actor"}]})",
          "level.json:1:22: /actors/0/clas: unknown key 'clas' (did you mean "
          "'class'?) (known keys: name, class, location, "
-         "rotation, extent, color, properties)"},
+         "rotation, extent, color, physics, properties)"},
         {R"({"boxes": [{"centre": [0, 0, 0], "extent": [1, 1, 1]}]})",
          "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
          "center, extent, rotation, color)"},
@@ -823,5 +823,35 @@ TEST(LevelContent, ColoursAreLinearRgbOnBoxesAndActors)
          "level.json:1:43: /lifts/0/color: expected a 3-number array [r, g, b] of linear RGB (got string)"},
         {R"({"ai": [{"color": [1, 1]}]})",
          "level.json:1:19: /ai/0/color: expected a 3-number array [r, g, b] of linear RGB (got 2 elements)"},
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actors whose box simulates physics
+
+TEST(LevelContent, PhysicsGivesAnActorsBoxAMass)
+{
+    const FLevelDescription Level = ParseOk(R"({"actors": [
+        {"extent": [20, 20, 20], "physics": {"mass": 35.5}},
+        {"extent": [20, 20, 20], "physics": {}},
+        {"extent": [20, 20, 20]}]})");
+    ASSERT_TRUE(Level.Actors[0].Physics);
+    EXPECT_FLOAT_EQ(Level.Actors[0].Physics->MassKg, 35.5f);
+    ASSERT_TRUE(Level.Actors[1].Physics);
+    EXPECT_FLOAT_EQ(Level.Actors[1].Physics->MassKg, 20.f) << "no mass given: 20 kg";
+    EXPECT_FALSE(Level.Actors[2].Physics);
+
+    ExpectMessages({
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": 0}}]})",
+         "level.json:1:55: /actors/0/physics/mass: a mass must be greater than 0 kg"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": -2}}]})",
+         "level.json:1:55: /actors/0/physics/mass: mass -2 is outside the range 0 to 100000"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": "heavy"}}]})",
+         "level.json:1:55: /actors/0/physics/mass: expected a number (got string)"},
+        {R"({"actors": [{"physics": {"mass": 2}}]})",
+         "level.json:1:25: /actors/0/physics: an actor that simulates physics needs an 'extent' (its box)"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mas": 2}}]})",
+         "level.json:1:54: /actors/0/physics/mas: unknown key 'mas' (did you mean 'mass'?) (known keys: "
+         "mass)"},
     });
 }
