@@ -1,7 +1,7 @@
 #pragma once
 
-// FCollisionScene: the collision of one world, on Bullet's collision module (a btCollisionWorld
-// over a dynamic AABB tree broad phase; no rigid-body dynamics). It holds the static boxes of
+// FCollisionScene: the collision and physics of one world, on Bullet (btCollisionWorld layers
+// over dynamic AABB tree broad phases for the queries; the dynamics below). It holds the static boxes of
 // the level and one body per blocking primitive, and answers the world's sweeps and overlap
 // tests with engine types. Only UWorld and UPrimitiveComponent use it: nothing outside
 // Engine/World sees Bullet.
