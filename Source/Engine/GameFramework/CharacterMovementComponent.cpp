@@ -1,6 +1,7 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 
 #include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/Controller.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/CapsuleComponent.h"
@@ -200,12 +201,38 @@ void UCharacterMovementComponent::ApplyBaseMovement()
         return;
     }
     const FVector BaseLocation = Base->GetComponentLocation();
-    const FVector Delta = BaseLocation - SavedBaseLocation;
+    const FQuat BaseQuat = Base->GetComponentQuat();
+    // The base's turn since the last update, about its own location; the character keeps its
+    // place on the base, and its yaw (and its controller's) turns by the base's change of yaw.
+    FQuat Turn = BaseQuat * SavedBaseQuat.Inverse();
+    Turn.Normalize();
+    const bool bTurned =
+        !Turn.Equals(FQuat::Identity(), 1.e-6f) && !Turn.Equals(FQuat(0.f, 0.f, 0.f, -1.f), 1.e-6f);
+    const FVector Location = UpdatedComponent->GetComponentLocation();
+    const FVector Carried = bTurned ? BaseLocation + Turn.RotateVector(Location - SavedBaseLocation)
+                                    : Location + (BaseLocation - SavedBaseLocation);
     SavedBaseLocation = BaseLocation;
-    if (!Delta.IsNearlyZero(MinMoveLength))
+    SavedBaseQuat = BaseQuat;
+    if (!(Carried - Location).IsNearlyZero(MinMoveLength))
     {
         // The base carries the character: no sweep, the base may have moved into it already.
-        UpdatedComponent->SetWorldLocation(UpdatedComponent->GetComponentLocation() + Delta);
+        UpdatedComponent->SetWorldLocation(Carried);
+    }
+    if (bTurned)
+    {
+        const float Yaw = FRotator::NormalizeAxis(Turn.Rotator().Yaw);
+        if (Yaw != 0.f)
+        {
+            FRotator Facing = UpdatedComponent->GetComponentRotation();
+            Facing.Yaw = FRotator::NormalizeAxis(Facing.Yaw + Yaw);
+            UpdatedComponent->SetWorldRotation(Facing);
+            if (AController* Controller = CharacterOwner->GetController())
+            {
+                FRotator View = Controller->GetControlRotation();
+                View.Yaw = FRotator::NormalizeAxis(View.Yaw + Yaw);
+                Controller->SetControlRotation(View);
+            }
+        }
     }
 }
 
@@ -213,6 +240,7 @@ void UCharacterMovementComponent::SaveBaseLocation()
 {
     const UPrimitiveComponent* Base = CharacterOwner ? CharacterOwner->GetMovementBase() : nullptr;
     SavedBaseLocation = Base ? Base->GetComponentLocation() : FVector::ZeroVector();
+    SavedBaseQuat = Base ? Base->GetComponentQuat() : FQuat::Identity();
 }
 
 void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)

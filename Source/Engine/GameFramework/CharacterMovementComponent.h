@@ -3,7 +3,8 @@
 // UCharacterMovementComponent: walking, falling, jumping, crouching, flying and swimming of a
 // character, updated once per frame in ETickStage::Movement. One update:
 //   1. ride the movement base: the character moves by as much as its base moved since the last
-//      update (a lift carries it);
+//      update (a lift carries it), and turns with it about the base's location: its place on
+//      the base turns with the base, and its yaw and its controller's by the base's yaw change;
 //   2. crouch or uncrouch when bWantsToCrouch asks for it;
 //   3. jump when the character asked and can;
 //   4. turn the character's movement input into an acceleration and move in the current mode.
@@ -18,6 +19,7 @@
 // it (down a steep slope), the slide limited by LimitSlopeBoost.
 // Units: engine units (cm), seconds.
 
+#include "Engine/Core/Quat.h"
 #include "Engine/GameFramework/MovementComponent.h"
 #include "Engine/World/Collision.h"
 
@@ -178,4 +180,6 @@ protected:
     bool bHasRequestedVelocity = false;
     // Where the movement base was at the last update.
     FVector SavedBaseLocation;
+    // And how it was turned.
+    FQuat SavedBaseQuat;
 };

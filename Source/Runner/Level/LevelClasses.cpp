@@ -1,8 +1,8 @@
 #include "Runner/Level/LevelFile.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Registry.h"
-#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyImport.h"
 
 // Class resolution: the second step of reading a level (see LevelFile.h).

@@ -115,6 +115,9 @@ struct FLevelLiftMotion
 {
     FVector Offset;
     float Period = 0.f; // seconds, greater than 0
+    // Degrees the lift turns about its vertical axis in each period, on and on (360: one turn
+    // a period); 0: it does not turn.
+    float Yaw = 0.f;
 };
 
 struct FLevelLift

@@ -790,7 +790,8 @@ private:
         {
             const FString MotionPointer = Pointer + "/motion";
             FLevelLiftMotion& M = Out.Motion.emplace();
-            if (!CheckKeys(Motion, MotionPointer, {"offset", "period"}) ||
+            if (!CheckKeys(Motion, MotionPointer, {"offset", "period", "yaw"}) ||
+                !ReadLiftYaw(Motion, MotionPointer, M) ||
                 !ReadRequired(Motion, "offset", MotionPointer, M.Offset, &FLevelReader::ReadLocation))
             {
                 return false;
@@ -810,6 +811,13 @@ private:
             }
         }
         return ReadProperties(Json, Pointer, Out.Properties);
+    }
+
+    // A lift motion's "yaw": degrees turned in each period, within +-MaxLevelAngle.
+    bool ReadLiftYaw(const FJsonValue& Motion, const FString& Pointer, FLevelLiftMotion& Out)
+    {
+        const FJsonValue Yaw = Find(Motion, "yaw");
+        return !Yaw || ReadNumber(Yaw, Pointer + "/yaw", -MaxLevelAngle, MaxLevelAngle, "angle", Out.Yaw);
     }
 
     bool ReadAICharacter(const FJsonValue& Json, const FString& Pointer, FLevelAICharacter& Out)

@@ -41,7 +41,18 @@ void FLiftMotionTick::ExecuteTick(float /*DeltaSeconds*/)
     {
         if (AActor* Actor = Lift.Lift.Get())
         {
-            Actor->SetActorLocation(LiftLocationAt(Lift.Origin, Lift.Motion, Seconds));
+            const FVector Location = LiftLocationAt(Lift.Origin, Lift.Motion, Seconds);
+            if (Lift.Motion.Yaw == 0.f)
+            {
+                Actor->SetActorLocation(Location);
+                continue;
+            }
+            const double Turned = std::fmod(static_cast<double>(Lift.Motion.Yaw) * Seconds /
+                                                static_cast<double>(Lift.Motion.Period),
+                                            360.0);
+            FRotator Rotation = Lift.OriginRotation;
+            Rotation.Yaw = FRotator::NormalizeAxis(Rotation.Yaw + static_cast<float>(Turned));
+            Actor->SetActorLocationAndRotation(Location, Rotation);
         }
     }
 }
@@ -259,7 +270,7 @@ private:
             Played.Lifts.push_back({Actor->GetName(), Actor});
             if (Lift.Motion)
             {
-                Played.LiftMotion.Lifts.push_back({Actor, Lift.Location, *Lift.Motion});
+                Played.LiftMotion.Lifts.push_back({Actor, Lift.Location, Lift.Rotation, *Lift.Motion});
             }
         }
         // Registered before any character's tick, so lifts move first in every frame and the

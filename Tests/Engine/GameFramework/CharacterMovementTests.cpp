@@ -512,3 +512,36 @@ TEST(MovementBase, ATiltedLiftCarriesItsRider)
     EXPECT_EQ(APawn::GetMovementBaseActor(Character), Lift);
     EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
 }
+
+TEST(MovementBase, ATurningLiftCarriesItsRiderRoundAndTurnsItsView)
+{
+    for (const int32 Frames : {1, 90}) // a quarter turn at once (from a script), or over 1.5 s
+    {
+        FWorldTestContext Ctx;
+        AActor* Lift = Ctx.SpawnBox<AActor>(FVector(0.f, 0.f, -10.f), FVector(300.f, 300.f, 10.f));
+        ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(150.f, 0.f, StandingHalfHeight + 1.f));
+        APlayerController* Controller = Ctx.Spawn<APlayerController>(FVector::ZeroVector());
+        Controller->Possess(Character);
+        Controller->SetControlRotation(FRotator(-5.f, 10.f, 0.f));
+        Ctx.Step();
+        ASSERT_EQ(APawn::GetMovementBaseActor(Character), Lift);
+        for (int32 I = 1; I <= Frames; ++I)
+        {
+            Lift->GetRootComponent()->SetWorldRotation(
+                FRotator(0.f, 90.f * static_cast<float>(I) / static_cast<float>(Frames), 0.f));
+            Ctx.Step();
+        }
+        EXPECT_NEAR(Character->GetActorLocation().X, 0.f, 0.5f) << Frames << " frames";
+        EXPECT_NEAR(Character->GetActorLocation().Y, 150.f, 0.5f) << Frames << " frames";
+        EXPECT_NEAR(Controller->GetControlRotation().Yaw, 100.f, 0.01f) << "the view turns with the lift";
+        EXPECT_NEAR(Controller->GetControlRotation().Pitch, -5.f, 0.01f);
+
+        // Off the lift (falling), the lift's turn no longer carries the character.
+        Character->GetCharacterMovement()->SetMovementMode(MOVE_Falling);
+        Lift->GetRootComponent()->SetWorldRotation(FRotator(0.f, 180.f, 0.f));
+        const FVector Left = Character->GetActorLocation();
+        Ctx.Step();
+        EXPECT_NEAR(Character->GetActorLocation().Y, Left.Y, 1.f);
+        EXPECT_NEAR(Controller->GetControlRotation().Yaw, 100.f, 0.01f);
+    }
+}

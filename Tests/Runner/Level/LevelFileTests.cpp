@@ -510,7 +510,7 @@ TEST(LevelContent, UnknownKeysAreRefused)
          "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
          "center, extent, rotation, color)"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "phase": 0}}]})",
-         "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
+         "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period, yaw)"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "radius": 5}]}]})",
          "level.json:1:57: /ai/0/behaviorTree/0/radius: unknown key 'radius' (known keys: task, goal, "
          "acceptanceRadius)"},
@@ -823,6 +823,22 @@ TEST(LevelContent, ColoursAreLinearRgbOnBoxesAndActors)
          "level.json:1:43: /lifts/0/color: expected a 3-number array [r, g, b] of linear RGB (got string)"},
         {R"({"ai": [{"color": [1, 1]}]})",
          "level.json:1:19: /ai/0/color: expected a 3-number array [r, g, b] of linear RGB (got 2 elements)"},
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifts that turn
+
+TEST(LevelContent, ALiftsMotionMayTurnIt)
+{
+    const FLevelDescription Level = ParseOk(R"({"lifts": [
+        {"extent": [100, 100, 10], "motion": {"offset": [0, 0, 0], "period": 8, "yaw": 90}},
+        {"extent": [100, 100, 10], "motion": {"offset": [0, 0, 100], "period": 4}}]})");
+    EXPECT_FLOAT_EQ(Level.Lifts[0].Motion->Yaw, 90.f);
+    EXPECT_FLOAT_EQ(Level.Lifts[1].Motion->Yaw, 0.f) << "no yaw: the lift does not turn";
+    ExpectMessages({
+        {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "yaw": 400}}]})",
+         "level.json:1:86: /lifts/0/motion/yaw: angle 400 is outside the range -360 to 360"},
     });
 }
 
