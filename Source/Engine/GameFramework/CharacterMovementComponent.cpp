@@ -479,8 +479,14 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     if (OutHit.bStartPenetrating)
     {
         // Inside something (it moved into us): step out the shortest way, keeping the skin
-        // distance, then move.
-        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
+        // distance, then move. Out of another character, sideways only: two characters spawned
+        // on one spot part on the ground instead of lifting each other off it.
+        FVector Out = OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
+        if (Cast<ACharacter>(OutHit.GetActor()) != nullptr)
+        {
+            Out = SidewaysOutOf(OutHit);
+        }
+        Start += Out;
         UpdatedComponent->SetWorldLocation(Start);
         if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
                                          Params))
@@ -495,7 +501,44 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
         }
     }
     UpdatedComponent->SetWorldLocation(OutHit.Location);
+    PushBody(Delta, OutHit);
     return true;
+}
+
+FVector UCharacterMovementComponent::SidewaysOutOf(const FHitResult& Hit) const
+{
+    FVector Away = UpdatedComponent->GetComponentLocation() - Hit.GetActor()->GetActorLocation();
+    Away.Z = 0.f;
+    if (Away.SizeSquared() < 1.e-4f)
+    {
+        // Exactly on one spot: the later of the two (by name, so a play is the same every time)
+        // steps aside along +X.
+        Away = GetOwner()->GetName() > Hit.GetActor()->GetName() ? FVector(1.f, 0.f, 0.f)
+                                                                 : FVector(-1.f, 0.f, 0.f);
+    }
+    Away = Away.GetSafeNormal();
+    // Far enough for the two capsules' radii to part, from where the centres are now.
+    const float Radius = GetCapsuleShape().Extent.X;
+    const FVector Between = UpdatedComponent->GetComponentLocation() - Hit.GetActor()->GetActorLocation();
+    const float Apart = FVector(Between.X, Between.Y, 0.f).Size();
+    return Away * std::max(0.f, 2.f * Radius - Apart + Collision::SkinDistance);
+}
+
+void UCharacterMovementComponent::PushBody(const FVector& Delta, const FHitResult& Hit) const
+{
+    UPrimitiveComponent* Body = Hit.GetComponent();
+    if (Body == nullptr || !Body->IsSimulatingPhysics() || MaxPushForce <= 0.f)
+    {
+        return;
+    }
+    // Only what the move drives into the body, sideways: standing on a body does not press it.
+    FVector Into = -Hit.ImpactNormal;
+    Into.Z = 0.f;
+    if (Into.SizeSquared() < 1.e-4f || FVector::DotProduct(Delta, Into) <= 0.f)
+    {
+        return;
+    }
+    Body->AddForce(Into.GetSafeNormal() * MaxPushForce);
 }
 
 FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, float Time,
@@ -737,6 +780,7 @@ void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMov
     UMBRIX_PROPERTY(B, GravityScale, Tuning);
     UMBRIX_PROPERTY(B, JumpZVelocity, Tuning);
     UMBRIX_PROPERTY(B, MaxStepHeight, Tuning);
+    UMBRIX_PROPERTY(B, MaxPushForce, Tuning);
     UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning);
     UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning);
     UMBRIX_PROPERTY(B, bCanCrouch, Tuning);

@@ -128,6 +128,9 @@ public:
     // Smallest Z of a floor's normal that can be walked on (cos 44.765°).
     float WalkableFloorZ = 0.71f;
     float CrouchedHalfHeight = 44.f;
+    // Force (kg cm/s^2) a move pushes a body that simulates physics with, sideways, while it
+    // drives into it: 300 N pushes a 20 kg crate (friction 0.6) along at about 9 m/s^2.
+    float MaxPushForce = 30000.f;
     bool bCanCrouch = true;
     bool bWantsToCrouch = false;
 
@@ -147,8 +150,13 @@ protected:
     void CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration,
                       const FVector& InAcceleration, bool bAllAxes);
     // Moves the capsule by Delta, stopping at the first blocking shape (OutHit). A capsule that
-    // starts inside a shape is pushed out first.
+    // starts inside a shape is pushed out first (out of another character, sideways only). A
+    // body that simulates physics and is hit is pushed (PushBody).
     bool SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit);
+    // The horizontal step that takes the capsule out of the character Hit started inside.
+    FVector SidewaysOutOf(const FHitResult& Hit) const;
+    // MaxPushForce on the simulated body Hit names, when Delta drives into it sideways.
+    void PushBody(const FVector& Delta, const FHitResult& Hit) const;
     // The walking move Delta (horizontal) along the floor's slope: Delta itself on flat ground or
     // when Floor is not walkable.
     FVector ComputeGroundMovementDelta(const FVector& Delta, const FHitResult& Floor) const;
