@@ -129,3 +129,28 @@ TEST(WorldPhysics, TurningSimulationOffLeavesTheBodyWhereItIs)
     Ctx.Simulate(3.f);
     EXPECT_NEAR(Crate->GetComponentLocation().Z, CrateExtent.Z, 0.5f);
 }
+
+TEST(WorldPhysics, ACrateRidesAMovingLift)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    AActor* Lift = Ctx.SpawnBox<AActor>(FVector(0.f, 0.f, 10.f), FVector(150.f, 150.f, 10.f));
+    UPrimitiveComponent* Crate = SpawnCrate(Ctx, FVector(0.f, 0.f, 20.f + CrateExtent.Z + 0.5f));
+    Ctx.Simulate(3.f);
+    ASSERT_NEAR(Crate->GetComponentLocation().Z, 20.f + CrateExtent.Z, 0.5f) << "resting on the lift";
+    // Up 150 over 3 s, then sideways 100 over 2 s, as a level's lift moves (placed each frame).
+    for (int Frame = 1; Frame <= 180; ++Frame)
+    {
+        Lift->SetActorLocation(FVector(0.f, 0.f, 10.f + 150.f * static_cast<float>(Frame) / 180.f));
+        Ctx.Step();
+    }
+    EXPECT_NEAR(Crate->GetComponentLocation().Z, 170.f + CrateExtent.Z, 1.f) << "carried up";
+    for (int Frame = 1; Frame <= 120; ++Frame)
+    {
+        Lift->SetActorLocation(FVector(100.f * static_cast<float>(Frame) / 120.f, 0.f, 160.f));
+        Ctx.Step();
+    }
+    Ctx.Simulate(1.f);
+    EXPECT_NEAR(Crate->GetComponentLocation().X, 100.f, 5.f) << "and along, by friction";
+    EXPECT_NEAR(Crate->GetComponentLocation().Z, 170.f + CrateExtent.Z, 1.f);
+}
