@@ -255,12 +255,13 @@ struct FCollisionLayer
 // Bullet's dynamics over the same shapes, made with the first simulated body.
 struct FPhysicsWorld
 {
-    // Contact pools for a level's worth of touching pairs; more are allocated as they come.
+    // Contact pools for a level's worth of touching pairs (a pile of 1,000 crates fits; more are
+    // allocated as they come). Zero-filled once, with the first simulated body (about 4 MB).
     static btDefaultCollisionConstructionInfo Pools()
     {
         btDefaultCollisionConstructionInfo Info;
-        Info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-        Info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        Info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+        Info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
         return Info;
     }
     explicit FPhysicsWorld(float GravityZ)
