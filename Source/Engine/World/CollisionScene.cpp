@@ -388,6 +388,8 @@ struct FCollisionScene::FImpl
     // The dynamics: made with the first simulated body; null until then.
     std::unique_ptr<FPhysicsWorld> Physics;
     std::vector<FCollisionBody*> Simulated;
+    // FindFallenBodies' answer, kept so that asking allocates nothing once it has grown.
+    std::vector<UPrimitiveComponent*> Fallen;
     float GravityZ = -980.f;
     // Set while StepPhysics writes bodies' places back to their primitives.
     bool bWritingBack = false;
@@ -727,6 +729,20 @@ void FCollisionScene::AddTorque(FCollisionBody& Body, const FVector& Torque)
 bool FCollisionScene::IsAwake(const FCollisionBody& Body) const
 {
     return Body.bSimulated && Body.Rigid->Body.isActive();
+}
+
+const std::vector<UPrimitiveComponent*>& FCollisionScene::FindFallenBodies(float KillZ)
+{
+    std::vector<UPrimitiveComponent*>& Fallen = Impl->Fallen;
+    Fallen.clear();
+    for (const FCollisionBody* Body : Impl->Simulated)
+    {
+        if (Body->Primitive != nullptr && Body->Object.getWorldTransform().getOrigin().z() < KillZ)
+        {
+            Fallen.push_back(Body->Primitive);
+        }
+    }
+    return Fallen;
 }
 
 int32 FCollisionScene::GetNumSimulatedBodies() const

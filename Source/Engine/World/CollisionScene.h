@@ -43,6 +43,7 @@
 #include "Engine/World/Collision.h"
 
 #include <memory>
+#include <vector>
 
 struct FHitResult;
 class AActor;
@@ -97,6 +98,9 @@ public:
     void AddTorque(FCollisionBody& Body, const FVector& Torque);
     bool IsAwake(const FCollisionBody& Body) const;
     int32 GetNumSimulatedBodies() const;
+    // The primitives of the simulated bodies whose place is below KillZ (cm), in the order of
+    // the scene's list (kept by the scene: valid until the next call; no allocation).
+    const std::vector<UPrimitiveComponent*>& FindFallenBodies(float KillZ);
 
     // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
     // with OutHit filled when it hits a shape not owned by IgnoredActor. OutHit's Actor and

@@ -78,6 +78,7 @@ void UWorld::Tick(float DeltaSeconds)
             if (Collision)
             {
                 Collision->StepPhysics(DeltaSeconds);
+                DestroyFallenBodies();
             }
             LatentActionManager.ProcessLatentActions(DeltaSeconds);
         }
@@ -171,6 +172,26 @@ void UWorld::RemoveActor(AActor* Actor)
 bool UWorld::AddStaticBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
 {
     return AddStaticBox(FOrientedBox{Center, Extent, Rotation});
+}
+
+void UWorld::DestroyFallenBodies()
+{
+    // Copied out first: destroying an actor takes its body out of the scene's lists.
+    FallenActors.clear();
+    for (UPrimitiveComponent* Primitive : Collision->FindFallenBodies(KillZ))
+    {
+        if (AActor* Owner = Primitive->GetOwner(); Owner != nullptr)
+        {
+            FallenActors.push_back(Owner);
+        }
+    }
+    for (AActor* Actor : FallenActors)
+    {
+        if (!Actor->bPendingKillPending)
+        {
+            Actor->Destroy();
+        }
+    }
 }
 
 FCollisionScene* UWorld::FindOrCreateCollision()

@@ -95,6 +95,12 @@ public:
     // Gravity along Z (cm/s², negative: down).
     float GetGravityZ() const { return GravityZ; }
 
+    // Kill height (cm): an actor whose body simulates physics and falls below it is destroyed
+    // after the frame's physics step (it would fall for ever).
+    float GetKillZ() const { return KillZ; }
+    void SetKillZ(float InKillZ) { KillZ = InKillZ; }
+    static constexpr float DefaultKillZ = -100000.f;
+
     // Sweeps Shape, turned by Rotation, from Start to End and reports the first blocking shape it
     // runs into (shapes of Params.IgnoredActor excepted). A shape the sweep starts inside blocks
     // only a move into it; it is reported with bStartPenetrating. A zero move reports the
@@ -133,6 +139,7 @@ private:
     bool bTickListsDirty = false;
     FLatentActionManager LatentActionManager;
     float GravityZ = -980.f;
+    float KillZ = DefaultKillZ;
     TArray<FOrientedBox> StaticBoxes;
     // Made by the first shape to collide with (so a world with none, like the class default
     // object or a script's empty world, builds no Bullet objects); null until then,
@@ -141,6 +148,9 @@ private:
     bool bCollisionClosed = false;
     // The scene, made if there is none yet; null once the world is being destroyed.
     FCollisionScene* FindOrCreateCollision();
+    // Destroys the actors whose bodies fell below KillZ.
+    void DestroyFallenBodies();
+    std::vector<AActor*> FallenActors;
 };
 
 // The world an object belongs to (through its outers), or null for none.

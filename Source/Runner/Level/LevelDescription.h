@@ -177,6 +177,8 @@ struct FLevelDescription
     FString FileName;
     // Culture of the text formatter (an ICU locale name such as "en", "de", "fr-CA").
     FString Culture = "en";
+    // Kill height (cm): a body that simulates physics and falls below it is destroyed.
+    float KillZ = -100000.f;
     // The level's Lua script as written (relative to the level file), and resolved against the
     // level file's folder. Both empty when the level has no script.
     FString Script;

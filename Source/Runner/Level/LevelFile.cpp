@@ -165,7 +165,7 @@ public:
         }
         if (!CheckKeys(Root, "",
                        {"name", "culture", "script", "gameMode", "displayModes", "displayModesFail",
-                        "soundClasses", "boxes", "navAreas", "player", "actors", "lifts", "ai"}))
+                        "soundClasses", "boxes", "navAreas", "player", "actors", "lifts", "ai", "killZ"}))
         {
             return false;
         }
@@ -182,7 +182,8 @@ public:
         EntryNames.reserve(Entries);
         NamePointerStarts.reserve(Entries);
         NameTable = FCaseInsensitiveTable(Entries);
-        return ReadLevelKeys(Root, Level) && ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
+        return ReadLevelKeys(Root, Level) && ReadKillZ(Root, Level) &&
+               ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&
                ReadList(Root, "lifts", Level.Lifts, &FLevelReader::ReadLift) &&
@@ -811,6 +812,14 @@ private:
             }
         }
         return ReadProperties(Json, Pointer, Out.Properties);
+    }
+
+    // "killZ": the kill height, a coordinate.
+    bool ReadKillZ(const FJsonValue& Root, FLevelDescription& Level)
+    {
+        const FJsonValue KillZ = Find(Root, "killZ");
+        return !KillZ || ReadNumber(KillZ, "/killZ", -MaxLevelCoordinate, MaxLevelCoordinate, "coordinate",
+                                    Level.KillZ);
     }
 
     // A lift motion's "yaw": degrees turned in each period, within +-MaxLevelAngle.

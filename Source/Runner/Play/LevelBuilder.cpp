@@ -207,6 +207,7 @@ private:
 
     TResult<void> Geometry()
     {
+        World.SetKillZ(Level.KillZ);
         for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
             const FLevelBox& Box = Level.Boxes[I];

@@ -95,6 +95,7 @@ private:
         FTimelineLabel Label;
         FVector Location;
         bool bMoving = false;
+        bool bDestroyed = false;
     };
     struct FFileState
     {

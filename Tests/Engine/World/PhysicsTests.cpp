@@ -154,3 +154,19 @@ TEST(WorldPhysics, ACrateRidesAMovingLift)
     EXPECT_NEAR(Crate->GetComponentLocation().X, 100.f, 5.f) << "and along, by friction";
     EXPECT_NEAR(Crate->GetComponentLocation().Z, 170.f + CrateExtent.Z, 1.f);
 }
+
+TEST(WorldPhysics, ABodyBelowTheKillHeightIsDestroyed)
+{
+    FWorldTestContext Ctx;
+    Ctx.GetWorld().SetKillZ(-500.f);
+    Ctx.AddFloor(0.f, 100.f); // a small floor: the second crate misses it
+    UPrimitiveComponent* Kept = SpawnCrate(Ctx, FVector(0.f, 0.f, 100.f));
+    UPrimitiveComponent* Lost = SpawnCrate(Ctx, FVector(1000.f, 0.f, 100.f));
+    AActor* LostActor = Lost->GetOwner();
+    // 600 cm of fall take about 1.1 s.
+    Ctx.Simulate(1.f);
+    EXPECT_FALSE(LostActor->bPendingKillPending) << "still above the kill height";
+    Ctx.Simulate(0.5f);
+    EXPECT_EQ(Ctx.GetWorld().GetActors().size(), 1u) << "the crate that fell past the floor is gone";
+    EXPECT_NEAR(Kept->GetComponentLocation().Z, CrateExtent.Z, 0.5f);
+}

@@ -501,7 +501,7 @@ TEST(LevelContent, UnknownKeysAreRefused)
          "level.json:1:10: /nmae: unknown key 'nmae' (did you mean 'name'?) (known keys: name, culture, "
          "script, "
          "gameMode, "
-         "displayModes, displayModesFail, soundClasses, boxes, navAreas, player, actors, lifts, ai)"},
+         "displayModes, displayModesFail, soundClasses, boxes, navAreas, player, actors, lifts, ai, killZ)"},
         {R"({"actors": [{"clas": "Actor"}]})",
          "level.json:1:22: /actors/0/clas: unknown key 'clas' (did you mean "
          "'class'?) (known keys: name, class, location, "
