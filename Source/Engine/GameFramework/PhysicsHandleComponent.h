@@ -10,7 +10,7 @@
 // body (it is in no world's physics) is moved instead, closing InterpolationSpeed of the distance
 // per second (at once when 0).
 
-#include "Engine/Core/Rotator.h"
+#include "Engine/Core/Quat.h"
 #include "Engine/World/ActorComponent.h"
 
 class UPrimitiveComponent;
@@ -41,10 +41,19 @@ public:
     // follows a walking carrier's target without swinging.
     float LinearStiffness = 50000.f;
     float LinearDamping = 2000.f;
+    // When the grab constrains rotation, the body is turned towards the target rotation by a
+    // spring (1/s^2: angular acceleration per radian) and a damper (1/s), whatever its inertia;
+    // the defaults turn a held crate to a new view in about a quarter of a second, critically
+    // damped.
+    float AngularStiffness = 400.f;
+    float AngularDamping = 40.f;
     // Per second, for a component with no rigid body; 0 moves it onto the target at once.
     float InterpolationSpeed = 50.f;
 
 private:
+    // Sets the grabbed body's spin for one implicit step of the angular spring and damper.
+    void TurnTowardsTarget(float Dt);
+
     UPrimitiveComponent* GrabbedComponent = nullptr;
     // From the grabbed point to the body's location, in the body's frame at the grab.
     FVector GrabOffset;

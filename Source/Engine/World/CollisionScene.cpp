@@ -702,6 +702,15 @@ FVector FCollisionScene::GetAngularVelocity(const FCollisionBody& Body) const
     return Body.bSimulated ? ToVector(Body.Rigid->Body.getAngularVelocity()) : FVector();
 }
 
+void FCollisionScene::SetAngularVelocity(FCollisionBody& Body, const FVector& RadiansPerSecond)
+{
+    if (Body.bSimulated && IsFiniteVector(RadiansPerSecond))
+    {
+        Body.Rigid->Body.setAngularVelocity(ToBullet(RadiansPerSecond));
+        Body.Rigid->Body.activate(true);
+    }
+}
+
 float FCollisionScene::GetMass(const FCollisionBody& Body) const
 {
     const btScalar InverseMass = Body.bSimulated ? Body.Rigid->Body.getInvMass() : 0.f;

@@ -93,6 +93,7 @@ public:
     FVector GetLinearVelocity(const FCollisionBody& Body) const;
     void SetLinearVelocity(FCollisionBody& Body, const FVector& Velocity);
     FVector GetAngularVelocity(const FCollisionBody& Body) const;
+    void SetAngularVelocity(FCollisionBody& Body, const FVector& RadiansPerSecond);
     float GetMass(const FCollisionBody& Body) const;
     void AddForce(FCollisionBody& Body, const FVector& Force);
     void AddTorque(FCollisionBody& Body, const FVector& Torque);

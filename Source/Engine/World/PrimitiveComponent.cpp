@@ -54,6 +54,14 @@ FVector UPrimitiveComponent::GetPhysicsAngularVelocityInRadians() const
     return Scene ? Scene->GetAngularVelocity(*CollisionBody) : FVector();
 }
 
+void UPrimitiveComponent::SetPhysicsAngularVelocityInRadians(FVector NewAngularVelocity)
+{
+    if (FCollisionScene* Scene = SceneOf(*this))
+    {
+        Scene->SetAngularVelocity(*CollisionBody, NewAngularVelocity);
+    }
+}
+
 float UPrimitiveComponent::GetMass() const
 {
     const FCollisionScene* Scene = SceneOf(*this);

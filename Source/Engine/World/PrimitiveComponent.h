@@ -32,6 +32,7 @@ public:
     FVector GetPhysicsLinearVelocity() const;
     void SetPhysicsLinearVelocity(FVector NewVelocity);
     FVector GetPhysicsAngularVelocityInRadians() const;
+    void SetPhysicsAngularVelocityInRadians(FVector NewAngularVelocity);
     float GetMass() const;
     void AddForce(FVector Force);
     void AddTorqueInRadians(FVector Torque);

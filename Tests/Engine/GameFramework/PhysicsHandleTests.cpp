@@ -102,3 +102,16 @@ TEST(PhysicsHandle, ABodyReleasedAtSpeedKeepsMovingThenRests)
     ASSERT_TRUE(Ctx.SimulateUntil([&] { return !Rig.Crate->RigidBodyIsAwake(); }, 15.f));
     EXPECT_NEAR(Rig.Crate->GetComponentLocation().Z, CrateExtent.Z, 0.5f) << "and comes to rest on the floor";
 }
+
+TEST(PhysicsHandle, AGrabThatConstrainsRotationTurnsTheBodyToTheTargetRotation)
+{
+    FWorldTestContext Ctx;
+    FHandleRig Rig(Ctx);
+    Rig.Handle->ReleaseComponent();
+    Rig.Handle->GrabComponent(Rig.Crate, NAME_None, Rig.Crate->GetComponentLocation(), true);
+    Rig.Handle->SetTargetLocationAndRotation(FVector(0.f, 0.f, 150.f), FRotator(0.f, 90.f, 0.f));
+    Ctx.Simulate(1.f);
+    EXPECT_NEAR(Rig.Crate->GetComponentRotation().Yaw, 90.f, 1.f);
+    EXPECT_NEAR(Rig.Crate->GetComponentRotation().Pitch, 0.f, 1.f);
+    EXPECT_LT(Rig.Crate->GetPhysicsAngularVelocityInRadians().Size(), 0.05f) << "and holds it there";
+}
