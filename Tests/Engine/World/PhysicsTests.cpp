@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -169,4 +170,19 @@ TEST(WorldPhysics, ABodyBelowTheKillHeightIsDestroyed)
     Ctx.Simulate(0.5f);
     EXPECT_EQ(Ctx.GetWorld().GetActors().size(), 1u) << "the crate that fell past the floor is gone";
     EXPECT_NEAR(Kept->GetComponentLocation().Z, CrateExtent.Z, 0.5f);
+}
+
+TEST(WorldPhysics, ABodySpawnedInsideTheFloorIsPushedOutNotLaunched)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    UPrimitiveComponent* Crate = SpawnCrate(Ctx, FVector(0.f, 0.f, 5.f)); // 15 cm into the floor
+    float Highest = Crate->GetComponentLocation().Z;
+    for (int Frame = 0; Frame < 180; ++Frame)
+    {
+        Ctx.Step();
+        Highest = std::max(Highest, Crate->GetComponentLocation().Z);
+    }
+    EXPECT_NEAR(Crate->GetComponentLocation().Z, CrateExtent.Z, 0.5f) << "out, resting on the floor";
+    EXPECT_LT(Highest, CrateExtent.Z + 2.f) << "moved out, not thrown up";
 }
