@@ -69,7 +69,7 @@ try:
     check(wid != "", "the window appears")
     if wid:
         xdotool("windowfocus", wid)
-        time.sleep(0.5)
+        time.sleep(1.0)
         # Half a second of W: some 200 cm, still on the ledge the player starts on.
         xdotool("keydown", "w")
         time.sleep(0.5)
