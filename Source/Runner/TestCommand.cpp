@@ -4,6 +4,7 @@
 #include "Engine/Script/ScriptState.h"
 #include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Runner/Interrupt.h"
+#include "Runner/PlayCommand.h"
 #include "Runner/ScriptCommand.h"
 #include "Runner/ScriptWarnings.h"
 
@@ -42,6 +43,13 @@ using FJson = nlohmann::json;
 using FClock = std::chrono::steady_clock;
 
 constexpr const char* TestFileSuffix = "_test.lua";
+// A recorded session (umbrix play --record-input) that a folder's run replays as a case.
+constexpr const char* SessionFileSuffix = "_test.input";
+
+bool IsSessionFile(std::string_view File)
+{
+    return File.ends_with(".input");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inside the worker: test(), expect(), expect_near()
@@ -215,7 +223,7 @@ void WriteRecord(std::ofstream& Out, const FJson& Record)
 
 // A file's path as a dotted class name, as JUnit readers group cases: relative to the current
 // folder when the file is below it, no ".lua", folders joined by dots
-// ("Tests/Content/Lift_test.lua" -> "Tests.Content.Lift_test").
+// ("Tests/Content/Lift_test.lua" -> "Tests.Content.Lift_test"; a session's ".input" likewise).
 FString ClassName(const FString& File)
 {
     std::error_code Error;
@@ -229,9 +237,12 @@ FString ClassName(const FString& File)
         }
     }
     FString Name = Path.relative_path().string();
-    if (Name.ends_with(".lua"))
+    for (const std::string_view Extension : {".lua", ".input"})
     {
-        Name.resize(Name.size() - 4);
+        if (Name.ends_with(Extension))
+        {
+            Name.resize(Name.size() - Extension.size());
+        }
     }
     std::replace(Name.begin(), Name.end(), '/', '.');
     return Name;
@@ -386,7 +397,8 @@ bool CollectFiles(const std::vector<FString>& Paths, std::vector<FString>& OutFi
                  It.increment(Error))
             {
                 const FString Name = It->path().filename().string();
-                if (It->is_regular_file(Error) && Name.ends_with(TestFileSuffix))
+                if (It->is_regular_file(Error) &&
+                    (Name.ends_with(TestFileSuffix) || Name.ends_with(SessionFileSuffix)))
                 {
                     Found.push_back(It->path().string());
                 }
@@ -406,7 +418,8 @@ bool CollectFiles(const std::vector<FString>& Paths, std::vector<FString>& OutFi
     }
     if (OutFiles.empty())
     {
-        std::cerr << "umbrix: test: no *" << TestFileSuffix << " file in the given folders\n";
+        std::cerr << "umbrix: test: no *" << TestFileSuffix << " or *" << SessionFileSuffix
+                  << " file in the given folders\n";
         return false;
     }
     return true;
@@ -813,6 +826,70 @@ bool WriteJUnit(const FString& Path, const std::vector<FFileRun>& Runs)
 }
 } // namespace
 
+namespace
+{
+// The first line at which two texts differ (1-based), or 0 when they are the same.
+size_t FirstDifferentLine(const FString& A, const FString& B)
+{
+    if (A == B)
+    {
+        return 0;
+    }
+    const size_t Common = static_cast<size_t>(
+        std::mismatch(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(std::min(A.size(), B.size())),
+                      B.begin())
+            .first -
+        A.begin());
+    return static_cast<size_t>(std::count(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(Common), '\n')) +
+           1;
+}
+
+// A recorded session as one case, "replay": it replays headless as `umbrix play --input` does,
+// on the level beside it of the same name (NAME.json; else the embedded default level), and
+// passes when the play ends well and, when NAME.csv is beside it, its trace is that file's,
+// byte for byte.
+void RunSessionCase(const FString& File, const fs::path& Folder, std::ofstream& Results)
+{
+    const FString Name = "replay";
+    WriteRecord(Results, {{"started", true}, {"name", Name}, {"line", 1}});
+    const fs::path Session(File);
+    FPlayCommandOptions Play;
+    Play.InputPath = File;
+    Play.bQuiet = true;
+    std::error_code Error;
+    if (fs::path Level = fs::path(Session).replace_extension(".json"); fs::is_regular_file(Level, Error))
+    {
+        Play.LevelFile = Level.string();
+    }
+    const fs::path Expected = fs::path(Session).replace_extension(".csv");
+    const bool bCompare = fs::is_regular_file(Expected, Error);
+    if (bCompare)
+    {
+        Play.TracePath = (Folder / "replay.csv").string();
+    }
+    const FClock::time_point Start = FClock::now();
+    const int Status = RunPlayCommand(Play);
+    std::vector<FString> Failures;
+    FJson Record = {{"name", Name}, {"line", 1}};
+    if (Status != 0)
+    {
+        Record["error"] = "the replay ended with status " + std::to_string(Status) + " (its output below)";
+    }
+    else if (bCompare)
+    {
+        if (const size_t Line = FirstDifferentLine(ReadWholeFile(Expected), ReadWholeFile(Play.TracePath));
+            Line != 0)
+        {
+            Failures.push_back(File + ": the replay's trace differs from " + Expected.string() + " at line " +
+                               std::to_string(Line));
+        }
+    }
+    Record["failures"] = Failures;
+    Record["seconds"] = std::chrono::duration<double>(FClock::now() - Start).count();
+    WriteRecord(Results, Record);
+}
+} // namespace
+
 int RunTestWorker(const FString& File, const FString& ResultsPath, const FTestSelection& Selection)
 {
     InstallInterruptHandler();
@@ -824,6 +901,22 @@ int RunTestWorker(const FString& File, const FString& ResultsPath, const FTestSe
     }
     const FShard Shard = ParseShard(Selection.Shard).value_or(FShard{});
     const FString Class = ClassName(File);
+    if (IsSessionFile(File))
+    {
+        if (InShard(Shard, Class, "replay") && FilterSelects(Selection.Filter, Class + ".replay", "replay"))
+        {
+            if (Selection.bList)
+            {
+                WriteRecord(Results, {{"name", "replay"}, {"line", 1}});
+            }
+            else
+            {
+                RunSessionCase(File, fs::path(ResultsPath).parent_path(), Results);
+            }
+        }
+        WriteRecord(Results, {{"finished", true}});
+        return 0;
+    }
     {
         FScriptState State;
         const Diagnostics::FScopedSink Warnings(MakeScriptWarningSink(State, "umbrix test"));

@@ -12,6 +12,11 @@
 //   expect_near(a, b, eps [, message])       a check that |a - b| <= eps
 //   skip(reason)                             ends the case as skipped (unless a check failed)
 //
+// A recorded session (`umbrix play --record-input`; a folder's `*_test.input`, or any `.input` file
+// given) is one case, "replay": it replays headless on the level of the same name beside it
+// (NAME.json; else the embedded default level) and passes when the play ends well and, when
+// NAME.csv is beside it, gives that trace byte for byte.
+//
 // A case also fails when it raises an error (the message and traceback are kept). A file that
 // cannot be loaded, raises at its top level, declares no case, or whose process ends early
 // (os.exit, a crash, the timeout) counts as one failed case named after the file.

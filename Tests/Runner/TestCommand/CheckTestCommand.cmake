@@ -1,6 +1,6 @@
 # Runs `umbrix test` on the files of Files/ and checks its output, exit status and JUnit file.
 #   cmake -DUMBRIX=<umbrix> -DFILES=<folder> -DENDING=<folder> -DSKIPPING=<folder> -DPYTHON=<python3>
-#         -DCHECK_JUNIT=<CheckJUnit.py> -DWORK=<folder> -P CheckTestCommand.cmake
+#         -DCHECK_JUNIT=<CheckJUnit.py> -DSESSION=<a recorded session> -DWORK=<folder> -P CheckTestCommand.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -143,3 +143,28 @@ execute_process(COMMAND ${UMBRIX} test ${WORK}/Suite --shard 3/3 RESULT_VARIABLE
 if(NOT status EQUAL 2)
     message(FATAL_ERROR "a shard out of range: status ${status}, expected 2\n${err}")
 endif()
+
+# Recorded sessions are cases: a folder's *_test.input replays headless; beside it, NAME.csv is the
+# trace the replay must give, byte for byte.
+file(MAKE_DIRECTORY ${WORK}/Sessions)
+file(COPY_FILE ${SESSION} ${WORK}/Sessions/walk_test.input)
+execute_process(COMMAND ${UMBRIX} play --input ${WORK}/Sessions/walk_test.input -q --trace ${WORK}/Sessions/walk_test.csv
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the session does not replay: status ${status}")
+endif()
+execute_process(COMMAND ${UMBRIX} test ${WORK}/Sessions RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "umbrix test on a recorded session: status ${status}\n${out}")
+endif()
+expect_match("session" "${out}" "^PASS  [^\n]*walk_test\\.input: replay\n1 passed, 0 failed\n$")
+file(READ ${WORK}/Sessions/walk_test.csv trace)
+string(REPLACE "\n1," "\n1,9" trace "${trace}")
+file(WRITE ${WORK}/Sessions/walk_test.csv "${trace}")
+file(WRITE ${WORK}/Sessions/broken_test.input "umbrix-input 1\nnot a record\n")
+execute_process(COMMAND ${UMBRIX} test ${WORK}/Sessions RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 1)
+    message(FATAL_ERROR "umbrix test on changed sessions: status ${status}, expected 1\n${out}")
+endif()
+expect_match("broken session" "${out}" "FAIL  [^\n]*broken_test\\.input: replay\n *the replay ended with status 1")
+expect_match("changed trace" "${out}" "FAIL  [^\n]*walk_test\\.input: replay\n *[^\n]*the replay's trace differs from [^\n]*walk_test\\.csv at line 2\n")
