@@ -28,7 +28,7 @@ bool IsDigit(char C)
 
 // Recursive descent over the text, appending nodes in document order. Every function returns
 // false at the first byte that is not JSON the level parser accepts; the caller then discards
-// the document (the message comes from the JSON library).
+// the document (FJsonDocument::Explain says why).
 class FJsonParser
 {
 public:
@@ -441,8 +441,8 @@ private:
         const auto [End, Error] = std::from_chars(Token.data(), Token.data() + Token.size(), Value);
         if (Error == std::errc::result_out_of_range)
         {
-            // Beyond the doubles: refused when it is too large (the JSON library reports the
-            // overflow), zero of its sign when too small (as strtod reads it).
+            // Beyond the doubles: refused when it is too large (an overflow, as the JSON library
+            // reports it), zero of its sign when too small (as strtod reads it).
             if (JsonNumberOverflows(Token))
             {
                 return false;
