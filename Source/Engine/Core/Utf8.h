@@ -5,6 +5,7 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <string>
 #include <string_view>
 
 namespace Utf8
@@ -42,6 +43,33 @@ inline size_t SequenceLength(std::string_view Text, size_t At)
     const bool bWellFormed =
         CodePoint >= Smallest[Length] && CodePoint <= 0x10FFFF && (CodePoint < 0xD800 || CodePoint > 0xDFFF);
     return bWellFormed ? Length : 0;
+}
+
+// Appends the UTF-8 bytes of CodePoint (at most U+10FFFF, not a surrogate) to Out.
+inline void Append(std::string& Out, uint32 CodePoint)
+{
+    if (CodePoint < 0x80)
+    {
+        Out += static_cast<char>(CodePoint);
+    }
+    else if (CodePoint < 0x800)
+    {
+        Out += static_cast<char>(0xC0 | (CodePoint >> 6));
+        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
+    }
+    else if (CodePoint < 0x10000)
+    {
+        Out += static_cast<char>(0xE0 | (CodePoint >> 12));
+        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
+    }
+    else
+    {
+        Out += static_cast<char>(0xF0 | (CodePoint >> 18));
+        Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
+    }
 }
 } // namespace Utf8
 

@@ -24,36 +24,11 @@ bool IsDigit(char C)
     return C >= '0' && C <= '9';
 }
 
-void AppendUtf8(std::string& Out, uint32 CodePoint)
-{
-    if (CodePoint < 0x80)
-    {
-        Out += static_cast<char>(CodePoint);
-    }
-    else if (CodePoint < 0x800)
-    {
-        Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    }
-    else if (CodePoint < 0x10000)
-    {
-        Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    }
-    else
-    {
-        Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    }
-}
 } // namespace
 
 // Recursive descent over the text, appending nodes in document order. Every function returns
 // false at the first byte that is not JSON the level parser accepts; the caller then discards
-// the document (the message comes from the JSON library).
+// the document (FJsonDocument::Explain says why).
 class FJsonParser
 {
 public:
@@ -351,7 +326,7 @@ private:
                 {
                     return false;
                 }
-                AppendUtf8(Out, CodePoint);
+                Utf8::Append(Out, CodePoint);
                 break;
             }
             default:
@@ -422,7 +397,6 @@ private:
                 return false;
             }
         }
-        size_t ExponentStart = 0;
         if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E'))
         {
             bInteger = false;
@@ -431,7 +405,6 @@ private:
             {
                 ++At;
             }
-            ExponentStart = At;
             if (SkipDigits() == 0)
             {
                 return false;
@@ -468,9 +441,9 @@ private:
         const auto [End, Error] = std::from_chars(Token.data(), Token.data() + Token.size(), Value);
         if (Error == std::errc::result_out_of_range)
         {
-            // Beyond the doubles: refused when it is too large (the JSON library reports the
-            // overflow), zero of its sign when too small (as strtod reads it).
-            if (!IsBelowOne(IntegerStart, IntegerEnd, ExponentStart))
+            // Beyond the doubles: refused when it is too large (an overflow, as the JSON library
+            // reports it), zero of its sign when too small (as strtod reads it).
+            if (JsonNumberOverflows(Token))
             {
                 return false;
             }
@@ -484,46 +457,68 @@ private:
         return true;
     }
 
-    // Whether the number's magnitude is below 1 (so an out-of-range one underflowed): its
-    // decimal exponent counted from the first significant digit.
-    bool IsBelowOne(size_t IntegerStart, size_t IntegerEnd, size_t ExponentStart) const
-    {
-        int64 Exponent = 0;
-        if (ExponentStart != 0)
-        {
-            const bool bMinus = Text[ExponentStart - 1] == '-';
-            for (size_t I = ExponentStart; I < Text.size() && IsDigit(Text[I]); ++I)
-            {
-                Exponent = std::min<int64>(Exponent * 10 + (Text[I] - '0'), int64(1) << 40);
-            }
-            Exponent = bMinus ? -Exponent : Exponent;
-        }
-        int64 Leading = 0; // digits before the point from the first nonzero one, or minus the zeros after it
-        size_t I = IntegerStart;
-        while (I < IntegerEnd && Text[I] == '0')
-        {
-            ++I;
-        }
-        if (I < IntegerEnd)
-        {
-            Leading = static_cast<int64>(IntegerEnd - I);
-        }
-        else if (IntegerEnd < Text.size() && Text[IntegerEnd] == '.')
-        {
-            for (size_t F = IntegerEnd + 1; F < Text.size() && Text[F] == '0'; ++F)
-            {
-                --Leading;
-            }
-        }
-        return Leading + Exponent <= 0;
-    }
-
     FJsonDocument& Document;
     std::vector<FNode>& Nodes;
     std::string_view Text;
     size_t At = 0;
     std::vector<std::string_view> Keys; // scratch of the repeated key check
 };
+
+bool JsonNumberOverflows(std::string_view Token)
+{
+    double Value = 0.;
+    const auto [End, Error] = std::from_chars(Token.data(), Token.data() + Token.size(), Value);
+    if (Error == std::errc())
+    {
+        return !std::isfinite(Value);
+    }
+    if (Error != std::errc::result_out_of_range)
+    {
+        return false;
+    }
+    // Out of range either way: too large when the magnitude is at least 1, which its decimal
+    // exponent counted from the first significant digit tells.
+    size_t I = Token.starts_with('-') ? 1 : 0;
+    int64 Leading = 0; // digits before the point from the first nonzero one, or minus the zeros after it
+    while (I < Token.size() && Token[I] == '0')
+    {
+        ++I;
+    }
+    const size_t Significant = I;
+    while (I < Token.size() && IsDigit(Token[I]))
+    {
+        ++I;
+    }
+    Leading = static_cast<int64>(I - Significant);
+    if (I < Token.size() && Token[I] == '.')
+    {
+        ++I;
+        if (Leading == 0)
+        {
+            for (; I < Token.size() && Token[I] == '0'; ++I)
+            {
+                --Leading;
+            }
+        }
+        while (I < Token.size() && IsDigit(Token[I]))
+        {
+            ++I;
+        }
+    }
+    int64 Exponent = 0;
+    if (I < Token.size() && (Token[I] == 'e' || Token[I] == 'E'))
+    {
+        ++I;
+        const bool bMinus = I < Token.size() && Token[I] == '-';
+        I += I < Token.size() && (Token[I] == '-' || Token[I] == '+') ? 1 : 0;
+        for (; I < Token.size() && IsDigit(Token[I]); ++I)
+        {
+            Exponent = std::min<int64>(Exponent * 10 + (Token[I] - '0'), int64(1) << 40);
+        }
+        Exponent = bMinus ? -Exponent : Exponent;
+    }
+    return Leading + Exponent > 0;
+}
 
 bool FJsonDocument::Parse(std::string_view InText)
 {

@@ -9,13 +9,16 @@
 //
 // The reader accepts exactly the JSON the level parser always accepted (RFC 8259 as nlohmann-json
 // reads it: a UTF-8 byte order mark skipped, integers beyond 64 bits read as doubles, at most 64
-// nested containers, no key twice in an object) and gives the same values. It gives no messages:
-// a text it refuses is parsed again by the JSON library for the message (LevelJson.cpp).
+// nested containers, no key twice in an object) and gives the same values. A text it refuses is
+// explained by FJsonDocument::Explain (JsonDocumentErrors.cpp), in the words and at the places
+// of that library's messages, which level messages have always used.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Result.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,25 @@ enum class EJsonType : uint8
 };
 
 class FJsonDocument;
+
+// Why a text is not JSON the document reads: the first mistake in it, in the text's order.
+struct FJsonRefusal
+{
+    EErrorKind Kind = EErrorKind::Invalid; // Limit: values nested too deep
+    // Where the mistake is: the byte the reader stopped at (a syntax error), or the first byte of
+    // a number too large for a double; npos for a mistake named by its Pointer instead.
+    size_t Offset = std::string_view::npos;
+    // The JSON pointer of a key that appears twice or of a container nested too deep.
+    FString Pointer;
+    // "syntax error while parsing value - invalid literal; last read: 'tru'", "the key 'a'
+    // appears twice", "number overflow parsing '1e999'": the token quoted whole, control bytes as
+    // <U+XXXX>.
+    FString Message;
+    bool bNumberOverflow = false;
+};
+
+// Whether a JSON number's text (well-formed) is too large for a double.
+bool JsonNumberOverflows(std::string_view Token);
 
 // One value of a document (a cheap handle; valid while the document lives). A handle made by
 // default, or returned by Find for a missing key, is invalid (IsValid() false).
@@ -94,6 +116,25 @@ public:
 
 private:
     friend class FJsonDocument;
+
+    // Why a text is not JSON the document reads: the first mistake in it, in the text's order.
+    struct FJsonRefusal
+    {
+        EErrorKind Kind = EErrorKind::Invalid; // Limit: values nested too deep
+        // Where the mistake is: the byte the reader stopped at (a syntax error), or the first byte of
+        // a number too large for a double; npos for a mistake named by its Pointer instead.
+        size_t Offset = std::string_view::npos;
+        // The JSON pointer of a key that appears twice or of a container nested too deep.
+        FString Pointer;
+        // "syntax error while parsing value - invalid literal; last read: 'tru'", "the key 'a'
+        // appears twice", "number overflow parsing '1e999'": the token quoted whole, control bytes as
+        // <U+XXXX>.
+        FString Message;
+        bool bNumberOverflow = false;
+    };
+
+    // Whether a JSON number's text (well-formed) is too large for a double.
+    bool JsonNumberOverflows(std::string_view Token);
     FJsonValue(const FJsonDocument* InDocument, uint32 InIndex, uint32 InParentEnd, bool bInMember)
         : Document(InDocument), Index(InIndex), ParentEnd(InParentEnd), bMember(bInMember)
     {
@@ -111,6 +152,11 @@ public:
     // Parses Text (which must outlive the document); false when the text is not JSON the level
     // parser accepts, the document then empty.
     bool Parse(std::string_view Text);
+
+    // The first mistake of a text Parse refused (nothing when the text is JSON the document
+    // reads). Runs the text again, slowly, checking a key twice as soon as it is read, so the
+    // mistake named is the first in the text even where Parse found a later one first.
+    static std::optional<FJsonRefusal> Explain(std::string_view Text);
 
     // The top-level value (invalid before a successful Parse).
     FJsonValue Root() const

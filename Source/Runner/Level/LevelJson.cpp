@@ -6,17 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace
 {
-using LevelJson::FJson;
 using LevelJson::Utf8Bom;
-
-// Deeper nesting than any level needs (a property holding arrays of records) is refused before
-// anything recursive sees it.
-constexpr int MaxJsonDepth = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Text checks and positions
@@ -150,20 +144,6 @@ FString CleanParserMessage(std::string_view Message)
         }
     }
     return Clean;
-}
-
-// The parser's description of a syntax error without its own "[json.exception...] parse error
-// at line L, column C: " prefix (the position is given from the byte offset instead).
-FString SyntaxErrorText(std::string_view What)
-{
-    const size_t Column = What.find(", column ");
-    const size_t Colon = Column == std::string_view::npos ? Column : What.find(": ", Column);
-    if (Colon != std::string_view::npos)
-    {
-        return CleanParserMessage(What.substr(Colon + 2));
-    }
-    const size_t Bracket = What.find("] ");
-    return CleanParserMessage(Bracket == std::string_view::npos ? What : What.substr(Bracket + 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,163 +327,6 @@ private:
     size_t At = 0;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Parsing with duplicate keys and nesting depth checked
-
-// Thrown from the parser callback: a structural mistake the DOM would hide (the parser keeps
-// one of two equal keys silently).
-struct FStructureError
-{
-    EErrorKind Kind;
-    FString Pointer;
-    FString Message;
-};
-
-// Follows the parser through the document, knowing at each event the JSON pointer of the value
-// being read, so that a duplicate key can be named by its place.
-class FStructureChecker
-{
-public:
-    void Start(bool bObject)
-    {
-        CountElement();
-        if (Frames.size() >= static_cast<size_t>(MaxJsonDepth))
-        {
-            throw FStructureError{EErrorKind::Limit, Pointer(),
-                                  "values are nested more than " + std::to_string(MaxJsonDepth) +
-                                      " levels deep"};
-        }
-        Frames.push_back({bObject, {}, {}, 0});
-    }
-
-    void Key(const std::string& Key)
-    {
-        FFrame& Frame = Frames.back();
-        Frame.CurrentKey = Key;
-        if (!Frame.Keys.emplace(Frame.CurrentKey).second)
-        {
-            throw FStructureError{EErrorKind::Invalid, Pointer(),
-                                  "the key '" + Frame.CurrentKey + "' appears twice"};
-        }
-    }
-
-    void Value() { CountElement(); }
-    void End() { Frames.pop_back(); }
-
-private:
-    struct FFrame
-    {
-        bool bObject;
-        std::unordered_set<std::string> Keys;
-        std::string CurrentKey;
-        size_t NextIndex;
-    };
-
-    void CountElement()
-    {
-        if (!Frames.empty() && !Frames.back().bObject)
-        {
-            ++Frames.back().NextIndex;
-        }
-    }
-
-    // The pointer of the value the parser is at.
-    FString Pointer() const
-    {
-        FString Result;
-        for (const FFrame& Frame : Frames)
-        {
-            Result += Frame.bObject ? PointerSegment(Frame.CurrentKey) : IndexSegment(Frame.NextIndex - 1);
-        }
-        return Result;
-    }
-
-    std::vector<FFrame> Frames;
-};
-
-// Builds the document as the plain parser does (in linear time: the parser with a callback
-// walks the enclosing array at every object's end, so an array of 100k objects took seconds),
-// showing every event to the checker first.
-class FCheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<FJson>
-{
-    using Base = nlohmann::detail::json_sax_dom_parser<FJson>;
-
-public:
-    FCheckedDomBuilder(FJson& Out, FStructureChecker& InChecker) : Base(Out, true), Checker(InChecker) {}
-
-    bool null() { return Checker.Value(), Base::null(); }
-    bool boolean(bool Value) { return Checker.Value(), Base::boolean(Value); }
-    bool number_integer(FJson::number_integer_t Value)
-    {
-        return Checker.Value(), Base::number_integer(Value);
-    }
-    bool number_unsigned(FJson::number_unsigned_t Value)
-    {
-        return Checker.Value(), Base::number_unsigned(Value);
-    }
-    bool number_float(FJson::number_float_t Value, const FJson::string_t& Text)
-    {
-        return Checker.Value(), Base::number_float(Value, Text);
-    }
-    bool string(FJson::string_t& Value) { return Checker.Value(), Base::string(Value); }
-    bool binary(FJson::binary_t& Value) { return Checker.Value(), Base::binary(Value); }
-    bool start_object(std::size_t Size) { return Checker.Start(true), Base::start_object(Size); }
-    bool key(FJson::string_t& Key) { return Checker.Key(Key), Base::key(Key); }
-    bool end_object() { return Checker.End(), Base::end_object(); }
-    bool start_array(std::size_t Size) { return Checker.Start(false), Base::start_array(Size); }
-    bool end_array() { return Checker.End(), Base::end_array(); }
-
-private:
-    FStructureChecker& Checker;
-};
-
-// Parses Text; a failure's message is the full one, placed in FileName. Nesting past
-// MaxJsonDepth is a Limit, every other refusal Invalid.
-TResult<void> ParseJson(std::string_view Text, std::string_view FileName, FJson& Out)
-{
-    FStructureChecker Checker;
-    try
-    {
-        FCheckedDomBuilder Builder(Out, Checker);
-        FJson::sax_parse(Text, &Builder);
-        return TResult<void>::Ok();
-    }
-    catch (const FJson::parse_error& Exception)
-    {
-        // byte is the 1-based offset of the character the parser stopped at.
-        const size_t Offset = Exception.byte == 0 ? 0 : static_cast<size_t>(Exception.byte - 1);
-        return TResult<void>::Error(EErrorKind::Invalid,
-                                    AtPosition(FileName, Text, Offset) + SyntaxErrorText(Exception.what()));
-    }
-    catch (const FJson::out_of_range& Exception)
-    {
-        // A number too large for a double ("number overflow parsing '1e999'"): the parser gives
-        // no position, so find the number's text.
-        const std::string_view What = Exception.what();
-        const size_t Open = What.find('\'');
-        const size_t Close = What.rfind('\'');
-        if (Open != std::string_view::npos && Close > Open + 1)
-        {
-            const std::string_view Number = What.substr(Open + 1, Close - Open - 1);
-            const size_t At = Text.find(Number);
-            return TResult<void>::Error(
-                EErrorKind::Invalid,
-                (At == std::string_view::npos ? FString(FileName) + ": " : AtPosition(FileName, Text, At)) +
-                    "the number " + CleanParserMessage(Number) + " is too large");
-        }
-        return TResult<void>::Error(EErrorKind::Invalid, FString(FileName) + ": " + CleanParserMessage(What));
-    }
-    catch (const FStructureError& Exception)
-    {
-        return TResult<void>::Error(Exception.Kind,
-                                    FString(FileName) + ": " + Exception.Pointer + ": " + Exception.Message);
-    }
-    catch (const FJson::exception& Exception)
-    {
-        return TResult<void>::Error(EErrorKind::Invalid,
-                                    FString(FileName) + ": " + CleanParserMessage(Exception.what()));
-    }
-}
 } // namespace
 
 namespace LevelJson
@@ -534,17 +357,29 @@ TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocum
     {
         return TResult<void>::Ok();
     }
-    // The text is not JSON the document reads: the JSON library, with the checker, says where
-    // and why, in the words level messages have always used.
-    FJson Ignored;
-    if (TResult<void> Parsed = ParseJson(Text, FileName, Ignored); !Parsed)
+    const std::optional<FJsonRefusal> Refusal = FJsonDocument::Explain(Text);
+    if (!Refusal)
     {
-        return Parsed;
+        // The document's two passes disagree (they should not): JSON that it cannot hold.
+        return TResult<void>::Error(EErrorKind::Unsupported,
+                                    FString(FileName) + ": the level reader could not read this JSON text");
     }
-    // The two readers disagree (they should not): valid JSON that this reader cannot hold.
-    return TResult<void>::Error(
-        EErrorKind::Unsupported,
-        FString(FileName) + ": the level reader could not read JSON text that the JSON library reads");
+    if (Refusal->Offset == std::string_view::npos)
+    {
+        return TResult<void>::Error(Refusal->Kind,
+                                    FString(FileName) + ": " + Refusal->Pointer + ": " + Refusal->Message);
+    }
+    const FString Place = AtPosition(FileName, Text, Refusal->Offset);
+    if (Refusal->bNumberOverflow)
+    {
+        const std::string_view Number = Refusal->Message;
+        const size_t Open = Number.find('\'');
+        return TResult<void>::Error(
+            Refusal->Kind, Place + "the number " +
+                               CleanParserMessage(Number.substr(Open + 1, Number.size() - Open - 2)) +
+                               " is too large");
+    }
+    return TResult<void>::Error(Refusal->Kind, Place + CleanParserMessage(Refusal->Message));
 }
 
 size_t FPointerFinder::Find(std::string_view Pointer)

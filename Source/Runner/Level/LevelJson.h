@@ -3,7 +3,8 @@
 // The JSON text of a level file: parsing with duplicate keys and nesting depth checked, syntax
 // errors and content errors placed by line and column (counted in characters, from 1; a byte
 // order mark takes no column), and the checks a text must pass before it is parsed. Used by
-// the level reader (LevelFile.cpp); the JSON library stays behind this header.
+// the level reader (LevelFile.cpp); the JSON library's value type (FJson, for property values)
+// stays behind this header.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
@@ -32,8 +33,9 @@ FString AtPointer(std::string_view FileName, std::string_view Text, std::string_
 // points above U+10FFFF included), or npos.
 size_t FindInvalidUtf8(std::string_view Text);
 // Parses Text into Out (Text must outlive it); a failure's message is the full one, placed in
-// FileName. Kinds: Limit for values nested too deep, Unsupported for JSON the JSON library reads
-// but the document cannot hold, Invalid for every other mistake (syntax, a key twice, a number
+// FileName (FJsonDocument::Explain's words). Kinds: Limit for values nested too deep, Unsupported
+// should the document refuse a text its explanation finds nothing wrong with (they follow one
+// grammar), Invalid for every other mistake (syntax, a key twice, a number
 // too large for a double). A success allocates nothing beyond the document.
 TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out);
 

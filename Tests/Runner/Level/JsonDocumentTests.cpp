@@ -1,10 +1,11 @@
 // The level's JSON document against the JSON library it stands in for: the same texts accepted,
-// the same values read, the same places named.
+// the same values read, the same places named, the same words for a text refused.
 
 #include "Runner/Level/LevelJson.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace
@@ -118,7 +119,154 @@ TEST(JsonDocument, NumbersKeepTheLibrarysKinds)
     }
 }
 
-TEST(JsonDocument, MessagesComeFromTheJsonLibraryForTextTheDocumentRefuses)
+// The library's refusal of a text: the offset of the byte it stopped at (npos for a number too
+// large, which it does not place) and its message without its "[json.exception.parse_error.101]
+// parse error at line 1, column 4: " prefix; nothing when it reads the text.
+std::optional<std::pair<size_t, std::string>> LibraryRefusal(const std::string& Text)
+{
+    try
+    {
+        const nlohmann::ordered_json Read = nlohmann::ordered_json::parse(Text);
+        static_cast<void>(Read);
+        return std::nullopt;
+    }
+    catch (const nlohmann::ordered_json::parse_error& Error)
+    {
+        const std::string What = Error.what();
+        const size_t Colon = What.find(": ", What.find(", column "));
+        return std::pair(Error.byte == 0 ? 0 : static_cast<size_t>(Error.byte - 1), What.substr(Colon + 2));
+    }
+    catch (const nlohmann::ordered_json::out_of_range& Error)
+    {
+        const std::string What = Error.what();
+        return std::pair(std::string::npos, What.substr(What.find("] ") + 2));
+    }
+}
+
+// Where the library refuses a text, the document refuses it too, stopping at the same byte with
+// the same words; where the library reads it, the document refuses it only for a key twice or
+// nesting too deep.
+void ExpectExplainedAsTheLibrary(const std::string& Text)
+{
+    SCOPED_TRACE(testing::Message() << "text: " << Text);
+    FJsonDocument Document;
+    const bool bRead = Document.Parse(Text);
+    const std::optional<LevelJson::FJsonRefusal> Refusal = FJsonDocument::Explain(Text);
+    EXPECT_EQ(bRead, !Refusal.has_value());
+    const auto Library = LibraryRefusal(Text);
+    if (!Library)
+    {
+        EXPECT_TRUE(!Refusal || Refusal->Offset == std::string::npos) << Refusal->Message;
+        return;
+    }
+    ASSERT_TRUE(Refusal.has_value());
+    if (Refusal->Offset == std::string::npos)
+    {
+        // A key twice or nesting too deep came first: the library has no such check.
+        EXPECT_FALSE(Refusal->Pointer.empty()) << Refusal->Message;
+        return;
+    }
+    EXPECT_EQ(Refusal->Message, Library->second);
+    if (Library->first != std::string::npos)
+    {
+        EXPECT_EQ(Refusal->Offset, Library->first) << Refusal->Message;
+    }
+}
+
+TEST(JsonDocument, RefusalsAreWordedAsTheJsonLibraryWordsThem)
+{
+    const std::string Broken[] = {
+        "",
+        "   ",
+        "{",
+        "[",
+        "{\"a\"",
+        "{\"a\":",
+        "{\"a\": 1",
+        "[1",
+        "[1,",
+        "{} {}",
+        "{}x",
+        "tru",
+        "truex",
+        "nul",
+        "fals",
+        "[+1]",
+        "[.5]",
+        "[1.]",
+        "[1e]",
+        "[1e+]",
+        "[-]",
+        "[-x]",
+        "[01]",
+        "[1x]",
+        "{1: 2}",
+        "{\"a\" 1}",
+        "{\"a\": 1,}",
+        "[1,]",
+        "[1 2]",
+        "{\"a\": 1 \"b\": 2}",
+        "]",
+        "}",
+        ":",
+        ",",
+        "[\f]",
+        "\"abc",
+        "[\"\\x\"]",
+        "[\"\\u12\"]",
+        "[\"\\u12G4\"]",
+        "[\"\\ud83d\"]",
+        "[\"\\ud83dx\"]",
+        "[\"\\ud83d\\u0041\"]",
+        "[\"\\ud83d\\u12\"]",
+        "[\"\\ude00\"]",
+        "[\"tab\there\"]",
+        "[\"\x01\"]",
+        "[\"\x1F\"]",
+        "[\"\x7F\"]",
+        "[\"\xC3\x28\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]",
+        "[\"\xE0\x80\x80\"]",
+        "[\"\xC3\"]",
+        "[\xC3\xA9]",
+        "\xEF\xBB {}",
+        "\xEF\xBC\x81",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF[",
+        "[1e999]",
+        "[-1e999]",
+        "[1" + std::string(400, '0') + "]",
+        "{\"name\": \"Caf\xC3\xA9\" x}",
+        "{\"name\": 'x'}",
+        "{\n  \"boxes\": [\n    {\"center\": [0, 0, 0]\n    {\"extent\": [1, 1, 1]}\n  ]\n}",
+        "[\"" + std::string(300, 'a') + "\\q\"]",
+        std::string(64, '[') + std::string(63, ']'),
+    };
+    for (const std::string& Text : Broken)
+    {
+        ExpectExplainedAsTheLibrary(Text);
+    }
+    // Every byte of a small level broken in the ways a hand-edited file breaks: cut short there,
+    // or the byte replaced by another.
+    const std::string Level =
+        "\xEF\xBB\xBF{\"name\": \"Caf\xC3\xA9 \\u00e9\\n\", \"boxes\": [{\"extent\": [1.5, -2e3, 0]}],\r\n"
+        " \"ok\": true, \"no\": false, \"none\": null, \"n\": -0.25E+1}";
+    const char Replacements[] = {'x', '"', ',', ':', '{', '}',  '[',  ']',    '\\',   '0',    '1',    '.',
+                                 '-', '+', 'e', 'u', ' ', '\t', '\n', '\x01', '\x7F', '\xC3', '\xA9', '\xFF'};
+    for (size_t I = 0; I <= Level.size(); ++I)
+    {
+        ExpectExplainedAsTheLibrary(Level.substr(0, I));
+        for (size_t R = 0; I < Level.size() && R < sizeof(Replacements); ++R)
+        {
+            std::string Text = Level;
+            Text[I] = Replacements[R];
+            ExpectExplainedAsTheLibrary(Text);
+        }
+    }
+}
+
+TEST(JsonDocument, RefusedTextsAreExplainedWithTheirPlace)
 {
     FJsonDocument Document;
     const TResult<void> Twice = LevelJson::Parse("{\"a\": 1,\n \"a\": 2}", "level.json", Document);
