@@ -12,6 +12,8 @@
 //   path buffer is warmed by one pass first); cost_vs_detour_mean, _min, _max and _p99: each
 //   pair's path cost over that of Detour's own search (not timed). Search 0: as FindPath chooses
 //   (the coarse search for pairs tiles apart); 1: Detour's A* for every pair (ESearch::Detour).
+// - BM_NavMeshFindPathInterleaved/<side m>: the same pairs and counters, each query (as FindPath
+//   chooses) after an untimed Detour query of another pair, so it starts with a cold cache.
 // - BM_PlayProcess/<warm cache>/<config on tmpfs>: the whole `umbrix play --quiet` process of
 //   the default level (40 s of frames, both levels), cold (--no-nav-cache) or with a warm cache:
 //   counter x_real_time is game seconds per wall second.
@@ -166,6 +168,34 @@ struct FTempFolder
 
 const std::vector<int> MapSides = {80, 160, 320, 640, 2000};
 
+// 5,000 pairs of random floor points (agent height above the floor) that a path joins; the
+// same pairs for a side in every benchmark. Path, the buffer the caller times queries with, has
+// held every pair's path afterwards, so its memory is warm.
+std::vector<std::pair<FVector, FVector>> RandomPairs(FNavMesh& NavMesh, int Side, FNavigationPath& Path)
+{
+    constexpr int PairCount = 5000;
+    std::mt19937 Random(1234);
+    std::uniform_real_distribution<float> Coordinate(0.f, static_cast<float>(Side) * 100.f);
+    std::vector<std::pair<FVector, FVector>> Pairs;
+    for (int Attempt = 0; static_cast<int>(Pairs.size()) < PairCount && Attempt < PairCount * 20; ++Attempt)
+    {
+        FVector From, To;
+        if (NavMesh.ProjectPoint(FVector(Coordinate(Random), Coordinate(Random), 88.f), From) &&
+            NavMesh.ProjectPoint(FVector(Coordinate(Random), Coordinate(Random), 88.f), To) &&
+            NavMesh.FindPath(From + FVector(0, 0, 88), To + FVector(0, 0, 88), Path))
+        {
+            Pairs.emplace_back(From + FVector(0, 0, 88), To + FVector(0, 0, 88));
+        }
+    }
+    return Pairs;
+}
+
+// The percentile P (0..1) of sorted values, 0 for none.
+double Percentile(const std::vector<double>& Sorted, double P)
+{
+    return Sorted.empty() ? 0.0 : Sorted[static_cast<size_t>(P * static_cast<double>(Sorted.size() - 1))];
+}
+
 void BM_NavMeshBuild(benchmark::State& State)
 {
     const FNavMeshBuildInput Input = GeneratedMap(static_cast<int>(State.range(0)));
@@ -246,22 +276,8 @@ void BM_NavMeshFindPath(benchmark::State& State)
     FNavMesh* NavMesh = Built.GetValue();
     const FNavMesh::ESearch Search =
         State.range(1) != 0 ? FNavMesh::ESearch::Detour : FNavMesh::ESearch::Auto;
-    // 5,000 pairs of random floor points that a path joins.
-    constexpr int PairCount = 5000;
-    std::mt19937 Random(1234);
-    std::uniform_real_distribution<float> Coordinate(0.f, static_cast<float>(Side) * 100.f);
-    std::vector<std::pair<FVector, FVector>> Pairs;
     FNavigationPath Path;
-    for (int Attempt = 0; static_cast<int>(Pairs.size()) < PairCount && Attempt < PairCount * 20; ++Attempt)
-    {
-        FVector From, To;
-        if (NavMesh->ProjectPoint(FVector(Coordinate(Random), Coordinate(Random), 88.f), From) &&
-            NavMesh->ProjectPoint(FVector(Coordinate(Random), Coordinate(Random), 88.f), To) &&
-            NavMesh->FindPath(From + FVector(0, 0, 88), To + FVector(0, 0, 88), Path))
-        {
-            Pairs.emplace_back(From + FVector(0, 0, 88), To + FVector(0, 0, 88));
-        }
-    }
+    const std::vector<std::pair<FVector, FVector>> Pairs = RandomPairs(*NavMesh, Side, Path);
     // Every pass times every pair; Passes[P][I] is pair I's time in pass P.
     std::vector<std::vector<double>> Passes;
     uint64 Allocations = 0, Queries = 0, Partial = 0;
@@ -322,9 +338,6 @@ void BM_NavMeshFindPath(benchmark::State& State)
     }
     std::sort(PairMicros.begin(), PairMicros.end());
     std::sort(Singles.begin(), Singles.end());
-    const auto Percentile = [](const std::vector<double>& Sorted, double P) {
-        return Sorted.empty() ? 0.0 : Sorted[static_cast<size_t>(P * static_cast<double>(Sorted.size() - 1))];
-    };
     State.counters["pairs"] = static_cast<double>(Pairs.size());
     State.counters["p50_us"] = Percentile(PairMicros, 0.50);
     State.counters["p99_us"] = Percentile(PairMicros, 0.99);
@@ -349,6 +362,80 @@ void FindPathArgs(benchmark::internal::Benchmark* B)
     }
 }
 BENCHMARK(BM_NavMeshFindPath)->Apply(FindPathArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The path query with a cold cache: each timed query (as FindPath chooses) follows an untimed
+// Detour query of another pair, whose polygons, nodes and tiles push the graph's rows, trees and
+// corridors out of the caches, as an AI's query does between a frame's physics, animation and
+// other AIs' queries. Counters as for BM_NavMeshFindPath (a pair's time: its median over the
+// passes).
+void BM_NavMeshFindPathInterleaved(benchmark::State& State)
+{
+    const int Side = static_cast<int>(State.range(0));
+    const TResult<FNavMesh*> Built = BuiltMap(Side);
+    if (!Built)
+    {
+        State.SkipWithError(Built.GetError().Message.c_str());
+        return;
+    }
+    FNavMesh* NavMesh = Built.GetValue();
+    FNavigationPath Path, Between;
+    const std::vector<std::pair<FVector, FVector>> Pairs = RandomPairs(*NavMesh, Side, Path);
+    if (Pairs.size() < 2)
+    {
+        State.SkipWithError("too few pairs");
+        return;
+    }
+    std::vector<std::vector<double>> Passes;
+    uint64 Allocations = 0, Queries = 0;
+    for (auto _ : State)
+    {
+        std::vector<double>& Micros = Passes.emplace_back(Pairs.size());
+        for (size_t I = 0; I < Pairs.size(); ++I)
+        {
+            // The pair half the list away: far from this one, and never the same.
+            const auto& [OtherFrom, OtherTo] = Pairs[(I + Pairs.size() / 2) % Pairs.size()];
+            benchmark::DoNotOptimize(
+                NavMesh->FindPath(OtherFrom, OtherTo, Between, FNavMesh::ESearch::Detour).IsOk());
+            const AllocationCounter::FScope Scope;
+            const auto Start = std::chrono::steady_clock::now();
+            const TResult<void> Found = NavMesh->FindPath(Pairs[I].first, Pairs[I].second, Path);
+            const auto End = std::chrono::steady_clock::now();
+            Allocations += Scope.Allocations();
+            benchmark::DoNotOptimize(Found.IsOk());
+            Micros[I] = std::chrono::duration<double, std::micro>(End - Start).count();
+        }
+        Queries += Pairs.size();
+    }
+    std::vector<double> PairMicros(Pairs.size()), Singles;
+    for (size_t I = 0; I < Pairs.size(); ++I)
+    {
+        std::vector<double> Times;
+        for (const std::vector<double>& Micros : Passes)
+        {
+            Times.push_back(Micros[I]);
+            Singles.push_back(Micros[I]);
+        }
+        std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2),
+                         Times.end());
+        PairMicros[I] = Times[Times.size() / 2];
+    }
+    std::sort(PairMicros.begin(), PairMicros.end());
+    std::sort(Singles.begin(), Singles.end());
+    State.counters["pairs"] = static_cast<double>(Pairs.size());
+    State.counters["p50_us"] = Percentile(PairMicros, 0.50);
+    State.counters["p99_us"] = Percentile(PairMicros, 0.99);
+    State.counters["max_us"] = PairMicros.back();
+    State.counters["single_p50_us"] = Percentile(Singles, 0.50);
+    State.counters["single_p99_us"] = Percentile(Singles, 0.99);
+    State.counters["allocs_per_query"] =
+        static_cast<double>(Allocations) / static_cast<double>(std::max<uint64>(Queries, 1));
+}
+BENCHMARK(BM_NavMeshFindPathInterleaved)
+    ->Arg(80)
+    ->Arg(320)
+    ->Arg(640)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // `umbrix play --quiet` of the default level as a process. Argument 1: with a warm cache;
 // argument 2: the config folder (where the level saves two ini files, each flushed to disk) on
