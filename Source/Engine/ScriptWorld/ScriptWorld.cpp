@@ -37,6 +37,15 @@ UWorld* ToWorld(lua_State* L, const char* Usage)
         Fail(L, Self.bIsObject && Self.Object == nullptr ? FString("the world was destroyed")
                                                          : FString("call it on a world, as ") + Usage);
     }
+    else if (World->IsTemplate())
+    {
+        // The class default object stands for the class: actors spawned in it would outlive
+        // every world and be played in none.
+        Fail(L, FString("the class default object of 'World' is no world to play in: call it on "
+                        "umbrix.world, as ") +
+                    Usage);
+        return nullptr;
+    }
     return World;
 }
 

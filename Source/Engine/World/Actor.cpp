@@ -57,6 +57,10 @@ void AActor::PostSpawnInitialize()
 
 bool AActor::Destroy()
 {
+    if (IsTemplate())
+    {
+        return false;
+    }
     if (bPendingKillPending || IsPendingKill())
     {
         return true;

@@ -43,7 +43,8 @@ public:
     bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
 
     // Ends play and marks the actor for destruction; true when it is (or already was) being
-    // destroyed.
+    // destroyed. A class default object is never destroyed (false): its class hands it out for
+    // as long as the class exists.
     bool Destroy();
     void K2_DestroyActor() { Destroy(); }
 
