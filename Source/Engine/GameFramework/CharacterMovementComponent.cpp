@@ -3,10 +3,12 @@
 #include "Engine/GameFramework/Character.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/World/CapsuleComponent.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
+#include <string>
 
 IMPLEMENT_UCLASS(UCharacterMovementComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UCharacterMovementComponent);
@@ -167,6 +169,8 @@ void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
         }
     }
 
+    const FVector StartLocation = UpdatedComponent->GetComponentLocation();
+    const FVector StartVelocity = Velocity;
     Acceleration = Input.GetClampedToMaxSize(1.f) * MaxAcceleration;
     switch (MovementMode)
     {
@@ -188,8 +192,27 @@ void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
     default:
         break;
     }
+    if (UpdatedComponent->GetComponentLocation().ContainsNaN() || Velocity.ContainsNaN()) [[unlikely]]
+    {
+        KeepLastFiniteState(StartLocation, StartVelocity);
+    }
     bHasRequestedVelocity = false;
     SaveBaseLocation();
+}
+
+void UCharacterMovementComponent::KeepLastFiniteState(const FVector& Location, const FVector& LastVelocity)
+{
+    UpdatedComponent->SetWorldLocation(Location);
+    Velocity = LastVelocity.ContainsNaN() ? FVector::ZeroVector() : LastVelocity;
+    Acceleration = FVector::ZeroVector();
+    if (!bReportedNonFiniteStep)
+    {
+        bReportedNonFiniteStep = true;
+        Diagnostics::Report(EDiagnosticKind::Ignored, CharacterOwner, "character movement",
+                            "a step left the finite range (gravity scale " + std::to_string(GravityScale) +
+                                ", max acceleration " + std::to_string(MaxAcceleration) +
+                                "): the character stays where it was; this is reported once");
+    }
 }
 
 void UCharacterMovementComponent::ApplyBaseMovement()

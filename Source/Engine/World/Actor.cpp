@@ -76,6 +76,12 @@ bool AActor::Destroy()
     return true;
 }
 
+bool AActor::K2_SetActorLocation(FVector NewLocation)
+{
+    return USceneComponent::AcceptsScriptLocation(this, "K2_SetActorLocation", NewLocation) &&
+           SetActorLocation(NewLocation);
+}
+
 FVector AActor::GetActorLocation() const
 {
     return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector();

@@ -58,7 +58,8 @@ public:
     FVector GetActorForwardVector() const;
     FVector K2_GetActorLocation() const { return GetActorLocation(); }
     FRotator K2_GetActorRotation() const { return GetActorRotation(); }
-    bool K2_SetActorLocation(FVector NewLocation) { return SetActorLocation(NewLocation); }
+    // False, and reported, for a location beyond the world's range (as level files refuse it).
+    bool K2_SetActorLocation(FVector NewLocation);
     bool K2_SetActorRotation(FRotator NewRotation) { return SetActorRotation(NewRotation); }
 
     USceneComponent* GetRootComponent() const { return RootComponent; }

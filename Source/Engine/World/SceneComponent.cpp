@@ -2,8 +2,11 @@
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Diagnostics.h"
+#include "Engine/World/Collision.h"
 
 #include <algorithm>
+#include <string>
 
 IMPLEMENT_UCLASS(USceneComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USceneComponent);
@@ -147,6 +150,37 @@ void USceneComponent::BeginDestroy()
     AttachChildren.clear();
     DetachFromParent();
     Super::BeginDestroy();
+}
+
+bool USceneComponent::AcceptsScriptLocation(const UObject* Subject, const char* Function,
+                                            const FVector& Location)
+{
+    if (Collision::IsWithinRange(Location))
+    {
+        return true;
+    }
+    Diagnostics::Report(EDiagnosticKind::Ignored, Subject, Function,
+                        "location (" + std::to_string(Location.X) + ", " + std::to_string(Location.Y) + ", " +
+                            std::to_string(Location.Z) + ") is outside the world's range of " +
+                            std::to_string(static_cast<int>(Collision::MaxCoordinate)) +
+                            " on each axis: ignored, nothing moves");
+    return false;
+}
+
+void USceneComponent::K2_SetRelativeLocation(FVector NewLocation)
+{
+    if (AcceptsScriptLocation(this, "K2_SetRelativeLocation", NewLocation))
+    {
+        SetRelativeLocation(NewLocation);
+    }
+}
+
+void USceneComponent::K2_SetWorldLocation(FVector NewLocation)
+{
+    if (AcceptsScriptLocation(this, "K2_SetWorldLocation", NewLocation))
+    {
+        SetWorldLocation(NewLocation);
+    }
 }
 
 void USceneComponent::RegisterReflection(TClassBuilder<USceneComponent>& B)

@@ -1,13 +1,18 @@
 // Every kind of engine object a script can reach, used after whatever a script can do to end it:
 // class default objects (never ended), the world, the game mode, controllers and the components
 // of destroyed actors (ended, then refused by name). Run under AddressSanitizer, a use of freed
-// memory fails these tests; names with a NUL byte are refused wherever a script gives one.
+// memory fails these tests. Names with a NUL byte are refused wherever a script gives one, and
+// extreme values a script sets leave the world finite.
 
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Engine/World/World.h"
 #include "ScriptTestContext.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
+#include <vector>
 
 TEST_F(ScriptTest, ClassDefaultObjectsCannotBeDestroyed)
 {
@@ -106,4 +111,64 @@ TEST_F(ScriptTest, NamesWithANulByteAreRefused)
     }
     EXPECT_TRUE(Fails("umbrix.class('Evil')", {"no class is registered as 'Evil'"}));
     EXPECT_TRUE(Fails("umbrix.class('EvilBody')", {"no class is registered as 'EvilBody'"}));
+}
+
+TEST_F(ScriptTest, ExtremeMovementValuesKeepEveryLocationFinite)
+{
+    std::vector<FDiagnostic> Reports;
+    const Diagnostics::FScopedSink Sink([&](const FDiagnostic& D) { Reports.push_back(D); });
+    EXPECT_TRUE(Ok(R"(
+        local world = umbrix.world
+        world:addBox{Center = {X = 0, Y = 0, Z = -50}, Extent = {X = 1000, Y = 1000, Z = 50}}
+        local falling = world:spawn("Character", {Location = {X = 0, Y = 0, Z = 100}})
+        falling:GetMovementComponent().GravityScale = -3e38
+        local running = world:spawn("Character", {Location = {X = 200, Y = 0, Z = 100}})
+        local movement = running:GetMovementComponent()
+        movement.MaxAcceleration = 3e38
+        movement.MaxWalkSpeed = 3e38
+        local function finite(v) return v.X == v.X and v.Y == v.Y and v.Z == v.Z and
+            math.abs(v.X) < math.huge and math.abs(v.Y) < math.huge and math.abs(v.Z) < math.huge end
+        for frame = 1, 3600 do
+            running:AddMovementInput{WorldDirection = {X = 1, Y = 0, Z = 0}, ScaleValue = 1}
+            world:tick(1 / 60)
+            for _, pawn in ipairs{falling, running} do
+                local at = pawn:K2_GetActorLocation()
+                assert(finite(at), "frame " .. frame .. ": not finite")
+                assert(finite(pawn:GetMovementComponent().Velocity), "frame " .. frame .. ": velocity")
+            end
+        end
+    )"));
+    // The falling character's gravity overflows a float at once; each character reports its
+    // first non-finite step and no other.
+    std::vector<const UObject*> Reported;
+    for (const FDiagnostic& D : Reports)
+    {
+        if (D.Source == "character movement")
+        {
+            EXPECT_EQ(std::count(Reported.begin(), Reported.end(), D.Subject), 0) << D.Message;
+            Reported.push_back(D.Subject);
+            EXPECT_NE(D.Message.find("the character stays where it was"), FString::npos) << D.Message;
+        }
+    }
+    EXPECT_GE(Reported.size(), 1u);
+}
+
+TEST_F(ScriptTest, LocationsBeyondTheWorldsRangeAreRefused)
+{
+    std::vector<FDiagnostic> Reports;
+    const Diagnostics::FScopedSink Sink([&](const FDiagnostic& D) { Reports.push_back(D); });
+    EXPECT_TRUE(Ok(R"(
+        local actor = umbrix.world:spawn("Actor", {Extent = {X = 10, Y = 10, Z = 10}, Location = {X = 1, Y = 2, Z = 3}})
+        check(actor:K2_SetActorLocation{NewLocation = {X = 0, Y = 0, Z = 3e38}}, {ReturnValue = false})
+        check(actor:K2_SetActorLocation{NewLocation = {X = -1048577, Y = 0, Z = 0}}, {ReturnValue = false})
+        actor:K2_GetRootComponent():K2_SetRelativeLocation{NewLocation = {X = 2e6, Y = 0, Z = 0}}
+        check(actor:K2_GetActorLocation(), {X = 1, Y = 2, Z = 3})
+        check(actor:K2_SetActorLocation{NewLocation = {X = 1048576, Y = -1048576, Z = 0}}, {ReturnValue = true})
+        check(actor:K2_GetActorLocation(), {X = 1048576, Y = -1048576, Z = 0})
+    )"));
+    ASSERT_EQ(Reports.size(), 3u);
+    EXPECT_EQ(Reports[0].Source, "K2_SetActorLocation");
+    EXPECT_NE(Reports[0].Message.find("outside the world's range of 1048576 on each axis"), FString::npos)
+        << Reports[0].Message;
+    EXPECT_EQ(Reports[2].Source, "K2_SetRelativeLocation");
 }
