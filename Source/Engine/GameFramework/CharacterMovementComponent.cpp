@@ -8,7 +8,7 @@
 #include "Engine/World/World.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdio>
 
 IMPLEMENT_UCLASS(UCharacterMovementComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UCharacterMovementComponent);
@@ -208,10 +208,12 @@ void UCharacterMovementComponent::KeepLastFiniteState(const FVector& Location, c
     if (!bReportedNonFiniteStep)
     {
         bReportedNonFiniteStep = true;
-        Diagnostics::Report(EDiagnosticKind::Ignored, CharacterOwner, "character movement",
-                            "a step left the finite range (gravity scale " + std::to_string(GravityScale) +
-                                ", max acceleration " + std::to_string(MaxAcceleration) +
-                                "): the character stays where it was; this is reported once");
+        char Text[200];
+        std::snprintf(Text, sizeof Text,
+                      "a step left the finite range (gravity scale %g, max acceleration %g): the character "
+                      "stays where it was; this is reported once",
+                      static_cast<double>(GravityScale), static_cast<double>(MaxAcceleration));
+        Diagnostics::Report(EDiagnosticKind::Ignored, CharacterOwner, "character movement", Text);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "Engine/World/Collision.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdio>
 
 IMPLEMENT_UCLASS(USceneComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USceneComponent);
@@ -159,11 +159,13 @@ bool USceneComponent::AcceptsScriptLocation(const UObject* Subject, const char* 
     {
         return true;
     }
-    Diagnostics::Report(EDiagnosticKind::Ignored, Subject, Function,
-                        "location (" + std::to_string(Location.X) + ", " + std::to_string(Location.Y) + ", " +
-                            std::to_string(Location.Z) + ") is outside the world's range of " +
-                            std::to_string(static_cast<int>(Collision::MaxCoordinate)) +
-                            " on each axis: ignored, nothing moves");
+    char Text[160];
+    std::snprintf(
+        Text, sizeof Text,
+        "location (%g, %g, %g) is outside the world's range of %.0f on each axis: ignored, nothing moves",
+        static_cast<double>(Location.X), static_cast<double>(Location.Y), static_cast<double>(Location.Z),
+        static_cast<double>(Collision::MaxCoordinate));
+    Diagnostics::Report(EDiagnosticKind::Ignored, Subject, Function, Text);
     return false;
 }
 
