@@ -1,11 +1,13 @@
 // Content calling into the engine: every function the registry offers scripts, called from a
 // sandboxed level-script state in both call forms, and every property read and written, on
 // objects of every class (actors spawned in
-// the state's world, objects made with umbrix.new, the class tables for static functions and the
-// objects calls return), with arguments built from the input (numbers of every kind, strings,
+// the state's world, objects made with umbrix.new, class default objects, the class tables for
+// static functions and the objects calls return), with arguments built from the input (numbers of every kind, strings,
 // booleans, nested tables, objects, output tables). A call may succeed or be refused with a
 // message; it must not crash, corrupt memory or leave the state unusable. The world advances a
-// frame now and then, so what a call started (moves, timers, possessions) runs too.
+// frame now and then, so what a call started (moves, timers, possessions) runs too, and the
+// frame's collection deletes what was destroyed: any object the harness holds may be destroyed
+// (its actor's K2_DestroyActor, the world by umbrix.newWorld) and is then still used.
 //
 // The state and its world carry over from input to input, as a level's do over its frames; the
 // world and its objects are made afresh every RefillPeriod inputs. Config files go to a folder
@@ -38,10 +40,12 @@ local pool = {}
 
 local function refill()
   umbrix.newWorld()
-  pool = {}
+  pool = {umbrix.world}
   for _, name in ipairs(classes) do
     local ok, object = pcall(umbrix.world.spawn, umbrix.world, name)
     if not ok then ok, object = pcall(umbrix.new, name) end
+    if ok and object ~= nil then pool[#pool + 1] = object end
+    ok, object = pcall(umbrix.default, name)
     if ok and object ~= nil then pool[#pool + 1] = object end
   end
   for _, f in ipairs(functions) do
@@ -79,11 +83,28 @@ local function access(pi, ti, kind, value)
   return ok or (type(err) == "string" and #err > 0)
 end
 
--- By kind (mode % 8): calls function fi on a target chosen by ti in the positional form (kinds
+-- Destroys the pool's object chosen by ti: an actor (a class default object refuses), the world
+-- (every actor in it goes too; the pool keeps them, destroyed), anything else is left. Refusals
+-- must say why.
+local function destroy(ti)
+  local target = object(ti)
+  if target == nil then return true end
+  local ok, err = true, nil
+  if target == umbrix.world then
+    ok, err = pcall(umbrix.newWorld)
+  elseif has(target, "K2_DestroyActor") then
+    ok, err = pcall(target.K2_DestroyActor, target)
+  end
+  return ok or (type(err) == "string" and #err > 0)
+end
+
+-- Mode 248 and above destroys the target chosen by ti (destroy). Otherwise, by kind (mode % 8):
+-- calls function fi on a target chosen by ti in the positional form (kinds
 -- 0, 2, 4) or the named form (1, 3, 5; kind 3 gives its first argument a numeric key), with the
 -- arguments after mode; or reads or writes a property (6, 7). Returns whether the outcome was
 -- well formed: a result, or an error with a message.
 local function call(fi, ti, mode, ...)
+  if mode >= 248 then return destroy(ti) end
   local kind = mode % 8
   if kind >= 6 then return access(fi, ti, kind, (...)) end
   local f = functions[fi % #functions + 1]

@@ -4,10 +4,12 @@
 #include "Engine/GameFramework/Controller.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/World/CapsuleComponent.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
+#include <cstdio>
 
 IMPLEMENT_UCLASS(UCharacterMovementComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UCharacterMovementComponent);
@@ -168,6 +170,8 @@ void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
         }
     }
 
+    const FVector StartLocation = UpdatedComponent->GetComponentLocation();
+    const FVector StartVelocity = Velocity;
     Acceleration = Input.GetClampedToMaxSize(1.f) * MaxAcceleration;
     switch (MovementMode)
     {
@@ -189,8 +193,29 @@ void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
     default:
         break;
     }
+    if (UpdatedComponent->GetComponentLocation().ContainsNaN() || Velocity.ContainsNaN()) [[unlikely]]
+    {
+        KeepLastFiniteState(StartLocation, StartVelocity);
+    }
     bHasRequestedVelocity = false;
     SaveBaseLocation();
+}
+
+void UCharacterMovementComponent::KeepLastFiniteState(const FVector& Location, const FVector& LastVelocity)
+{
+    UpdatedComponent->SetWorldLocation(Location);
+    Velocity = LastVelocity.ContainsNaN() ? FVector::ZeroVector() : LastVelocity;
+    Acceleration = FVector::ZeroVector();
+    if (!bReportedNonFiniteStep)
+    {
+        bReportedNonFiniteStep = true;
+        char Text[200];
+        std::snprintf(Text, sizeof Text,
+                      "a step left the finite range (gravity scale %g, max acceleration %g): the character "
+                      "stays where it was; this is reported once",
+                      static_cast<double>(GravityScale), static_cast<double>(MaxAcceleration));
+        Diagnostics::Report(EDiagnosticKind::Ignored, CharacterOwner, "character movement", Text);
+    }
 }
 
 void UCharacterMovementComponent::ApplyBaseMovement()

@@ -179,6 +179,9 @@ protected:
         return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ;
     }
     void ApplyBaseMovement();
+    // Undoes a step whose result is not finite (extreme gravity, speeds or accelerations
+    // overflow a float): back to Location and the last finite velocity, reported the first time.
+    void KeepLastFiniteState(const FVector& Location, const FVector& LastVelocity);
     FCollisionShape GetCapsuleShape() const;
     FCollisionQueryParams MovementQueryParams() const;
 
@@ -186,6 +189,7 @@ protected:
     FVector Acceleration;
     FVector RequestedVelocity;
     bool bHasRequestedVelocity = false;
+    bool bReportedNonFiniteStep = false;
     // Where the movement base was at the last update.
     FVector SavedBaseLocation;
     // And how it was turned.

@@ -44,4 +44,19 @@ FString WhyNewIsRefused(const UClass& Class)
     }
     return {};
 }
+
+FString WhyCallOnDefaultIsRefused(const UObject& Template, const UFunction& Function)
+{
+    for (const FScriptExtension& Extension : Extensions())
+    {
+        if (Extension.RefuseCallOnDefault != nullptr)
+        {
+            if (FString Why = Extension.RefuseCallOnDefault(Template, Function); !Why.empty())
+            {
+                return Why;
+            }
+        }
+    }
+    return {};
+}
 } // namespace ScriptExtensions

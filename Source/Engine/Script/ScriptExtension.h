@@ -11,6 +11,8 @@
 
 class FScriptState;
 class UClass;
+class UFunction;
+class UObject;
 
 struct FScriptExtension
 {
@@ -19,6 +21,12 @@ struct FScriptExtension
     // Why umbrix.new refuses to make an object of Class ("class 'Actor' is an actor: spawn it in
     // a world"), or empty when it does not; null refuses nothing.
     FString (*RefuseNew)(const UClass& Class) = nullptr;
+    // Why a script may not call Function on Template, a class default object ("the class
+    // default object of 'Actor' cannot be destroyed"), or empty when it may. A class default
+    // object lives as long as its class: umbrix.default hands out the same one for good, so
+    // a call that would end it is refused. Asked only for class default objects; null refuses
+    // nothing.
+    FString (*RefuseCallOnDefault)(const UObject& Template, const UFunction& Function) = nullptr;
 };
 
 namespace ScriptExtensions
@@ -31,4 +39,8 @@ void InstallAll(FScriptState& State);
 
 // The first refusal of an extension to make an object of Class, or empty.
 FString WhyNewIsRefused(const UClass& Class);
+
+// The first refusal of an extension to call Function on Template (a class default object), or
+// empty.
+FString WhyCallOnDefaultIsRefused(const UObject& Template, const UFunction& Function);
 } // namespace ScriptExtensions

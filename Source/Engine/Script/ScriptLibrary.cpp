@@ -49,6 +49,10 @@ int EnumImpl(lua_State* L)
     {
         return Fail(L, "umbrix.enum: expects an enum name, got " + ScriptValue::Describe(L, 1));
     }
+    if (const FString Why = ScriptValue::WhyNotName(L, 1, "umbrix.enum: enum name"); !Why.empty())
+    {
+        return Fail(L, Why);
+    }
     const UEnum* Enum = Registry::FindEnum(lua_tostring(L, 1));
     if (Enum == nullptr)
     {
@@ -136,6 +140,12 @@ bool ReadBodyNames(lua_State* L, int Index, const UClass& Parent, std::vector<FS
             return false;
         }
         lua_pop(L, 1);
+        if (const FString Why = ScriptValue::WhyNotName(L, -1, "umbrix.subclass: body name"); !Why.empty())
+        {
+            lua_pop(L, 1);
+            Fail(L, Why);
+            return false;
+        }
         Names.emplace_back(lua_tostring(L, -1));
         const UFunction* Overridden = Parent.FindFunctionByName(FName::Find(Names.back()));
         if (Overridden != nullptr && Overridden->HasAnyFunctionFlags(FUNC_Final))
@@ -157,7 +167,7 @@ int SubclassImpl(lua_State* L)
     {
         return EntryFailed;
     }
-    if (lua_type(L, 2) != LUA_TSTRING || !IsIdentifier(lua_tostring(L, 2)))
+    if (lua_type(L, 2) != LUA_TSTRING || !IsIdentifier(ScriptValue::ToText(L, 2)))
     {
         return Fail(L, "umbrix.subclass: the class name must be a name of letters, digits and '_', got " +
                            ScriptValue::Describe(L, 2));

@@ -56,6 +56,11 @@ struct FScriptLimits
     size_t MemoryLimit = 0;
     // Frames one world:tick may advance. 0: no limit.
     int64 MaxTickFrames = 0;
+    // Actors, and static boxes, the script's world may hold when the script adds one
+    // (world:spawn, world:addNavArea, world:addBox; the level's own count too). The memory and
+    // time a script makes the engine spend grow with them, outside the state's memory and
+    // instruction counts. 0: no limit.
+    int64 MaxWorldObjects = 0;
 
     // The defaults for level scripts: generous for real content (a billion instructions take
     // 2 to 5 s; a level's update runs thousands per frame), small enough that a runaway script
@@ -64,6 +69,10 @@ struct FScriptLimits
     static constexpr size_t DefaultMemoryLimit = size_t{512} << 20;
     // A hundred thousand frames: 28 minutes of game time at 60 frames a second.
     static constexpr int64 DefaultMaxTickFrames = 100'000;
+    // Far more than real levels hold (dozens to thousands), few enough that filling the world
+    // stays within seconds and a few hundred MB: 30,000 characters take about 180 MB and 9 s
+    // to spawn packed together, 200,000 take 700 MB and 90 s.
+    static constexpr int64 DefaultMaxWorldObjects = 50'000;
     // MiB to bytes, saturating (a huge --script-memory means no practical limit).
     static constexpr size_t MiB(uint64 Count)
     {
@@ -71,7 +80,7 @@ struct FScriptLimits
     }
     static FScriptLimits LevelDefaults()
     {
-        return {DefaultInstructionBudget, DefaultMemoryLimit, DefaultMaxTickFrames};
+        return {DefaultInstructionBudget, DefaultMemoryLimit, DefaultMaxTickFrames, DefaultMaxWorldObjects};
     }
 };
 

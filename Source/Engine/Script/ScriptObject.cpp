@@ -4,6 +4,7 @@
 #include "Engine/Object/Registry.h"
 #include "Engine/Object/ScriptClass.h"
 #include "Engine/Script/ScriptEntry.h"
+#include "Engine/Script/ScriptExtension.h"
 #include "Engine/Script/ScriptFunction.h"
 #include "Engine/Script/ScriptValue.h"
 
@@ -145,6 +146,11 @@ bool ReadSelfAndName(lua_State* L, const char* Method, FObjectArg& Self, FName& 
                     ScriptValue::Describe(L, 2));
         return false;
     }
+    if (const FString Why = ScriptValue::WhyNotName(L, 2, FString(Method) + ": the name"); !Why.empty())
+    {
+        Fail(L, Why);
+        return false;
+    }
     Name = FName::Find(lua_tostring(L, 2));
     return true;
 }
@@ -268,6 +274,20 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
     return true;
 }
 
+// Whether a script may call Function on Template, a class default object; pushes the refusal
+// when it may not.
+[[gnu::cold, gnu::noinline]] bool MayCallOnDefault(lua_State* L, const UObject& Template,
+                                                   const UFunction& Function)
+{
+    const FString Why = ScriptExtensions::WhyCallOnDefaultIsRefused(Template, Function);
+    if (Why.empty())
+    {
+        return true;
+    }
+    Fail(L, Why);
+    return false;
+}
+
 [[gnu::cold, gnu::noinline]] int FailWith(lua_State* L, const FError& Error)
 {
     return Fail(L, Error.Message);
@@ -301,6 +321,11 @@ static_assert(std::is_trivially_destructible_v<FCallTarget>, "a userdata runs no
         if (Self.Object == nullptr || !Self.Object->IsA(Native->GetOuterClass())) [[unlikely]]
         {
             return FailTarget(L, Call, Self);
+        }
+        if (Self.Object->HasAnyFlags(RF_ClassDefaultObject) && !MayCallOnDefault(L, *Self.Object, *Native))
+            [[unlikely]]
+        {
+            return EntryFailed;
         }
         Target = Self.Object;
         First = 2;
@@ -429,6 +454,13 @@ FString SuggestMember(lua_State* L, const UClass& Class, std::string_view Key)
 // function), a property (light userdata) or the error message of using it (a string).
 void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
 {
+    if (const FString Why =
+            ScriptValue::WhyNotName(L, KeyIndex, "class '" + Class->GetName() + "': member name");
+        !Why.empty())
+    {
+        lua_pushlstring(L, Why.data(), Why.size());
+        return;
+    }
     const std::string_view Key = lua_tostring(L, KeyIndex);
     for (const auto& [Name, Function] : Builtins)
     {
@@ -628,6 +660,13 @@ int IsChildOfImpl(lua_State* L)
 
 void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
 {
+    if (const FString Why =
+            ScriptValue::WhyNotName(L, KeyIndex, "class '" + Class->GetName() + "': member name");
+        !Why.empty())
+    {
+        lua_pushlstring(L, Why.data(), Why.size());
+        return;
+    }
     const std::string_view Key = lua_tostring(L, KeyIndex);
     const FName Name = FName::Find(Key);
     FString Message;
@@ -877,6 +916,10 @@ TResult<UClass*> ResolveClass(lua_State* L, int Index)
     {
         return TResult<UClass*>::Error(EErrorKind::Invalid, "expects a class or a class name, got " +
                                                                 ScriptValue::Describe(L, Index));
+    }
+    if (FString Why = ScriptValue::WhyNotName(L, Index, "class name"); !Why.empty())
+    {
+        return TResult<UClass*>::Error(EErrorKind::Invalid, std::move(Why));
     }
     const char* Name = lua_tostring(L, Index);
     if (UClass* Class = Registry::FindClass(Name))

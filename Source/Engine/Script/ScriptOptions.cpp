@@ -100,6 +100,11 @@ TResult<void> FScriptOptions::ReadInto(lua_State* L, int Index, void* Record,
             lua_pop(L, 1);
             return TResult<void>::Error(EErrorKind::Invalid, Call + ": option names are strings, got " + Key);
         }
+        if (FString Why = ScriptValue::WhyNotName(L, -1, Call + ": option name"); !Why.empty())
+        {
+            lua_pop(L, 1);
+            return TResult<void>::Error(EErrorKind::Invalid, std::move(Why));
+        }
         FString Key = lua_tostring(L, -1);
         if (!IsOption(Key))
         {

@@ -828,4 +828,27 @@ FString Describe(lua_State* L, int Index)
     }
     return luaL_typename(L, Index);
 }
+
+std::string_view ToText(lua_State* L, int Index)
+{
+    size_t Length = 0;
+    const char* Text = lua_tolstring(L, Index, &Length);
+    return {Text, Length};
+}
+
+FString WhyNotName(lua_State* L, int Index, std::string_view What)
+{
+    const std::string_view Text = ToText(L, Index);
+    if (Text.find('\0') == std::string_view::npos)
+    {
+        return {};
+    }
+    FString Shown;
+    for (const char C : Text.substr(0, 64))
+    {
+        Shown += C == '\0' ? FString("\\0") : FString(1, C);
+    }
+    return FString(What) + " '" + Shown + (Text.size() > 64 ? "...' " : "' ") +
+           "holds a NUL byte (names have none)";
+}
 } // namespace ScriptValue

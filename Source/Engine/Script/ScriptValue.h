@@ -85,6 +85,15 @@ inline bool IsNamedExactly(const FProperty* Field, std::string_view Key)
 // What the value at Index is, for messages: "nil", "number 1.5", "object of class 'Actor'".
 FString Describe(lua_State* L, int Index);
 
+// The whole text of the string at Index: a Lua string may hold NUL bytes, where the C string
+// lua_tostring gives ends.
+std::string_view ToText(lua_State* L, int Index);
+
+// Empty when the string at Index can be a name; else why not, naming it as What: "class name
+// 'Actor\0evil' holds a NUL byte (names have none)". A name is looked up and registered by its
+// whole text, never by the part before a NUL.
+FString WhyNotName(lua_State* L, int Index, std::string_view What);
+
 // Scalars: the single values calls carry most, read and pushed without the core's walk. A call
 // notes once which scalar each parameter is (ScalarOf), so that a call tests nothing else;
 // Push, Read and ReadQuickly take the same paths for the same values.

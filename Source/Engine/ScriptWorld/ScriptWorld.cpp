@@ -37,7 +37,30 @@ UWorld* ToWorld(lua_State* L, const char* Usage)
         Fail(L, Self.bIsObject && Self.Object == nullptr ? FString("the world was destroyed")
                                                          : FString("call it on a world, as ") + Usage);
     }
+    else if (World->IsTemplate())
+    {
+        // The class default object stands for the class: actors spawned in it would outlive
+        // every world and be played in none.
+        Fail(L, FString("the class default object of 'World' is no world to play in: call it on "
+                        "umbrix.world, as ") +
+                    Usage);
+        return nullptr;
+    }
     return World;
+}
+
+// Whether the script's world has room for one more actor (Count: its actors) or static box
+// (Count: its boxes) under the state's MaxWorldObjects; pushes the refusal when not.
+bool HasRoomFor(lua_State* L, size_t Count, const char* Method, const char* What)
+{
+    const int64 Max = FScriptState::Get(L).GetOptions().Limits.MaxWorldObjects;
+    if (Max == 0 || Count < static_cast<uint64>(Max))
+    {
+        return true;
+    }
+    Fail(L, FString(Method) + ": the world holds " + std::to_string(Count) + " " + What +
+                ", the most a level script may fill it with (its world object limit)");
+    return false;
 }
 
 // Refuses arguments after the last one a method takes (a second table, a stray value).
@@ -208,7 +231,8 @@ int AddBoxImpl(lua_State* L)
                                     .Add<&FBoxOptions::Extent>("Extent", EScriptOption::Required)
                                     .Add<&FBoxOptions::Rotation>("Rotation");
     UWorld* World = ToWorld(L, "world:addBox{Center=, Extent=}");
-    if (World == nullptr || !CheckArgumentCount(L, 2, "world:addBox{Center=, Extent=}"))
+    if (World == nullptr || !CheckArgumentCount(L, 2, "world:addBox{Center=, Extent=}") ||
+        !HasRoomFor(L, World->GetStaticBoxes().size(), "world:addBox", "static boxes"))
     {
         return EntryFailed;
     }
@@ -245,7 +269,8 @@ int AddNavAreaImpl(lua_State* L)
             .AddClass<&FNavAreaOptions::Area>("Area", UNavArea::StaticClass(), EScriptOption::Required);
     constexpr const char* Usage = "world:addNavArea{Center=, Extent=, Area=}";
     UWorld* World = ToWorld(L, Usage);
-    if (World == nullptr || !CheckArgumentCount(L, 2, Usage))
+    if (World == nullptr || !CheckArgumentCount(L, 2, Usage) ||
+        !HasRoomFor(L, World->GetActors().size(), "world:addNavArea", "actors"))
     {
         return EntryFailed;
     }
@@ -347,7 +372,8 @@ int SpawnImpl(lua_State* L)
     constexpr const char* Usage =
         "world:spawn(class, {Location=, Rotation=, Extent=, Player=, Controller=, ...})";
     UWorld* World = ToWorld(L, Usage);
-    if (World == nullptr || !CheckArgumentCount(L, 3, Usage))
+    if (World == nullptr || !CheckArgumentCount(L, 3, Usage) ||
+        !HasRoomFor(L, World->GetActors().size(), "world:spawn", "actors"))
     {
         return EntryFailed;
     }

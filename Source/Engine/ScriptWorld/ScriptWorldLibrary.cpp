@@ -101,9 +101,20 @@ FString RefuseNew(const UClass& Class)
     return {};
 }
 
+FString RefuseCallOnDefault(const UObject& Template, const UFunction& Function)
+{
+    static const UFunction* const DestroyActor = AActor::StaticClass()->FindFunctionByName("K2_DestroyActor");
+    if (&Function == DestroyActor)
+    {
+        return "K2_DestroyActor: the class default object of '" + Template.GetClass()->GetName() +
+               "' cannot be destroyed (it lives as long as its class)";
+    }
+    return {};
+}
+
 // Registers the facade with the binding when the program starts (the library is linked whole).
 struct FRegistrar
 {
-    FRegistrar() { ScriptExtensions::Add({&Install, &RefuseNew}); }
+    FRegistrar() { ScriptExtensions::Add({&Install, &RefuseNew, &RefuseCallOnDefault}); }
 } Registrar;
 } // namespace

@@ -57,6 +57,10 @@ void AActor::PostSpawnInitialize()
 
 bool AActor::Destroy()
 {
+    if (IsTemplate())
+    {
+        return false;
+    }
     if (bPendingKillPending || IsPendingKill())
     {
         return true;
@@ -70,6 +74,12 @@ bool AActor::Destroy()
     }
     MarkPendingKill();
     return true;
+}
+
+bool AActor::K2_SetActorLocation(FVector NewLocation)
+{
+    return USceneComponent::AcceptsScriptLocation(this, "K2_SetActorLocation", NewLocation) &&
+           SetActorLocation(NewLocation);
 }
 
 FVector AActor::GetActorLocation() const

@@ -43,7 +43,8 @@ public:
     bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
 
     // Ends play and marks the actor for destruction; true when it is (or already was) being
-    // destroyed.
+    // destroyed. A class default object is never destroyed (false): its class hands it out for
+    // as long as the class exists.
     bool Destroy();
     void K2_DestroyActor() { Destroy(); }
 
@@ -57,7 +58,8 @@ public:
     FVector GetActorForwardVector() const;
     FVector K2_GetActorLocation() const { return GetActorLocation(); }
     FRotator K2_GetActorRotation() const { return GetActorRotation(); }
-    bool K2_SetActorLocation(FVector NewLocation) { return SetActorLocation(NewLocation); }
+    // False, and reported, for a location beyond the world's range (as level files refuse it).
+    bool K2_SetActorLocation(FVector NewLocation);
     bool K2_SetActorRotation(FRotator NewRotation) { return SetActorRotation(NewRotation); }
 
     USceneComponent* GetRootComponent() const { return RootComponent; }

@@ -10,6 +10,8 @@
 #include "Engine/Core/Name.h"
 #include "Engine/Object/ClassBuilder.h"
 
+#include <cmath>
+
 class AActor;
 class UPrimitiveComponent;
 
@@ -81,6 +83,12 @@ namespace Collision
 inline constexpr float MinHalfSize = 0.01f;
 // Largest half size or distance from the origin the collision takes (engine units).
 inline constexpr float MaxCoordinate = 1048576.f;
+// Whether Location is within MaxCoordinate of the origin on every axis (NaN is not).
+inline bool IsWithinRange(const FVector& Location)
+{
+    return std::fabs(Location.X) <= MaxCoordinate && std::fabs(Location.Y) <= MaxCoordinate &&
+           std::fabs(Location.Z) <= MaxCoordinate;
+}
 // Gap (engine units) a sweep keeps from the surface it hits, measured along the surface's
 // normal, so that the next sweep starts outside it rather than in or on it.
 inline constexpr float SkinDistance = 0.03f;

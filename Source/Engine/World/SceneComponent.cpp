@@ -2,8 +2,11 @@
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Diagnostics.h"
+#include "Engine/World/Collision.h"
 
 #include <algorithm>
+#include <cstdio>
 
 IMPLEMENT_UCLASS(USceneComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USceneComponent);
@@ -147,6 +150,39 @@ void USceneComponent::BeginDestroy()
     AttachChildren.clear();
     DetachFromParent();
     Super::BeginDestroy();
+}
+
+bool USceneComponent::AcceptsScriptLocation(const UObject* Subject, const char* Function,
+                                            const FVector& Location)
+{
+    if (Collision::IsWithinRange(Location))
+    {
+        return true;
+    }
+    char Text[160];
+    std::snprintf(
+        Text, sizeof Text,
+        "location (%g, %g, %g) is outside the world's range of %.0f on each axis: ignored, nothing moves",
+        static_cast<double>(Location.X), static_cast<double>(Location.Y), static_cast<double>(Location.Z),
+        static_cast<double>(Collision::MaxCoordinate));
+    Diagnostics::Report(EDiagnosticKind::Ignored, Subject, Function, Text);
+    return false;
+}
+
+void USceneComponent::K2_SetRelativeLocation(FVector NewLocation)
+{
+    if (AcceptsScriptLocation(this, "K2_SetRelativeLocation", NewLocation))
+    {
+        SetRelativeLocation(NewLocation);
+    }
+}
+
+void USceneComponent::K2_SetWorldLocation(FVector NewLocation)
+{
+    if (AcceptsScriptLocation(this, "K2_SetWorldLocation", NewLocation))
+    {
+        SetWorldLocation(NewLocation);
+    }
 }
 
 void USceneComponent::RegisterReflection(TClassBuilder<USceneComponent>& B)

@@ -25,10 +25,14 @@ public:
     void SetWorldLocation(const FVector& NewLocation);
     void SetWorldRotation(const FRotator& NewRotation);
     void SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
-    // Script-facing forms of the above and of the world location and rotation.
-    void K2_SetRelativeLocation(FVector NewLocation) { SetRelativeLocation(NewLocation); }
+    // Script-facing forms of the above and of the world location and rotation. A location
+    // beyond the world's range (Collision::MaxCoordinate on an axis, as level files take) is
+    // ignored and reported: nothing moves.
+    void K2_SetRelativeLocation(FVector NewLocation);
     void K2_SetRelativeRotation(FRotator NewRotation) { SetRelativeRotation(NewRotation); }
-    void K2_SetWorldLocation(FVector NewLocation) { SetWorldLocation(NewLocation); }
+    void K2_SetWorldLocation(FVector NewLocation);
+    // Whether a script's Location for Function may reach the world; reports why not about Subject.
+    static bool AcceptsScriptLocation(const UObject* Subject, const char* Function, const FVector& Location);
     FVector K2_GetComponentLocation() const { return GetComponentLocation(); }
     FRotator K2_GetComponentRotation() const { return GetComponentRotation(); }
 

@@ -16,6 +16,29 @@ bool HasControlCharacter(std::string_view Text)
     return std::any_of(Text.begin(), Text.end(),
                        [](char C) { return static_cast<uint8>(C) < 0x20 || C == 0x7F; });
 }
+
+// Text with its control characters as the file writes them (\u0000): a NUL would end a message
+// where it stands.
+FString EscapeControlCharacters(std::string_view Text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    FString Out;
+    for (const char C : Text)
+    {
+        const auto Byte = static_cast<uint8>(C);
+        if (Byte < 0x20 || Byte == 0x7F)
+        {
+            Out += "\\u00";
+            Out += Hex[Byte >> 4];
+            Out += Hex[Byte & 0xF];
+        }
+        else
+        {
+            Out += C;
+        }
+    }
+    return Out;
+}
 } // namespace
 
 namespace LevelReading
@@ -284,6 +307,11 @@ bool FLevelReader::ReadProperties(const FJsonValue& Entry, const FString& Pointe
         if (Key.empty())
         {
             return Fail(Pointer + "/properties/", "a property needs a name");
+        }
+        if (HasControlCharacter(Key))
+        {
+            return Fail(Pointer + "/properties",
+                        "the property name '" + EscapeControlCharacters(Key) + "' holds a control character");
         }
         // Most keys need no escaping in a pointer: those go into the place as they are.
         const bool bPlain = Key.find_first_of("~/") == std::string_view::npos;

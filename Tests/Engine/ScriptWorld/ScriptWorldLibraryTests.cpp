@@ -136,3 +136,36 @@ TEST_F(ScriptWorldSandboxTest, TickingIsCappedInLevelScripts)
         << Result.GetError().Message;
     EXPECT_TRUE(RunLevel("umbrix.world:tick(1 / 60, 3)").IsOk());
 }
+
+// A script that fills its world stops at the limit, however many it asks for: the limit counts
+// what the world holds, so destroying makes room again.
+TEST_F(ScriptWorldSandboxTest, FillingTheWorldStopsAtItsObjectLimit)
+{
+    Limits = FScriptLimits::LevelDefaults();
+    Limits.MaxWorldObjects = 1000;
+    Sandbox();
+    const struct
+    {
+        const char* Code;
+        const char* Message;
+    } Cases[] = {
+        {"for i = 1, 300000 do umbrix.world:spawn('Actor') end",
+         "Level.lua:1: world:spawn: the world holds 1000 actors, the most a level script may fill it with"},
+        {"for i = 1, 300000 do umbrix.world:addNavArea{Extent = {X = 1, Y = 1, Z = 1}, Area = 'NavArea'} end",
+         "Level.lua:1: world:addNavArea: the world holds 1000 actors"},
+        {"for i = 1, 300000 do umbrix.world:addBox{Extent = {X = 1, Y = 1, Z = 1}} end",
+         "Level.lua:1: world:addBox: the world holds 1000 static boxes, the most a level script may fill it "
+         "with"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Code);
+        const FScriptRunResult Result = RunLevel(Case.Code);
+        ASSERT_FALSE(Result.IsOk());
+        EXPECT_NE(Result.GetError().Message.find(Case.Message), FString::npos) << Result.GetError().Message;
+    }
+    EXPECT_EQ(ScriptWorld::GetWorld(*State)->GetActors().size(), 1000u);
+    EXPECT_TRUE(RunLevel("local a = umbrix.world:find('Actor_0') or umbrix.world:playerController()\n"
+                         "a:K2_DestroyActor()\n umbrix.world:tick(0.1)\n umbrix.world:spawn('Actor')")
+                    .IsOk());
+}
