@@ -1,6 +1,8 @@
 #include "Runner/TestCommand.h"
 
+#include "Engine/Core/OS/Process.h"
 #include "Engine/Core/Utf8.h"
+#include "Engine/Core/WorkerPool.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Runner/Interrupt.h"
@@ -27,9 +29,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -965,76 +967,76 @@ int RunTestCommand(const FTestCommandOptions& Options)
         Runs[I].File = Files[I];
         Runs[I].Folder = Root / std::to_string(I);
     }
-    // Ctrl-C: the running files are told (a terminal tells them too) and waited for, the others
-    // are not started.
+    // Each of the pool's participants takes the next file, starts its process and waits for it
+    // to end, for its timeout or for Ctrl-C; files are printed in order as they finish. Ctrl-C:
+    // the running files are told (a terminal tells them too) and waited for, the others are not
+    // started.
     InstallInterruptHandler();
+    std::mutex Mutex;
     bool bInterrupted = false;
     size_t NextToStart = 0;
     size_t NextToPrint = 0;
-    size_t Running = 0;
-    while (NextToPrint < Runs.size())
+    const auto PrintFinished = [&]
     {
-        if (!bInterrupted && FScriptState::IsInterruptRequested())
-        {
-            bInterrupted = true;
-            for (FFileRun& Run : Runs)
-            {
-                if (Run.Pid > 0 && !Run.bDone)
-                {
-                    kill(Run.Pid, SIGINT);
-                }
-            }
-            for (; NextToStart < Runs.size(); ++NextToStart)
-            {
-                Runs[NextToStart].bDone = true;
-            }
-        }
-        while (Running < static_cast<size_t>(Options.Jobs) && NextToStart < Runs.size())
-        {
-            FFileRun& Run = Runs[NextToStart++];
-            if (StartFile(Run, Self, Selection))
-            {
-                ++Running;
-            }
-            else
-            {
-                Run.bDone = true;
-            }
-        }
-        int WaitStatus = 0;
-        const pid_t Ended = waitpid(-1, &WaitStatus, WNOHANG);
-        if (Ended > 0)
-        {
-            for (FFileRun& Run : Runs)
-            {
-                if (Run.Pid == Ended && !Run.bDone)
-                {
-                    FinishFile(Run, WaitStatus, Options.TimeoutSeconds);
-                    Run.bDone = true;
-                    --Running;
-                }
-            }
-        }
-        else
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const FClock::time_point Now = FClock::now();
-        for (FFileRun& Run : Runs)
-        {
-            if (Run.Pid > 0 && !Run.bDone && !Run.bTimedOut &&
-                std::chrono::duration<double>(Now - Run.Started).count() > Options.TimeoutSeconds)
-            {
-                Run.bTimedOut = true;
-                kill(Run.Pid, SIGKILL);
-            }
-        }
         while (NextToPrint < Runs.size() && Runs[NextToPrint].bDone)
         {
             const FFileRun& Done = Runs[NextToPrint++];
             Selection.bList ? ListFile(Done) : PrintFile(Done);
         }
+    };
+    const auto RunFiles = [&](int32, int32)
+    {
+        for (;;)
+        {
+            FFileRun* Run = nullptr;
+            {
+                std::lock_guard Lock(Mutex);
+                bInterrupted = bInterrupted || FScriptState::IsInterruptRequested();
+                if (bInterrupted || NextToStart == Runs.size())
+                {
+                    return;
+                }
+                Run = &Runs[NextToStart++];
+            }
+            if (StartFile(*Run, Self, Selection))
+            {
+                bool bTold = false;
+                for (;;)
+                {
+                    const double Left = Options.TimeoutSeconds -
+                                        std::chrono::duration<double>(FClock::now() - Run->Started).count();
+                    const OS::FChildWait Wait = OS::WaitForChild(Run->Pid, Run->bTimedOut ? 1e9 : Left,
+                                                                 bTold ? nullptr : &InterruptFlag());
+                    if (Wait.Outcome == OS::FChildWait::EOutcome::Ended)
+                    {
+                        FinishFile(*Run, Wait.Status, Options.TimeoutSeconds);
+                        break;
+                    }
+                    if (Wait.Outcome == OS::FChildWait::EOutcome::TimedOut)
+                    {
+                        Run->bTimedOut = true;
+                        OS::SendSignal(Run->Pid, OS::ESignal::Kill);
+                    }
+                    else
+                    {
+                        bTold = true;
+                        OS::SendSignal(Run->Pid, OS::ESignal::Interrupt);
+                    }
+                }
+            }
+            std::lock_guard Lock(Mutex);
+            Run->bDone = true;
+            PrintFinished();
+        }
+    };
+    FWorkerPool::Process().Run(
+        static_cast<int32>(std::min<size_t>(static_cast<size_t>(Options.Jobs), Runs.size())), RunFiles);
+    bInterrupted = bInterrupted || FScriptState::IsInterruptRequested();
+    for (; NextToStart < Runs.size(); ++NextToStart)
+    {
+        Runs[NextToStart].bDone = true;
     }
+    PrintFinished();
     std::error_code Ignored;
     fs::remove_all(Root, Ignored);
     if (bInterrupted)

@@ -1,0 +1,58 @@
+#pragma once
+
+// Processes: the running one, and waiting for a child.
+
+#include "Engine/Core/CoreTypes.h"
+
+namespace OS
+{
+// The calling process's id (a forked child has its own).
+int32 CurrentProcessId();
+
+// A flag that a signal handler raises and threads wait for: once raised it stays raised, and
+// every wait that watches it returns at once. Open it before the handler is installed.
+class FSignalFlag
+{
+public:
+    FSignalFlag() = default;
+    ~FSignalFlag();
+    FSignalFlag(const FSignalFlag&) = delete;
+    FSignalFlag& operator=(const FSignalFlag&) = delete;
+
+    // False when the system gives no descriptors (a wait then only sees it raised by polling).
+    bool Open();
+    // Async-signal-safe.
+    void Raise() const;
+    bool IsOpen() const { return ReadEnd >= 0; }
+
+private:
+    friend struct FChildWaiter;
+    int ReadEnd = -1;
+    int WriteEnd = -1;
+};
+
+struct FChildWait
+{
+    enum class EOutcome
+    {
+        Ended,    // the child ended: Status is its wait status (WIFEXITED, WTERMSIG...)
+        TimedOut, // the time ran out; the child may still run
+        Raised,   // the flag was raised; the child may still run
+    };
+    EOutcome Outcome = EOutcome::Ended;
+    int Status = 0;
+};
+
+enum class ESignal
+{
+    Interrupt, // SIGINT, as Ctrl-C sends it
+    Kill,      // SIGKILL
+};
+
+// Sends Signal to process Pid; false when there is no such process (or it is not ours).
+bool SendSignal(int32 Pid, ESignal Signal);
+
+// Waits for child Pid to end, at most Seconds, and returns early when Flag (if not null) is
+// raised. The child is reaped when it ended.
+FChildWait WaitForChild(int32 Pid, double Seconds, const FSignalFlag* Flag);
+} // namespace OS

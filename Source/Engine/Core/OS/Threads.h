@@ -1,0 +1,12 @@
+#pragma once
+
+// Threads and processors, as the operating system gives them.
+
+#include "Engine/Core/CoreTypes.h"
+
+namespace OS
+{
+// The processors the calling thread may run on (its CPU affinity: `taskset`, a container's
+// cpuset), at least 1.
+int32 AvailableProcessorCount();
+} // namespace OS
