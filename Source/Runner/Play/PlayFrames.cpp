@@ -1,13 +1,12 @@
 #include "Runner/Play/PlayFrames.h"
 
+#include "Engine/Core/OS/FileStatus.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Render/Renderer.h"
 #include "Engine/Render/WidgetPainter.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,9 +38,10 @@ TResult<void> PrepareFolder(const FString& Dir)
     {
         return FError{EErrorKind::Io, Dir + ": cannot write the frames there: it is not a folder"};
     }
-    if (::access(Dir.c_str(), W_OK | X_OK) != 0)
+    if (const int Denied = OS::CheckWritable(Dir.c_str(), true); Denied != 0)
     {
-        return FError{EErrorKind::Io, Dir + ": cannot write the frames there (" + std::strerror(errno) + ")"};
+        return FError{EErrorKind::Io,
+                      Dir + ": cannot write the frames there (" + std::strerror(Denied) + ")"};
     }
     return TResult<void>::Ok();
 }

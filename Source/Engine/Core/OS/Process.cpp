@@ -24,6 +24,17 @@ bool SendSignal(int32 Pid, ESignal Signal)
     return ::kill(static_cast<pid_t>(Pid), Signal == ESignal::Kill ? SIGKILL : SIGINT) == 0;
 }
 
+FString ExecutablePath()
+{
+    char Buffer[4096];
+    const ssize_t Length = ::readlink("/proc/self/exe", Buffer, sizeof(Buffer));
+    if (Length <= 0 || static_cast<size_t>(Length) >= sizeof(Buffer))
+    {
+        return FString();
+    }
+    return FString(Buffer, static_cast<size_t>(Length));
+}
+
 FSignalFlag::~FSignalFlag()
 {
     if (ReadEnd >= 0)

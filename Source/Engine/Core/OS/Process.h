@@ -9,6 +9,11 @@ namespace OS
 // The calling process's id (a forked child has its own).
 int32 CurrentProcessId();
 
+// The path of the running program (/proc/self/exe, links resolved); empty when the system does
+// not say. A plain readlink: std::filesystem::read_symlink stats the link first and grows its
+// buffer, which showed in the start-up of every command.
+FString ExecutablePath();
+
 // A flag that a signal handler raises and threads wait for: once raised it stays raised, and
 // every wait that watches it returns at once. Open it before the handler is installed.
 class FSignalFlag

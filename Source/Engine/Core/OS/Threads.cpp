@@ -1,5 +1,6 @@
 #include "Engine/Core/OS/Threads.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -16,5 +17,10 @@ int32 AvailableProcessorCount()
         return std::max(1, CPU_COUNT(&Set));
     }
     return std::max(1, static_cast<int32>(std::thread::hardware_concurrency()));
+}
+
+void SetCurrentThreadName(const char* Name)
+{
+    ::pthread_setname_np(::pthread_self(), Name);
 }
 } // namespace OS
