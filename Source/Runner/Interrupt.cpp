@@ -5,8 +5,6 @@
 #include "Engine/Core/OS/Process.h"
 #include "Engine/Script/ScriptState.h"
 
-#include <csignal>
-
 namespace Runner
 {
 namespace
@@ -38,10 +36,6 @@ void InstallInterruptHandler()
     // ended with the status its stop would have given.
     ScriptLimits::SetStuckExit(InterruptedExitStatus, 1);
     GInterruptFlag.Open();
-    struct sigaction Action = {};
-    Action.sa_handler = &OnInterrupt;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = 0;
-    sigaction(SIGINT, &Action, nullptr);
+    OS::SetSignalHandler(OS::ESignal::Interrupt, &OnInterrupt);
 }
 } // namespace Runner

@@ -12,11 +12,7 @@
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -32,8 +28,6 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-
-extern char** environ;
 
 namespace Runner
 {
@@ -365,7 +359,7 @@ struct FFileRun
 {
     FString File;
     fs::path Folder;
-    pid_t Pid = -1;
+    int32 Pid = -1;
     FClock::time_point Started;
     bool bTimedOut = false;
     bool bDone = false;
@@ -435,22 +429,21 @@ FString TimestampNow()
 bool StartFile(FFileRun& Run, const fs::path& Self, const FTestSelection& Selection)
 {
     fs::create_directories(Run.Folder / "config");
-    const FString ConfigHome = "XDG_CONFIG_HOME=" + (Run.Folder / "config").string();
-    std::vector<char*> Environment;
-    for (char** Entry = environ; *Entry != nullptr; ++Entry)
+    OS::FSpawn Spawn;
+    for (const char* const* Entry = OS::Environment(); *Entry != nullptr; ++Entry)
     {
         if (!std::string_view(*Entry).starts_with("XDG_CONFIG_HOME="))
         {
-            Environment.push_back(*Entry);
+            Spawn.Environment.emplace_back(*Entry);
         }
     }
-    Environment.push_back(const_cast<char*>(ConfigHome.c_str()));
-    Environment.push_back(nullptr);
+    Spawn.Environment.push_back("XDG_CONFIG_HOME=" + (Run.Folder / "config").string());
 
     const FString Program = Self.string();
     const FString Results = (Run.Folder / "results.jsonl").string();
-    const FString Output = (Run.Folder / "output.log").string();
-    std::vector<FString> Args = {Program, "test-worker", Run.File, Results};
+    Spawn.OutputFile = (Run.Folder / "output.log").string();
+    std::vector<FString>& Args = Spawn.Args;
+    Args = {Program, "test-worker", Run.File, Results};
     for (const auto& [Option, Value] :
          {std::pair{"--filter", &Selection.Filter}, std::pair{"--shard", &Selection.Shard}})
     {
@@ -463,22 +456,8 @@ bool StartFile(FFileRun& Run, const fs::path& Self, const FTestSelection& Select
     {
         Args.emplace_back("--list");
     }
-    std::vector<char*> Argv;
-    for (FString& Arg : Args)
-    {
-        Argv.push_back(Arg.data());
-    }
-    Argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int Status =
-        posix_spawn(&Run.Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Environment.data());
-    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    Run.Pid = OS::SpawnProcess(Spawn, Status);
     Run.Started = FClock::now();
     Run.Timestamp = TimestampNow();
     if (Status != 0)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+extern char** environ;
 
 namespace OS
 {
@@ -33,6 +36,47 @@ FString ExecutablePath()
         return FString();
     }
     return FString(Buffer, static_cast<size_t>(Length));
+}
+
+void SetSignalHandler(ESignal Signal, void (*Handler)(int))
+{
+    struct sigaction Action = {};
+    Action.sa_handler = Handler;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = 0;
+    ::sigaction(Signal == ESignal::Kill ? SIGKILL : SIGINT, &Action, nullptr);
+}
+
+const char* const* Environment()
+{
+    return environ;
+}
+
+int32 SpawnProcess(const FSpawn& Spawn, int& OutError)
+{
+    std::vector<char*> Argv;
+    for (const FString& Arg : Spawn.Args)
+    {
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    }
+    Argv.push_back(nullptr);
+    std::vector<char*> Envp;
+    for (const FString& Entry : Spawn.Environment)
+    {
+        Envp.push_back(const_cast<char*>(Entry.c_str()));
+    }
+    Envp.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Spawn.OutputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t Pid = -1;
+    OutError = Spawn.Args.empty() ? EINVAL
+                                  : ::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+    posix_spawn_file_actions_destroy(&Actions);
+    return OutError == 0 ? static_cast<int32>(Pid) : -1;
 }
 
 FSignalFlag::~FSignalFlag()

@@ -4,6 +4,8 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <vector>
+
 namespace OS
 {
 // The calling process's id (a forked child has its own).
@@ -56,6 +58,24 @@ enum class ESignal
 
 // Sends Signal to process Pid; false when there is no such process (or it is not ours).
 bool SendSignal(int32 Pid, ESignal Signal);
+
+// Makes Handler the process's handler of Signal (not Kill), kept after it runs, with no other
+// signal blocked while it runs. Handler may do only async-signal-safe work.
+void SetSignalHandler(ESignal Signal, void (*Handler)(int));
+
+// The process's environment, "NAME=value" entries up to a null.
+const char* const* Environment();
+
+// A child process: Args[0] is the program's path, Environment its "NAME=value" entries. Its
+// standard output and error go to OutputFile (made or emptied), its standard input reads
+// /dev/null. The child's id, or the error number (from std::strerror's set) in OutError.
+struct FSpawn
+{
+    std::vector<FString> Args;
+    std::vector<FString> Environment;
+    FString OutputFile;
+};
+int32 SpawnProcess(const FSpawn& Spawn, int& OutError);
 
 // Waits for child Pid to end, at most Seconds, and returns early when Flag (if not null) is
 // raised. The child is reaped when it ended.
