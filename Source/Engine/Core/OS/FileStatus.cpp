@@ -7,13 +7,8 @@
 
 namespace OS
 {
-int PathStatus(const char* Path, FFileStatus& Out)
+void FillStatus(const struct stat& Info, FFileStatus& Out)
 {
-    struct stat Info = {};
-    if (::stat(Path, &Info) != 0)
-    {
-        return errno;
-    }
     Out.bRegular = S_ISREG(Info.st_mode);
     Out.bDirectory = S_ISDIR(Info.st_mode);
     Out.Device = static_cast<uint64>(Info.st_dev);
@@ -22,6 +17,16 @@ int PathStatus(const char* Path, FFileStatus& Out)
     Out.Permissions = static_cast<uint32>(Info.st_mode & 07777);
     Out.Size = static_cast<uint64>(Info.st_size);
     Out.ModifiedNs = static_cast<int64>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec;
+}
+
+int PathStatus(const char* Path, FFileStatus& Out)
+{
+    struct stat Info = {};
+    if (::stat(Path, &Info) != 0)
+    {
+        return errno;
+    }
+    FillStatus(Info, Out);
     return 0;
 }
 
