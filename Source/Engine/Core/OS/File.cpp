@@ -1,10 +1,12 @@
 #include "Engine/Core/OS/File.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace OS
@@ -40,6 +42,77 @@ FFile FFile::OpenForReading(const char* Path, int& OutError)
     const int Opened = ::open(Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     OutError = Opened < 0 ? errno : 0;
     return FFile(Opened);
+}
+
+FFile FFile::OpenForReadingNoLinks(const char* Path, int& OutError)
+{
+    const int Opened = ::open(Path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    OutError = Opened < 0 ? errno : 0;
+    return FFile(Opened);
+}
+
+FFile FFile::OpenOrCreate(const char* Path, int& OutError)
+{
+    const int Opened = ::open(Path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    OutError = Opened < 0 ? errno : 0;
+    return FFile(Opened);
+}
+
+FFile FFile::OpenFolder(const char* Path, int& OutError)
+{
+    const int Opened = ::open(Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    OutError = Opened < 0 ? errno : 0;
+    return FFile(Opened);
+}
+
+FFile FFile::CreateUnique(FString& Template, int& OutError)
+{
+    // mkostemp opens with O_EXCL: two writers never share a file.
+    const int Opened = ::mkostemp(Template.data(), O_CLOEXEC);
+    OutError = Opened < 0 ? errno : 0;
+    return FFile(Opened);
+}
+
+int FFile::WriteAll(std::string_view Bytes) const
+{
+    while (!Bytes.empty())
+    {
+        const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
+        if (Written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Written <= 0)
+        {
+            return Written < 0 ? errno : ENOSPC;
+        }
+        Bytes.remove_prefix(static_cast<size_t>(Written));
+    }
+    return 0;
+}
+
+int FFile::SetPermissions(uint32 Permissions) const
+{
+    return ::fchmod(Fd, static_cast<mode_t>(Permissions & 07777)) == 0 ? 0 : errno;
+}
+
+int FFile::Sync() const
+{
+    return ::fsync(Fd) == 0 ? 0 : errno;
+}
+
+int FFile::Lock(ELock Kind) const
+{
+    if (Kind == ELock::TryExclusive)
+    {
+        return ::flock(Fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    }
+    int Locked = ::flock(Fd, LOCK_EX);
+    while (Locked != 0 && errno == EINTR)
+    {
+        Locked = ::flock(Fd, LOCK_EX);
+    }
+    return Locked == 0 ? 0 : errno;
 }
 
 int FFile::Status(FFileStatus& Out) const

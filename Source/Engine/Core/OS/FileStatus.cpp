@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace OS
 {
@@ -28,6 +29,32 @@ int PathStatus(const char* Path, FFileStatus& Out)
     }
     FillStatus(Info, Out);
     return 0;
+}
+
+int LinkStatus(const char* Path, FFileStatus& Out)
+{
+    struct stat Info = {};
+    if (::lstat(Path, &Info) != 0)
+    {
+        return errno;
+    }
+    FillStatus(Info, Out);
+    return 0;
+}
+
+uint32 CurrentUser()
+{
+    return static_cast<uint32>(::geteuid());
+}
+
+int ReplaceFile(const char* From, const char* To)
+{
+    return std::rename(From, To) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const char* Path)
+{
+    return ::unlink(Path) == 0 ? 0 : errno;
 }
 
 int CheckWritable(const char* Path, bool bFolder)

@@ -25,6 +25,25 @@ struct FFileStatus
 // The status of the file Path names, links followed: 0 and Out, or the error number.
 int PathStatus(const char* Path, FFileStatus& Out);
 
+// The same for Path itself when it is a symbolic link (lstat).
+int LinkStatus(const char* Path, FFileStatus& Out);
+
+// Two statuses of the same file (device and inode).
+inline bool IsSameFile(const FFileStatus& A, const FFileStatus& B)
+{
+    return A.Device == B.Device && A.Inode == B.Inode;
+}
+
+// The user the process acts as (its effective user id), to compare with FFileStatus::Owner.
+uint32 CurrentUser();
+
+// Renames From to To, replacing To at once (readers see the old file or the new one, never
+// neither): 0 or the error number.
+int ReplaceFile(const char* From, const char* To);
+
+// Removes the name Path: 0 or the error number.
+int RemoveFile(const char* Path);
+
 // 0 when the calling process may write into Path (a file), or create files in it and enter it
 // (a folder, bFolder); else the error number.
 int CheckWritable(const char* Path, bool bFolder);
