@@ -12,8 +12,6 @@
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -488,9 +486,9 @@ FString SecondsText(double Value)
     return Buffer;
 }
 
-// Reads the worker's results once its process has ended with WaitStatus. A case that started
+// Reads the worker's results once its process has ended as Wait says. A case that started
 // and has no result was running when the process ended: the timeout or early end is its failure.
-void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
+void FinishFile(FFileRun& Run, const OS::FChildWait& Wait, double TimeoutSeconds)
 {
     Run.Seconds = std::chrono::duration<double>(FClock::now() - Run.Started).count();
     Run.Output = ReadWholeFile(Run.Folder / "output.log");
@@ -531,11 +529,11 @@ void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
         }
         Run.Cases.push_back(std::move(Case));
     }
-    if (bFinished && WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == 0)
+    if (bFinished && Wait.bExited && Wait.ExitCode == 0)
     {
         return;
     }
-    const bool bStoppedByCtrlC = WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == InterruptedExitStatus &&
+    const bool bStoppedByCtrlC = Wait.bExited && Wait.ExitCode == InterruptedExitStatus &&
                                  !Run.Cases.empty() && Run.Cases.back().Error == "interrupted";
     if (bStoppedByCtrlC)
     {
@@ -556,15 +554,15 @@ void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
                       SecondsText(TimeoutSeconds) + "): the test process was stopped";
         Ended.ErrorType = "timeout";
     }
-    else if (WIFSIGNALED(WaitStatus))
+    else if (Wait.Signal != 0)
     {
-        Ended.Error = "the test process was killed by signal " + std::to_string(WTERMSIG(WaitStatus)) + " (" +
-                      strsignal(WTERMSIG(WaitStatus)) + ")";
+        Ended.Error = "the test process was killed by signal " + std::to_string(Wait.Signal) + " (" +
+                      strsignal(Wait.Signal) + ")";
         Ended.ErrorType = "crash";
     }
     else
     {
-        Ended.Error = "the test process ended with status " + std::to_string(WEXITSTATUS(WaitStatus)) +
+        Ended.Error = "the test process ended with status " + std::to_string(Wait.ExitCode) +
                       " before its cases finished (os.exit?)";
         Ended.ErrorType = "exit";
     }
@@ -988,7 +986,7 @@ int RunTestCommand(const FTestCommandOptions& Options)
                                                                  bTold ? nullptr : &InterruptFlag());
                     if (Wait.Outcome == OS::FChildWait::EOutcome::Ended)
                     {
-                        FinishFile(*Run, Wait.Status, Options.TimeoutSeconds);
+                        FinishFile(*Run, Wait, Options.TimeoutSeconds);
                         break;
                     }
                     if (Wait.Outcome == OS::FChildWait::EOutcome::TimedOut)

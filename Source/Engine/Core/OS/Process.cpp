@@ -134,7 +134,9 @@ FChildWait WaitForChild(int32 Pid, double Seconds, const FSignalFlag* Flag)
         {
             Ended = ::waitpid(static_cast<pid_t>(Pid), &Status, WNOHANG);
         } while (Ended < 0 && errno == EINTR);
-        Result.Status = Status;
+        Result.bExited = WIFEXITED(Status);
+        Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 0;
+        Result.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
         return Ended != 0; // ended, or not ours to wait for (nothing will end)
     };
     // A descriptor that becomes readable when the child ends (Linux 5.3); else waits in steps.

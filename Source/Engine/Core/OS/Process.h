@@ -42,12 +42,15 @@ struct FChildWait
 {
     enum class EOutcome
     {
-        Ended,    // the child ended: Status is its wait status (WIFEXITED, WTERMSIG...)
+        Ended,    // the child ended: by exit (bExited, ExitCode) or by a signal (Signal)
         TimedOut, // the time ran out; the child may still run
         Raised,   // the flag was raised; the child may still run
     };
     EOutcome Outcome = EOutcome::Ended;
-    int Status = 0;
+    bool bExited = false;
+    int ExitCode = 0;
+    // The signal that ended it (0 when it exited).
+    int Signal = 0;
 };
 
 enum class ESignal
