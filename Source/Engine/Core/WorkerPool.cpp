@@ -158,8 +158,12 @@ int32 FWorkerPool::Run(int32 MaxParticipants, const FBody& Body, const FPrepare&
         {
             Taken[I]->Job = &Job;
             Taken[I]->Participant = static_cast<int32>(I) + 1;
-            Taken[I]->Wake.notify_one();
         }
+    }
+    // Woken after the lock is free, so that they do not queue for it one after another.
+    for (FWorker* Worker : Taken)
+    {
+        Worker->Wake.notify_one();
     }
     {
         const FJobScope Scope;
