@@ -2,22 +2,29 @@
 
 #include "Engine/AI/RecastNavMesh.h"
 #include "Engine/Core/AtomicFile.h"
+#include "Engine/Core/OS/Process.h"
 #include "Engine/Script/ScriptState.h"
-
-#include <csignal>
 
 namespace Runner
 {
 namespace
 {
+OS::FSignalFlag GInterruptFlag;
+
 extern "C" void OnInterrupt(int)
 {
     // Only async-signal-safe work here. The handler stays installed: a signal can arrive twice
     // (once for the process, once for its group), and the second must not kill the process
     // before it has reported the interrupt.
     FScriptState::RequestInterrupt();
+    GInterruptFlag.Raise();
 }
 } // namespace
+
+const OS::FSignalFlag& InterruptFlag()
+{
+    return GInterruptFlag;
+}
 
 void InstallInterruptHandler()
 {
@@ -28,10 +35,7 @@ void InstallInterruptHandler()
     // A script that goes on where no hook reaches (a looping message handler or finalizer) is
     // ended with the status its stop would have given.
     ScriptLimits::SetStuckExit(InterruptedExitStatus, 1);
-    struct sigaction Action = {};
-    Action.sa_handler = &OnInterrupt;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = 0;
-    sigaction(SIGINT, &Action, nullptr);
+    GInterruptFlag.Open();
+    OS::SetSignalHandler(OS::ESignal::Interrupt, &OnInterrupt);
 }
 } // namespace Runner

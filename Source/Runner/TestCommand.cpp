@@ -1,6 +1,8 @@
 #include "Runner/TestCommand.h"
 
+#include "Engine/Core/OS/Process.h"
 #include "Engine/Core/Utf8.h"
+#include "Engine/Core/WorkerPool.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/ScriptWorld/ScriptWorldLibrary.h"
 #include "Runner/Interrupt.h"
@@ -10,12 +12,6 @@
 
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -28,11 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace Runner
 {
@@ -374,7 +368,7 @@ struct FFileRun
 {
     FString File;
     fs::path Folder;
-    pid_t Pid = -1;
+    int32 Pid = -1;
     FClock::time_point Started;
     bool bTimedOut = false;
     bool bDone = false;
@@ -446,22 +440,21 @@ FString TimestampNow()
 bool StartFile(FFileRun& Run, const fs::path& Self, const FTestSelection& Selection)
 {
     fs::create_directories(Run.Folder / "config");
-    const FString ConfigHome = "XDG_CONFIG_HOME=" + (Run.Folder / "config").string();
-    std::vector<char*> Environment;
-    for (char** Entry = environ; *Entry != nullptr; ++Entry)
+    OS::FSpawn Spawn;
+    for (const char* const* Entry = OS::Environment(); *Entry != nullptr; ++Entry)
     {
         if (!std::string_view(*Entry).starts_with("XDG_CONFIG_HOME="))
         {
-            Environment.push_back(*Entry);
+            Spawn.Environment.emplace_back(*Entry);
         }
     }
-    Environment.push_back(const_cast<char*>(ConfigHome.c_str()));
-    Environment.push_back(nullptr);
+    Spawn.Environment.push_back("XDG_CONFIG_HOME=" + (Run.Folder / "config").string());
 
     const FString Program = Self.string();
     const FString Results = (Run.Folder / "results.jsonl").string();
-    const FString Output = (Run.Folder / "output.log").string();
-    std::vector<FString> Args = {Program, "test-worker", Run.File, Results};
+    Spawn.OutputFile = (Run.Folder / "output.log").string();
+    std::vector<FString>& Args = Spawn.Args;
+    Args = {Program, "test-worker", Run.File, Results};
     for (const auto& [Option, Value] :
          {std::pair{"--filter", &Selection.Filter}, std::pair{"--shard", &Selection.Shard}})
     {
@@ -474,22 +467,8 @@ bool StartFile(FFileRun& Run, const fs::path& Self, const FTestSelection& Select
     {
         Args.emplace_back("--list");
     }
-    std::vector<char*> Argv;
-    for (FString& Arg : Args)
-    {
-        Argv.push_back(Arg.data());
-    }
-    Argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int Status =
-        posix_spawn(&Run.Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Environment.data());
-    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    Run.Pid = OS::SpawnProcess(Spawn, Status);
     Run.Started = FClock::now();
     Run.Timestamp = TimestampNow();
     if (Status != 0)
@@ -520,9 +499,9 @@ FString SecondsText(double Value)
     return Buffer;
 }
 
-// Reads the worker's results once its process has ended with WaitStatus. A case that started
+// Reads the worker's results once its process has ended as Wait says. A case that started
 // and has no result was running when the process ended: the timeout or early end is its failure.
-void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
+void FinishFile(FFileRun& Run, const OS::FChildWait& Wait, double TimeoutSeconds)
 {
     Run.Seconds = std::chrono::duration<double>(FClock::now() - Run.Started).count();
     Run.Output = ReadWholeFile(Run.Folder / "output.log");
@@ -563,11 +542,11 @@ void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
         }
         Run.Cases.push_back(std::move(Case));
     }
-    if (bFinished && WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == 0)
+    if (bFinished && Wait.bExited && Wait.ExitCode == 0)
     {
         return;
     }
-    const bool bStoppedByCtrlC = WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == InterruptedExitStatus &&
+    const bool bStoppedByCtrlC = Wait.bExited && Wait.ExitCode == InterruptedExitStatus &&
                                  !Run.Cases.empty() && Run.Cases.back().Error == "interrupted";
     if (bStoppedByCtrlC)
     {
@@ -588,15 +567,15 @@ void FinishFile(FFileRun& Run, int WaitStatus, double TimeoutSeconds)
                       SecondsText(TimeoutSeconds) + "): the test process was stopped";
         Ended.ErrorType = "timeout";
     }
-    else if (WIFSIGNALED(WaitStatus))
+    else if (Wait.Signal != 0)
     {
-        Ended.Error = "the test process was killed by signal " + std::to_string(WTERMSIG(WaitStatus)) + " (" +
-                      strsignal(WTERMSIG(WaitStatus)) + ")";
+        Ended.Error = "the test process was killed by signal " + std::to_string(Wait.Signal) + " (" +
+                      strsignal(Wait.Signal) + ")";
         Ended.ErrorType = "crash";
     }
     else
     {
-        Ended.Error = "the test process ended with status " + std::to_string(WEXITSTATUS(WaitStatus)) +
+        Ended.Error = "the test process ended with status " + std::to_string(Wait.ExitCode) +
                       " before its cases finished (os.exit?)";
         Ended.ErrorType = "exit";
     }
@@ -1058,76 +1037,76 @@ int RunTestCommand(const FTestCommandOptions& Options)
         Runs[I].File = Files[I];
         Runs[I].Folder = Root / std::to_string(I);
     }
-    // Ctrl-C: the running files are told (a terminal tells them too) and waited for, the others
-    // are not started.
+    // Each of the pool's participants takes the next file, starts its process and waits for it
+    // to end, for its timeout or for Ctrl-C; files are printed in order as they finish. Ctrl-C:
+    // the running files are told (a terminal tells them too) and waited for, the others are not
+    // started.
     InstallInterruptHandler();
+    std::mutex Mutex;
     bool bInterrupted = false;
     size_t NextToStart = 0;
     size_t NextToPrint = 0;
-    size_t Running = 0;
-    while (NextToPrint < Runs.size())
+    const auto PrintFinished = [&]
     {
-        if (!bInterrupted && FScriptState::IsInterruptRequested())
-        {
-            bInterrupted = true;
-            for (FFileRun& Run : Runs)
-            {
-                if (Run.Pid > 0 && !Run.bDone)
-                {
-                    kill(Run.Pid, SIGINT);
-                }
-            }
-            for (; NextToStart < Runs.size(); ++NextToStart)
-            {
-                Runs[NextToStart].bDone = true;
-            }
-        }
-        while (Running < static_cast<size_t>(Options.Jobs) && NextToStart < Runs.size())
-        {
-            FFileRun& Run = Runs[NextToStart++];
-            if (StartFile(Run, Self, Selection))
-            {
-                ++Running;
-            }
-            else
-            {
-                Run.bDone = true;
-            }
-        }
-        int WaitStatus = 0;
-        const pid_t Ended = waitpid(-1, &WaitStatus, WNOHANG);
-        if (Ended > 0)
-        {
-            for (FFileRun& Run : Runs)
-            {
-                if (Run.Pid == Ended && !Run.bDone)
-                {
-                    FinishFile(Run, WaitStatus, Options.TimeoutSeconds);
-                    Run.bDone = true;
-                    --Running;
-                }
-            }
-        }
-        else
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const FClock::time_point Now = FClock::now();
-        for (FFileRun& Run : Runs)
-        {
-            if (Run.Pid > 0 && !Run.bDone && !Run.bTimedOut &&
-                std::chrono::duration<double>(Now - Run.Started).count() > Options.TimeoutSeconds)
-            {
-                Run.bTimedOut = true;
-                kill(Run.Pid, SIGKILL);
-            }
-        }
         while (NextToPrint < Runs.size() && Runs[NextToPrint].bDone)
         {
             const FFileRun& Done = Runs[NextToPrint++];
             Selection.bList ? ListFile(Done) : PrintFile(Done);
         }
+    };
+    const auto RunFiles = [&](int32, int32)
+    {
+        for (;;)
+        {
+            FFileRun* Run = nullptr;
+            {
+                std::lock_guard Lock(Mutex);
+                bInterrupted = bInterrupted || FScriptState::IsInterruptRequested();
+                if (bInterrupted || NextToStart == Runs.size())
+                {
+                    return;
+                }
+                Run = &Runs[NextToStart++];
+            }
+            if (StartFile(*Run, Self, Selection))
+            {
+                bool bTold = false;
+                for (;;)
+                {
+                    const double Left = Options.TimeoutSeconds -
+                                        std::chrono::duration<double>(FClock::now() - Run->Started).count();
+                    const OS::FChildWait Wait = OS::WaitForChild(Run->Pid, Run->bTimedOut ? 1e9 : Left,
+                                                                 bTold ? nullptr : &InterruptFlag());
+                    if (Wait.Outcome == OS::FChildWait::EOutcome::Ended)
+                    {
+                        FinishFile(*Run, Wait, Options.TimeoutSeconds);
+                        break;
+                    }
+                    if (Wait.Outcome == OS::FChildWait::EOutcome::TimedOut)
+                    {
+                        Run->bTimedOut = true;
+                        OS::SendSignal(Run->Pid, OS::ESignal::Kill);
+                    }
+                    else
+                    {
+                        bTold = true;
+                        OS::SendSignal(Run->Pid, OS::ESignal::Interrupt);
+                    }
+                }
+            }
+            std::lock_guard Lock(Mutex);
+            Run->bDone = true;
+            PrintFinished();
+        }
+    };
+    FWorkerPool::Process().Run(
+        static_cast<int32>(std::min<size_t>(static_cast<size_t>(Options.Jobs), Runs.size())), RunFiles);
+    bInterrupted = bInterrupted || FScriptState::IsInterruptRequested();
+    for (; NextToStart < Runs.size(); ++NextToStart)
+    {
+        Runs[NextToStart].bDone = true;
     }
+    PrintFinished();
     std::error_code Ignored;
     fs::remove_all(Root, Ignored);
     if (bInterrupted)

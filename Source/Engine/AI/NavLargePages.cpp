@@ -1,6 +1,6 @@
 #include "Engine/AI/NavLargePages.h"
 
-#include <sys/mman.h>
+#include "Engine/Core/OS/Memory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,9 +26,8 @@ void* Allocate(std::size_t Bytes)
     }
     // Map 2 MB more than needed, keep the part from the first 2 MB boundary, give the rest back.
     const std::size_t Mapped = MappedBytes(Bytes);
-    void* Raw =
-        mmap(nullptr, Mapped + LargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Raw == MAP_FAILED)
+    void* Raw = OS::MapMemory(Mapped + LargePageBytes);
+    if (Raw == nullptr)
     {
         return nullptr;
     }
@@ -37,14 +36,14 @@ void* Allocate(std::size_t Bytes)
     const uintptr_t End = Start + Mapped + LargePageBytes;
     if (Aligned > Start)
     {
-        munmap(Raw, Aligned - Start);
+        OS::UnmapMemory(Raw, Aligned - Start);
     }
     if (End > Aligned + Mapped)
     {
-        munmap(reinterpret_cast<void*>(Aligned + Mapped), End - (Aligned + Mapped));
+        OS::UnmapMemory(reinterpret_cast<void*>(Aligned + Mapped), End - (Aligned + Mapped));
     }
     void* Block = reinterpret_cast<void*>(Aligned);
-    madvise(Block, Mapped, MADV_HUGEPAGE); // a hint: without it the block is on 4 kB pages
+    OS::AdviseLargePages(Block, Mapped); // a hint: without it the block is on 4 kB pages
     return Block;
 }
 
@@ -59,6 +58,6 @@ void Free(void* Block, std::size_t Bytes) noexcept
         std::free(Block);
         return;
     }
-    munmap(Block, MappedBytes(Bytes));
+    OS::UnmapMemory(Block, MappedBytes(Bytes));
 }
 } // namespace NavLargePages

@@ -59,14 +59,14 @@ bool FNavMesh::LoadTiles(std::string_view Bytes)
     return NavMeshTiles::Load(Bytes, TileAndPolyBits, Grid, Tiles);
 }
 
-TResult<void> FNavMesh::CreateDetourMesh(int32 ThreadCount)
+TResult<void> FNavMesh::CreateDetourMesh(FWorkerPool& Workers, int32 ThreadCount)
 {
     if (TResult<void> Added = AddTilesToDetour(); !Added)
     {
         return Added;
     }
     IndexTiles();
-    return CreateQuery(ThreadCount);
+    return CreateQuery(Workers, ThreadCount);
 }
 
 TResult<void> FNavMesh::AddTilesToDetour()
@@ -157,7 +157,7 @@ void FNavMesh::IndexTiles()
     }
 }
 
-TResult<void> FNavMesh::CreateQuery(int32 ThreadCount)
+TResult<void> FNavMesh::CreateQuery(FWorkerPool& Workers, int32 ThreadCount)
 {
     using FResult = TResult<void>;
     // A search keeps a node per polygon, and per side through which it entered a polygon on a
@@ -196,7 +196,7 @@ TResult<void> FNavMesh::CreateQuery(int32 ThreadCount)
         }
     }
     Portals = std::make_unique<FNavPortalGraph>();
-    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size()), ThreadCount))
+    if (!Portals->Build(*Mesh, *Query, Costs, static_cast<int32>(PolyBuffer.size()), Workers, ThreadCount))
     {
         Portals.reset();
     }

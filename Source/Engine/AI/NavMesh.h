@@ -63,12 +63,16 @@ class dtNavMeshQuery;
 class dtQueryFilter;
 class FNavMeshCache;
 class FNavPortalGraph;
+class FWorkerPool;
 class UClass;
 
 struct FNavMeshBuildOptions
 {
-    // Threads that build tiles and the crossing graph (also after a cache load); 0 takes one per
-    // core. The mesh is the same for any count.
+    // The threads that build tiles and the crossing graph (also after a cache load); null takes
+    // the process's pool (FWorkerPool::Process: UMBRIX_JOBS, else the CPU affinity).
+    FWorkerPool* Workers = nullptr;
+    // How many of them (the calling thread among them) take part; 0 takes the pool's default.
+    // The mesh is the same for any count.
     int32 ThreadCount = 0;
     // Where built meshes are looked up before building and stored after; null builds afresh
     // and stores nothing.
@@ -181,13 +185,13 @@ private:
 
     using FTile = NavMeshTiles::FTile;
     // Makes the Detour mesh and query from Tiles and the grid, and the crossing graph on
-    // ThreadCount threads (0: one per core); an error names what Detour refused. In steps: the
+    // ThreadCount of the pool's threads (0: its default); an error names what Detour refused. In steps: the
     // tiles into a Detour mesh; the tables by tile (areas, the tile grid); the query, its filter,
     // its buffers and the crossing graph.
-    TResult<void> CreateDetourMesh(int32 ThreadCount);
+    TResult<void> CreateDetourMesh(FWorkerPool& Workers, int32 ThreadCount);
     TResult<void> AddTilesToDetour();
     void IndexTiles();
-    TResult<void> CreateQuery(int32 ThreadCount);
+    TResult<void> CreateQuery(FWorkerPool& Workers, int32 ThreadCount);
     // Reads what SaveTiles wrote (NavMeshTiles.h); false (and nothing changed) when Bytes is not a
     // valid layout for this grid.
     bool LoadTiles(std::string_view Bytes);

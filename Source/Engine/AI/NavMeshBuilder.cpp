@@ -2,6 +2,7 @@
 
 #include "Engine/AI/NavMeshCache.h"
 #include "Engine/AI/NavRecastSpace.h"
+#include "Engine/Core/WorkerPool.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
 
@@ -10,8 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
 using NavMeshTiles::Put;
 
@@ -390,14 +389,14 @@ void FNavMesh::FBuilder::Bin()
     }
 }
 
-TResult<void> FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
+TResult<void> FNavMesh::FBuilder::BuildTiles(FWorkerPool& Workers, int32 ThreadCount)
 {
     const int32 Count = TilesX * TilesY;
     TArray<FTile> Built(static_cast<size_t>(Count));
     TArray<TResult<void>> Results(static_cast<size_t>(Count));
-    int32 Threads = ThreadCount > 0 ? ThreadCount : static_cast<int32>(std::thread::hardware_concurrency());
-    Threads = std::clamp(Threads, 1, Count);
-    if (!BuildTilesOnThreads(Threads, Built, Results, NavMesh->Report.ThreadCount))
+    const int32 Threads =
+        std::clamp(ThreadCount > 0 ? ThreadCount : Workers.GetDefaultParticipants(), 1, Count);
+    if (!BuildTilesOnThreads(Workers, Threads, Built, Results, NavMesh->Report.ThreadCount))
     {
         return TResult<void>::Error(EErrorKind::Interrupted, "navmesh build: cancelled");
     }
@@ -412,20 +411,19 @@ TResult<void> FNavMesh::FBuilder::BuildTiles(int32 ThreadCount)
     return AddTiles(Built);
 }
 
-bool FNavMesh::FBuilder::BuildTilesOnThreads(int32 Threads, TArray<FTile>& Built,
+bool FNavMesh::FBuilder::BuildTilesOnThreads(FWorkerPool& Workers, int32 Threads, TArray<FTile>& Built,
                                              TArray<TResult<void>>& Results, int32& OutThreads) const
 {
     const int32 Count = static_cast<int32>(Built.size());
     std::atomic<int32> Next{0};
-    // Only the calling thread asks ShouldCancel (it may not be safe to call from others); the
-    // workers see its answer before each tile.
+    // Only the calling thread (participant 0) asks ShouldCancel (it may not be safe to call from
+    // others); the workers see its answer before each tile.
     std::atomic<bool> bCancelled{false};
-    const std::thread::id Caller = std::this_thread::get_id();
-    const auto Work = [&]
+    const auto Work = [&](int32 Participant, int32)
     {
         for (int32 Index = Next++; Index < Count; Index = Next++)
         {
-            if (Input.ShouldCancel && std::this_thread::get_id() == Caller && Input.ShouldCancel())
+            if (Participant == 0 && Input.ShouldCancel && Input.ShouldCancel())
             {
                 bCancelled = true;
             }
@@ -436,25 +434,8 @@ bool FNavMesh::FBuilder::BuildTilesOnThreads(int32 Threads, TArray<FTile>& Built
             Results[static_cast<size_t>(Index)] = BuildTile(Index, Built[static_cast<size_t>(Index)]);
         }
     };
-    TArray<std::thread> Pool;
-    Pool.reserve(static_cast<size_t>(Threads - 1));
-    for (int32 I = 1; I < Threads; ++I)
-    {
-        try
-        {
-            Pool.emplace_back(Work);
-        }
-        catch (const std::system_error&)
-        {
-            break; // the system has no more threads to give: fewer threads build the same tiles
-        }
-    }
-    Work();
-    for (std::thread& Thread : Pool)
-    {
-        Thread.join();
-    }
-    OutThreads = static_cast<int32>(Pool.size()) + 1;
+    // Fewer participants (busy or no more threads to be had) build the same tiles.
+    OutThreads = Workers.Run(Threads, Work);
     return !bCancelled;
 }
 
@@ -516,6 +497,7 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
         return Configured.GetError();
     }
     FNavMesh& NavMesh = *Builder.NavMesh;
+    FWorkerPool& Workers = Options.Workers != nullptr ? *Options.Workers : FWorkerPool::Process();
 
     FNavMeshCache::FKey Key{};
     if (Options.Cache != nullptr)
@@ -523,7 +505,8 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
         Key = FNavMeshCache::MakeKey(Builder.KeyBytes());
         if (TResult<FString> Payload = Options.Cache->Load(Key))
         {
-            if (NavMesh.LoadTiles(Payload.GetValue()) && NavMesh.CreateDetourMesh(Options.ThreadCount))
+            if (NavMesh.LoadTiles(Payload.GetValue()) &&
+                NavMesh.CreateDetourMesh(Workers, Options.ThreadCount))
             {
                 NavMesh.Report.bFromCache = true;
                 NavMesh.Report.TileCount = NavMesh.GetTileCount();
@@ -546,11 +529,11 @@ TResult<std::unique_ptr<FNavMesh>> FNavMesh::Build(const FNavMeshBuildInput& Inp
         return FResult::Error(EErrorKind::Interrupted, "navmesh build: cancelled");
     }
     Builder.Bin();
-    if (TResult<void> Built = Builder.BuildTiles(Options.ThreadCount); !Built)
+    if (TResult<void> Built = Builder.BuildTiles(Workers, Options.ThreadCount); !Built)
     {
         return Built.GetError();
     }
-    if (TResult<void> Created = NavMesh.CreateDetourMesh(Options.ThreadCount); !Created)
+    if (TResult<void> Created = NavMesh.CreateDetourMesh(Workers, Options.ThreadCount); !Created)
     {
         return Created.GetError();
     }

@@ -7,7 +7,7 @@
 //                the choice of cell and tile size)
 //   KeyBytes     everything the tiles depend on, the key of the navmesh cache
 //   Bin          every box as triangles, and the boxes and area boxes that reach into each tile
-//   BuildTiles   every tile by Recast (BuildTile, NavMeshTileBuild.cpp), on threads of its own,
+//   BuildTiles   every tile by Recast (BuildTile, NavMeshTileBuild.cpp), on the pool's threads,
 //                into the mesh in grid order
 //
 // FNavMesh::Build runs them, loading from the cache instead of building where it can.
@@ -70,8 +70,8 @@ struct FNavMesh::FBuilder
     void Bin();
     // Builds tile Index into Out (empty data for a tile without floor); an error says why not.
     TResult<void> BuildTile(int32 Index, FTile& Out) const;
-    // Builds every tile on ThreadCount threads (0: one per core) into the mesh.
-    TResult<void> BuildTiles(int32 ThreadCount);
+    // Builds every tile on ThreadCount of the pool's threads (0: its default) into the mesh.
+    TResult<void> BuildTiles(FWorkerPool& Workers, int32 ThreadCount);
 
 private:
     // One tile's build by Recast, step by step (NavMeshTileBuild.cpp): its settings, its context
@@ -84,11 +84,11 @@ private:
     // The area of the level a class's default object gives.
     static FArea AreaFromClass(UClass* Class);
     TResult<void> CheckAreaBoxes();
-    // Runs BuildTile for every tile on Threads threads (the caller among them) into Built and
-    // Results, by tile index; false when the input's ShouldCancel stopped it. How many threads
-    // ran: OutThreads. The one place the build runs threads of its own.
-    bool BuildTilesOnThreads(int32 Threads, TArray<FTile>& Built, TArray<TResult<void>>& Results,
-                             int32& OutThreads) const;
+    // Runs BuildTile for every tile on up to Threads of the pool's threads (the caller among
+    // them) into Built and Results, by tile index; false when the input's ShouldCancel stopped it.
+    // How many threads ran: OutThreads. The one place the build runs on threads.
+    bool BuildTilesOnThreads(FWorkerPool& Workers, int32 Threads, TArray<FTile>& Built,
+                             TArray<TResult<void>>& Results, int32& OutThreads) const;
     // The built tiles into the mesh, in grid order, and the bits of a reference they need.
     TResult<void> AddTiles(TArray<FTile>& Built);
 };

@@ -2,6 +2,7 @@
 
 #include "Engine/AI/NavMesh.h"
 #include "Engine/Core/AtomicFile.h"
+#include "Engine/Core/OS/FileStatus.h"
 
 #include <xxhash.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace
 {
@@ -79,16 +79,14 @@ TResult<FString> FNavMeshCache::Load(const FKey& Key) const
     const FString Path = PathOf(Key);
     const auto Reject = [&](const FString& Why, EErrorKind Kind = EErrorKind::Invalid)
     { return FResult::Error(Kind, "navmesh cache: " + Path + " " + Why); };
-    struct stat Info
+    OS::FFileStatus Info;
+    if (const int Error = OS::PathStatus(Path.c_str(), Info); Error != 0)
     {
-    };
-    if (::stat(Path.c_str(), &Info) != 0)
-    {
-        return errno == ENOENT || errno == ENOTDIR
+        return Error == ENOENT || Error == ENOTDIR
                    ? FResult::Error(EErrorKind::NotFound, "navmesh cache: no file " + Path)
-                   : Reject(FString("cannot be read: ") + std::strerror(errno), EErrorKind::Io);
+                   : Reject(FString("cannot be read: ") + std::strerror(Error), EErrorKind::Io);
     }
-    if (!S_ISREG(Info.st_mode))
+    if (!Info.bRegular)
     {
         return Reject("is not a regular file");
     }
@@ -100,9 +98,9 @@ TResult<FString> FNavMeshCache::Load(const FKey& Key) const
     FString Bytes;
     char Chunk[65536];
     size_t Read = 0;
-    if (Info.st_size > 0)
+    if (Info.Size > 0)
     {
-        Bytes.reserve(static_cast<size_t>(Info.st_size));
+        Bytes.reserve(static_cast<size_t>(Info.Size));
     }
     while ((Read = std::fread(Chunk, 1, sizeof(Chunk), File)) > 0)
     {

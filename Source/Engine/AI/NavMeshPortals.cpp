@@ -6,15 +6,13 @@
 #include "Engine/AI/Portals/PortalTileIndex.h"
 #include "Engine/AI/Portals/PortalTileSearch.h"
 #include "Engine/Core/Prefetch.h"
+#include "Engine/Core/WorkerPool.h"
 
 #include <DetourNavMesh.h>
 
 #include <atomic>
 #include <barrier>
-#include <latch>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 using namespace NavPortals;
 
@@ -25,7 +23,7 @@ constexpr size_t CrossingBatch = 16;
 } // namespace
 
 bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQuery, const FAreaCosts& Costs,
-                            int32 MaxCorridor, int32 ThreadCount)
+                            int32 MaxCorridor, FWorkerPool& Workers, int32 ThreadCount)
 {
     *this = FNavPortalGraph();
     Mesh = &InMesh;
@@ -44,14 +42,15 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     FEdgeRoom Room;
     LayOutSearches(InMesh, Tables.Polygons, Tables.Crossings, Tables.Searches, Room);
 
-    // Threads: chosen, one per core, but at least a few hundred crossings per thread: on smaller
-    // graphs starting threads costs more than it saves.
+    // Threads: chosen, the pool's default, but at least a few hundred crossings per thread: on
+    // smaller graphs waking threads costs more than it saves.
     const size_t Count = Tables.Crossings.Nodes.size();
-    const size_t Threads = ThreadCount > 0 ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1,
-                                                                (Count + CrossingBatch - 1) / CrossingBatch)
-                                           : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
-                                                                std::max<size_t>(1, Count / 256));
-    SearchAndCompact(Threads, Room);
+    const size_t Threads = ThreadCount > 0
+                               ? std::clamp<size_t>(static_cast<size_t>(ThreadCount), 1,
+                                                    (Count + CrossingBatch - 1) / CrossingBatch)
+                               : std::clamp<size_t>(static_cast<size_t>(Workers.GetDefaultParticipants()), 1,
+                                                    std::max<size_t>(1, Count / 256));
+    SearchAndCompact(Workers, Threads, Room);
     // Only the searches read the slots.
     Tables.Crossings.ExitSlot = {};
     Tables.Crossings.EntrySlot = {};
@@ -60,7 +59,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     return true;
 }
 
-void FNavPortalGraph::SearchAndCompact(size_t Threads, FEdgeRoom& Room)
+void FNavPortalGraph::SearchAndCompact(FWorkerPool& Workers, size_t Threads, FEdgeRoom& Room)
 {
     const FMeshTables View{*Mesh, Tables.Costs, Tables.Polygons, Tables.Links, Tables.Crossings};
     const size_t Count = Tables.Crossings.Nodes.size();
@@ -68,11 +67,11 @@ void FNavPortalGraph::SearchAndCompact(size_t Threads, FEdgeRoom& Room)
     // write the edges' corridors.
     const auto Compact = [&]() noexcept { CompactEdges(Room, Count, Tables.Edges); };
     std::atomic<size_t> NextSearch{0}, NextRun{0};
-    std::latch Started(1);
+    // Sized by the pool before any participant starts, and every participant runs at once: the
+    // barrier is met.
     std::optional<std::barrier<decltype(Compact)>> Searched;
-    const auto Work = [&]
+    const auto Work = [&](int32, int32)
     {
-        Started.wait();
         {
             FTileSearch Scratch = MakeTileSearch(View);
             for (size_t First = NextSearch.fetch_add(CrossingBatch); First < Count;
@@ -91,27 +90,10 @@ void FNavPortalGraph::SearchAndCompact(size_t Threads, FEdgeRoom& Room)
             WriteEdgeRuns(View, Tables.Searches, First, std::min(First + CrossingBatch, Count), Tables.Edges);
         }
     };
-    TArray<std::thread> Pool;
-    Pool.reserve(Threads - 1);
-    for (size_t I = 1; I < Threads; ++I)
-    {
-        try
-        {
-            Pool.emplace_back(Work);
-        }
-        catch (const std::system_error&)
-        {
-            break; // no more threads to be had: fewer threads search the same crossings
-        }
-    }
-    // The threads wait for the barrier to know how many they are.
-    Searched.emplace(static_cast<std::ptrdiff_t>(Pool.size() + 1), Compact);
-    Started.count_down();
-    Work();
-    for (std::thread& Thread : Pool)
-    {
-        Thread.join();
-    }
+    // Fewer participants (busy or no more threads to be had) search the same crossings.
+    Workers.Run(static_cast<int32>(Threads), Work,
+                [&](int32 Participants)
+                { Searched.emplace(static_cast<std::ptrdiff_t>(Participants), Compact); });
 }
 
 bool FNavPortalGraph::IsFarApart(uint32 StartRef, uint32 EndRef) const

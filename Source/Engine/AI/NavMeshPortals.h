@@ -39,6 +39,7 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class FWorkerPool;
 
 class FNavPortalGraph
 {
@@ -47,9 +48,10 @@ public:
 
     // Builds the graph of Mesh; false (and an empty graph) when it has one tile or a tile too large
     // for 16-bit polygon indices, in which case the caller searches with Detour alone. The searches
-    // inside tiles run on ThreadCount threads (0: one per core); the graph is the same for any count.
+    // inside tiles run on ThreadCount of the pool's threads (0: its default); the graph is the same
+    // for any count.
     bool Build(const dtNavMesh& Mesh, const dtNavMeshQuery& Query, const FAreaCosts& Costs, int32 MaxCorridor,
-               int32 ThreadCount = 0);
+               FWorkerPool& Workers, int32 ThreadCount = 0);
     bool IsBuilt() const { return !Tables.Crossings.Nodes.empty(); }
 
     // True when the coarse search should answer a query from StartRef to EndRef: the graph is built
@@ -82,9 +84,9 @@ public:
     int32 GetEdgeCount() const { return static_cast<int32>(Tables.Edges.Edges.size()); }
 
 private:
-    // The stages of PortalTileSearch.h and PortalCompaction.h for every crossing, on Threads
-    // threads: the one place the graph's build runs threads of its own.
-    void SearchAndCompact(size_t Threads, NavPortals::FEdgeRoom& Room);
+    // The stages of PortalTileSearch.h and PortalCompaction.h for every crossing, on up to Threads
+    // of the pool's threads: the one place the graph's build runs on threads.
+    void SearchAndCompact(FWorkerPool& Workers, size_t Threads, NavPortals::FEdgeRoom& Room);
 
     const dtNavMesh* Mesh = nullptr;
     const dtNavMeshQuery* Query = nullptr;

@@ -1,5 +1,8 @@
 #include "Engine/Core/AtomicFile.h"
 
+#include "Engine/Core/OS/File.h"
+#include "Engine/Core/OS/FileStatus.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,11 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -70,66 +68,36 @@ bool IsTemporaryOf(std::string_view Name, std::string_view FileName)
     return true;
 }
 
-bool SameFile(const struct stat& A, const struct stat& B)
-{
-    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 // Creates and locks a new temporary file from Template (rewritten with the name made). A cleaner
 // may remove a file between its creation and its lock; the writer then sees that the name no
 // longer leads to its file and makes another.
-int CreateLockedTemporary(FString& Template, int& OutError)
+OS::FFile CreateLockedTemporary(FString& Template, int& OutError)
 {
     const FString Pattern = Template;
     for (int Attempt = 0; Attempt < 16; ++Attempt)
     {
         Template = Pattern;
-        // mkostemp opens with O_EXCL: two writers never share a temporary file.
-        const int Fd = ::mkostemp(Template.data(), O_CLOEXEC);
-        if (Fd < 0)
+        // Never a file another writer made: two writers never share a temporary file.
+        OS::FFile File = OS::FFile::CreateUnique(Template, OutError);
+        if (!File.IsOpen())
         {
-            OutError = errno;
-            return -1;
+            return File;
         }
-        int Locked = ::flock(Fd, LOCK_EX);
-        while (Locked != 0 && errno == EINTR)
-        {
-            Locked = ::flock(Fd, LOCK_EX);
-        }
-        if (Locked != 0)
+        if (File.Lock(OS::FFile::ELock::Exclusive) != 0)
         {
             // A file system without flock: no cleaner can lock (and so remove) the file either.
-            return Fd;
+            return File;
         }
-        struct stat Opened = {};
-        struct stat Named = {};
-        if (::fstat(Fd, &Opened) == 0 && ::lstat(Template.c_str(), &Named) == 0 && SameFile(Opened, Named))
+        OS::FFileStatus Opened;
+        OS::FFileStatus Named;
+        if (File.Status(Opened) == 0 && OS::LinkStatus(Template.c_str(), Named) == 0 &&
+            OS::IsSameFile(Opened, Named))
         {
-            return Fd;
+            return File;
         }
-        ::close(Fd);
     }
     OutError = EAGAIN;
-    return -1;
-}
-
-bool WriteAll(int Fd, std::string_view Bytes, int& OutError)
-{
-    while (!Bytes.empty())
-    {
-        const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-        if (Written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Written <= 0)
-        {
-            OutError = Written < 0 ? errno : ENOSPC;
-            return false;
-        }
-        Bytes.remove_prefix(static_cast<size_t>(Written));
-    }
-    return true;
+    return OS::FFile();
 }
 } // namespace
 
@@ -162,48 +130,46 @@ TResult<void> Write(const FString& Path, std::string_view Bytes)
     FString Template = Target.string() + FString(TemporaryMark) + "XXXXXX";
     int CreateError = 0;
     // Locked until it is closed: while this process lives, no cleaner takes it for litter.
-    const int Fd = CreateLockedTemporary(Template, CreateError);
-    if (Fd < 0)
+    const OS::FFile File = CreateLockedTemporary(Template, CreateError);
+    if (!File.IsOpen())
     {
         return IoError(Path, "cannot create a temporary file in " + Folder.string() + ": " +
                                  ErrnoText(CreateError));
     }
-    struct stat Existing = {};
-    const mode_t Mode = ::stat(Target.c_str(), &Existing) == 0 ? (Existing.st_mode & 07777) : 0644;
+    OS::FFileStatus Existing;
+    const uint32 Mode = OS::PathStatus(Target.c_str(), Existing) == 0 ? Existing.Permissions : 0644;
 
     int Error = 0;
     FString Step;
-    if (::fchmod(Fd, Mode) != 0)
+    if ((Error = File.SetPermissions(Mode)) != 0)
     {
-        Error = errno, Step = "chmod";
+        Step = "chmod";
     }
-    else if (!WriteAll(Fd, Bytes, Error))
+    else if ((Error = File.WriteAll(Bytes)) != 0)
     {
         Step = "write";
     }
-    else if (::fsync(Fd) != 0)
+    else if ((Error = File.Sync()) != 0)
     {
-        Error = errno, Step = "flush";
+        Step = "flush";
     }
     // Renamed while still open and locked, so no cleaner removes it in between. The data was
     // flushed, so closing afterwards cannot lose it.
-    if (Step.empty() && std::rename(Template.c_str(), Target.c_str()) != 0)
+    if (Step.empty() && (Error = OS::ReplaceFile(Template.c_str(), Target.c_str())) != 0)
     {
-        Error = errno, Step = "rename";
+        Step = "rename";
     }
     if (!Step.empty())
     {
-        ::unlink(Template.c_str());
-        ::close(Fd);
+        OS::RemoveFile(Template.c_str());
         return IoError(Path, Step + ": " + ErrnoText(Error));
     }
-    ::close(Fd);
-    // Make the rename itself durable.
-    const int FolderFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FolderFd >= 0)
+    // Make the rename itself durable (the temporary file is closed when File goes).
+    int FolderOpenError = 0;
+    if (const OS::FFile FolderFile = OS::FFile::OpenFolder(Folder.c_str(), FolderOpenError);
+        FolderFile.IsOpen())
     {
-        ::fsync(FolderFd);
-        ::close(FolderFd);
+        FolderFile.Sync();
     }
     return TResult<void>::Ok();
 }
@@ -224,22 +190,22 @@ int32 RemoveStaleTemporaries(const FString& Path)
             continue;
         }
         const FString Candidate = It->path().string();
-        const int Fd = ::open(Candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (Fd < 0)
+        int OpenError = 0;
+        const OS::FFile File = OS::FFile::OpenForReadingNoLinks(Candidate.c_str(), OpenError);
+        if (!File.IsOpen())
         {
             continue;
         }
-        struct stat Opened = {};
-        struct stat Named = {};
+        OS::FFileStatus Opened;
+        OS::FFileStatus Named;
         // Not locked: its writer is gone (a live writer holds the lock until it renames or
         // removes the file). The name must still lead to the file locked, or it is another's.
-        if (::fstat(Fd, &Opened) == 0 && S_ISREG(Opened.st_mode) && Opened.st_uid == ::geteuid() &&
-            ::flock(Fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(Candidate.c_str(), &Named) == 0 &&
-            SameFile(Opened, Named) && ::unlink(Candidate.c_str()) == 0)
+        if (File.Status(Opened) == 0 && Opened.bRegular && Opened.Owner == OS::CurrentUser() &&
+            File.Lock(OS::FFile::ELock::TryExclusive) == 0 && OS::LinkStatus(Candidate.c_str(), Named) == 0 &&
+            OS::IsSameFile(Opened, Named) && OS::RemoveFile(Candidate.c_str()) == 0)
         {
             ++Removed;
         }
-        ::close(Fd);
     }
     return Removed;
 }
@@ -250,19 +216,19 @@ TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_vie
     std::error_code FolderError;
     std::filesystem::create_directories(Folder, FolderError);
     const FString LockPath = (std::filesystem::path(Folder) / LockName).string();
-    const int Fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (Fd < 0)
+    int OpenError = 0;
+    OS::FFile File = OS::FFile::OpenOrCreate(LockPath.c_str(), OpenError);
+    if (!File.IsOpen())
     {
         return TResult<FFolderLock>::Error(EErrorKind::Io,
-                                           "cannot open lock file " + LockPath + ": " + ErrnoText(errno));
+                                           "cannot open lock file " + LockPath + ": " + ErrnoText(OpenError));
     }
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
-    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0)
+    for (int Error = File.Lock(OS::FFile::ELock::TryExclusive); Error != 0;
+         Error = File.Lock(OS::FFile::ELock::TryExclusive))
     {
-        const int Error = errno;
         if ((Error != EWOULDBLOCK && Error != EINTR) || std::chrono::steady_clock::now() >= Deadline)
         {
-            ::close(Fd);
             return TResult<FFolderLock>::Error(
                 Error == EWOULDBLOCK ? EErrorKind::Limit : EErrorKind::Io,
                 "cannot lock " + LockPath + ": " +
@@ -270,38 +236,20 @@ TResult<FFolderLock> FFolderLock::Acquire(const FString& Folder, std::string_vie
         }
         if (bool (*Cancel)() = GWaitCancelCheck.load(); Cancel != nullptr && Cancel())
         {
-            ::close(Fd);
             return TResult<FFolderLock>::Error(EErrorKind::Interrupted,
                                                "cannot lock " + LockPath + ": the wait was interrupted");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return FFolderLock(Fd);
+    return FFolderLock(std::move(File));
 }
 
-FFolderLock::FFolderLock(FFolderLock&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)) {}
+FFolderLock::FFolderLock(FFolderLock&& Other) noexcept = default;
 
-FFolderLock& FFolderLock::operator=(FFolderLock&& Other) noexcept
-{
-    if (this != &Other)
-    {
-        if (Fd >= 0)
-        {
-            ::close(Fd);
-        }
-        Fd = std::exchange(Other.Fd, -1);
-    }
-    return *this;
-}
+FFolderLock& FFolderLock::operator=(FFolderLock&& Other) noexcept = default;
 
-FFolderLock::~FFolderLock()
-{
-    // Closing the descriptor releases the lock.
-    if (Fd >= 0)
-    {
-        ::close(Fd);
-    }
-}
+// Closing the file releases the lock.
+FFolderLock::~FFolderLock() = default;
 
 void FFolderLock::SetWaitCancelCheck(bool (*Check)())
 {

@@ -3,9 +3,11 @@
 // Files that are always whole: a reader sees either the old file or the new one, never a part,
 // even when the process is killed mid-write or several processes write the same file.
 
+#include "Engine/Core/OS/File.h"
 #include "Engine/Core/Result.h"
 
 #include <string_view>
+#include <utility>
 
 namespace AtomicFile
 {
@@ -48,7 +50,7 @@ public:
     ~FFolderLock();
 
 private:
-    explicit FFolderLock(int InFd) : Fd(InFd) {}
-    int Fd = -1;
+    explicit FFolderLock(OS::FFile InFile) : File(std::move(InFile)) {}
+    OS::FFile File;
 };
 } // namespace AtomicFile

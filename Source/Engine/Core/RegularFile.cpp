@@ -1,26 +1,9 @@
 #include "Engine/Core/RegularFile.h"
 
+#include "Engine/Core/OS/File.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-// Closes the descriptor on every path out.
-struct FDescriptor
-{
-    int Fd;
-    ~FDescriptor()
-    {
-        if (Fd >= 0)
-        {
-            ::close(Fd);
-        }
-    }
-};
-} // namespace
 
 FRegularFileRead ReadRegularFile(const std::filesystem::path& Path, size_t MaxSize)
 {
@@ -33,41 +16,38 @@ FRegularFileRead ReadRegularFile(const std::filesystem::path& Path, size_t MaxSi
         return std::move(Result);
     };
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const FDescriptor File{::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (File.Fd < 0)
+    int Error = 0;
+    const OS::FFile File = OS::FFile::OpenForReading(Path.c_str(), Error);
+    if (!File.IsOpen())
     {
-        return errno == ENOENT ? Fail(ERegularFileError::Missing)
-                               : Fail(ERegularFileError::CannotRead, errno);
+        return Error == ENOENT ? Fail(ERegularFileError::Missing)
+                               : Fail(ERegularFileError::CannotRead, Error);
     }
-    struct stat Info = {};
-    if (::fstat(File.Fd, &Info) != 0)
+    OS::FFileStatus Info;
+    if (const int StatusError = File.Status(Info); StatusError != 0)
     {
-        return Fail(ERegularFileError::CannotRead, errno);
+        return Fail(ERegularFileError::CannotRead, StatusError);
     }
-    if (S_ISDIR(Info.st_mode))
+    if (Info.bDirectory)
     {
         return Fail(ERegularFileError::IsFolder);
     }
-    if (!S_ISREG(Info.st_mode))
+    if (!Info.bRegular)
     {
         return Fail(ERegularFileError::NotRegular);
     }
-    if (static_cast<uint64>(Info.st_size) > MaxSize)
+    if (Info.Size > MaxSize)
     {
         return Fail(ERegularFileError::TooLarge);
     }
-    Result.Text.reserve(static_cast<size_t>(Info.st_size));
+    Result.Text.reserve(static_cast<size_t>(Info.Size));
     char Chunk[64 * 1024];
     for (;;)
     {
-        const ssize_t Read = ::read(File.Fd, Chunk, sizeof(Chunk));
-        if (Read < 0 && errno == EINTR)
-        {
-            continue;
-        }
+        const std::ptrdiff_t Read = File.Read(Chunk, sizeof(Chunk), Error);
         if (Read < 0)
         {
-            return Fail(ERegularFileError::CannotRead, errno);
+            return Fail(ERegularFileError::CannotRead, Error);
         }
         if (Read == 0)
         {

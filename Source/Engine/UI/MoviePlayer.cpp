@@ -1,7 +1,8 @@
 #include "Engine/UI/MoviePlayer.h"
 
+#include "Engine/Core/OS/Threads.h"
+
 #include <chrono>
-#include <pthread.h>
 
 namespace
 {
@@ -73,7 +74,7 @@ FLoadingScreenFrame FMoviePlayer::GetLastDrawnFrame() const
 
 void FMoviePlayer::LoadingThreadMain(std::shared_ptr<SWidget> Screen)
 {
-    pthread_setname_np(pthread_self(), "SlateLoadingThrd"); // the kernel keeps 15 characters
+    OS::SetCurrentThreadName("SlateLoadingThrd"); // the kernel keeps 15 characters
     for (;;)
     {
         bool bLastFrame = false;

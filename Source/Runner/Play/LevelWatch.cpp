@@ -5,6 +5,7 @@
 #include "Engine/AI/BehaviorTree.h"
 #include "Engine/AI/BehaviorTreeComponent.h"
 #include "Engine/AI/PathFollowingComponent.h"
+#include "Engine/Core/OS/FileStatus.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Engine/Settings/SoundClass.h"
@@ -14,8 +15,6 @@
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/Timeline.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,15 +81,15 @@ FLevelWatch::FLevelWatch(FTimeline& InTimeline, FString InConfigDir)
 
 void FLevelWatch::ReadFile(FFileState& File)
 {
-    struct stat Info = {};
-    if (::stat(File.Path.c_str(), &Info) != 0)
+    OS::FFileStatus Info;
+    if (OS::PathStatus(File.Path.c_str(), Info) != 0)
     {
         File.Inode = 0;
         File.ModifiedNs = -1;
         return;
     }
-    File.Inode = static_cast<unsigned long>(Info.st_ino);
-    File.ModifiedNs = static_cast<long long>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec;
+    File.Inode = static_cast<unsigned long>(Info.Inode);
+    File.ModifiedNs = static_cast<long long>(Info.ModifiedNs);
 }
 
 double FLevelWatch::Now() const

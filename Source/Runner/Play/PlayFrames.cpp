@@ -1,5 +1,6 @@
 #include "Runner/Play/PlayFrames.h"
 
+#include "Engine/Core/OS/FileStatus.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Render/Overlay.h"
@@ -9,8 +10,6 @@
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelColors.h"
 #include "Runner/Play/VideoPipe.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -42,9 +41,10 @@ TResult<void> PrepareFolder(const FString& Dir)
     {
         return FError{EErrorKind::Io, Dir + ": cannot write the frames there: it is not a folder"};
     }
-    if (::access(Dir.c_str(), W_OK | X_OK) != 0)
+    if (const int Denied = OS::CheckWritable(Dir.c_str(), true); Denied != 0)
     {
-        return FError{EErrorKind::Io, Dir + ": cannot write the frames there (" + std::strerror(errno) + ")"};
+        return FError{EErrorKind::Io,
+                      Dir + ": cannot write the frames there (" + std::strerror(Denied) + ")"};
     }
     return TResult<void>::Ok();
 }

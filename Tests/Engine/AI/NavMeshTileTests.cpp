@@ -3,15 +3,22 @@
 
 #include "Engine/AI/NavMesh.h"
 #include "Engine/AI/NavMeshCache.h"
+#include "Engine/Core/WorkerPool.h"
 #include "NavTestAreas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <sched.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -509,6 +516,116 @@ TEST(NavMeshTiles, TileDataIsTheSameForOneThreadAndMany)
     EXPECT_EQ(Parallel->GetBuildReport().ThreadCount, 7);
     EXPECT_TRUE(Single->SaveTiles() == Parallel->SaveTiles()) << "byte-identical tiles";
     EXPECT_EQ(Single->GetPolyCount(), Parallel->GetPolyCount());
+}
+
+namespace
+{
+// Threads of this process now, as the kernel lists them.
+int32 ThreadsNow()
+{
+    int32 Count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& Task : fs::directory_iterator("/proc/self/task"))
+    {
+        ++Count;
+    }
+    return Count;
+}
+
+// Sets or clears UMBRIX_JOBS, and puts back what was there.
+class FJobsVariable
+{
+public:
+    explicit FJobsVariable(const char* Value)
+    {
+        if (const char* Old = std::getenv("UMBRIX_JOBS"); Old != nullptr)
+        {
+            Saved = Old;
+        }
+        Value != nullptr ? setenv("UMBRIX_JOBS", Value, 1) : unsetenv("UMBRIX_JOBS");
+    }
+    ~FJobsVariable() { Saved ? setenv("UMBRIX_JOBS", Saved->c_str(), 1) : unsetenv("UMBRIX_JOBS"); }
+    FJobsVariable(const FJobsVariable&) = delete;
+    FJobsVariable& operator=(const FJobsVariable&) = delete;
+
+private:
+    std::optional<std::string> Saved;
+};
+} // namespace
+
+TEST(NavMeshTiles, BuildRunsNoMoreThreadsThanUmbrixJobsOrTheCpuAffinityAllow)
+{
+    cpu_set_t Allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(Allowed), &Allowed), 0);
+    struct FCase
+    {
+        const char* Name;
+        const char* Jobs;    // UMBRIX_JOBS, or null
+        bool bTwoProcessors; // the calling thread pinned to two processors, as `taskset -c 0,1`
+    };
+    const FCase Cases[] = {{"UMBRIX_JOBS=2", "2", false}, {"two processors", nullptr, true}};
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FJobsVariable Jobs(Case.Jobs);
+        if (Case.bTwoProcessors)
+        {
+            cpu_set_t Two;
+            CPU_ZERO(&Two);
+            for (int Cpu = 0, Taken = 0; Cpu < CPU_SETSIZE && Taken < 2; ++Cpu)
+            {
+                if (CPU_ISSET(Cpu, &Allowed))
+                {
+                    CPU_SET(Cpu, &Two);
+                    ++Taken;
+                }
+            }
+            ASSERT_EQ(sched_setaffinity(0, sizeof(Two), &Two), 0);
+        }
+        // The pool a process makes (FWorkerPool::Process), made afresh here.
+        FWorkerPool Workers(FWorkerPool::DefaultParticipantCount());
+        EXPECT_LE(Workers.GetDefaultParticipants(), 2);
+        FNavMeshBuildInput Input = ClutteredLevel();
+        // Counted while the build runs: the cancel check runs on the calling thread before
+        // every tile it takes.
+        const int32 Before = ThreadsNow();
+        int32 Most = Before;
+        Input.ShouldCancel = [&]
+        {
+            Most = std::max(Most, ThreadsNow());
+            return false;
+        };
+        FNavMeshBuildOptions Options;
+        Options.Workers = &Workers;
+        auto NavMesh = BuildOrFail(Input, Options);
+        if (Case.bTwoProcessors)
+        {
+            sched_setaffinity(0, sizeof(Allowed), &Allowed);
+        }
+        ASSERT_NE(NavMesh, nullptr);
+        EXPECT_LE(Most - Before, 1) << "one worker beside the calling thread";
+        EXPECT_LE(Workers.GetWorkerCount(), 1);
+        EXPECT_LE(NavMesh->GetBuildReport().ThreadCount, 2);
+    }
+}
+
+TEST(NavMeshTiles, CachedBytesAreTheSameForOneTwoAndAllWorkers)
+{
+    const FNavMeshBuildInput Input = ClutteredLevel();
+    FWorkerPool All(static_cast<int32>(std::max(2u, std::thread::hardware_concurrency())));
+    FString Bytes[3];
+    const int32 Counts[3] = {1, 2, 0};
+    for (int I = 0; I < 3; ++I)
+    {
+        FNavMeshBuildOptions Options;
+        Options.Workers = &All;
+        Options.ThreadCount = Counts[I];
+        auto NavMesh = BuildOrFail(Input, Options);
+        ASSERT_NE(NavMesh, nullptr);
+        Bytes[I] = NavMesh->SaveTiles();
+    }
+    EXPECT_FALSE(Bytes[0].empty());
+    EXPECT_TRUE(Bytes[0] == Bytes[1]) << "one and two workers";
+    EXPECT_TRUE(Bytes[0] == Bytes[2]) << "one and all workers";
 }
 
 TEST(NavMeshCache, SecondBuildLoadsTheSameMesh)

@@ -1,11 +1,11 @@
 #include "Runner/Play/Pictures/PictureFile.h"
 
+#include "Engine/Core/OS/FileStatus.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -26,26 +26,26 @@ TResult<void> CheckPictureFile(const FString& Path, std::string_view What)
     {
         return TResult<void>::Ok();
     }
-    struct stat Status
+    OS::FFileStatus Status;
+    const int StatusError = OS::PathStatus(Path.c_str(), Status);
+    if (StatusError == 0)
     {
-    };
-    if (::stat(Path.c_str(), &Status) == 0)
-    {
-        if (S_ISDIR(Status.st_mode))
+        if (Status.bDirectory)
         {
             return CannotWrite(Path, What, EISDIR);
         }
-        return ::access(Path.c_str(), W_OK) == 0 ? TResult<void>::Ok() : CannotWrite(Path, What, errno);
+        const int Error = OS::CheckWritable(Path.c_str(), false);
+        return Error == 0 ? TResult<void>::Ok() : CannotWrite(Path, What, Error);
     }
-    if (errno != ENOENT)
+    if (StatusError != ENOENT)
     {
-        return CannotWrite(Path, What, errno);
+        return CannotWrite(Path, What, StatusError);
     }
     // A new file: its folder must be there and take files.
     const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
     const FString FolderText = Folder.empty() ? FString(".") : Folder.string();
-    return ::access(FolderText.c_str(), W_OK | X_OK) == 0 ? TResult<void>::Ok()
-                                                          : CannotWrite(Path, What, errno);
+    const int Error = OS::CheckWritable(FolderText.c_str(), true);
+    return Error == 0 ? TResult<void>::Ok() : CannotWrite(Path, What, Error);
 }
 
 TResult<void> WritePictureFile(const FString& Path, const FString& Text, std::string_view What)
