@@ -25,9 +25,16 @@ if(UMBRIX_LUA_ARCHIVE)
     set_target_properties(PkgConfig::LUA PROPERTIES
         INTERFACE_LINK_LIBRARIES "${UMBRIX_LUA_ARCHIVE};m;${CMAKE_DL_LIBS}")
 endif()
-# Bullet's collision module (the world's collision queries; no rigid-body dynamics), linked only
-# by the collision module (Source/Engine/World), which the world loads at run time.
+# Bullet (the world's collision scene and rigid bodies, Source/Engine/World). Debian ships it as
+# shared libraries only; the package's pkg-config file names soft bodies too, which nothing here
+# uses: only the libraries the scene calls are linked, so a process maps no more of Bullet than
+# it needs.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_library(UMBRIX_BULLET_DYNAMICS_LIBRARY BulletDynamics REQUIRED)
+find_library(UMBRIX_BULLET_COLLISION_LIBRARY BulletCollision REQUIRED)
+find_library(UMBRIX_LINEAR_MATH_LIBRARY LinearMath REQUIRED)
+set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${UMBRIX_BULLET_DYNAMICS_LIBRARY};${UMBRIX_BULLET_COLLISION_LIBRARY};${UMBRIX_LINEAR_MATH_LIBRARY}")
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 # xxHash from its static archive too (libxxhash-dev ships one): one shared library fewer to load.
 find_library(UMBRIX_XXHASH_ARCHIVE libxxhash.a)

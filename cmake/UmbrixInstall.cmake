@@ -1,7 +1,6 @@
 # What `cmake --install` puts under the prefix:
 #
 #   bin/umbrix                          the runner
-#   lib/libUmbrixCollision.so           the collision module the engine loads at run time
 #   share/umbrix/Content/               the shipped content (defaults, levels, scripts)
 #   include/umbrix/                     the headers of every library (include root)
 #   lib/libUmbrix*.a                    the libraries

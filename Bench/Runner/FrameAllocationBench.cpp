@@ -2,6 +2,14 @@
 // allocator alike), over frames after the level has settled in (first-use caches filled):
 //
 //   BM_DefaultLevelFrames  the embedded default level, 60 s at 60 Hz after 2 s of warm-up;
+//   BM_PlayerDrivenFrames  the default level driven by a player's input, as a window session or
+//                          its replay plays it (with the second level's script, which only sets
+//                          up the camera): Content/Scripts/PlayerControls.lua bound, and
+//                          before every frame platform events handed to the player controller
+//                          (Runner/Play/PlayInput.h): the mouse moving every frame, a stick
+//                          swept, W, S, D, A and Q held 10 frames in turn (60 s after 2 s);
+//                          the events are made here as a replay reads them, so no SDL or X
+//                          library takes part;
 //   BM_BusyLevelFrames     a busy level: 200 AI characters on behavior trees, 30 moving lifts,
 //                          and a level script that runs 50 interval timers and keeps 60 latent
 //                          moves going (each move's link, a script body of the game mode, starts
@@ -25,14 +33,18 @@
 
 #include "AllocationCounter.h"
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/GameFramework/Pawn.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/Settings/EngineSettings.h"
+#include "Runner/Play/PlayInput.h"
 #include "Runner/Play/PlaySession.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <execinfo.h>
 #include <filesystem>
 #include <fstream>
@@ -278,7 +290,39 @@ private:
     int NumTop = 10;
 };
 
-void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> LevelFile, int Frames)
+// The input of BM_PlayerDrivenFrames before a frame: deterministic, a few events every frame.
+void FeedPlayerInput(uint64 Frame, const FPlayedLevel& Level)
+{
+    APlayerController* Controller = Level.PlayerController.Get();
+    if (Controller == nullptr)
+    {
+        return;
+    }
+    FPlatformEvent Event;
+    Event.Kind = EPlatformEventKind::MouseMotion;
+    Event.X = static_cast<int32>(Frame % 7) - 3;
+    Event.Y = static_cast<int32>(Frame % 5) - 2;
+    ApplyPlatformEvent(Event, *Controller);
+    Event = FPlatformEvent();
+    Event.Kind = EPlatformEventKind::GamepadAxis;
+    std::strcpy(Event.KeyName.data(), "Gamepad_RightX");
+    Event.Value = static_cast<float>(Frame % 100) / 50.f - 1.f;
+    ApplyPlatformEvent(Event, *Controller);
+    // Forward, back, right, left and a lean, each held 10 frames in turn: the player stays near
+    // where it started (and on the floor).
+    const char* const Held[] = {"W", "S", "D", "A", "Q"};
+    const uint64 Phase = Frame % 50;
+    if (Phase % 10 == 0 || Phase % 10 == 9)
+    {
+        Event = FPlatformEvent();
+        Event.Kind = Phase % 10 == 0 ? EPlatformEventKind::KeyDown : EPlatformEventKind::KeyUp;
+        std::strcpy(Event.KeyName.data(), Held[Phase / 10]);
+        ApplyPlatformEvent(Event, *Controller);
+    }
+}
+
+void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> LevelFile, int Frames,
+                  bool bPlayerDriven = false)
 {
     Registry::ProcessNewlyLoadedObjects();
     const std::filesystem::path ConfigDir = std::filesystem::temp_directory_path() / "umbrix-alloc-bench";
@@ -287,6 +331,15 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
     FPlaySessionOptions Options;
     Options.DeltaSeconds = StepSeconds;
     Options.LevelFile = std::move(LevelFile);
+    if (bPlayerDriven)
+    {
+        // The default level with the second level's script (its camera set-up; the default
+        // level's script class can be registered once a process, by BM_DefaultLevelFrames).
+        const std::filesystem::path Content(FConfigCache::Get().GetContentDir());
+        Options.ControlsScript = Content / "Scripts" / "PlayerControls.lua";
+        Options.ScriptFile = Content / "Levels" / "Second.lua";
+        Options.BeforeFrame = &FeedPlayerInput;
+    }
     FPlaySession Session(std::move(Options));
     TResult<void> Played = Session.Start();
     for (int Frame = 0; Played && Frame < WarmUpFrames; ++Frame)
@@ -297,6 +350,13 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
     std::vector<uint64_t> Steady;
     PerFrame.reserve(static_cast<size_t>(Frames));
     Steady.reserve(static_cast<size_t>(Frames));
+    const auto PlayerAt = [&Session]
+    {
+        const FPlayedLevel* Level = Session.GetLevel();
+        const AActor* Player = Level ? Level->Player.Get() : nullptr;
+        return Player ? Player->GetActorLocation() : FVector::ZeroVector();
+    };
+    const FVector StartedAt = PlayerAt();
     FAllocationTracer* Tracer = FAllocationTracer::Create();
     for (auto _ : State)
     {
@@ -342,6 +402,8 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
     State.counters["steady_allocs_per_frame"] = SteadyFigures.Mean;
     State.counters["steady_max_allocs_per_frame"] = SteadyFigures.Max;
     State.counters["steady_zero_alloc_frames"] = SteadyFigures.ZeroShare;
+    // How far the player went over the counted frames (cm): the input did drive it.
+    State.counters["player_moved_cm"] = static_cast<double>((PlayerAt() - StartedAt).Size());
     std::filesystem::remove_all(ConfigDir);
 }
 
@@ -350,6 +412,12 @@ void BM_DefaultLevelFrames(benchmark::State& State)
     PlayAndCount(State, std::nullopt, 60 * 60);
 }
 BENCHMARK(BM_DefaultLevelFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_PlayerDrivenFrames(benchmark::State& State)
+{
+    PlayAndCount(State, std::nullopt, 60 * 60, true);
+}
+BENCHMARK(BM_PlayerDrivenFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BusyLevelFrames(benchmark::State& State)
 {

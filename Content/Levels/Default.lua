@@ -212,8 +212,13 @@ local function moveDoor()
     note("the door starts its dynamic move onto the moving platform")
 end
 
+-- A person drives (umbrix play --window, or a recorded session replayed): the tour below stays out
+-- of the way, and Scripts/PlayerControls.lua gives the player the keys.
+local playerDriven = false
+
 function Level.start(level)
     Level.objects = level
+    playerDriven = level.playerDriven == true
     note = level.note
     world, player = level.world, level.player
     world:setGameMode("DefaultLevelGameMode")
@@ -246,6 +251,9 @@ local function openSecondLevel()
 end
 
 function Level.update(dt)
+    if playerDriven then
+        return
+    end
     -- The pause: counted in frames, since the game clock stops meanwhile.
     if pause.frames > 0 then
         pause.frames = pause.frames - 1

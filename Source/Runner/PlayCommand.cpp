@@ -1,6 +1,7 @@
 #include "Runner/PlayCommand.h"
 
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
 #include "Runner/ExitStatus.h"
@@ -9,6 +10,7 @@
 #include "Runner/Play/Pictures/PictureFile.h"
 #include "Runner/Play/Pictures/RigPlot.h"
 #include "Runner/Play/PlayFrames.h"
+#include "Runner/Play/PlayInput.h"
 #include "Runner/Play/PlaySession.h"
 #include "Runner/Play/PlayWindow.h"
 #include "Runner/Play/TimelineJson.h"
@@ -17,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +104,15 @@ void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
         ->check(NotEmpty);
     PlayCommand.add_flag("--window", Options.bWindow,
                          "Play in a window on the display (until it is closed, or --seconds when given)");
+    PlayCommand
+        .add_option("--record-input", Options.RecordInputPath,
+                    "With --window: write every event the player's devices sent (with the frame it "
+                    "reached) to FILE, to replay with --input")
+        ->check(NotEmpty);
+    PlayCommand
+        .add_option("--input", Options.InputPath,
+                    "Replay a session recorded with --record-input, headless, for the frames it played")
+        ->check(NotEmpty);
     PlayCommand.add_flag(
         "--stats", Options.bStats,
         "Show a line of figures in the window: frame time, ticks per frame, draw calls, speed");
@@ -193,8 +205,41 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
             }
         }
     }
+    if (!Options.RecordInputPath.empty() && !Options.bWindow)
+    {
+        return Fail("--record-input records a session in a window: give --window too");
+    }
+    if (!Options.InputPath.empty() && Options.bWindow)
+    {
+        return Fail("--input replays a recorded session headless: it does not go with --window");
+    }
+    if (!Options.InputPath.empty() && Options.bSecondsGiven)
+    {
+        return Fail("--input plays the frames the session played: it does not go with --seconds");
+    }
+    // A replay is read whole before the play: a file it cannot use stops the command now.
+    std::optional<FInputRecording> Replay;
+    if (!Options.InputPath.empty())
+    {
+        TResult<FInputRecording> Read = ReadInputRecording(Options.InputPath);
+        if (!Read)
+        {
+            return Fail(Read.GetError().Message);
+        }
+        Replay = std::move(Read.GetValue());
+        if (Replay->StepSeconds != 0.f && Replay->StepSeconds != Options.DeltaSeconds)
+        {
+            char Step[32] = {};
+            std::to_chars(Step, Step + sizeof(Step) - 1, Replay->StepSeconds);
+            return Fail(Options.InputPath + ": the session was played at a step of " + Step +
+                        " s: replay it with --dt " + Step +
+                        " (it plays the same frames only at its own step)");
+        }
+    }
     const auto TotalFrames =
-        static_cast<uint64>(std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
+        Replay ? Replay->Ticks
+               : static_cast<uint64>(
+                     std::ceil(Options.Seconds / static_cast<double>(Options.DeltaSeconds) - 1e-6));
     // Pictures: the folder and the renderer are made before the play, so that neither a folder
     // that cannot take them nor a machine that cannot draw is found out after it.
     const bool bOffscreen =
@@ -259,12 +304,31 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         }
         Frames = std::move(Made.GetValue());
     }
+    std::unique_ptr<FInputRecorder> Recorder;
+    if (!Options.RecordInputPath.empty())
+    {
+        TResult<std::unique_ptr<FInputRecorder>> Made = FInputRecorder::Create(
+            Options.RecordInputPath, Options.DeltaSeconds, Width, Height, Window->DescribeDisplayModes());
+        if (!Made)
+        {
+            return Fail(Made.GetError().Message);
+        }
+        Recorder = std::move(Made.GetValue());
+    }
+    // The devices' events wait here until the next frame, which applies them before it ticks.
+    std::vector<FPlatformEvent> PendingEvents;
+    PendingEvents.reserve(256);
+    if (Window)
+    {
+        Window->SetEventSink([&PendingEvents](const FPlatformEvent& Event)
+                             { PendingEvents.push_back(Event); });
+    }
     InstallInterruptHandler();
     // Before anything reads a config file; a scratch folder lives until the command returns.
     FPlayConfigRequest ConfigRequest;
     ConfigRequest.Named = Options.ConfigDir;
     ConfigRequest.bEmbeddedDefaultLevel = !Options.LevelFile;
-    ConfigRequest.bShowsWindow = false; // every play is headless for now
+    ConfigRequest.bShowsWindow = Options.bWindow;
     TResult<FPlayConfigFolder> ConfigFolder = FPlayConfigFolder::Make(ConfigRequest);
     if (!ConfigFolder)
     {
@@ -292,6 +356,42 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         SessionOptions.ScriptFile = std::filesystem::path(Options.ScriptFile);
     }
+    // A person drives (or a recording of one): the controls script binds the keys, and the level's
+    // own driving stays out of the way.
+    if (Window || Replay)
+    {
+        SessionOptions.ControlsScript =
+            std::filesystem::path(FConfigCache::Get().GetContentDir()) / "Scripts" / "PlayerControls.lua";
+    }
+    size_t NextReplayed = 0;
+    SessionOptions.BeforeFrame = [&](uint64 Frame, const FPlayedLevel& Level)
+    {
+        APlayerController* Controller = Level.PlayerController.Get();
+        if (Replay)
+        {
+            for (; NextReplayed < Replay->Events.size() && Replay->Events[NextReplayed].Tick <= Frame;
+                 ++NextReplayed)
+            {
+                if (Controller != nullptr)
+                {
+                    ApplyPlatformEvent(Replay->Events[NextReplayed].Event, *Controller);
+                }
+            }
+            return;
+        }
+        for (const FPlatformEvent& Event : PendingEvents)
+        {
+            if (Recorder)
+            {
+                Recorder->Write(Frame, Event);
+            }
+            if (Controller != nullptr)
+            {
+                ApplyPlatformEvent(Event, *Controller);
+            }
+        }
+        PendingEvents.clear();
+    };
     for (IPlayObserver* Observer :
          {static_cast<IPlayObserver*>(Frames.get()), static_cast<IPlayObserver*>(Window.get())})
     {
@@ -345,6 +445,13 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     if (const TResult<void> Finished = Session.Finish(); !Finished)
     {
         return Fail(Finished.GetError().Message);
+    }
+    if (Recorder)
+    {
+        if (const TResult<void> Recorded = Recorder->Finish(Session.GetFrames()); !Recorded)
+        {
+            return Fail(Recorded.GetError().Message);
+        }
     }
     Session.GetTimeline().WriteSummary(Report, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());

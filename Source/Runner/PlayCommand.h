@@ -57,6 +57,10 @@ struct FPlayCommandOptions
     // A real window (Runner/Play/PlayWindow.h), with a stats line.
     bool bWindow = false;
     bool bStats = false;
+    // --record-input FILE (with --window): the session's events, to replay with --input.
+    FString RecordInputPath;
+    // --input FILE: a recorded session played headless, for as many frames as it was.
+    FString InputPath;
     // --seconds was given (a window plays until closed otherwise).
     bool bSecondsGiven = false;
     FString ContactSheetPath;

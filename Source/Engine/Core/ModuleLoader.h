@@ -1,7 +1,7 @@
 #pragma once
 
 // LoadModuleSymbol: loads one of the engine's shared modules (umbrix_add_module in
-// cmake/UmbrixTargets.cmake: the collision scene, the SDL platform, the GL renderer) and finds
+// cmake/UmbrixTargets.cmake: the SDL platform, the GL renderer) and finds
 // one of its symbols. A module is a part of the engine a process maps only when it uses it, so
 // that the libraries behind it cost nothing to a process that does not.
 //

@@ -4,6 +4,10 @@
 // floors, ramps). Extent is the half size along the box's own axes (engine units); Rotation
 // turns those axes as FRotator::RotateVector does. A zero rotation is the axis-aligned box
 // FBox::FromCenterAndExtent(Center, Extent).
+//
+// GetAxes is the one place a box's rotation becomes numbers: the collision scene takes them as
+// its body's basis and the navigation mesh's corners are built from them, so both see the same
+// box.
 
 #include "Engine/Core/Box.h"
 #include "Engine/Core/Rotator.h"
@@ -22,16 +26,32 @@ struct FOrientedBox
 
     bool IsAxisAligned() const { return Rotation == FRotator(); }
 
+    // The box's own axes in world space (unit vectors, the columns of its rotation matrix).
+    struct FAxes
+    {
+        FVector X;
+        FVector Y;
+        FVector Z;
+    };
+    FAxes GetAxes() const
+    {
+        FAxes Axes;
+        Rotation.GetAxes(Axes.X, Axes.Y, Axes.Z);
+        return Axes;
+    }
+
     // The eight corners in world space; corner I takes +Extent on axis A where bit A of I is set
     // (bit 0: X, bit 1: Y, bit 2: Z), -Extent otherwise.
     std::array<FVector, 8> GetCorners() const
     {
+        const FAxes Axes = GetAxes();
         std::array<FVector, 8> Corners;
         for (int I = 0; I < 8; ++I)
         {
-            const FVector Local((I & 1) ? Extent.X : -Extent.X, (I & 2) ? Extent.Y : -Extent.Y,
-                                (I & 4) ? Extent.Z : -Extent.Z);
-            Corners[static_cast<std::size_t>(I)] = Center + Rotation.RotateVector(Local);
+            const float LX = (I & 1) ? Extent.X : -Extent.X;
+            const float LY = (I & 2) ? Extent.Y : -Extent.Y;
+            const float LZ = (I & 4) ? Extent.Z : -Extent.Z;
+            Corners[static_cast<std::size_t>(I)] = Center + (Axes.X * LX + Axes.Y * LY + Axes.Z * LZ);
         }
         return Corners;
     }

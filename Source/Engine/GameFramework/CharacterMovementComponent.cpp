@@ -1,6 +1,7 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
 
 #include "Engine/GameFramework/Character.h"
+#include "Engine/GameFramework/Controller.h"
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/CapsuleComponent.h"
@@ -200,12 +201,38 @@ void UCharacterMovementComponent::ApplyBaseMovement()
         return;
     }
     const FVector BaseLocation = Base->GetComponentLocation();
-    const FVector Delta = BaseLocation - SavedBaseLocation;
+    const FQuat BaseQuat = Base->GetComponentQuat();
+    // The base's turn since the last update, about its own location; the character keeps its
+    // place on the base, and its yaw (and its controller's) turns by the base's change of yaw.
+    FQuat Turn = BaseQuat * SavedBaseQuat.Inverse();
+    Turn.Normalize();
+    const bool bTurned =
+        !Turn.Equals(FQuat::Identity(), 1.e-6f) && !Turn.Equals(FQuat(0.f, 0.f, 0.f, -1.f), 1.e-6f);
+    const FVector Location = UpdatedComponent->GetComponentLocation();
+    const FVector Carried = bTurned ? BaseLocation + Turn.RotateVector(Location - SavedBaseLocation)
+                                    : Location + (BaseLocation - SavedBaseLocation);
     SavedBaseLocation = BaseLocation;
-    if (!Delta.IsNearlyZero(MinMoveLength))
+    SavedBaseQuat = BaseQuat;
+    if (!(Carried - Location).IsNearlyZero(MinMoveLength))
     {
         // The base carries the character: no sweep, the base may have moved into it already.
-        UpdatedComponent->SetWorldLocation(UpdatedComponent->GetComponentLocation() + Delta);
+        UpdatedComponent->SetWorldLocation(Carried);
+    }
+    if (bTurned)
+    {
+        const float Yaw = FRotator::NormalizeAxis(Turn.Rotator().Yaw);
+        if (Yaw != 0.f)
+        {
+            FRotator Facing = UpdatedComponent->GetComponentRotation();
+            Facing.Yaw = FRotator::NormalizeAxis(Facing.Yaw + Yaw);
+            UpdatedComponent->SetWorldRotation(Facing);
+            if (AController* Controller = CharacterOwner->GetController())
+            {
+                FRotator View = Controller->GetControlRotation();
+                View.Yaw = FRotator::NormalizeAxis(View.Yaw + Yaw);
+                Controller->SetControlRotation(View);
+            }
+        }
     }
 }
 
@@ -213,6 +240,7 @@ void UCharacterMovementComponent::SaveBaseLocation()
 {
     const UPrimitiveComponent* Base = CharacterOwner ? CharacterOwner->GetMovementBase() : nullptr;
     SavedBaseLocation = Base ? Base->GetComponentLocation() : FVector::ZeroVector();
+    SavedBaseQuat = Base ? Base->GetComponentQuat() : FQuat::Identity();
 }
 
 void UCharacterMovementComponent::PhysWalking(float DeltaSeconds)
@@ -451,8 +479,14 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
     if (OutHit.bStartPenetrating)
     {
         // Inside something (it moved into us): step out the shortest way, keeping the skin
-        // distance, then move.
-        Start += OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
+        // distance, then move. Out of another character, sideways only: two characters spawned
+        // on one spot part on the ground instead of lifting each other off it.
+        FVector Out = OutHit.Normal * (OutHit.PenetrationDepth + Collision::SkinDistance);
+        if (Cast<ACharacter>(OutHit.GetActor()) != nullptr)
+        {
+            Out = SidewaysOutOf(OutHit);
+        }
+        Start += Out;
         UpdatedComponent->SetWorldLocation(Start);
         if (!World->SweepSingleByChannel(OutHit, Start, Start + Delta, FQuat::Identity(), ECC_Pawn, Shape,
                                          Params))
@@ -467,7 +501,44 @@ bool UCharacterMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta,
         }
     }
     UpdatedComponent->SetWorldLocation(OutHit.Location);
+    PushBody(Delta, OutHit);
     return true;
+}
+
+FVector UCharacterMovementComponent::SidewaysOutOf(const FHitResult& Hit) const
+{
+    FVector Away = UpdatedComponent->GetComponentLocation() - Hit.GetActor()->GetActorLocation();
+    Away.Z = 0.f;
+    if (Away.SizeSquared() < 1.e-4f)
+    {
+        // Exactly on one spot: the later of the two (by name, so a play is the same every time)
+        // steps aside along +X.
+        Away = GetOwner()->GetName() > Hit.GetActor()->GetName() ? FVector(1.f, 0.f, 0.f)
+                                                                 : FVector(-1.f, 0.f, 0.f);
+    }
+    Away = Away.GetSafeNormal();
+    // Far enough for the two capsules' radii to part, from where the centres are now.
+    const float Radius = GetCapsuleShape().Extent.X;
+    const FVector Between = UpdatedComponent->GetComponentLocation() - Hit.GetActor()->GetActorLocation();
+    const float Apart = FVector(Between.X, Between.Y, 0.f).Size();
+    return Away * std::max(0.f, 2.f * Radius - Apart + Collision::SkinDistance);
+}
+
+void UCharacterMovementComponent::PushBody(const FVector& Delta, const FHitResult& Hit) const
+{
+    UPrimitiveComponent* Body = Hit.GetComponent();
+    if (Body == nullptr || !Body->IsSimulatingPhysics() || MaxPushForce <= 0.f)
+    {
+        return;
+    }
+    // Only what the move drives into the body, sideways: standing on a body does not press it.
+    FVector Into = -Hit.ImpactNormal;
+    Into.Z = 0.f;
+    if (Into.SizeSquared() < 1.e-4f || FVector::DotProduct(Delta, Into) <= 0.f)
+    {
+        return;
+    }
+    Body->AddForce(Into.GetSafeNormal() * MaxPushForce);
 }
 
 FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, float Time,
@@ -709,6 +780,7 @@ void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMov
     UMBRIX_PROPERTY(B, GravityScale, Tuning);
     UMBRIX_PROPERTY(B, JumpZVelocity, Tuning);
     UMBRIX_PROPERTY(B, MaxStepHeight, Tuning);
+    UMBRIX_PROPERTY(B, MaxPushForce, Tuning);
     UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning);
     UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning);
     UMBRIX_PROPERTY(B, bCanCrouch, Tuning);

@@ -3,7 +3,8 @@
 // UCharacterMovementComponent: walking, falling, jumping, crouching, flying and swimming of a
 // character, updated once per frame in ETickStage::Movement. One update:
 //   1. ride the movement base: the character moves by as much as its base moved since the last
-//      update (a lift carries it);
+//      update (a lift carries it), and turns with it about the base's location: its place on
+//      the base turns with the base, and its yaw and its controller's by the base's yaw change;
 //   2. crouch or uncrouch when bWantsToCrouch asks for it;
 //   3. jump when the character asked and can;
 //   4. turn the character's movement input into an acceleration and move in the current mode.
@@ -18,6 +19,7 @@
 // it (down a steep slope), the slide limited by LimitSlopeBoost.
 // Units: engine units (cm), seconds.
 
+#include "Engine/Core/Quat.h"
 #include "Engine/GameFramework/MovementComponent.h"
 #include "Engine/World/Collision.h"
 
@@ -126,6 +128,9 @@ public:
     // Smallest Z of a floor's normal that can be walked on (cos 44.765°).
     float WalkableFloorZ = 0.71f;
     float CrouchedHalfHeight = 44.f;
+    // Force (kg cm/s^2) a move pushes a body that simulates physics with, sideways, while it
+    // drives into it: 300 N pushes a 20 kg crate (friction 0.6) along at about 9 m/s^2.
+    float MaxPushForce = 30000.f;
     bool bCanCrouch = true;
     bool bWantsToCrouch = false;
 
@@ -145,8 +150,13 @@ protected:
     void CalcVelocity(float DeltaSeconds, float Friction, float BrakingDeceleration,
                       const FVector& InAcceleration, bool bAllAxes);
     // Moves the capsule by Delta, stopping at the first blocking shape (OutHit). A capsule that
-    // starts inside a shape is pushed out first.
+    // starts inside a shape is pushed out first (out of another character, sideways only). A
+    // body that simulates physics and is hit is pushed (PushBody).
     bool SafeMoveUpdatedComponent(const FVector& Delta, FHitResult& OutHit);
+    // The horizontal step that takes the capsule out of the character Hit started inside.
+    FVector SidewaysOutOf(const FHitResult& Hit) const;
+    // MaxPushForce on the simulated body Hit names, when Delta drives into it sideways.
+    void PushBody(const FVector& Delta, const FHitResult& Hit) const;
     // The walking move Delta (horizontal) along the floor's slope: Delta itself on flat ground or
     // when Floor is not walkable.
     FVector ComputeGroundMovementDelta(const FVector& Delta, const FHitResult& Floor) const;
@@ -178,4 +188,6 @@ protected:
     bool bHasRequestedVelocity = false;
     // Where the movement base was at the last update.
     FVector SavedBaseLocation;
+    // And how it was turned.
+    FQuat SavedBaseQuat;
 };

@@ -1,5 +1,6 @@
 #include "Engine/GameFramework/PlayerController.h"
 
+#include "Engine/GameFramework/InputComponent.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/Input/PlayerInput.h"
 #include "Engine/Object/ClassBuilder.h"
@@ -26,11 +27,19 @@ void FPlayerCameraTickFunction::ExecuteTick(float DeltaSeconds)
     Target->UpdateCameraView(DeltaSeconds);
 }
 
+void FPlayerInputTickFunction::ExecuteTick(float /*DeltaSeconds*/)
+{
+    Target->ProcessPlayerInput();
+}
+
 APlayerController::APlayerController(const FObjectInitializer& Initializer) : Super(Initializer)
 {
     CameraTick.Target = this;
     CameraTick.TickStage = ETickStage::Camera;
     CameraTick.bTickEvenWhenPaused = true;
+    InputTick.Target = this;
+    InputTick.TickStage = ETickStage::ActorTick;
+    InputTick.bTickEvenWhenPaused = true;
 }
 
 void APlayerController::BeginPlay()
@@ -38,6 +47,7 @@ void APlayerController::BeginPlay()
     Super::BeginPlay();
     if (UWorld* World = GetWorld())
     {
+        World->RegisterTickFunction(InputTick);
         World->RegisterTickFunction(CameraTick);
     }
 }
@@ -46,6 +56,7 @@ void APlayerController::EndPlay()
 {
     if (UWorld* World = GetWorld())
     {
+        World->UnregisterTickFunction(InputTick);
         World->UnregisterTickFunction(CameraTick);
     }
     Super::EndPlay();
@@ -57,17 +68,75 @@ void APlayerController::PostInitProperties()
     if (!IsTemplate())
     {
         PlayerInput = NewObject<UPlayerInput>(this);
+        InputComponent = NewObject<UInputComponent>(this);
+        PendingActions.reserve(MaxPendingActions);
     }
 }
 
 const TArray<FName>& APlayerController::InputKey(const FKey& Key, EInputEvent Event,
                                                  const FModifierKeys& Modifiers)
 {
-    if (PlayerInput == nullptr || (Event != IE_Pressed && Event != IE_Released))
+    if (PlayerInput == nullptr || (Event != IE_Pressed && Event != IE_Released && Event != IE_Repeat))
     {
         return NoActions;
     }
-    return PlayerInput->InputKey(Key, Modifiers);
+    if (Event != IE_Repeat)
+    {
+        PlayerInput->SetKeyDown(Key, Event == IE_Pressed);
+    }
+    const TArray<FName>& Actions = PlayerInput->InputKey(Key, Modifiers);
+    if (InputComponent != nullptr && InputComponent->HasBindings())
+    {
+        for (const FName Action : Actions)
+        {
+            if (PendingActions.size() < MaxPendingActions)
+            {
+                PendingActions.push_back({Action, Event});
+            }
+        }
+    }
+    return Event == IE_Repeat ? NoActions : Actions;
+}
+
+void APlayerController::InputAxis(const FKey& Key, float Delta)
+{
+    if (PlayerInput != nullptr)
+    {
+        PlayerInput->InputAxis(Key, Delta);
+    }
+}
+
+void APlayerController::FlushPressedKeys()
+{
+    if (PlayerInput != nullptr)
+    {
+        PlayerInput->FlushPressedKeys([this](const FKey& Key)
+                                      { InputKey(Key, IE_Released, FModifierKeys()); });
+    }
+}
+
+void APlayerController::ProcessPlayerInput()
+{
+    const UWorld* World = GetWorld();
+    const bool bPaused = World != nullptr && World->IsPaused();
+    if (InputComponent != nullptr)
+    {
+        // By index: an action's function may press keys of its own (they join this step).
+        for (size_t I = 0; I < PendingActions.size(); ++I)
+        {
+            const FPendingAction Pending = PendingActions[I];
+            InputComponent->DispatchAction(Pending.ActionName, Pending.Event, bPaused);
+        }
+        if (!bPaused && PlayerInput != nullptr)
+        {
+            InputComponent->DispatchAxes(*PlayerInput);
+        }
+    }
+    PendingActions.clear();
+    if (PlayerInput != nullptr)
+    {
+        PlayerInput->EndFrame();
+    }
 }
 
 void APlayerController::K2_InputKey(FKey Key, EInputEvent Event, bool LeftShift, bool RightShift,
@@ -116,6 +185,7 @@ void APlayerController::RegisterReflection(TClassBuilder<APlayerController>& B)
     UMBRIX_PROPERTY(B, ViewTarget, CPF_Transient);
     UMBRIX_PROPERTY(B, CameraView, CPF_Transient);
     UMBRIX_PROPERTY(B, PlayerInput, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
+    UMBRIX_PROPERTY(B, InputComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
     B.Enum(StaticEnum<EInputEvent>());
     B.Function<&APlayerController::GetViewTarget>("GetViewTarget", FUNC_BlueprintPure);
     B.Function<&APlayerController::SetViewTarget>("SetViewTarget", FUNC_BlueprintCallable, {"NewViewTarget"});

@@ -27,9 +27,19 @@ enum EInputEvent : uint8
 UMBRIX_DECLARE_ENUM(EInputEvent)
 
 class APlayerController;
+class UInputComponent;
 
 // Runs a player controller's camera step every frame.
 class FPlayerCameraTickFunction final : public FTickFunction
+{
+public:
+    void ExecuteTick(float DeltaSeconds) override;
+
+    APlayerController* Target = nullptr;
+};
+
+// Runs a player controller's input step at the start of every frame (paused ones too).
+class FPlayerInputTickFunction final : public FTickFunction
 {
 public:
     void ExecuteTick(float DeltaSeconds) override;
@@ -67,7 +77,20 @@ public:
     // right is the same modifier): for IE_Pressed the actions it starts, for IE_Released the
     // actions it ends (the same bindings), none for the other events (action mappings react to
     // presses and releases only). The result is valid until the next call.
+    //
+    // This is where every key of the player arrives, a device's (the platform's events, a
+    // replayed session's) as a script's: a press or release also sets the key held or not in
+    // PlayerInput (what axis mappings read), and the actions it starts or ends, a repeat's too,
+    // go to the InputComponent's bindings at the next input step.
     const TArray<FName>& InputKey(const FKey& Key, EInputEvent Event, const FModifierKeys& Modifiers);
+    // An axis key moved (UPlayerInput::InputAxis): the mouse by Delta pixels, a stick to Delta.
+    void InputAxis(const FKey& Key, float Delta);
+    // Releases every held key, as their key-ups would (the window lost the focus).
+    void FlushPressedKeys();
+    // The input step: the actions since the last step go to InputComponent's bindings (while
+    // paused, only those that run when paused), then, unless paused, every axis binding gets its
+    // axis's value; the mouse's motion starts again from 0.
+    void ProcessPlayerInput();
     // The script form: the same, with the modifier keys one by one and the actions as the output.
     void K2_InputKey(FKey Key, EInputEvent Event, bool LeftShift, bool RightShift, bool LeftControl,
                      bool RightControl, bool LeftAlt, bool RightAlt, bool LeftCommand, bool RightCommand,
@@ -75,7 +98,10 @@ public:
 
     // This player's input state and bindings.
     UPlayerInput* PlayerInput = nullptr;
+    // What the player's actions and axes do (content binds them).
+    UInputComponent* InputComponent = nullptr;
     FPlayerCameraTickFunction CameraTick;
+    FPlayerInputTickFunction InputTick;
 
 protected:
     void OnPossess(APawn* InPawn) override;
@@ -83,4 +109,13 @@ protected:
 private:
     AActor* ViewTarget = nullptr;
     FMinimalViewInfo CameraView;
+    struct FPendingAction
+    {
+        FName ActionName;
+        EInputEvent Event;
+    };
+    // Actions since the last input step, at most MaxPendingActions (a script that presses keys
+    // in a loop without ticking does not grow it).
+    static constexpr size_t MaxPendingActions = 256;
+    TArray<FPendingAction> PendingActions;
 };

@@ -4,6 +4,7 @@
 #include "Engine/Object/ClassBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_UCLASS(UPlayerInput, "/Script/Engine", "Input", CLASS_Transient)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPlayerInput);
@@ -94,4 +95,120 @@ const TArray<FName>& UPlayerInput::InputKey(const FKey& Key, const FModifierKeys
         }
     }
     return Triggered;
+}
+
+UPlayerInput::FKeyState& UPlayerInput::FindOrAddKeyState(const FKey& Key)
+{
+    for (FKeyState& State : KeyStates)
+    {
+        if (State.Key == Key)
+        {
+            return State;
+        }
+    }
+    FKeyState& Added = KeyStates.emplace_back();
+    Added.Key = Key;
+    // The mouse reports motion; sticks and triggers report where they are.
+    Added.bRelative = Key.IsFloatAxis() && !Key.IsGamepadKey();
+    return Added;
+}
+
+const UPlayerInput::FKeyState* UPlayerInput::FindKeyState(const FKey& Key) const
+{
+    for (const FKeyState& State : KeyStates)
+    {
+        if (State.Key == Key)
+        {
+            return &State;
+        }
+    }
+    return nullptr;
+}
+
+void UPlayerInput::SetKeyDown(const FKey& Key, bool bDown)
+{
+    if (bDown || FindKeyState(Key) != nullptr)
+    {
+        FindOrAddKeyState(Key).bDown = bDown;
+    }
+}
+
+bool UPlayerInput::IsKeyDown(const FKey& Key) const
+{
+    const FKeyState* State = FindKeyState(Key);
+    return State != nullptr && State->bDown;
+}
+
+void UPlayerInput::InputAxis(const FKey& Key, float Delta)
+{
+    if (!std::isfinite(Delta))
+    {
+        return;
+    }
+    FKeyState& State = FindOrAddKeyState(Key);
+    State.Value = State.bRelative ? State.Value + Delta : Delta;
+}
+
+float UPlayerInput::ShapeAxisValue(float Raw, const FInputAxisProperties& Properties)
+{
+    float Magnitude = std::fabs(Raw);
+    if (Magnitude < Properties.DeadZone)
+    {
+        return 0.f;
+    }
+    if (Properties.DeadZone > 0.f && Properties.DeadZone < 1.f)
+    {
+        Magnitude = (Magnitude - Properties.DeadZone) / (1.f - Properties.DeadZone);
+    }
+    if (Properties.Exponent != 1.f)
+    {
+        Magnitude = std::pow(Magnitude, Properties.Exponent);
+    }
+    float Shaped = std::copysign(Magnitude, Raw) * Properties.Sensitivity;
+    return Properties.bInvert ? -Shaped : Shaped;
+}
+
+float UPlayerInput::GetKeyValue(const FKey& Key) const
+{
+    const FKeyState* State = FindKeyState(Key);
+    if (State == nullptr)
+    {
+        return 0.f;
+    }
+    if (!Key.IsFloatAxis())
+    {
+        return State->bDown ? 1.f : 0.f;
+    }
+    for (const FInputAxisConfigEntry& Entry : AxisConfig)
+    {
+        if (Entry.AxisKeyName == Key.GetFName())
+        {
+            return ShapeAxisValue(State->Value, Entry.AxisProperties);
+        }
+    }
+    return State->Value;
+}
+
+float UPlayerInput::GetAxisValue(FName AxisName) const
+{
+    float Value = 0.f;
+    for (const FInputAxisKeyMapping& Mapping : AxisMappings)
+    {
+        if (Mapping.AxisName == AxisName)
+        {
+            Value += Mapping.Scale * GetKeyValue(Mapping.Key);
+        }
+    }
+    return Value;
+}
+
+void UPlayerInput::EndFrame()
+{
+    for (FKeyState& State : KeyStates)
+    {
+        if (State.bRelative)
+        {
+            State.Value = 0.f;
+        }
+    }
 }

@@ -3,8 +3,11 @@
 // FPlatformEvent: one thing a device reported: the window closed, moved, resized or lost the
 // focus, a key went down or up, the mouse moved or a button or the wheel turned. Events are plain
 // values (no allocation), stamped with the engine's clock (Core/Clock.h) when the platform took
-// them from the system. Keys carry the device's own name for them ("Space", "Left Shift", "W"):
-// what an engine key is made of is the input layer's business, not the platform's.
+// them from the system. Keys, mouse buttons and gamepad buttons and axes carry the engine's name
+// for them (the names of Engine/Input/Key.h: "SpaceBar", "LeftShift", "W", "LeftMouseButton",
+// "Gamepad_FaceButton_Bottom", "Gamepad_LeftY"): a backend turns its devices' codes into those
+// names, and the input layer makes keys of them. A key the engine has no name for never becomes
+// an event.
 
 #include "Engine/Core/CoreTypes.h"
 
@@ -26,13 +29,23 @@ enum class EPlatformEventKind : uint8
     // the repeats of a held key.
     KeyDown,
     KeyUp,
-    // Code: the button (1 left, 2 middle, 3 right, 4 and 5 the side buttons); X, Y: where.
+    // Code: the button (1 left, 2 middle, 3 right, 4 and 5 the side buttons); KeyName: its name
+    // ("LeftMouseButton", "ThumbMouseButton"); X, Y: where.
     MouseButtonDown,
     MouseButtonUp,
-    // X, Y: the motion in pixels since the last one (relative, also when the cursor is confined).
+    // X, Y: the motion in pixels since the last one (relative, also when the cursor is confined;
+    // Y positive down the screen).
     MouseMotion,
     // X, Y: the wheel's steps (Y positive away from the user).
     MouseWheel,
+    // KeyName: a gamepad's button ("Gamepad_FaceButton_Bottom"); Code: the gamepad (its
+    // instance number).
+    GamepadButtonDown,
+    GamepadButtonUp,
+    // KeyName: a stick's or trigger's axis ("Gamepad_LeftX"); Value: where it is now, -1 to 1
+    // for a stick (X positive right, Y positive up: pushed away from the player), 0 to 1 for a
+    // trigger; Code: the gamepad.
+    GamepadAxis,
 };
 
 // Modifier keys held with a key event (bit flags).
@@ -59,6 +72,7 @@ struct FPlatformEvent
     int32 X = 0;
     int32 Y = 0;
     int32 Code = 0;
+    float Value = 0.f;
     uint16 Modifiers = PM_None;
     bool bRepeat = false;
     // The key's name, NUL-terminated (cut to fit).

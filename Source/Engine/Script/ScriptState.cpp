@@ -459,6 +459,77 @@ void FScriptState::InvokeBody(const FScriptBodyHandle& Body, UObject* Self, UFun
     }
 }
 
+namespace
+{
+struct FDelegateCall
+{
+    const FScriptBodyHandle* Body;
+    std::span<const float> Arguments;
+};
+
+// Runs a delegate's function inside lua_pcall (see FScriptState::InvokeDelegate).
+int RunDelegate(lua_State* L)
+{
+    const FDelegateCall& Call = *static_cast<const FDelegateCall*>(lua_touserdata(L, 1));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Call.Body->FunctionRef);
+    for (const float Argument : Call.Arguments)
+    {
+        lua_pushnumber(L, static_cast<lua_Number>(Argument));
+    }
+    lua_call(L, static_cast<int>(Call.Arguments.size()), 0);
+    return 0;
+}
+
+// The script's hold on a delegate's function: released with the last copy of the delegate,
+// unless the state closed first.
+struct FDelegateHold
+{
+    std::shared_ptr<FScriptBodyHandle> Handle;
+    ~FDelegateHold()
+    {
+        if (FScriptState* Owner = Handle->State)
+        {
+            Owner->RemoveBody(Handle);
+        }
+    }
+};
+} // namespace
+
+std::function<void(std::span<const float>)> FScriptState::MakeDelegateCallable(lua_State* From)
+{
+    auto Hold = std::make_shared<FDelegateHold>();
+    Hold->Handle = AddBody(From);
+    return [Hold](std::span<const float> Arguments)
+    {
+        if (FScriptState* Owner = Hold->Handle->State)
+        {
+            Owner->InvokeDelegate(*Hold->Handle, Arguments);
+        }
+    };
+}
+
+void FScriptState::InvokeDelegate(const FScriptBodyHandle& Body, std::span<const float> Arguments)
+{
+    if (HasPendingError())
+    {
+        return; // the script already failed: run no more of it until the error is reported
+    }
+    lua_State* Thread = RunningThread;
+    FDelegateCall Call{&Body, Arguments};
+    lua_pushcfunction(Thread, &RunDelegate);
+    lua_pushlightuserdata(Thread, &Call);
+    int Status = LUA_OK;
+    {
+        FScriptCallScope Scope(*this, Thread);
+        Status = lua_pcall(Thread, 1, 0, 0);
+    }
+    if (Status != LUA_OK)
+    {
+        SetPendingError(DescribeError(Thread, -1));
+        lua_pop(Thread, 1);
+    }
+}
+
 UFunction* FScriptState::FindRunningBody(const UObject* Self, FName Name) const
 {
     const FWeakObjectPtr Target(Self);

@@ -17,7 +17,9 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -127,8 +129,14 @@ public:
     // allocation the memory budget it ran into.
     FString DescribeError(lua_State* Thread, int Index) const;
 
+    // Makes the Lua function on top of the stack (popped) the callable of a delegate
+    // (Object/ScriptDelegate.h): the engine calls it with numbers, as f(a, b, ...), and an error
+    // it raises stops the script as a body's does. The function is released with the last copy.
+    std::function<void(std::span<const float>)> MakeDelegateCallable(lua_State* From);
+
     // Runs a body for native dispatch (see the class comment for errors).
     void InvokeBody(const FScriptBodyHandle& Body, UObject* Self, UFunction* Function, void* Parms);
+    void InvokeDelegate(const FScriptBodyHandle& Body, std::span<const float> Arguments);
     bool IsRunningBody() const { return !RunningBodies.empty(); }
     // The innermost running body of Name on Self (for obj:Super), or null.
     UFunction* FindRunningBody(const UObject* Self, FName Name) const;

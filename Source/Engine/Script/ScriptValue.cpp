@@ -2,8 +2,10 @@
 
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/PropertyValue.h"
+#include "Engine/Object/ScriptDelegate.h"
 #include "Engine/Object/Struct.h"
 #include "Engine/Script/ScriptObject.h"
+#include "Engine/Script/ScriptState.h"
 
 #include <lua.hpp>
 
@@ -591,8 +593,23 @@ FString FirstUnknownKey(lua_State* L, int Index, const std::function<bool(std::s
     return First;
 }
 
+namespace
+{
+// A delegate (Object/ScriptDelegate.h) is a Lua function: it has no other form.
+bool IsDelegate(const FProperty& Property)
+{
+    return Property.GetArrayDim() == 1 && Property.GetKind() == EPropertyKind::Struct &&
+           static_cast<const FStructProperty&>(Property).GetStruct() == FScriptDelegate::StaticStruct();
+}
+
+} // namespace
+
 bool IsTableValued(const FProperty& Property)
 {
+    if (IsDelegate(Property))
+    {
+        return false;
+    }
     if (Property.GetArrayDim() > 1 || Property.GetKind() == EPropertyKind::Array)
     {
         return true;
@@ -649,11 +666,37 @@ bool IsOutTable(lua_State* L, int Index)
     return bMarked;
 }
 
+namespace
+{
+TResult<void> ReadDelegate(lua_State* L, int Index, void* ValuePtr)
+{
+    FScriptDelegate& Delegate = *static_cast<FScriptDelegate*>(ValuePtr);
+    if (lua_isnil(L, Index))
+    {
+        Delegate.Unbind();
+        return TResult<void>::Ok();
+    }
+    if (lua_type(L, Index) != LUA_TFUNCTION)
+    {
+        return TResult<void>::Error(EErrorKind::Invalid, "expects a function, got " + Describe(L, Index));
+    }
+    lua_pushvalue(L, Index);
+    Delegate.Callable =
+        std::make_shared<const FScriptDelegate::FCallable>(FScriptState::Get(L).MakeDelegateCallable(L));
+    return TResult<void>::Ok();
+}
+} // namespace
+
 void Push(lua_State* L, const FProperty& Property, const void* ValuePtr)
 {
     if (const EScalar Kind = ScalarOf(Property); Kind != EScalar::None)
     {
         PushScalar(L, Kind, Property, ValuePtr);
+        return;
+    }
+    if (IsDelegate(Property))
+    {
+        lua_pushnil(L); // the function stays the engine's
         return;
     }
     FLuaWriter Writer(L);
@@ -665,6 +708,10 @@ TResult<void> Read(lua_State* L, int Index, const FProperty& Property, void* Val
     if (ReadScalar(L, Index, ScalarOf(Property), Property, ValuePtr))
     {
         return TResult<void>::Ok();
+    }
+    if (IsDelegate(Property))
+    {
+        return ReadDelegate(L, Index, ValuePtr);
     }
     FLuaReader Reader(L, Index);
     return PropertyValue::Read(Property, ValuePtr, Reader);

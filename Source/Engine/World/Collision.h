@@ -88,8 +88,34 @@ inline constexpr float SkinDistance = 0.03f;
 inline constexpr float PenetrationTolerance = 0.01f;
 } // namespace Collision
 
-// Inline: the collision module (CollisionScene.cpp, loaded at run time) checks shapes with it and
-// calls nothing of the engine's libraries.
+// Rigid bodies (primitives that simulate physics), in the engine's units: cm, kg, s.
+namespace Physics
+{
+// Mass of a simulated body that was given none (kg).
+inline constexpr float DefaultMass = 20.f;
+// Coulomb friction and bounciness of every body and box (Bullet combines two bodies' values by
+// multiplying them): wood on wood, a dull bounce.
+inline constexpr float DefaultFriction = 0.6f;
+inline constexpr float DefaultRestitution = 0.1f;
+// Share of a body's velocity and spin lost per second: none in flight (a body falls as gravity
+// says), a little to rolling.
+inline constexpr float LinearDamping = 0.f;
+inline constexpr float AngularDamping = 0.1f;
+// A body slower than both thresholds (cm/s, rad/s) for DeactivationSeconds falls asleep: it stops
+// moving until something touches or pushes it, and the play's timeline says it comes to rest.
+inline constexpr float LinearSleepingThreshold = 5.f;
+inline constexpr float AngularSleepingThreshold = 0.2f;
+inline constexpr float DeactivationSeconds = 2.f;
+// Longest step the dynamics takes: a longer frame is split into equal steps.
+inline constexpr float MaxStepSeconds = 1.f / 30.f;
+
+// A mass a body can simulate with: finite and above zero.
+inline bool IsValidMass(float MassKg)
+{
+    return MassKg > 0.f && MassKg <= 1.e9f;
+}
+} // namespace Physics
+
 inline bool FCollisionShape::IsValid() const
 {
     auto Ok = [](float V)

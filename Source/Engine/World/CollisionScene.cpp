@@ -1,5 +1,4 @@
-// The collision module (libUmbrixCollision.so): the Bullet scene behind FCollisionScene. Only
-// UmbrixCreateCollisionScene is exported; Bullet's libraries are this module's own dependencies.
+// FCollisionScene on Bullet's collision module (see CollisionScene.h).
 
 #include "Engine/World/CollisionScene.h"
 
@@ -13,6 +12,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +59,17 @@ btTransform ToBullet(const FQuat& Rotation, const FVector& Location)
     }
     Q.normalize();
     return btTransform(Q, ToBullet(Location));
+}
+
+// A static box's place: its axes are the columns of the basis, exactly the axes its corners are
+// built from for the navigation mesh (FOrientedBox::GetAxes), so both see one box.
+btTransform ToBullet(const FOrientedBox& Box)
+{
+    const FOrientedBox::FAxes Axes = Box.GetAxes();
+    const btMatrix3x3 Basis(Axes.X.X, Axes.Y.X, Axes.Z.X, //
+                            Axes.X.Y, Axes.Y.Y, Axes.Z.Y, //
+                            Axes.X.Z, Axes.Y.Z, Axes.Z.Z);
+    return btTransform(Basis, ToBullet(Box.Center));
 }
 
 bool IsFiniteVector(const FVector& V)
@@ -167,30 +178,32 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
 
 struct FCollisionLayer;
 
-class FBulletCollisionScene final : public FCollisionScene
+// A body of the dynamics on the shape of a collision body (no second copy of the shape).
+struct FRigidTwin
 {
-public:
-    FBulletCollisionScene();
-    ~FBulletCollisionScene() override;
-
-    bool AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation) override;
-    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
-                            const FCollisionShape& Shape, const FTransform& Transform) override;
-    void MoveBody(FCollisionBody& Body, const FTransform& Transform) override;
-    void DestroyBody(FCollisionBody* Body) override;
-    int32 GetNumBodies() const override;
-    void EndFrame() override;
-    void ReleasePrimitives() override;
-    bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
-               const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
-               const AActor* IgnoredActor) const override;
-    bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Location,
-                         const FQuat& Rotation, const FCollisionShape& Shape,
-                         const AActor* IgnoredActor) const override;
-
-private:
-    struct FImpl;
-    std::unique_ptr<FImpl> Impl;
+    FRigidTwin(btScalar Mass, btCollisionShape* Shape, const btTransform& Transform)
+        : Motion(Transform), Body(Info(Mass, &Motion, Shape))
+    {
+    }
+    static btRigidBody::btRigidBodyConstructionInfo Info(btScalar Mass, btMotionState* Motion,
+                                                         btCollisionShape* Shape)
+    {
+        btVector3 Inertia(0.f, 0.f, 0.f);
+        if (Mass > 0.f)
+        {
+            Shape->calculateLocalInertia(Mass, Inertia);
+        }
+        btRigidBody::btRigidBodyConstructionInfo Info(Mass, Motion, Shape, Inertia);
+        Info.m_friction = Physics::DefaultFriction;
+        Info.m_restitution = Physics::DefaultRestitution;
+        Info.m_linearDamping = Physics::LinearDamping;
+        Info.m_angularDamping = Physics::AngularDamping;
+        Info.m_linearSleepingThreshold = Physics::LinearSleepingThreshold;
+        Info.m_angularSleepingThreshold = Physics::AngularSleepingThreshold;
+        return Info;
+    }
+    btDefaultMotionState Motion;
+    btRigidBody Body;
 };
 
 struct FCollisionBody
@@ -213,6 +226,11 @@ struct FCollisionBody
     FCollisionLayer* Layer = nullptr;
     // Index in FImpl::Bodies (primitives' bodies only).
     size_t Index = 0;
+    // The body's twin in the dynamics, while there is a dynamics (fixed, kinematic or simulated).
+    std::unique_ptr<FRigidTwin> Rigid;
+    // Index in FImpl::Simulated, when Rigid simulates.
+    size_t SimulatedIndex = 0;
+    bool bSimulated = false;
 };
 
 // A broad phase and the collision world over it. Static geometry and moving bodies live in
@@ -234,7 +252,45 @@ struct FCollisionLayer
     btCollisionWorld World;
 };
 
-struct FBulletCollisionScene::FImpl
+// Bullet's dynamics over the same shapes, made with the first simulated body.
+struct FPhysicsWorld
+{
+    // Contact pools for a level's worth of touching pairs (a pile of 1,000 crates fits; more are
+    // allocated as they come). Zero-filled once, with the first simulated body (about 4 MB).
+    static btDefaultCollisionConstructionInfo Pools()
+    {
+        btDefaultCollisionConstructionInfo Info;
+        Info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+        Info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+        return Info;
+    }
+    explicit FPhysicsWorld(float GravityZ)
+        : Dispatcher(&Configuration), World(&Dispatcher, &Broadphase, &Solver, &Configuration)
+    {
+        gDeactivationTime = Physics::DeactivationSeconds;
+        World.setGravity(btVector3(0.f, 0.f, GravityZ));
+        // Only bodies that move need their bounds refreshed each step (fixed and sleeping ones
+        // stay where they are filed).
+        World.setForceUpdateAllAabbs(false);
+        // Penetration is resolved by moving bodies apart, not by pushing them apart with velocity
+        // (a body spawned in contact does not jump); the threshold is in centimetres.
+        btContactSolverInfo& Info = World.getSolverInfo();
+        Info.m_splitImpulse = 1;
+        Info.m_splitImpulsePenetrationThreshold = -0.5f;
+        // Bullet's thresholds that carry a length, given in metres by default, in centimetres:
+        // corrections up to 20 m/s.
+        Info.m_maxErrorReduction = 2000.f;
+        // Enough iterations for a stack of ten to stand.
+        Info.m_numIterations = 20;
+    }
+    btDefaultCollisionConfiguration Configuration{Pools()};
+    btCollisionDispatcher Dispatcher;
+    btDbvtBroadphase Broadphase;
+    btSequentialImpulseConstraintSolver Solver;
+    btDiscreteDynamicsWorld World;
+};
+
+struct FCollisionScene::FImpl
 {
     FImpl()
         : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
@@ -246,6 +302,14 @@ struct FBulletCollisionScene::FImpl
     }
     ~FImpl()
     {
+        for (auto& Body : StaticBodies)
+        {
+            RemoveTwin(*Body);
+        }
+        for (FCollisionBody* Body : Bodies)
+        {
+            RemoveTwin(*Body);
+        }
         for (FCollisionBody* Body : Bodies)
         {
             Moving.World.removeCollisionObject(&Body->Object);
@@ -321,6 +385,95 @@ struct FBulletCollisionScene::FImpl
     const AActor* NearbyIgnoredActor = nullptr;
     bool bNearbyValid = false;
 
+    // The dynamics: made with the first simulated body; null until then.
+    std::unique_ptr<FPhysicsWorld> Physics;
+    std::vector<FCollisionBody*> Simulated;
+    // FindFallenBodies' answer, kept so that asking allocates nothing once it has grown.
+    std::vector<UPrimitiveComponent*> Fallen;
+    float GravityZ = -980.f;
+    // Set while StepPhysics writes bodies' places back to their primitives.
+    bool bWritingBack = false;
+
+    static bool WantsSimulation(const FCollisionBody& Body)
+    {
+        return Body.Primitive != nullptr && Body.Primitive->IsSimulatingPhysics() &&
+               ::Physics::IsValidMass(Body.Primitive->MassInKg);
+    }
+
+    // Gives Body its twin in the dynamics (when there is one): simulated, kinematic (another
+    // primitive) or fixed (a static box).
+    void AddTwin(FCollisionBody& Body)
+    {
+        if (!Physics)
+        {
+            return;
+        }
+        const bool bSimulate = WantsSimulation(Body);
+        const btScalar Mass = bSimulate ? Body.Primitive->MassInKg : 0.f;
+        Body.Rigid = std::make_unique<FRigidTwin>(Mass, Body.Shape.Get(), Body.Object.getWorldTransform());
+        btRigidBody& Rigid = Body.Rigid->Body;
+        if (Body.Primitive == nullptr)
+        {
+            Rigid.setCollisionFlags(Rigid.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        }
+        else if (!bSimulate)
+        {
+            Rigid.setCollisionFlags(Rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        }
+        else
+        {
+            // Continuous collision for a body that moves more than a third of its smallest
+            // half size in a step: it is swept as a sphere inside it, so it cannot pass through
+            // a thin wall or floor.
+            btVector3 Min, Max;
+            Body.Shape.Get()->getAabb(btTransform::getIdentity(), Min, Max);
+            const btVector3 Half = (Max - Min) * 0.5f;
+            const btScalar Smallest = Half[Half.minAxis()];
+            Rigid.setCcdMotionThreshold(Smallest / 3.f);
+            Rigid.setCcdSweptSphereRadius(Smallest * 0.5f);
+            Body.bSimulated = true;
+            Body.SimulatedIndex = Simulated.size();
+            Simulated.push_back(&Body);
+        }
+        Physics->World.addRigidBody(&Rigid);
+    }
+
+    void RemoveTwin(FCollisionBody& Body)
+    {
+        if (!Body.Rigid)
+        {
+            return;
+        }
+        if (Body.bSimulated)
+        {
+            FCollisionBody* Last = Simulated.back();
+            Simulated[Body.SimulatedIndex] = Last;
+            Last->SimulatedIndex = Body.SimulatedIndex;
+            Simulated.pop_back();
+            Body.bSimulated = false;
+        }
+        Physics->World.removeRigidBody(&Body.Rigid->Body);
+        Body.Rigid.reset();
+    }
+
+    // The first simulated body makes the dynamics and every body's twin.
+    void EnsurePhysics()
+    {
+        if (Physics)
+        {
+            return;
+        }
+        Physics = std::make_unique<FPhysicsWorld>(GravityZ);
+        for (auto& Body : StaticBodies)
+        {
+            AddTwin(*Body);
+        }
+        for (FCollisionBody* Body : Bodies)
+        {
+            AddTwin(*Body);
+        }
+    }
+
     void BodiesChanged() { bNearbyValid = false; }
     void BodyMoved(const FCollisionBody& Body)
     {
@@ -331,36 +484,37 @@ struct FBulletCollisionScene::FImpl
     }
 };
 
-FBulletCollisionScene::FBulletCollisionScene() : Impl(std::make_unique<FImpl>()) {}
+FCollisionScene::FCollisionScene() : Impl(std::make_unique<FImpl>()) {}
 
-FBulletCollisionScene::~FBulletCollisionScene() = default;
+FCollisionScene::~FCollisionScene() = default;
 
-bool FBulletCollisionScene::AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation)
+bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
 {
     const FCollisionShape Shape = FCollisionShape::MakeBox(Box.Extent);
     const FRotator& R = Box.Rotation;
     if (!Shape.IsValid() || !IsFiniteVector(Box.Center) ||
-        !(std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll)) || !IsFiniteQuat(Rotation))
+        !(FMath::IsFinite(R.Pitch) && FMath::IsFinite(R.Yaw) && FMath::IsFinite(R.Roll)))
     {
         return false;
     }
     auto Body = std::make_unique<FCollisionBody>(Shape);
-    Body->Object.setWorldTransform(ToBullet(Rotation, Box.Center));
+    Body->Object.setWorldTransform(ToBullet(Box));
     Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     btVector3 Min, Max;
     Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
     const btVector3 Size = Max - Min;
     Body->Layer = Size[Size.maxAxis()] > LargeBoxSize ? &Impl->LargeStatic : &Impl->Static;
     Body->Layer->World.addCollisionObject(&Body->Object);
+    Impl->AddTwin(*Body);
     Impl->StaticBodies.push_back(std::move(Body));
     Impl->bStaticDirty = true;
     Impl->BodiesChanged();
     return true;
 }
 
-FCollisionBody* FBulletCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
-                                               const AActor* Owner, const FCollisionShape& Shape,
-                                               const FTransform& Transform)
+FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive,
+                                         const AActor* Owner, const FCollisionShape& Shape,
+                                         const FTransform& Transform)
 {
     Impl->BodiesChanged();
     if (Body == nullptr)
@@ -373,23 +527,49 @@ FCollisionBody* FBulletCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveC
         Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
         Impl->Moving.World.addCollisionObject(&Body->Object);
         Impl->Refile(*Body);
-        return Body;
     }
-    Body->Shape.Rebuild(Shape);
-    Body->Object.setCollisionShape(Body->Shape.Get());
-    Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
-    Impl->Refile(*Body);
+    else
+    {
+        Impl->RemoveTwin(*Body);
+        Body->Shape.Rebuild(Shape);
+        Body->Object.setCollisionShape(Body->Shape.Get());
+        Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+        Impl->Refile(*Body);
+    }
+    if (FImpl::WantsSimulation(*Body))
+    {
+        Impl->EnsurePhysics(); // gives every body its twin, this one's included
+    }
+    if (!Body->Rigid)
+    {
+        Impl->AddTwin(*Body);
+    }
     return Body;
 }
 
-void FBulletCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
+void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform)
 {
     if (!IsFiniteVector(Transform.Translation) || !IsFiniteQuat(Transform.Rotation))
     {
         return; // a broken transform keeps the body where it was
     }
     Impl->BodyMoved(Body);
-    Body.Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+    const btTransform Place = ToBullet(Transform.Rotation, Transform.Translation);
+    Body.Object.setWorldTransform(Place);
+    if (Body.Rigid && !Impl->bWritingBack)
+    {
+        btRigidBody& Rigid = Body.Rigid->Body;
+        Body.Rigid->Motion.setWorldTransform(Place);
+        if (Body.bSimulated)
+        {
+            // Placed by a script or the game: a teleport, at rest where it lands.
+            Rigid.setWorldTransform(Place);
+            Rigid.setInterpolationWorldTransform(Place);
+            Rigid.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            Rigid.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+        }
+        Rigid.activate(true); // a kinematic body's velocity is taken from this move
+    }
     btVector3 Min, Max;
     Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
     const bool bInside = Min.x() >= Body.FiledMin.x() && Min.y() >= Body.FiledMin.y() &&
@@ -401,13 +581,14 @@ void FBulletCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Tra
     }
 }
 
-void FBulletCollisionScene::DestroyBody(FCollisionBody* Body)
+void FCollisionScene::DestroyBody(FCollisionBody* Body)
 {
     if (Body == nullptr)
     {
         return;
     }
     Impl->BodiesChanged();
+    Impl->RemoveTwin(*Body);
     Impl->Moving.World.removeCollisionObject(&Body->Object);
     // Swap with the last body so removal is O(1).
     std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
@@ -418,12 +599,12 @@ void FBulletCollisionScene::DestroyBody(FCollisionBody* Body)
     delete Body;
 }
 
-int32 FBulletCollisionScene::GetNumBodies() const
+int32 FCollisionScene::GetNumBodies() const
 {
     return static_cast<int32>(Impl->Bodies.size());
 }
 
-void FBulletCollisionScene::EndFrame()
+void FCollisionScene::EndFrame()
 {
     Impl->BodiesChanged(); // the moving tree is reshaped
     Impl->BalanceStatic();
@@ -440,7 +621,145 @@ void FBulletCollisionScene::EndFrame()
     }
 }
 
-void FBulletCollisionScene::ReleasePrimitives()
+void FCollisionScene::SetGravityZ(float GravityZ)
+{
+    Impl->GravityZ = GravityZ;
+    if (Impl->Physics)
+    {
+        Impl->Physics->World.setGravity(btVector3(0.f, 0.f, GravityZ));
+    }
+}
+
+void FCollisionScene::StepPhysics(float DeltaSeconds)
+{
+    if (!Impl->Physics || Impl->Simulated.empty() || !(DeltaSeconds > 0.f) || !FMath::IsFinite(DeltaSeconds))
+    {
+        return;
+    }
+    const int Steps =
+        std::max(1, static_cast<int>(std::ceil(DeltaSeconds / Physics::MaxStepSeconds - 1.e-4f)));
+    const btScalar Step = DeltaSeconds / static_cast<btScalar>(Steps);
+    for (int I = 0; I < Steps; ++I)
+    {
+        // No substeps and no interpolation: exactly one step of Step.
+        Impl->Physics->World.stepSimulation(Step, 0, Step);
+    }
+    // Each awake body's primitive goes where the step left it (its sweep object follows through
+    // MoveBody). The list is copied by index: a primitive's move runs no game code.
+    Impl->bWritingBack = true;
+    for (size_t I = 0; I < Impl->Simulated.size(); ++I)
+    {
+        FCollisionBody& Body = *Impl->Simulated[I];
+        btRigidBody& Rigid = Body.Rigid->Body;
+        if (!Rigid.isActive() || Body.Primitive == nullptr)
+        {
+            continue;
+        }
+        btTransform Place = Rigid.getWorldTransform();
+        const btVector3& Origin = Place.getOrigin();
+        const btQuaternion Turn = Place.getRotation();
+        const bool bFinite = std::isfinite(Origin.x()) && std::isfinite(Origin.y()) &&
+                             std::isfinite(Origin.z()) && std::isfinite(Turn.x()) &&
+                             std::isfinite(Turn.y()) && std::isfinite(Turn.z()) && std::isfinite(Turn.w());
+        if (!bFinite)
+        {
+            // Never a NaN in the world: the body stops where its sweep object last was.
+            Place = Body.Object.getWorldTransform();
+            Rigid.setWorldTransform(Place);
+            Rigid.setInterpolationWorldTransform(Place);
+            Rigid.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            Rigid.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            continue;
+        }
+        const FQuat Rotation(static_cast<float>(Turn.x()), static_cast<float>(Turn.y()),
+                             static_cast<float>(Turn.z()), static_cast<float>(Turn.w()));
+        Body.Primitive->SetWorldLocationAndRotation(ToVector(Origin), Rotation.Rotator());
+    }
+    Impl->bWritingBack = false;
+}
+
+bool FCollisionScene::IsSimulated(const FCollisionBody& Body) const
+{
+    return Body.bSimulated;
+}
+
+FVector FCollisionScene::GetLinearVelocity(const FCollisionBody& Body) const
+{
+    return Body.bSimulated ? ToVector(Body.Rigid->Body.getLinearVelocity()) : FVector();
+}
+
+void FCollisionScene::SetLinearVelocity(FCollisionBody& Body, const FVector& Velocity)
+{
+    if (Body.bSimulated && IsFiniteVector(Velocity))
+    {
+        Body.Rigid->Body.setLinearVelocity(ToBullet(Velocity));
+        Body.Rigid->Body.activate(true);
+    }
+}
+
+FVector FCollisionScene::GetAngularVelocity(const FCollisionBody& Body) const
+{
+    return Body.bSimulated ? ToVector(Body.Rigid->Body.getAngularVelocity()) : FVector();
+}
+
+void FCollisionScene::SetAngularVelocity(FCollisionBody& Body, const FVector& RadiansPerSecond)
+{
+    if (Body.bSimulated && IsFiniteVector(RadiansPerSecond))
+    {
+        Body.Rigid->Body.setAngularVelocity(ToBullet(RadiansPerSecond));
+        Body.Rigid->Body.activate(true);
+    }
+}
+
+float FCollisionScene::GetMass(const FCollisionBody& Body) const
+{
+    const btScalar InverseMass = Body.bSimulated ? Body.Rigid->Body.getInvMass() : 0.f;
+    return InverseMass > 0.f ? static_cast<float>(1.f / InverseMass) : 0.f;
+}
+
+void FCollisionScene::AddForce(FCollisionBody& Body, const FVector& Force)
+{
+    if (Body.bSimulated && IsFiniteVector(Force))
+    {
+        Body.Rigid->Body.applyCentralForce(ToBullet(Force));
+        Body.Rigid->Body.activate(true);
+    }
+}
+
+void FCollisionScene::AddTorque(FCollisionBody& Body, const FVector& Torque)
+{
+    if (Body.bSimulated && IsFiniteVector(Torque))
+    {
+        Body.Rigid->Body.applyTorque(ToBullet(Torque));
+        Body.Rigid->Body.activate(true);
+    }
+}
+
+bool FCollisionScene::IsAwake(const FCollisionBody& Body) const
+{
+    return Body.bSimulated && Body.Rigid->Body.isActive();
+}
+
+const std::vector<UPrimitiveComponent*>& FCollisionScene::FindFallenBodies(float KillZ)
+{
+    std::vector<UPrimitiveComponent*>& Fallen = Impl->Fallen;
+    Fallen.clear();
+    for (const FCollisionBody* Body : Impl->Simulated)
+    {
+        if (Body->Primitive != nullptr && Body->Object.getWorldTransform().getOrigin().z() < KillZ)
+        {
+            Fallen.push_back(Body->Primitive);
+        }
+    }
+    return Fallen;
+}
+
+int32 FCollisionScene::GetNumSimulatedBodies() const
+{
+    return static_cast<int32>(Impl->Simulated.size());
+}
+
+void FCollisionScene::ReleasePrimitives()
 {
     Impl->BodiesChanged();
     for (FCollisionBody* Body : Impl->Bodies)
@@ -730,7 +1049,7 @@ struct FOverlapCandidates : btBroadphaseAabbCallback
     {
     }
 
-    bool process(const btBroadphaseProxy* Proxy) override
+    bool process(const btBroadphaseProxy* Proxy)
     {
         const auto* Object = static_cast<const btCollisionObject*>(Proxy->m_clientObject);
         if (!IsIgnored(Object, IgnoredActor))
@@ -802,9 +1121,9 @@ void FillPenetrationHit(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
 }
 } // namespace
 
-bool FBulletCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
-                                  const FVector& Start, const FVector& End, const FQuat& Rotation,
-                                  const FCollisionShape& Shape, const AActor* IgnoredActor) const
+bool FCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
+                            const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
+                            const AActor* IgnoredActor) const
 {
     const FConvexShape Cast(Shape);
     const btTransform From = ToBullet(Rotation, Start);
@@ -891,9 +1210,9 @@ bool FBulletCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutP
     return true;
 }
 
-bool FBulletCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
-                                            const FVector& Location, const FQuat& Rotation,
-                                            const FCollisionShape& Shape, const AActor* IgnoredActor) const
+bool FCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
+                                      const FVector& Location, const FQuat& Rotation,
+                                      const FCollisionShape& Shape, const AActor* IgnoredActor) const
 {
     const FConvexShape Query(Shape);
     const btTransform Transform = ToBullet(Rotation, Location);
@@ -925,9 +1244,4 @@ bool FBulletCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveCompon
     }
     FillPenetrationHit(OutHit, OutPrimitive, Deepest, Location, DeepestDepth, DeepestNormal, DeepestPoint);
     return true;
-}
-
-extern "C" __attribute__((visibility("default"))) FCollisionScene* UmbrixCreateCollisionScene()
-{
-    return new FBulletCollisionScene();
 }

@@ -1,18 +1,14 @@
 #pragma once
 
-// FCollisionScene: the collision of one world, on Bullet's collision module (a btCollisionWorld
-// over a dynamic AABB tree broad phase; no rigid-body dynamics). It holds the static boxes of
+// FCollisionScene: the collision and physics of one world, on Bullet (btCollisionWorld layers
+// over dynamic AABB tree broad phases for the queries; the dynamics below). It holds the static boxes of
 // the level and one body per blocking primitive, and answers the world's sweeps and overlap
 // tests with engine types. Only UWorld and UPrimitiveComponent use it: nothing outside
 // Engine/World sees Bullet.
 //
-// The scene lives in a shared module of its own (libUmbrixCollision.so, CollisionScene.cpp),
-// loaded by Create() the first time a world needs a scene: the dynamic loader maps and relocates
-// Bullet's libraries then, not at the start of every process (for `umbrix registry` or a script
-// that collides nothing, they were about a sixth of the start-up). The module calls nothing of the
-// engine's libraries (they are linked into the program, not into it): what it needs of the engine
-// is inline, or given to it as arguments (the rotation of a box as a quaternion, a body's owner),
-// and the world fills the weak pointers of a hit from the primitive the scene names.
+// A world makes its scene with the first shape to collide with, so a world with none (the class
+// default object, a script's empty world) builds no Bullet objects. The world fills the weak
+// pointers of a hit from the primitive the scene names.
 //
 // Conventions of the answers (FHitResult):
 //   - a sweep stops Collision::SkinDistance short of the surface it hits (measured along the
@@ -32,12 +28,22 @@
 // actor's next sweeps from about the same place until another body changes.
 // Queries allocate nothing once the scene has warmed up (the scene keeps its walk's stack and
 // candidate list).
+//
+// Physics: a primitive that simulates physics is also a rigid body of Bullet's dynamics
+// (btDiscreteDynamicsWorld), made with the first such body. Then every static box is a fixed
+// body of it and every other blocking primitive a kinematic one (placed where the component is,
+// its velocity taken from its move), all on the same Bullet shapes the sweeps use. Units at the
+// Bullet boundary are the engine's: centimetres, kilograms, seconds (forces in kg cm/s^2);
+// Bullet's thresholds that carry a length are set in centimetres here (see CollisionScene.cpp).
+// StepPhysics runs the dynamics one fixed step of the frame's time (no interpolation, so a play
+// is the same every time) and moves each awake body's primitive to where the step left it.
 
 #include "Engine/Core/OrientedBox.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/World/Collision.h"
 
 #include <memory>
+#include <vector>
 
 struct FHitResult;
 class AActor;
@@ -46,56 +52,72 @@ class UPrimitiveComponent;
 // A blocking primitive's entry in the scene; opaque outside CollisionScene.cpp.
 struct FCollisionBody;
 
-// Header-only: the module and the program each see the whole interface.
 class FCollisionScene
 {
 public:
-    // A new, empty scene. The first call loads the collision module (found by the program's
-    // run path, like a shared library it links); a module that is missing or does not load is a
-    // fatal error naming the module and the loader's reason.
-    static std::unique_ptr<FCollisionScene> Create();
-
-    FCollisionScene() = default;
-    virtual ~FCollisionScene() = default;
+    FCollisionScene();
+    ~FCollisionScene();
     FCollisionScene(const FCollisionScene&) = delete;
     FCollisionScene& operator=(const FCollisionScene&) = delete;
 
-    // Adds a static box (Rotation: Box.Rotation as a quaternion). False, and nothing added, when
-    // its size is not a valid box shape or its centre or rotation is not finite (such a box never
-    // reaches Bullet).
-    virtual bool AddStaticBox(const FOrientedBox& Box, const FQuat& Rotation) = 0;
+    // Adds a static box, turned by the box's own axes (FOrientedBox::GetAxes, the turn the
+    // navigation mesh gives it too). False, and nothing added, when its size is not a valid box
+    // shape or its centre or rotation is not finite (such a box never reaches Bullet).
+    bool AddStaticBox(const FOrientedBox& Box);
 
     // Gives Primitive (owned by Owner) a body of Shape (valid) placed at Transform's location
     // and rotation (the shape already carries the scale), or reshapes and moves its existing
     // Body. Returns it.
-    virtual FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
-                                    const FCollisionShape& Shape, const FTransform& Transform) = 0;
+    FCollisionBody* SetBody(FCollisionBody* Body, UPrimitiveComponent& Primitive, const AActor* Owner,
+                            const FCollisionShape& Shape, const FTransform& Transform);
     // The primitive moved: its body follows (the broad phase is touched only when the body
     // leaves the slack box it was filed under).
-    virtual void MoveBody(FCollisionBody& Body, const FTransform& Transform) = 0;
-    virtual void DestroyBody(FCollisionBody* Body) = 0;
-    virtual int32 GetNumBodies() const = 0;
+    void MoveBody(FCollisionBody& Body, const FTransform& Transform);
+    void DestroyBody(FCollisionBody* Body);
+    int32 GetNumBodies() const;
     // Once per frame: keeps the broad phase's tree balanced as bodies move (a small share of its
     // leaves is refiled each call).
-    virtual void EndFrame() = 0;
+    void EndFrame();
     // Clears every primitive's pointer to its body (the world is going away first).
-    virtual void ReleasePrimitives() = 0;
+    void ReleasePrimitives();
+
+    // Gravity along Z (cm/s^2) of the bodies that simulate physics.
+    void SetGravityZ(float GravityZ);
+    // Advances the simulated bodies by DeltaSeconds (in equal steps of at most 1/30 s) and writes
+    // each awake one's place back to its primitive. Nothing when no body simulates.
+    void StepPhysics(float DeltaSeconds);
+    // Of a simulated body (zero, and no effect, for any other): velocity (cm/s), angular velocity
+    // (rad/s), mass (kg); a force (kg cm/s^2) or torque applied until the next step; whether it
+    // is awake (a body at rest falls asleep and wakes when touched or pushed).
+    bool IsSimulated(const FCollisionBody& Body) const;
+    FVector GetLinearVelocity(const FCollisionBody& Body) const;
+    void SetLinearVelocity(FCollisionBody& Body, const FVector& Velocity);
+    FVector GetAngularVelocity(const FCollisionBody& Body) const;
+    void SetAngularVelocity(FCollisionBody& Body, const FVector& RadiansPerSecond);
+    float GetMass(const FCollisionBody& Body) const;
+    void AddForce(FCollisionBody& Body, const FVector& Force);
+    void AddTorque(FCollisionBody& Body, const FVector& Torque);
+    bool IsAwake(const FCollisionBody& Body) const;
+    int32 GetNumSimulatedBodies() const;
+    // The primitives of the simulated bodies whose place is below KillZ (cm), in the order of
+    // the scene's list (kept by the scene: valid until the next call; no allocation).
+    const std::vector<UPrimitiveComponent*>& FindFallenBodies(float KillZ);
 
     // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
     // with OutHit filled when it hits a shape not owned by IgnoredActor. OutHit's Actor and
     // Component are left to the caller: OutPrimitive is the primitive hit (null for static
     // geometry).
-    virtual bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
-                       const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
-                       const AActor* IgnoredActor) const = 0;
+    bool Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Start,
+               const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape,
+               const AActor* IgnoredActor) const;
     // The deepest overlap of Shape at Location with a shape not owned by IgnoredActor: true with
     // OutHit (bStartPenetrating, Normal the way out, PenetrationDepth) and OutPrimitive as for
     // Sweep when there is one deeper than Collision::PenetrationTolerance.
-    virtual bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive,
-                                 const FVector& Location, const FQuat& Rotation, const FCollisionShape& Shape,
-                                 const AActor* IgnoredActor) const = 0;
-};
+    bool FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& OutPrimitive, const FVector& Location,
+                         const FQuat& Rotation, const FCollisionShape& Shape,
+                         const AActor* IgnoredActor) const;
 
-// The module's one exported function: a new scene, owned by the caller.
-using FCreateCollisionSceneFunction = FCollisionScene* (*)();
-inline constexpr const char* CreateCollisionSceneSymbol = "UmbrixCreateCollisionScene";
+private:
+    struct FImpl;
+    std::unique_ptr<FImpl> Impl;
+};

@@ -2,6 +2,7 @@
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/World/CollisionScene.h"
 #include "Engine/World/World.h"
 
 IMPLEMENT_UCLASS(UPrimitiveComponent, "/Script/Engine", nullptr, CLASS_None)
@@ -12,6 +13,81 @@ UPrimitiveComponent::UPrimitiveComponent(const FObjectInitializer& Initializer) 
 bool UPrimitiveComponent::GetCollisionShape(FCollisionShape&) const
 {
     return false;
+}
+
+void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
+{
+    if (bSimulatePhysics == bSimulate)
+    {
+        return;
+    }
+    bSimulatePhysics = bSimulate;
+    UpdateCollision();
+}
+
+namespace
+{
+FCollisionScene* SceneOf(const UPrimitiveComponent& Primitive)
+{
+    const UWorld* World = Primitive.CollisionBody ? Primitive.GetWorld() : nullptr;
+    return World ? World->GetCollisionScene() : nullptr;
+}
+} // namespace
+
+FVector UPrimitiveComponent::GetPhysicsLinearVelocity() const
+{
+    const FCollisionScene* Scene = SceneOf(*this);
+    return Scene ? Scene->GetLinearVelocity(*CollisionBody) : FVector();
+}
+
+void UPrimitiveComponent::SetPhysicsLinearVelocity(FVector NewVelocity)
+{
+    if (FCollisionScene* Scene = SceneOf(*this))
+    {
+        Scene->SetLinearVelocity(*CollisionBody, NewVelocity);
+    }
+}
+
+FVector UPrimitiveComponent::GetPhysicsAngularVelocityInRadians() const
+{
+    const FCollisionScene* Scene = SceneOf(*this);
+    return Scene ? Scene->GetAngularVelocity(*CollisionBody) : FVector();
+}
+
+void UPrimitiveComponent::SetPhysicsAngularVelocityInRadians(FVector NewAngularVelocity)
+{
+    if (FCollisionScene* Scene = SceneOf(*this))
+    {
+        Scene->SetAngularVelocity(*CollisionBody, NewAngularVelocity);
+    }
+}
+
+float UPrimitiveComponent::GetMass() const
+{
+    const FCollisionScene* Scene = SceneOf(*this);
+    return Scene ? Scene->GetMass(*CollisionBody) : 0.f;
+}
+
+void UPrimitiveComponent::AddForce(FVector Force)
+{
+    if (FCollisionScene* Scene = SceneOf(*this))
+    {
+        Scene->AddForce(*CollisionBody, Force);
+    }
+}
+
+void UPrimitiveComponent::AddTorqueInRadians(FVector Torque)
+{
+    if (FCollisionScene* Scene = SceneOf(*this))
+    {
+        Scene->AddTorque(*CollisionBody, Torque);
+    }
+}
+
+bool UPrimitiveComponent::RigidBodyIsAwake() const
+{
+    const FCollisionScene* Scene = SceneOf(*this);
+    return Scene && Scene->IsAwake(*CollisionBody);
 }
 
 void UPrimitiveComponent::SetCollisionEnabled(bool bEnabled)
@@ -72,4 +148,12 @@ void UPrimitiveComponent::RegisterReflection(TClassBuilder<UPrimitiveComponent>&
     B.Function<&UPrimitiveComponent::SetSimulatePhysics>("SetSimulatePhysics", FUNC_BlueprintCallable,
                                                          {"bSimulate"});
     B.Function<&UPrimitiveComponent::IsSimulatingPhysics>("IsSimulatingPhysics", FUNC_BlueprintPure);
+    UMBRIX_PROPERTY(B, MassInKg, CPF_Edit | CPF_BlueprintVisible);
+    B.Function<&UPrimitiveComponent::GetPhysicsLinearVelocity>("GetPhysicsLinearVelocity",
+                                                               FUNC_BlueprintPure);
+    B.Function<&UPrimitiveComponent::SetPhysicsLinearVelocity>("SetPhysicsLinearVelocity",
+                                                               FUNC_BlueprintCallable, {"NewVelocity"});
+    B.Function<&UPrimitiveComponent::GetMass>("GetMass", FUNC_BlueprintPure);
+    B.Function<&UPrimitiveComponent::AddForce>("AddForce", FUNC_BlueprintCallable, {"Force"});
+    B.Function<&UPrimitiveComponent::RigidBodyIsAwake>("RigidBodyIsAwake", FUNC_BlueprintPure);
 }

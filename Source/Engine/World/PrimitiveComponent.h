@@ -22,7 +22,22 @@ public:
     virtual bool GetCollisionShape(FCollisionShape& OutShape) const;
 
     bool IsSimulatingPhysics() const { return bSimulatePhysics; }
-    void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
+    // Makes the primitive a rigid body of the world's physics (gravity, contacts, rest) or
+    // takes it out again (it stays where it is). A primitive with no collision shape, or with
+    // collision off, simulates nothing; MassInKg must be a valid mass (Physics::IsValidMass).
+    void SetSimulatePhysics(bool bSimulate);
+
+    // Of a primitive that simulates (zero, and no effect, otherwise): velocity (cm/s), angular
+    // velocity (rad/s), its mass (kg), a force (kg cm/s^2) or torque for the next physics step.
+    FVector GetPhysicsLinearVelocity() const;
+    void SetPhysicsLinearVelocity(FVector NewVelocity);
+    FVector GetPhysicsAngularVelocityInRadians() const;
+    void SetPhysicsAngularVelocityInRadians(FVector NewAngularVelocity);
+    float GetMass() const;
+    void AddForce(FVector Force);
+    void AddTorqueInRadians(FVector Torque);
+    // False while the body sleeps (at rest until something touches or pushes it).
+    bool RigidBodyIsAwake() const;
 
     // Turns blocking on or off (a pawn whose collision is off passes through everything).
     void SetCollisionEnabled(bool bEnabled);
@@ -32,6 +47,8 @@ public:
     float BoundsScale = 1.f;
     // A body that physics moves (the physics handle can grab only these).
     bool bSimulatePhysics = false;
+    // Mass (kg) of the body while it simulates physics.
+    float MassInKg = Physics::DefaultMass;
 
     // The world's collision entry of this primitive (null while it has none).
     FCollisionBody* CollisionBody = nullptr;

@@ -73,6 +73,13 @@ void UWorld::Tick(float DeltaSeconds)
     {
         if (StageIndex == static_cast<size_t>(ETickStage::Camera) && !bPaused)
         {
+            // The bodies move after everything that pushes or pulls them (movement, the
+            // physics handle) and before the cameras take their view.
+            if (Collision)
+            {
+                Collision->StepPhysics(DeltaSeconds);
+                DestroyFallenBodies();
+            }
             LatentActionManager.ProcessLatentActions(DeltaSeconds);
         }
         // Index loop: a tick may register others (spawning), which join at the end of their
@@ -167,11 +174,32 @@ bool UWorld::AddStaticBox(const FVector& Center, const FVector& Extent, const FR
     return AddStaticBox(FOrientedBox{Center, Extent, Rotation});
 }
 
+void UWorld::DestroyFallenBodies()
+{
+    // Copied out first: destroying an actor takes its body out of the scene's lists.
+    FallenActors.clear();
+    for (UPrimitiveComponent* Primitive : Collision->FindFallenBodies(KillZ))
+    {
+        if (AActor* Owner = Primitive->GetOwner(); Owner != nullptr)
+        {
+            FallenActors.push_back(Owner);
+        }
+    }
+    for (AActor* Actor : FallenActors)
+    {
+        if (!Actor->bPendingKillPending)
+        {
+            Actor->Destroy();
+        }
+    }
+}
+
 FCollisionScene* UWorld::FindOrCreateCollision()
 {
     if (Collision == nullptr && !bCollisionClosed)
     {
-        Collision = FCollisionScene::Create();
+        Collision = std::make_unique<FCollisionScene>();
+        Collision->SetGravityZ(GravityZ);
     }
     return Collision.get();
 }
@@ -179,7 +207,7 @@ FCollisionScene* UWorld::FindOrCreateCollision()
 bool UWorld::AddStaticBox(const FOrientedBox& Box)
 {
     FCollisionScene* Scene = FindOrCreateCollision();
-    if (Scene == nullptr || !Scene->AddStaticBox(Box, Box.Rotation.Quaternion()))
+    if (Scene == nullptr || !Scene->AddStaticBox(Box))
     {
         return false;
     }

@@ -95,6 +95,12 @@ public:
     // Gravity along Z (cm/s², negative: down).
     float GetGravityZ() const { return GravityZ; }
 
+    // Kill height (cm): an actor whose body simulates physics and falls below it is destroyed
+    // after the frame's physics step (it would fall for ever).
+    float GetKillZ() const { return KillZ; }
+    void SetKillZ(float InKillZ) { KillZ = InKillZ; }
+    static constexpr float DefaultKillZ = -100000.f;
+
     // Sweeps Shape, turned by Rotation, from Start to End and reports the first blocking shape it
     // runs into (shapes of Params.IgnoredActor excepted). A shape the sweep starts inside blocks
     // only a move into it; it is reported with bStartPenetrating. A zero move reports the
@@ -114,6 +120,9 @@ public:
     void MoveBlockingPrimitive(UPrimitiveComponent& Primitive);
     void RemoveBlockingPrimitive(UPrimitiveComponent& Primitive);
     int32 GetNumBlockingPrimitives() const;
+    // The world's collision and physics (null until the first shape arrives); for the
+    // primitives of Engine/World, which alone see its header.
+    FCollisionScene* GetCollisionScene() const { return Collision.get(); }
 
 protected:
     TArray<AActor*> Actors;
@@ -130,14 +139,18 @@ private:
     bool bTickListsDirty = false;
     FLatentActionManager LatentActionManager;
     float GravityZ = -980.f;
+    float KillZ = DefaultKillZ;
     TArray<FOrientedBox> StaticBoxes;
     // Made by the first shape to collide with (so a world with none, like the class default
-    // object or a script's empty world, never loads the collision module); null until then,
+    // object or a script's empty world, builds no Bullet objects); null until then,
     // and for good once the world is being destroyed (bCollisionClosed).
     std::unique_ptr<FCollisionScene> Collision;
     bool bCollisionClosed = false;
     // The scene, made if there is none yet; null once the world is being destroyed.
     FCollisionScene* FindOrCreateCollision();
+    // Destroys the actors whose bodies fell below KillZ.
+    void DestroyFallenBodies();
+    std::vector<AActor*> FallenActors;
 };
 
 // The world an object belongs to (through its outers), or null for none.

@@ -93,6 +93,12 @@ struct FLevelNavArea
 };
 
 // An actor to spawn.
+// "physics": the actor's box simulates physics (falls, rests, can be pushed and carried).
+struct FLevelPhysics
+{
+    float MassKg = 20.f; // finite, above 0
+};
+
 struct FLevelActor
 {
     FString Name;         // empty: the world picks a unique "<Class>_<N>"
@@ -103,6 +109,8 @@ struct FLevelActor
     std::optional<FVector> Extent;
     FPropertyValues Properties;
     std::optional<FLinearColor> Color; // as a box's
+    // The box root simulates physics; needs Extent.
+    std::optional<FLevelPhysics> Physics;
 };
 
 // How a lift moves: from its location to location + Offset and back, once per Period.
@@ -110,6 +118,9 @@ struct FLevelLiftMotion
 {
     FVector Offset;
     float Period = 0.f; // seconds, greater than 0
+    // Degrees the lift turns about its vertical axis in each period, on and on (360: one turn
+    // a period); 0: it does not turn.
+    float Yaw = 0.f;
 };
 
 struct FLevelLift
@@ -169,6 +180,8 @@ struct FLevelDescription
     FString FileName;
     // Culture of the text formatter (an ICU locale name such as "en", "de", "fr-CA").
     FString Culture = "en";
+    // Kill height (cm): a body that simulates physics and falls below it is destroyed.
+    float KillZ = -100000.f;
     // The level's Lua script as written (relative to the level file), and resolved against the
     // level file's folder. Both empty when the level has no script.
     FString Script;

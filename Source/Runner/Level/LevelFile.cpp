@@ -167,7 +167,7 @@ public:
         if (!CheckKeys(Root, "",
                        {"name", "culture", "script", "gameMode", "displayModes", "displayModesFail",
                         "soundClasses", "sounds", "characterSounds", "boxes", "navAreas", "player", "actors",
-                        "lifts", "ai"}))
+                        "lifts", "ai", "killZ"}))
         {
             return false;
         }
@@ -184,7 +184,7 @@ public:
         EntryNames.reserve(Entries);
         NamePointerStarts.reserve(Entries);
         NameTable = FCaseInsensitiveTable(Entries);
-        return ReadLevelKeys(Root, Level) && ReadSoundKeys(Root, Level) &&
+        return ReadLevelKeys(Root, Level) && ReadSoundKeys(Root, Level) && ReadKillZ(Root, Level) &&
                ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&
                ReadList(Root, "navAreas", Level.NavAreas, &FLevelReader::ReadNavArea) &&
                ReadPlayer(Root, Level) && ReadList(Root, "actors", Level.Actors, &FLevelReader::ReadActor) &&
@@ -754,8 +754,9 @@ private:
 
     bool ReadActor(const FJsonValue& Json, const FString& Pointer, FLevelActor& Out)
     {
-        if (!CheckKeys(Json, Pointer,
-                       {"name", "class", "location", "rotation", "extent", "color", "properties"}) ||
+        if (!CheckKeys(
+                Json, Pointer,
+                {"name", "class", "location", "rotation", "extent", "color", "physics", "properties"}) ||
             !ReadEntryName(Json, Pointer, Out.Name) || !ReadColor(Json, Pointer, Out.Color) ||
             !ReadClass(Json, "class", Pointer, GetLevelDefaults().Actor, Out.Class) ||
             !ReadOptional(Json, "location", Pointer, Out.Location, &FLevelReader::ReadLocation) ||
@@ -770,7 +771,38 @@ private:
                 return false;
             }
         }
-        return ReadProperties(Json, Pointer, Out.Properties);
+        return ReadPhysics(Json, Pointer, Out) && ReadProperties(Json, Pointer, Out.Properties);
+    }
+
+    // "physics": {"mass": kg}: the actor's box simulates physics. The mass is above 0 and at most
+    // MaxLevelMass; the actor needs an "extent" (the box that falls).
+    bool ReadPhysics(const FJsonValue& Actor, const FString& Pointer, FLevelActor& Out)
+    {
+        const FJsonValue Json = Find(Actor, "physics");
+        if (!Json)
+        {
+            return true;
+        }
+        const FString PhysicsPointer = Pointer + "/physics";
+        FLevelPhysics& Physics = Out.Physics.emplace();
+        if (!CheckKeys(Json, PhysicsPointer, {"mass"}))
+        {
+            return false;
+        }
+        if (!Out.Extent)
+        {
+            return Fail(PhysicsPointer, "an actor that simulates physics needs an 'extent' (its box)");
+        }
+        const FJsonValue Mass = Find(Json, "mass");
+        if (!Mass)
+        {
+            return true;
+        }
+        if (!ReadNumber(Mass, PhysicsPointer + "/mass", 0., MaxLevelMass, "mass", Physics.MassKg))
+        {
+            return false;
+        }
+        return Physics.MassKg > 0.f || Fail(PhysicsPointer + "/mass", "a mass must be greater than 0 kg");
     }
 
     bool ReadLift(const FJsonValue& Json, const FString& Pointer, FLevelLift& Out)
@@ -790,7 +822,8 @@ private:
         {
             const FString MotionPointer = Pointer + "/motion";
             FLevelLiftMotion& M = Out.Motion.emplace();
-            if (!CheckKeys(Motion, MotionPointer, {"offset", "period"}) ||
+            if (!CheckKeys(Motion, MotionPointer, {"offset", "period", "yaw"}) ||
+                !ReadLiftYaw(Motion, MotionPointer, M) ||
                 !ReadRequired(Motion, "offset", MotionPointer, M.Offset, &FLevelReader::ReadLocation))
             {
                 return false;
@@ -810,6 +843,21 @@ private:
             }
         }
         return ReadProperties(Json, Pointer, Out.Properties);
+    }
+
+    // "killZ": the kill height, a coordinate.
+    bool ReadKillZ(const FJsonValue& Root, FLevelDescription& Level)
+    {
+        const FJsonValue KillZ = Find(Root, "killZ");
+        return !KillZ || ReadNumber(KillZ, "/killZ", -MaxLevelCoordinate, MaxLevelCoordinate, "coordinate",
+                                    Level.KillZ);
+    }
+
+    // A lift motion's "yaw": degrees turned in each period, within +-MaxLevelAngle.
+    bool ReadLiftYaw(const FJsonValue& Motion, const FString& Pointer, FLevelLiftMotion& Out)
+    {
+        const FJsonValue Yaw = Find(Motion, "yaw");
+        return !Yaw || ReadNumber(Yaw, Pointer + "/yaw", -MaxLevelAngle, MaxLevelAngle, "angle", Out.Yaw);
     }
 
     bool ReadAICharacter(const FJsonValue& Json, const FString& Pointer, FLevelAICharacter& Out)

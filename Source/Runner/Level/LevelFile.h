@@ -34,6 +34,8 @@ inline constexpr size_t MaxLevelFileSize = 16u * 1024u * 1024u;
 inline constexpr double MaxLevelCoordinate = 1048576.;
 inline constexpr double MaxLevelAngle = 360.;
 inline constexpr double MaxLevelPeriod = 3600.;
+// Heaviest body a level may give (kg).
+inline constexpr double MaxLevelMass = 100000.;
 inline constexpr uint32 MaxDisplayModeSize = 16384;
 inline constexpr uint32 MaxDisplayModeRate = 1000;
 

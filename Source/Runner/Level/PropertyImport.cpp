@@ -1,9 +1,9 @@
 #include "Runner/Level/PropertyImport.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
 #include "Engine/Object/PropertyValue.h"
-#include "Engine/Core/NameSuggestion.h"
 #include "Runner/Level/PropertyJson.h"
 
 #include <nlohmann/json.hpp>

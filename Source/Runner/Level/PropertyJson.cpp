@@ -1,12 +1,12 @@
 #include "Runner/Level/PropertyJson.h"
 
+#include "Engine/Core/NameSuggestion.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Object/Enum.h"
 #include "Engine/Object/Object.h"
 #include "Engine/Object/PropertyValue.h"
 #include "Engine/Object/Struct.h"
 #include "Runner/Level/JsonPointer.h"
-#include "Engine/Core/NameSuggestion.h"
 
 #include <nlohmann/json.hpp>
 

@@ -42,7 +42,18 @@ void FLiftMotionTick::ExecuteTick(float /*DeltaSeconds*/)
     {
         if (AActor* Actor = Lift.Lift.Get())
         {
-            Actor->SetActorLocation(LiftLocationAt(Lift.Origin, Lift.Motion, Seconds));
+            const FVector Location = LiftLocationAt(Lift.Origin, Lift.Motion, Seconds);
+            if (Lift.Motion.Yaw == 0.f)
+            {
+                Actor->SetActorLocation(Location);
+                continue;
+            }
+            const double Turned = std::fmod(static_cast<double>(Lift.Motion.Yaw) * Seconds /
+                                                static_cast<double>(Lift.Motion.Period),
+                                            360.0);
+            FRotator Rotation = Lift.OriginRotation;
+            Rotation.Yaw = FRotator::NormalizeAxis(Rotation.Yaw + static_cast<float>(Turned));
+            Actor->SetActorLocationAndRotation(Location, Rotation);
         }
     }
 }
@@ -103,6 +114,17 @@ AActor* SpawnPlaced(UWorld& World, UClass* Class, const FString& Name, const FVe
     Box->SetWorldLocationAndRotation(Location, Rotation);
     Box->RegisterComponent();
     return Actor;
+}
+
+// A placed actor's "physics": its box root becomes a rigid body of that mass.
+void SimulatePlaced(AActor& Actor, const std::optional<FLevelPhysics>& Physics)
+{
+    auto* Box = Physics ? Cast<UBoxComponent>(Actor.GetRootComponent()) : nullptr;
+    if (Box != nullptr)
+    {
+        Box->MassInKg = Physics->MassKg;
+        Box->SetSimulatePhysics(true);
+    }
 }
 
 FString CannotSpawn(const FLevelClassRef& Class)
@@ -198,6 +220,7 @@ private:
 
     TResult<void> Geometry()
     {
+        World.SetKillZ(Level.KillZ);
         for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
             const FLevelBox& Box = Level.Boxes[I];
@@ -261,7 +284,7 @@ private:
             Played.Lifts.push_back({Actor->GetName(), Actor});
             if (Lift.Motion)
             {
-                Played.LiftMotion.Lifts.push_back({Actor, Lift.Location, *Lift.Motion});
+                Played.LiftMotion.Lifts.push_back({Actor, Lift.Location, Lift.Rotation, *Lift.Motion});
             }
         }
         // Registered before any character's tick, so lifts move first in every frame and the
@@ -289,6 +312,7 @@ private:
             {
                 return Fail(Applied.GetError().Message);
             }
+            SimulatePlaced(*Actor, Placed.Physics);
             Played.Actors.push_back({Actor->GetName(), Actor});
         }
         return TResult<void>::Ok();

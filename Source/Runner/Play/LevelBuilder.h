@@ -37,6 +37,7 @@ struct FLiftMotion
 {
     TWeakObjectPtr<AActor> Lift;
     FVector Origin;
+    FRotator OriginRotation;
     FLevelLiftMotion Motion;
 };
 

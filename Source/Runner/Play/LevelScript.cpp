@@ -146,6 +146,11 @@ TResult<void> FLevelScript::Start(const FPlayedLevel& Level)
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &FLevelScript::Note, 1);
     lua_setfield(L, -2, "note");
+    if (bPlayerDriven)
+    {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, "playerDriven");
+    }
     return Call(StartRef, 1);
 }
 

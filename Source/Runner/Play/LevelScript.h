@@ -44,6 +44,9 @@ public:
 
     // Runs the chunk. ChunkName names it in messages ("Default.lua", "Content/Levels/X.lua").
     TResult<void> Run(std::string_view Source, const FString& ChunkName);
+    // The level table says `playerDriven = true`: a person (or a recording of one) drives the
+    // player through the controls script, so the level's own driving must stay out of the way.
+    void SetPlayerDriven(bool bInPlayerDriven) { bPlayerDriven = bInPlayerDriven; }
     // Calls `start` (when the script has one) with the level's objects.
     TResult<void> Start(const FPlayedLevel& Level);
     // Calls `update(dt)` (when the script has one).
@@ -62,4 +65,5 @@ private:
     FNoteHandler OnNote;
     int StartRef = NoRef;
     int UpdateRef = NoRef;
+    bool bPlayerDriven = false;
 };

@@ -147,7 +147,7 @@ void FLevelWatch::Begin(const FPlayedLevel& InLevel, double InTimeOffset)
     {
         if (AActor* Placed = Actor.Actor.Get())
         {
-            Actors.push_back({Placed, Timeline.Intern(Actor.Name), Placed->GetActorLocation(), false});
+            Actors.push_back({Placed, Timeline.Intern(Actor.Name), Placed->GetActorLocation(), false, false});
         }
     }
     SoundClasses = InLevel.SoundClasses;
@@ -558,8 +558,14 @@ void FLevelWatch::WatchLift(FLiftState& State)
 void FLevelWatch::WatchActor(FActorState& State)
 {
     const AActor* Actor = State.Actor.Get();
-    if (Actor == nullptr)
+    if (Actor == nullptr || Actor->bPendingKillPending)
     {
+        if (!State.bDestroyed)
+        {
+            State.bDestroyed = true;
+            Timeline.Add(Now(), State.Label, ETimelineEvent::Destroyed, "last at %v",
+                         {{"last_at", State.Location}});
+        }
         return;
     }
     const FVector Location = Actor->GetActorLocation();

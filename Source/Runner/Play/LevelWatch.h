@@ -91,6 +91,7 @@ private:
         FTimelineLabel Label;
         FVector Location;
         bool bMoving = false;
+        bool bDestroyed = false;
     };
     struct FFileState
     {

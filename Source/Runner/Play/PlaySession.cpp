@@ -68,7 +68,8 @@ FPlaySession::~FPlaySession()
     {
         DestroyGameViewport();
     }
-    // The level's objects and script go before the state and its world.
+    // The level's objects and scripts go before the state and its world.
+    Controls.reset();
     Script.reset();
     Audio.reset();
     GetAudioEngine().Reset();
@@ -331,9 +332,42 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         OpenViewport(Description);
     }
     // What start() made the engine report waits for the first frame's watchers (a save it did).
+    Script->SetPlayerDriven(Options.ControlsScript.has_value());
     TResult<void> Started = Script->Start(*Level);
+    if (Started && Options.ControlsScript)
+    {
+        Started = StartControls();
+    }
     ReportViewport();
     return Started;
+}
+
+TResult<void> FPlaySession::StartControls()
+{
+    const FString ChunkName = Options.ControlsScript->string();
+    if (ControlsText.empty())
+    {
+        TResult<FString> Text = Script::ReadScriptFile(ChunkName);
+        if (!Text)
+        {
+            return TResult<void>::Error(Text.GetError().Kind, ChunkName + ": cannot read the file (" +
+                                                                  Text.GetError().Message + ")");
+        }
+        ControlsText = std::move(Text.GetValue());
+    }
+    Controls = std::make_unique<FLevelScript>(*State,
+                                              [this](const FString& Text)
+                                              {
+                                                  Timeline.Add(GetGameSeconds(), "script",
+                                                               ETimelineEvent::ScriptNote, "%s",
+                                                               {Timeline.InternDetail(Text)});
+                                              });
+    Controls->SetPlayerDriven(true);
+    if (TResult<void> Ran = Controls->Run(ControlsText, ChunkName); !Ran)
+    {
+        return Ran;
+    }
+    return Controls->Start(*Level);
 }
 
 void FPlaySession::OpenViewport(const FLevelDescription& Description)
@@ -452,6 +486,7 @@ TResult<void> FPlaySession::ChangeLevel()
                               {"screen", Timeline.Intern(FirstLine(Player->GetLastDrawnFrame().Screen))}});
             }
             EarlierLevelsSeconds = GetGameSeconds();
+            Controls.reset();
             Script.reset();
             // The sounds of a level end with it (those its script started too).
             Audio.reset();
@@ -471,6 +506,10 @@ TResult<void> FPlaySession::Step()
     {
         return TResult<void>::Error(EErrorKind::Interrupted, "interrupted");
     }
+    if (Options.BeforeFrame && Level)
+    {
+        Options.BeforeFrame(Frames + 1, *Level);
+    }
     if (TResult<void> Pulled = PullAudio(); !Pulled)
     {
         return Pulled;
@@ -478,6 +517,13 @@ TResult<void> FPlaySession::Step()
     if (Script)
     {
         if (TResult<void> Updated = Script->Update(Options.DeltaSeconds); !Updated)
+        {
+            return Updated;
+        }
+    }
+    if (Controls)
+    {
+        if (TResult<void> Updated = Controls->Update(Options.DeltaSeconds); !Updated)
         {
             return Updated;
         }

@@ -42,6 +42,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,14 @@ struct FPlaySessionOptions
     // Runs this script file for the first level instead of the level's own script (none: the
     // level's). Levels it opens run their own scripts.
     std::optional<std::filesystem::path> ScriptFile;
+    // The player's controls (a person's, or a recording's): this script runs in every level after
+    // the level's own start (its start(level) binds the controls, Content/Scripts/
+    // PlayerControls.lua), and the level table says playerDriven = true. None: the level's
+    // script drives, as a headless play's does.
+    std::optional<std::filesystem::path> ControlsScript;
+    // Called before every frame with the number of the frame about to be played (from 1), so the
+    // devices' events reach the player in the frame they arrived before (Runner/Play/PlayInput.h).
+    std::function<void(uint64 Frame, const FPlayedLevel& Level)> BeforeFrame;
     // Told of every level, frame and loading screen, in order (Runner/Play/PlayObserver.h); not
     // owned.
     std::vector<IPlayObserver*> Observers;
@@ -121,6 +130,8 @@ private:
     // Builds a level into the current world and starts it.
     TResult<void> EnterLevel(const FString& Path);
     TResult<void> ChangeLevel();
+    // Runs the controls script in the level just started.
+    TResult<void> StartControls();
     void OpenViewport(const FLevelDescription& Description);
     // The mix of one frame: the audio engine publishes what the last frame left, then the frame's
     // frames are rendered into the audio file, or, without one, played on silently.
@@ -140,6 +151,8 @@ private:
     FTraceWriter Trace;
     std::unique_ptr<FPlayRecorder> Recording;
     std::unique_ptr<FLevelScript> Script;
+    std::unique_ptr<FLevelScript> Controls;
+    FString ControlsText;
     std::unique_ptr<FPlayedLevel> Level;
     std::unique_ptr<FLevelAudio> Audio;
     std::unique_ptr<IAudioOutput> AudioOut;

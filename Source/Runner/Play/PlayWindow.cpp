@@ -108,6 +108,7 @@ int32 FPlayWindow::BeginFrame()
         SpeedSince = FrameStarted;
     }
     LastTicks = Pacer.TicksAt(FrameStarted);
+    PollEvents();
     return LastTicks;
 }
 
@@ -132,6 +133,10 @@ void FPlayWindow::PollEvents()
         {
             Viewport->MoveWindow(Event.X, Event.Y);
         }
+        if (EventSink)
+        {
+            EventSink(Event);
+        }
     }
 }
 
@@ -153,6 +158,22 @@ void FPlayWindow::ShowVideoMode(void* Self, int32 SizeX, int32 SizeY, EWindowMod
         // The viewport keeps the mode the settings asked for; the window stays as it was.
         std::fprintf(stderr, "umbrix play: --window: cannot show %dx%d: %s\n", SizeX, SizeY, Error.c_str());
     }
+}
+
+std::vector<FString> FPlayWindow::DescribeDisplayModes() const
+{
+    std::vector<FPlatformDisplayMode> Modes;
+    std::vector<FString> Described;
+    FString Error;
+    if (Platform->GetDisplayModes(Modes, Error))
+    {
+        for (const FPlatformDisplayMode& Mode : Modes)
+        {
+            Described.push_back(std::to_string(Mode.Width) + "x" + std::to_string(Mode.Height) + "@" +
+                                std::to_string(Mode.RefreshRate));
+        }
+    }
+    return Described;
 }
 
 TResult<void> FPlayWindow::Show()

@@ -22,8 +22,11 @@
 #include "Runner/Play/FramePacer.h"
 #include "Runner/Play/PlayObserver.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+struct FPlatformEvent;
 class IPlatform;
 class IPlatformWindow;
 class IRenderer;
@@ -61,6 +64,11 @@ public:
     // it ends the play). Level null: the screen stays as it was.
     TResult<void> EndFrame(const FPlayedLevel* Level, double GameSeconds);
     bool IsClosed() const { return bClosed; }
+    // Every event the window's platform reports goes to Sink (the player's input), read before
+    // the ticks of a frame and after its picture.
+    void SetEventSink(std::function<void(const FPlatformEvent&)> Sink) { EventSink = std::move(Sink); }
+    // The display's modes as "WIDTHxHEIGHT@HZ", largest first (none when they cannot be listed).
+    std::vector<FString> DescribeDisplayModes() const;
 
     void OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description) override;
     TResult<void> OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds) override;
@@ -81,6 +89,7 @@ private:
     FSceneColors Colors;
     bool bClosed = false;
     FFramePacer Pacer;
+    std::function<void(const FPlatformEvent&)> EventSink;
     int32 LastTicks = 0;
     // For the stats line: the last frame's time, and the game's speed over the last second.
     double FrameStarted = 0.0;

@@ -60,6 +60,8 @@ const char* TimelineEventName(ETimelineEvent Kind)
         return "starts moving";
     case ETimelineEvent::ComesToRest:
         return "comes to rest";
+    case ETimelineEvent::Destroyed:
+        return "destroyed";
     case ETimelineEvent::PathSegment:
         return "path segment";
     case ETimelineEvent::JumpsAtPathSegment:

@@ -53,6 +53,8 @@ enum class ETimelineEvent : uint8
     VolumeChanged,
     StartsMoving,
     ComesToRest,
+    // A watched actor was destroyed (a body that fell below the level's kill height, a script).
+    Destroyed,
     PathSegment,
     JumpsAtPathSegment,
     TaskStarted,

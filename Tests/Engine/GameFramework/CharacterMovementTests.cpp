@@ -512,3 +512,77 @@ TEST(MovementBase, ATiltedLiftCarriesItsRider)
     EXPECT_EQ(APawn::GetMovementBaseActor(Character), Lift);
     EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
 }
+
+TEST(MovementBase, ATurningLiftCarriesItsRiderRoundAndTurnsItsView)
+{
+    for (const int32 Frames : {1, 90}) // a quarter turn at once (from a script), or over 1.5 s
+    {
+        FWorldTestContext Ctx;
+        AActor* Lift = Ctx.SpawnBox<AActor>(FVector(0.f, 0.f, -10.f), FVector(300.f, 300.f, 10.f));
+        ACharacter* Character = Ctx.Spawn<ACharacter>(FVector(150.f, 0.f, StandingHalfHeight + 1.f));
+        APlayerController* Controller = Ctx.Spawn<APlayerController>(FVector::ZeroVector());
+        Controller->Possess(Character);
+        Controller->SetControlRotation(FRotator(-5.f, 10.f, 0.f));
+        Ctx.Step();
+        ASSERT_EQ(APawn::GetMovementBaseActor(Character), Lift);
+        for (int32 I = 1; I <= Frames; ++I)
+        {
+            Lift->GetRootComponent()->SetWorldRotation(
+                FRotator(0.f, 90.f * static_cast<float>(I) / static_cast<float>(Frames), 0.f));
+            Ctx.Step();
+        }
+        EXPECT_NEAR(Character->GetActorLocation().X, 0.f, 0.5f) << Frames << " frames";
+        EXPECT_NEAR(Character->GetActorLocation().Y, 150.f, 0.5f) << Frames << " frames";
+        EXPECT_NEAR(Controller->GetControlRotation().Yaw, 100.f, 0.01f) << "the view turns with the lift";
+        EXPECT_NEAR(Controller->GetControlRotation().Pitch, -5.f, 0.01f);
+
+        // Off the lift (falling), the lift's turn no longer carries the character.
+        Character->GetCharacterMovement()->SetMovementMode(MOVE_Falling);
+        Lift->GetRootComponent()->SetWorldRotation(FRotator(0.f, 180.f, 0.f));
+        const FVector Left = Character->GetActorLocation();
+        Ctx.Step();
+        EXPECT_NEAR(Character->GetActorLocation().Y, Left.Y, 1.f);
+        EXPECT_NEAR(Controller->GetControlRotation().Yaw, 100.f, 0.01f);
+    }
+}
+
+TEST_F(CharacterMovementTest, WalkingIntoACratePushesIt)
+{
+    AActor* CrateActor = Ctx.SpawnBox<AActor>(FVector(150.f, 0.f, 20.f), FVector(20.f, 20.f, 20.f));
+    auto* Crate = static_cast<UPrimitiveComponent*>(CrateActor->GetRootComponent());
+    Crate->MassInKg = 20.f;
+    Crate->SetSimulatePhysics(true);
+    ACharacter* Character = SpawnStanding(FVector::ZeroVector());
+    Ctx.Simulate(0.5f);
+    ASSERT_NEAR(Crate->GetComponentLocation().X, 150.f, 0.5f) << "at rest where it was put";
+    for (int32 I = 0; I < 120; ++I)
+    {
+        Character->AddMovementInput(FVector(1.f, 0.f, 0.f), 1.f);
+        Ctx.Step();
+    }
+    EXPECT_GT(Crate->GetComponentLocation().X, 250.f) << "two seconds of walking into it push it along";
+    EXPECT_GT(Character->GetActorLocation().X, 150.f) << "and the character follows it";
+    EXPECT_NEAR(Crate->GetComponentLocation().Z, 20.f, 1.f) << "on the floor, not lifted";
+    EXPECT_TRUE(Character->GetCharacterMovement()->IsMovingOnGround());
+}
+
+TEST_F(CharacterMovementTest, TwoCharactersSpawnedOnOneSpotPartOnTheGround)
+{
+    auto Log = std::make_shared<FEventLog>();
+    UClass* Class = RecordingCharacterClass("TestOneSpotCharacter", Log);
+    ASSERT_NE(Class, nullptr);
+    ACharacter* First = SpawnStanding(FVector(0.f, 0.f, 0.f), Class);
+    ACharacter* Second = SpawnStanding(FVector(0.f, 0.f, 0.f), Class);
+    Ctx.Simulate(1.f);
+    EXPECT_TRUE(First->GetCharacterMovement()->IsMovingOnGround());
+    EXPECT_TRUE(Second->GetCharacterMovement()->IsMovingOnGround());
+    const size_t Landings = std::count(Log->Events.begin(), Log->Events.end(), "OnLanded");
+    EXPECT_LE(Landings, 2u) << "each lands at most once, when it first reaches the floor";
+    Ctx.Simulate(1.f);
+    EXPECT_EQ(static_cast<size_t>(std::count(Log->Events.begin(), Log->Events.end(), "OnLanded")), Landings)
+        << "no landing after the first: neither lifts the other";
+    const FVector Between = First->GetActorLocation() - Second->GetActorLocation();
+    EXPECT_GE(FVector(Between.X, Between.Y, 0.f).Size(),
+              2.f * First->GetCapsuleComponent()->GetScaledCapsuleRadius());
+    EXPECT_NEAR(First->GetActorLocation().Z, Second->GetActorLocation().Z, 0.1f) << "both stand on the floor";
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Keys, RegistryGivesDisplayNamesAndKinds)
 {
     struct FRow
@@ -224,4 +226,91 @@ TEST_F(InputTest, RebuildingRestoresTheSettingsMappings)
     EXPECT_EQ(Input->InputKey(FKey("K"), Mods(false)).size(), 0u) << "its own change is dropped";
     ASSERT_EQ(Input->InputKey(FKey("L"), Mods(false)).size(), 1u);
     EXPECT_EQ(Input->InputKey(FKey("L"), Mods(false))[0], FName("Jump"));
+}
+
+TEST(AxisShaping, DeadZoneExponentSensitivityAndInvert)
+{
+    struct FRow
+    {
+        float Raw;
+        FInputAxisProperties Properties;
+        float Expected;
+    };
+    const auto Props = [](float DeadZone, float Sensitivity, float Exponent, bool bInvert)
+    {
+        FInputAxisProperties P;
+        P.DeadZone = DeadZone;
+        P.Sensitivity = Sensitivity;
+        P.Exponent = Exponent;
+        P.bInvert = bInvert;
+        return P;
+    };
+    const FRow Rows[] = {
+        {0.2f, Props(0.25f, 1.f, 1.f, false), 0.f},       // inside the dead zone
+        {-0.24f, Props(0.25f, 1.f, 1.f, false), 0.f},     // on either side
+        {0.25f, Props(0.25f, 1.f, 1.f, false), 0.f},      // its edge reads 0...
+        {1.f, Props(0.25f, 1.f, 1.f, false), 1.f},        // ...and full still reads 1
+        {-0.625f, Props(0.25f, 1.f, 1.f, false), -0.5f},  // stretched between, sign kept
+        {-0.625f, Props(0.25f, 1.f, 2.f, false), -0.25f}, // the exponent keeps the sign
+        {0.625f, Props(0.25f, 2.f, 2.f, true), -0.5f},    // sensitivity, then invert
+        {100.f, Props(0.f, 0.07f, 1.f, false), 7.f},      // mouse pixels: no dead zone
+        {-20.f, Props(0.f, 0.07f, 1.f, false), -1.4f},
+    };
+    for (const FRow& Row : Rows)
+    {
+        SCOPED_TRACE(Row.Raw);
+        EXPECT_NEAR(UPlayerInput::ShapeAxisValue(Row.Raw, Row.Properties), Row.Expected, 1e-5f);
+    }
+}
+
+TEST_F(InputTest, AxisMappingsReadHeldKeysMouseMotionAndSticks)
+{
+    UPlayerInput* Input = NewPlayerInput();
+    Input->AxisMappings = {{FName("MoveForward"), FKey("W"), 1.f},
+                           {FName("MoveForward"), FKey("S"), -1.f},
+                           {FName("MoveForward"), FKey("Gamepad_LeftY"), 1.f},
+                           {FName("Turn"), FKey("MouseX"), 1.f}};
+    FInputAxisConfigEntry Mouse;
+    Mouse.AxisKeyName = FName("MouseX");
+    Mouse.AxisProperties.DeadZone = 0.f;
+    Mouse.AxisProperties.Sensitivity = 0.07f;
+    FInputAxisConfigEntry Stick;
+    Stick.AxisKeyName = FName("Gamepad_LeftY");
+    Stick.AxisProperties.DeadZone = 0.25f;
+    Input->AxisConfig = {Mouse, Stick};
+
+    EXPECT_EQ(Input->GetAxisValue(FName("MoveForward")), 0.f);
+    Input->SetKeyDown(FKey("W"), true);
+    EXPECT_EQ(Input->GetAxisValue(FName("moveforward")), 1.f) << "axis names ignore case";
+    Input->SetKeyDown(FKey("S"), true);
+    EXPECT_EQ(Input->GetAxisValue(FName("MoveForward")), 0.f) << "W and S cancel";
+    Input->SetKeyDown(FKey("W"), false);
+    EXPECT_EQ(Input->GetAxisValue(FName("MoveForward")), -1.f);
+    Input->SetKeyDown(FKey("S"), false);
+
+    // A stick is where it is: the last value counts, through its dead zone.
+    Input->InputAxis(FKey("Gamepad_LeftY"), 0.1f);
+    EXPECT_EQ(Input->GetAxisValue(FName("MoveForward")), 0.f);
+    Input->InputAxis(FKey("Gamepad_LeftY"), 1.f);
+    EXPECT_FLOAT_EQ(Input->GetAxisValue(FName("MoveForward")), 1.f);
+    Input->EndFrame();
+    EXPECT_FLOAT_EQ(Input->GetAxisValue(FName("MoveForward")), 1.f) << "a stick stays pushed across frames";
+
+    // The mouse's motion adds up over the frame and starts again from 0.
+    Input->InputAxis(FKey("MouseX"), 60.f);
+    Input->InputAxis(FKey("MouseX"), 40.f);
+    EXPECT_FLOAT_EQ(Input->GetAxisValue(FName("Turn")), 7.f);
+    Input->EndFrame();
+    EXPECT_EQ(Input->GetAxisValue(FName("Turn")), 0.f);
+    Input->InputAxis(FKey("MouseX"), std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Input->GetAxisValue(FName("Turn")), 0.f) << "a value that is not a number is ignored";
+
+    // A lost focus: held keys are released (in the order they went down) and sticks centred.
+    Input->SetKeyDown(FKey("S"), true);
+    Input->SetKeyDown(FKey("W"), true);
+    std::vector<FName> Released;
+    Input->FlushPressedKeys([&](const FKey& Key) { Released.push_back(Key.GetFName()); });
+    EXPECT_EQ(Released, (std::vector<FName>{FName("W"), FName("S")})) << "W was seen first";
+    EXPECT_EQ(Input->GetAxisValue(FName("MoveForward")), 0.f);
+    EXPECT_FALSE(Input->IsKeyDown(FKey("W")));
 }

@@ -502,16 +502,16 @@ TEST(LevelContent, UnknownKeysAreRefused)
          "script, "
          "gameMode, "
          "displayModes, displayModesFail, soundClasses, sounds, characterSounds, boxes, navAreas, player, "
-         "actors, lifts, ai)"},
+         "actors, lifts, ai, killZ)"},
         {R"({"actors": [{"clas": "Actor"}]})",
          "level.json:1:22: /actors/0/clas: unknown key 'clas' (did you mean "
          "'class'?) (known keys: name, class, location, "
-         "rotation, extent, color, properties)"},
+         "rotation, extent, color, physics, properties)"},
         {R"({"boxes": [{"centre": [0, 0, 0], "extent": [1, 1, 1]}]})",
          "level.json:1:23: /boxes/0/centre: unknown key 'centre' (did you mean 'center'?) (known keys: "
          "center, extent, rotation, color)"},
         {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "phase": 0}}]})",
-         "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period)"},
+         "level.json:1:88: /lifts/0/motion/phase: unknown key 'phase' (known keys: offset, period, yaw)"},
         {R"({"ai": [{"behaviorTree": [{"goal": [0, 0, 0], "radius": 5}]}]})",
          "level.json:1:57: /ai/0/behaviorTree/0/radius: unknown key 'radius' (known keys: task, goal, "
          "acceptanceRadius)"},
@@ -824,5 +824,51 @@ TEST(LevelContent, ColoursAreLinearRgbOnBoxesAndActors)
          "level.json:1:43: /lifts/0/color: expected a 3-number array [r, g, b] of linear RGB (got string)"},
         {R"({"ai": [{"color": [1, 1]}]})",
          "level.json:1:19: /ai/0/color: expected a 3-number array [r, g, b] of linear RGB (got 2 elements)"},
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifts that turn
+
+TEST(LevelContent, ALiftsMotionMayTurnIt)
+{
+    const FLevelDescription Level = ParseOk(R"({"lifts": [
+        {"extent": [100, 100, 10], "motion": {"offset": [0, 0, 0], "period": 8, "yaw": 90}},
+        {"extent": [100, 100, 10], "motion": {"offset": [0, 0, 100], "period": 4}}]})");
+    EXPECT_FLOAT_EQ(Level.Lifts[0].Motion->Yaw, 90.f);
+    EXPECT_FLOAT_EQ(Level.Lifts[1].Motion->Yaw, 0.f) << "no yaw: the lift does not turn";
+    ExpectMessages({
+        {R"({"lifts": [{"extent": [1, 1, 1], "motion": {"offset": [0, 0, 1], "period": 1, "yaw": 400}}]})",
+         "level.json:1:86: /lifts/0/motion/yaw: angle 400 is outside the range -360 to 360"},
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actors whose box simulates physics
+
+TEST(LevelContent, PhysicsGivesAnActorsBoxAMass)
+{
+    const FLevelDescription Level = ParseOk(R"({"actors": [
+        {"extent": [20, 20, 20], "physics": {"mass": 35.5}},
+        {"extent": [20, 20, 20], "physics": {}},
+        {"extent": [20, 20, 20]}]})");
+    ASSERT_TRUE(Level.Actors[0].Physics);
+    EXPECT_FLOAT_EQ(Level.Actors[0].Physics->MassKg, 35.5f);
+    ASSERT_TRUE(Level.Actors[1].Physics);
+    EXPECT_FLOAT_EQ(Level.Actors[1].Physics->MassKg, 20.f) << "no mass given: 20 kg";
+    EXPECT_FALSE(Level.Actors[2].Physics);
+
+    ExpectMessages({
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": 0}}]})",
+         "level.json:1:55: /actors/0/physics/mass: a mass must be greater than 0 kg"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": -2}}]})",
+         "level.json:1:55: /actors/0/physics/mass: mass -2 is outside the range 0 to 100000"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mass": "heavy"}}]})",
+         "level.json:1:55: /actors/0/physics/mass: expected a number (got string)"},
+        {R"({"actors": [{"physics": {"mass": 2}}]})",
+         "level.json:1:25: /actors/0/physics: an actor that simulates physics needs an 'extent' (its box)"},
+        {R"({"actors": [{"extent": [1, 1, 1], "physics": {"mas": 2}}]})",
+         "level.json:1:54: /actors/0/physics/mas: unknown key 'mas' (did you mean 'mass'?) (known keys: "
+         "mass)"},
     });
 }

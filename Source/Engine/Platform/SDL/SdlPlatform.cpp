@@ -168,6 +168,177 @@ uint16 Modifiers(Uint16 Mod)
     return Out;
 }
 
+void SetName(FPlatformEvent& Out, const char* Name)
+{
+    const size_t Length = std::min(std::strlen(Name), Out.KeyName.size() - 1);
+    std::memcpy(Out.KeyName.data(), Name, Length);
+    Out.KeyName[Length] = '\0';
+}
+
+// The engine's name of a key (Engine/Input/Key.h), by the key's meaning on the layout (SDL's key
+// code: W is W on any layout), or null for a key the engine has no name for.
+const char* EngineKeyName(SDL_Keycode Code)
+{
+    static const char* const Letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                          "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    static const char* const Digits[] = {"Zero", "One", "Two",   "Three", "Four",
+                                         "Five", "Six", "Seven", "Eight", "Nine"};
+    static const char* const Functions[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                            "F7", "F8", "F9", "F10", "F11", "F12"};
+    if (Code >= SDLK_a && Code <= SDLK_z)
+    {
+        return Letters[Code - SDLK_a];
+    }
+    if (Code >= SDLK_0 && Code <= SDLK_9)
+    {
+        return Digits[Code - SDLK_0];
+    }
+    if (Code >= SDLK_F1 && Code <= SDLK_F12)
+    {
+        return Functions[Code - SDLK_F1];
+    }
+    switch (Code)
+    {
+    case SDLK_SPACE:
+        return "SpaceBar";
+    case SDLK_RETURN:
+        return "Enter";
+    case SDLK_KP_ENTER:
+        return "Enter";
+    case SDLK_ESCAPE:
+        return "Escape";
+    case SDLK_TAB:
+        return "Tab";
+    case SDLK_BACKSPACE:
+        return "BackSpace";
+    case SDLK_CAPSLOCK:
+        return "CapsLock";
+    case SDLK_INSERT:
+        return "Insert";
+    case SDLK_DELETE:
+        return "Delete";
+    case SDLK_HOME:
+        return "Home";
+    case SDLK_END:
+        return "End";
+    case SDLK_PAGEUP:
+        return "PageUp";
+    case SDLK_PAGEDOWN:
+        return "PageDown";
+    case SDLK_LEFT:
+        return "Left";
+    case SDLK_UP:
+        return "Up";
+    case SDLK_RIGHT:
+        return "Right";
+    case SDLK_DOWN:
+        return "Down";
+    case SDLK_LSHIFT:
+        return "LeftShift";
+    case SDLK_RSHIFT:
+        return "RightShift";
+    case SDLK_LCTRL:
+        return "LeftControl";
+    case SDLK_RCTRL:
+        return "RightControl";
+    case SDLK_LALT:
+        return "LeftAlt";
+    case SDLK_RALT:
+        return "RightAlt";
+    case SDLK_LGUI:
+        return "LeftCommand";
+    case SDLK_RGUI:
+        return "RightCommand";
+    default:
+        return nullptr;
+    }
+}
+
+const char* MouseButtonName(Uint8 Button)
+{
+    switch (Button)
+    {
+    case SDL_BUTTON_LEFT:
+        return "LeftMouseButton";
+    case SDL_BUTTON_MIDDLE:
+        return "MiddleMouseButton";
+    case SDL_BUTTON_RIGHT:
+        return "RightMouseButton";
+    case SDL_BUTTON_X1:
+        return "ThumbMouseButton";
+    case SDL_BUTTON_X2:
+        return "ThumbMouseButton2";
+    default:
+        return nullptr;
+    }
+}
+
+const char* GamepadButtonName(Uint8 Button)
+{
+    switch (Button)
+    {
+    case SDL_CONTROLLER_BUTTON_A:
+        return "Gamepad_FaceButton_Bottom";
+    case SDL_CONTROLLER_BUTTON_B:
+        return "Gamepad_FaceButton_Right";
+    case SDL_CONTROLLER_BUTTON_X:
+        return "Gamepad_FaceButton_Left";
+    case SDL_CONTROLLER_BUTTON_Y:
+        return "Gamepad_FaceButton_Top";
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return "Gamepad_Special_Left";
+    case SDL_CONTROLLER_BUTTON_START:
+        return "Gamepad_Special_Right";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return "Gamepad_LeftThumbstick";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return "Gamepad_RightThumbstick";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return "Gamepad_LeftShoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return "Gamepad_RightShoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return "Gamepad_DPad_Up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return "Gamepad_DPad_Down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return "Gamepad_DPad_Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return "Gamepad_DPad_Right";
+    default:
+        return nullptr;
+    }
+}
+
+// The axis's name and its value in the engine's sense: sticks -1 to 1 with Y up, triggers 0 to 1.
+const char* GamepadAxisName(Uint8 Axis, Sint16 Raw, float& OutValue)
+{
+    const float Unit = std::max(static_cast<float>(Raw) / 32767.f, -1.f);
+    switch (Axis)
+    {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        OutValue = Unit;
+        return "Gamepad_LeftX";
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        OutValue = -Unit;
+        return "Gamepad_LeftY";
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        OutValue = Unit;
+        return "Gamepad_RightX";
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        OutValue = -Unit;
+        return "Gamepad_RightY";
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        OutValue = std::max(Unit, 0.f);
+        return "Gamepad_LeftTriggerAxis";
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        OutValue = std::max(Unit, 0.f);
+        return "Gamepad_RightTriggerAxis";
+    default:
+        return nullptr;
+    }
+}
+
 class FSdlPlatform final : public IPlatform
 {
 public:
@@ -175,7 +346,13 @@ public:
     // SDL's video stays up once started, until the process ends: quitting it would unload the GL
     // driver, whose memory would then read as leaked, for nothing (a process that drew once may
     // draw again, and the system takes it all back at exit).
-    ~FSdlPlatform() override = default;
+    ~FSdlPlatform() override
+    {
+        for (SDL_GameController* Controller : Controllers)
+        {
+            SDL_GameControllerClose(Controller);
+        }
+    }
     FSdlPlatform(const FSdlPlatform&) = delete;
     FSdlPlatform& operator=(const FSdlPlatform&) = delete;
 
@@ -224,6 +401,15 @@ public:
         {
             Out = FPlatformEvent();
             Out.Seconds = Seconds();
+            if (Event.type == SDL_CONTROLLERDEVICEADDED)
+            {
+                // A gamepad is plugged in (or was there at start): its events come from now on.
+                if (SDL_GameController* Controller = SDL_GameControllerOpen(Event.cdevice.which))
+                {
+                    Controllers.push_back(Controller);
+                }
+                continue;
+            }
             if (Translate(Event, Out))
             {
                 return true;
@@ -292,9 +478,12 @@ private:
             Out.Code = static_cast<int32>(Event.key.keysym.scancode);
             Out.bRepeat = Event.key.repeat != 0;
             Out.Modifiers = Modifiers(Event.key.keysym.mod);
-            const char* KeyName = SDL_GetKeyName(Event.key.keysym.sym);
-            const size_t Length = std::min(std::strlen(KeyName), Out.KeyName.size() - 1);
-            std::memcpy(Out.KeyName.data(), KeyName, Length);
+            const char* Name = EngineKeyName(Event.key.keysym.sym);
+            if (Name == nullptr)
+            {
+                return false;
+            }
+            SetName(Out, Name);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -305,7 +494,13 @@ private:
             Out.Code = Event.button.button;
             Out.X = Event.button.x;
             Out.Y = Event.button.y;
-            return true;
+            Out.Modifiers = Modifiers(static_cast<Uint16>(SDL_GetModState()));
+            if (const char* Name = MouseButtonName(Event.button.button))
+            {
+                SetName(Out, Name);
+                return true;
+            }
+            return false;
         case SDL_MOUSEMOTION:
             Out.Kind = EPlatformEventKind::MouseMotion;
             Out.WindowId = Event.motion.windowID;
@@ -316,14 +511,36 @@ private:
             Out.Kind = EPlatformEventKind::MouseWheel;
             Out.WindowId = Event.wheel.windowID;
             Out.X = Event.wheel.x;
-            Out.Y = Event.wheel.y;
+            Out.Y = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
+            Out.Modifiers = Modifiers(static_cast<Uint16>(SDL_GetModState()));
             return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            Out.Kind = Event.type == SDL_CONTROLLERBUTTONDOWN ? EPlatformEventKind::GamepadButtonDown
+                                                              : EPlatformEventKind::GamepadButtonUp;
+            Out.Code = Event.cbutton.which;
+            if (const char* Name = GamepadButtonName(Event.cbutton.button))
+            {
+                SetName(Out, Name);
+                return true;
+            }
+            return false;
+        case SDL_CONTROLLERAXISMOTION:
+            Out.Kind = EPlatformEventKind::GamepadAxis;
+            Out.Code = Event.caxis.which;
+            if (const char* Name = GamepadAxisName(Event.caxis.axis, Event.caxis.value, Out.Value))
+            {
+                SetName(Out, Name);
+                return true;
+            }
+            return false;
         default:
             return false;
         }
     }
 
     FString Name;
+    std::vector<SDL_GameController*> Controllers;
 };
 } // namespace
 
@@ -348,6 +565,9 @@ UmbrixCreateSdlPlatform(const FSdlPlatformOptions& Options, FString& OutError)
     // with the last one otherwise, and the driver with it). A failure shows when a window is made.
     static const bool bGLLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)bGLLoaded;
+    // Gamepads are optional: without the subsystem the keyboard and mouse still play. SDL reports
+    // each gamepad there is (or comes) as an added device, which PollEvent opens.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const char* Driver = SDL_GetCurrentVideoDriver();
     return new FSdlPlatform(FString("SDL2 (") + (Driver ? Driver : "unknown") + ")");
 }
