@@ -19,6 +19,17 @@ struct FWindowOptions
     int32 GLMinor = 3;
 };
 
+// How a window is shown.
+enum class EPlatformWindowMode : uint8
+{
+    // A window of its own size among the others.
+    Windowed,
+    // The display switched to a mode of the window's size, the window covering it.
+    Fullscreen,
+    // A borderless window covering the display at the display's own mode (no mode switch).
+    WindowedFullscreen,
+};
+
 // What the OpenGL context turned out to be, as its driver names it.
 struct FGLContextInfo
 {
@@ -44,4 +55,9 @@ public:
     // Waits for the display's refresh at each swap (1), or not (0); false when the driver cannot.
     virtual bool SetSwapInterval(int32 Interval) = 0;
     virtual const FGLContextInfo& GetContextInfo() const = 0;
+    // Shows the window in Mode: Windowed at a client area of Width x Height pixels; Fullscreen
+    // with the display switched to its mode closest to that size (leaving full screen gives the
+    // display its mode back); WindowedFullscreen over the whole display, the size unused. False
+    // with OutError when the size is under 1x1 or the display refuses.
+    virtual bool SetVideoMode(int32 Width, int32 Height, EPlatformWindowMode Mode, FString& OutError) = 0;
 };

@@ -12,6 +12,8 @@ std::unique_ptr<FGameViewport>& Viewport()
 
 // Constant-initialised, so a listener installed during static initialisation is never lost.
 FGameViewport::FWindowMovedListener GWindowMovedListener = nullptr;
+FGameViewport::FVideoModeListener GVideoModeListener = nullptr;
+void* GVideoModeContext = nullptr;
 } // namespace
 
 FGameViewport::FGameViewport(int32 InSizeX, int32 InSizeY, EWindowMode::Type InMode)
@@ -25,6 +27,21 @@ void FGameViewport::ApplyVideoMode(int32 InSizeX, int32 InSizeY, EWindowMode::Ty
     SizeY = InSizeY;
     WindowMode = InMode;
     bCursorConfined = InMode == EWindowMode::Fullscreen;
+    Record(EEventKind::VideoModeApplied);
+    if (GVideoModeListener != nullptr)
+    {
+        GVideoModeListener(GVideoModeContext, SizeX, SizeY, WindowMode);
+    }
+}
+
+void FGameViewport::ResizeWindow(int32 InSizeX, int32 InSizeY)
+{
+    if (InSizeX == SizeX && InSizeY == SizeY)
+    {
+        return;
+    }
+    SizeX = InSizeX;
+    SizeY = InSizeY;
     Record(EEventKind::VideoModeApplied);
 }
 
@@ -51,6 +68,12 @@ void FGameViewport::MoveWindow(int32 PosX, int32 PosY)
 void FGameViewport::SetWindowMovedListener(FWindowMovedListener Listener)
 {
     GWindowMovedListener = Listener;
+}
+
+void FGameViewport::SetVideoModeListener(FVideoModeListener Listener, void* Context)
+{
+    GVideoModeListener = Listener;
+    GVideoModeContext = Context;
 }
 
 void FGameViewport::Record(EEventKind Kind)

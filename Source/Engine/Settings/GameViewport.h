@@ -47,6 +47,11 @@ public:
     // Frees the cursor from any confinement (locks it to no widget).
     void ReleaseCursor();
 
+    // The person resized the window (windowed): the viewport takes the size, recorded as a video
+    // mode applied; the video-mode listener is not told, since the window already is that size.
+    // The same size again does nothing.
+    void ResizeWindow(int32 InSizeX, int32 InSizeY);
+
     // The user moved the window (screen pixels): the window-moved listener is told (the user
     // settings record the position and save it).
     void MoveWindow(int32 PosX, int32 PosY);
@@ -55,6 +60,12 @@ public:
     // theirs when the engine starts, so the viewport needs to know nothing of them.
     using FWindowMovedListener = void (*)(int32 PosX, int32 PosY);
     static void SetWindowMovedListener(FWindowMovedListener Listener);
+
+    // Who shows the video modes applied on a real window, for every viewport; null for nobody (a
+    // headless play, where the viewport is all there is). Told after each ApplyVideoMode with the
+    // mode now in use, Context given back as it was installed.
+    using FVideoModeListener = void (*)(void* Context, int32 SizeX, int32 SizeY, EWindowMode::Type Mode);
+    static void SetVideoModeListener(FVideoModeListener Listener, void* Context);
 
     const std::vector<FEvent>& GetHistory() const { return History; }
     void ClearHistory() { History.clear(); }

@@ -6,6 +6,8 @@
 #include "Engine/Render/Overlay.h"
 #include "Engine/Render/Renderer.h"
 #include "Engine/Render/WidgetPainter.h"
+#include "Engine/Settings/DisplayModes.h"
+#include "Engine/Settings/GameViewport.h"
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelColors.h"
@@ -79,11 +81,13 @@ TResult<std::unique_ptr<FPlayWindow>> FPlayWindow::Create(const FPlayWindowOptio
         return Renderer.GetError();
     }
     Made->Renderer = std::move(Renderer.GetValue());
+    FGameViewport::SetVideoModeListener(&FPlayWindow::ShowVideoMode, Made.get());
     return Made;
 }
 
 FPlayWindow::~FPlayWindow()
 {
+    FGameViewport::SetVideoModeListener(nullptr, nullptr);
     if (Window)
     {
         Window->MakeCurrent();
@@ -117,10 +121,42 @@ void FPlayWindow::PollEvents()
         {
             bClosed = true;
         }
+        FGameViewport* Viewport = GetGameViewport();
+        const bool bWindowed = Viewport != nullptr && Viewport->GetWindowMode() != EWindowMode::Fullscreen &&
+                               Viewport->GetWindowMode() != EWindowMode::WindowedFullscreen;
+        // A full-screen window changes size with the display's mode, which the viewport already has.
+        if (Event.Kind == EPlatformEventKind::WindowResized && bWindowed)
+        {
+            Viewport->ResizeWindow(Event.X, Event.Y);
+        }
+        else if (Event.Kind == EPlatformEventKind::WindowMoved && bWindowed)
+        {
+            Viewport->MoveWindow(Event.X, Event.Y);
+        }
         if (EventSink)
         {
             EventSink(Event);
         }
+    }
+}
+
+void FPlayWindow::ShowVideoMode(void* Self, int32 SizeX, int32 SizeY, EWindowMode::Type Mode)
+{
+    FPlayWindow& This = *static_cast<FPlayWindow*>(Self);
+    EPlatformWindowMode Shown = EPlatformWindowMode::Windowed;
+    if (Mode == EWindowMode::Fullscreen)
+    {
+        Shown = EPlatformWindowMode::Fullscreen;
+    }
+    else if (Mode == EWindowMode::WindowedFullscreen)
+    {
+        Shown = EPlatformWindowMode::WindowedFullscreen;
+    }
+    FString Error;
+    if (!This.Window->SetVideoMode(SizeX, SizeY, Shown, Error))
+    {
+        // The viewport keeps the mode the settings asked for; the window stays as it was.
+        std::fprintf(stderr, "umbrix play: --window: cannot show %dx%d: %s\n", SizeX, SizeY, Error.c_str());
     }
 }
 
@@ -191,6 +227,22 @@ TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSecond
 void FPlayWindow::OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description)
 {
     ReadLevelColors(Level, Description, Colors);
+    // The settings list the display's modes, not the level file's (those are for headless plays).
+    std::vector<FPlatformDisplayMode> Modes;
+    FString Error;
+    if (!Platform->GetDisplayModes(Modes, Error))
+    {
+        DisplayModes::SetListingFails();
+        return;
+    }
+    FScreenResolutionArray Listed;
+    Listed.reserve(Modes.size());
+    for (const FPlatformDisplayMode& Mode : Modes)
+    {
+        Listed.push_back({static_cast<uint32>(Mode.Width), static_cast<uint32>(Mode.Height),
+                          static_cast<uint32>(std::max(Mode.RefreshRate, 0))});
+    }
+    DisplayModes::SetAvailableModes(std::move(Listed));
 }
 
 TResult<void> FPlayWindow::OnFrame(const FPlayedLevel& /*Level*/, uint64 /*Frame*/, double /*GameSeconds*/)

@@ -10,9 +10,15 @@
 // tick is due, then runs the ticks real time asks for, at most MaxTicksPerFrame; when drawing is
 // slower than that the game slows down rather than skipping ticks. The stats line shows the
 // frame time, the ticks of the last frame, the draw calls and the game's speed against real time.
+//
+// The game viewport (Settings/GameViewport.h) is this window: the display's modes are the ones
+// the settings list (not the level file's), a video mode applied to the viewport resizes the
+// window or switches it to full screen, and what the person does to the window (resizing,
+// moving it) reaches the viewport.
 
 #include "Engine/Render/RenderScene.h"
 #include "Engine/Render/WorldScene.h"
+#include "Engine/Settings/WindowMode.h"
 #include "Runner/Play/FramePacer.h"
 #include "Runner/Play/PlayObserver.h"
 
@@ -72,6 +78,8 @@ private:
     explicit FPlayWindow(const FPlayWindowOptions& InOptions);
     TResult<void> Show();
     void PollEvents();
+    // The game viewport's video-mode listener: shows the mode on the window.
+    static void ShowVideoMode(void* Self, int32 SizeX, int32 SizeY, EWindowMode::Type Mode);
 
     FPlayWindowOptions Options;
     std::unique_ptr<IPlatform> Platform;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 class GameUserSettingsTest : public ::testing::Test
@@ -151,4 +153,43 @@ TEST_F(GameUserSettingsTest, MovingTheWindowSavesItsPosition)
     const std::string Text = Folder.ReadUser("GameUserSettings");
     EXPECT_TRUE(HasLine(Text, "WindowPosX=40")) << Text;
     EXPECT_TRUE(HasLine(Text, "WindowPosY=60")) << Text;
+}
+
+TEST_F(GameUserSettingsTest, TheWindowShowsEachModeAppliedAndAResizeComesBackWithoutAnEcho)
+{
+    struct FShown
+    {
+        int32 SizeX;
+        int32 SizeY;
+        EWindowMode::Type Mode;
+    };
+    std::vector<FShown> Shown;
+    FGameViewport::SetVideoModeListener(
+        [](void* Context, int32 SizeX, int32 SizeY, EWindowMode::Type Mode) {
+            static_cast<std::vector<FShown>*>(Context)->push_back({SizeX, SizeY, Mode});
+        },
+        &Shown);
+    FGameViewport& Viewport = CreateGameViewport(1280, 720, EWindowMode::Windowed);
+    UGameUserSettings* Settings = GetGameUserSettings();
+    Settings->SetScreenResolution(640, 480);
+    Settings->SetFullscreenMode(EWindowMode::Fullscreen);
+    Settings->ApplySettings();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].SizeX, 640);
+    EXPECT_EQ(Shown[0].SizeY, 480);
+    EXPECT_EQ(Shown[0].Mode, EWindowMode::Fullscreen);
+
+    // The person's resize: the viewport takes it, the window is not told again; the same size twice
+    // is one event.
+    Viewport.ApplyVideoMode(800, 600, EWindowMode::Windowed);
+    Viewport.ClearHistory();
+    Viewport.ResizeWindow(500, 400);
+    Viewport.ResizeWindow(500, 400);
+    FGameViewport::SetVideoModeListener(nullptr, nullptr);
+    EXPECT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Viewport.GetSizeX(), 500);
+    EXPECT_EQ(Viewport.GetSizeY(), 400);
+    ASSERT_EQ(Viewport.GetHistory().size(), 1u);
+    EXPECT_EQ(Viewport.GetHistory()[0].Kind, FGameViewport::EEventKind::VideoModeApplied);
+    EXPECT_EQ(Viewport.GetHistory()[0].WindowMode, EWindowMode::Windowed);
 }

@@ -88,6 +88,7 @@ public:
     void SwapBuffers() override { SDL_GL_SwapWindow(Window); }
     bool SetSwapInterval(int32 Interval) override { return SDL_GL_SetSwapInterval(Interval) == 0; }
     const FGLContextInfo& GetContextInfo() const override { return Info; }
+    bool SetVideoMode(int32 Width, int32 Height, EPlatformWindowMode Mode, FString& OutError) override;
 
 private:
     SDL_Window* Window;
@@ -95,6 +96,60 @@ private:
     uint32 Id;
     FGLContextInfo Info;
 };
+
+bool FSdlWindow::SetVideoMode(int32 Width, int32 Height, EPlatformWindowMode Mode, FString& OutError)
+{
+    if (Width < 1 || Height < 1)
+    {
+        OutError = "a window needs a size of at least 1x1 pixels";
+        return false;
+    }
+    const auto Failed = [&OutError](const char* What)
+    {
+        OutError = FString(What) + ": " + SDL_GetError();
+        return false;
+    };
+    switch (Mode)
+    {
+    case EPlatformWindowMode::Windowed:
+        if (SDL_SetWindowFullscreen(Window, 0) != 0)
+        {
+            return Failed("cannot leave full screen");
+        }
+        SDL_SetWindowSize(Window, Width, Height);
+        return true;
+    case EPlatformWindowMode::WindowedFullscreen:
+        if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        {
+            return Failed("cannot cover the display");
+        }
+        return true;
+    case EPlatformWindowMode::Fullscreen:
+    {
+        const int Display = std::max(SDL_GetWindowDisplayIndex(Window), 0);
+        SDL_DisplayMode Wanted{};
+        Wanted.w = Width;
+        Wanted.h = Height;
+        SDL_DisplayMode Closest{};
+        if (SDL_GetClosestDisplayMode(Display, &Wanted, &Closest) == nullptr)
+        {
+            return Failed(
+                ("the display has no mode for " + std::to_string(Width) + "x" + std::to_string(Height))
+                    .c_str());
+        }
+        // The mode is taken when the window enters full screen: leave it first, so a change of size
+        // while in full screen switches the display too.
+        if (SDL_SetWindowFullscreen(Window, 0) != 0 || SDL_SetWindowDisplayMode(Window, &Closest) != 0 ||
+            SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN) != 0)
+        {
+            return Failed("cannot switch to full screen");
+        }
+        return true;
+    }
+    }
+    OutError = "unknown window mode";
+    return false;
+}
 
 uint16 Modifiers(Uint16 Mod)
 {
