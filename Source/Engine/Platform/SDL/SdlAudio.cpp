@@ -15,8 +15,8 @@ namespace
 class FSdlAudioDevice final : public IPlatformAudioDevice
 {
 public:
-    FSdlAudioDevice(SDL_AudioDeviceID InId, FString InDriver, FAudioRenderFunction InRender, void* InUser)
-        : Id(InId), Driver(std::move(InDriver)), Render(InRender), User(InUser)
+    FSdlAudioDevice(FString InDriver, const FAudioDeviceOptions& Options)
+        : Driver(std::move(InDriver)), Render(Options.Render), User(Options.User), Channels(Options.Channels)
     {
     }
     // SDL_CloseAudioDevice waits for a callback that is running to return.
@@ -45,13 +45,12 @@ public:
         Device->Render(Device->User, reinterpret_cast<float*>(Stream), static_cast<uint32>(Len / FrameBytes));
     }
 
-    int32 Channels = 2;
-
 private:
     SDL_AudioDeviceID Id = 0;
     FString Driver;
     FAudioRenderFunction Render = nullptr;
     void* User = nullptr;
+    int32 Channels = 2;
 };
 } // namespace
 
@@ -75,9 +74,7 @@ std::unique_ptr<IPlatformAudioDevice> OpenSdlAudioDevice(const FAudioDeviceOptio
     }
     const char* Driver = SDL_GetCurrentAudioDriver();
     // From here the device gives the subsystem back when it goes, opened or not.
-    auto Device = std::make_unique<FSdlAudioDevice>(0, Driver != nullptr ? Driver : "unknown", Options.Render,
-                                                    Options.User);
-    Device->Channels = Options.Channels;
+    auto Device = std::make_unique<FSdlAudioDevice>(Driver != nullptr ? Driver : "unknown", Options);
     SDL_AudioSpec Wanted;
     SDL_zero(Wanted);
     Wanted.freq = Options.SampleRate;
