@@ -1,11 +1,13 @@
 #include "Runner/PlayCommand.h"
 
+#include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/GameFramework/PlayerController.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/Settings/EngineSettings.h"
 #include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
+#include "Runner/Play/AudioDeviceOutput.h"
 #include "Runner/Play/Pictures/LevelMap.h"
 #include "Runner/Play/Pictures/PictureFile.h"
 #include "Runner/Play/Pictures/RigPlot.h"
@@ -345,6 +347,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     SessionOptions.DeltaSeconds = Options.DeltaSeconds;
     SessionOptions.TracePath = Options.TracePath;
     SessionOptions.AudioOutPath = Options.AudioOutPath;
+    // A window plays its mix on the machine's sound output (unless it is rendered to a file).
+    if (Window)
+    {
+        SessionOptions.OpenAudioDevice = [&Window]
+        { return FAudioDeviceOutput::Open(Window->GetPlatform(), GetAudioEngine().GetMixer()); };
+    }
     SessionOptions.TimelineOut = Options.bQuiet ? nullptr : Report;
     SessionOptions.ScriptLimits = Options.ScriptLimits;
     SessionOptions.bRecordPictures = !Options.MapPath.empty() || !Options.PlotPath.empty();

@@ -13,6 +13,13 @@ std::unique_ptr<IPlatformWindow> FHeadlessPlatform::CreateWindow(const FWindowOp
     return nullptr;
 }
 
+std::unique_ptr<IPlatformAudioDevice>
+FHeadlessPlatform::OpenAudioDevice(const FAudioDeviceOptions& /*Options*/, FString& OutError)
+{
+    OutError = "the headless platform has no audio device";
+    return nullptr;
+}
+
 bool FHeadlessPlatform::PollEvent(FPlatformEvent& OutEvent)
 {
     if (Events.empty())

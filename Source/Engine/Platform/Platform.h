@@ -13,13 +13,15 @@
 //     (lib/libUmbrixPlatformSDL.so, see "Building" in README.md): SDL links some fifty
 //     libraries, which a process that draws nothing never maps.
 //
-// Devices beyond the window's (an audio device, gamepads) join the interface beside windows:
-// each is opened through the platform and reports through the same event queue.
+// Devices beyond the window's join the interface beside windows: gamepads report through the
+// same event queue; an audio device (Platform/PlatformAudio.h) pulls its frames on a thread of
+// its own.
 //
 // A platform is used from the thread that made it.
 
 #include "Engine/Core/Clock.h"
 #include "Engine/Core/Result.h"
+#include "Engine/Platform/PlatformAudio.h"
 #include "Engine/Platform/PlatformEvent.h"
 #include "Engine/Platform/PlatformWindow.h"
 
@@ -50,6 +52,11 @@ public:
     // The modes of the first display, largest first; false with OutError when they cannot be
     // listed.
     virtual bool GetDisplayModes(std::vector<FPlatformDisplayMode>& OutModes, FString& OutError) const = 0;
+    // The machine's default sound output, playing from now on, pulling its frames through
+    // Options.Render. Null with OutError saying why when there is none (no sound card, no sound
+    // server, the driver SDL_AUDIODRIVER names does not start).
+    virtual std::unique_ptr<IPlatformAudioDevice> OpenAudioDevice(const FAudioDeviceOptions& Options,
+                                                                  FString& OutError) = 0;
 
     // The engine's clock, the one events are stamped with.
     static double Seconds() { return FClock::Seconds(); }

@@ -68,6 +68,8 @@ FPlaySession::~FPlaySession()
     {
         DestroyGameViewport();
     }
+    // A device pulls the mixer on its own thread: it stops before the voices are reset.
+    AudioOut.reset();
     // The level's objects and scripts go before the state and its world.
     Controls.reset();
     Script.reset();
@@ -105,7 +107,8 @@ TResult<void> FPlaySession::Start()
     GetAudioEngine().Reset();
     if (Options.AudioOutPath.empty())
     {
-        AudioOut = std::make_unique<FSilentAudioOutput>();
+        AudioOut =
+            Options.OpenAudioDevice ? Options.OpenAudioDevice() : std::make_unique<FSilentAudioOutput>();
     }
     else
     {

@@ -59,6 +59,10 @@ struct FPlaySessionOptions
     // Empty: the mix is not rendered (voices still play and end on the game clock); else it is
     // rendered offline into this WAV file, 48,000 x DeltaSeconds frames a frame of the play.
     FString AudioOutPath;
+    // Without AudioOutPath: the output the mix plays through, made at Start (a window session's
+    // sound device, Runner/Play/AudioDeviceOutput.h). None: the mix is not played (voices still
+    // end on the game clock).
+    std::function<std::unique_ptr<IAudioOutput>()> OpenAudioDevice;
     // Where the timeline is printed as it happens (null: not printed).
     std::FILE* TimelineOut = nullptr;
     // The limits of the level scripts, which run sandboxed (Script/ScriptSandbox.h).

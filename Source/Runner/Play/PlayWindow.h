@@ -69,6 +69,8 @@ public:
     void SetEventSink(std::function<void(const FPlatformEvent&)> Sink) { EventSink = std::move(Sink); }
     // The display's modes as "WIDTHxHEIGHT@HZ", largest first (none when they cannot be listed).
     std::vector<FString> DescribeDisplayModes() const;
+    // The window's platform (its audio device is opened there).
+    IPlatform& GetPlatform() const { return *Platform; }
 
     void OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description) override;
     TResult<void> OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds) override;

@@ -3,6 +3,7 @@
 // libraries, only header code, SDL and the standard library.
 
 #include "Engine/Platform/SdlPlatformModule.h"
+#include "Engine/Platform/SDL/SdlAudio.h"
 
 #include <SDL2/SDL.h>
 
@@ -357,6 +358,13 @@ public:
     FSdlPlatform& operator=(const FSdlPlatform&) = delete;
 
     const FString& GetName() const override { return Name; }
+
+    // SdlAudio.cpp.
+    std::unique_ptr<IPlatformAudioDevice> OpenAudioDevice(const FAudioDeviceOptions& Options,
+                                                          FString& OutError) override
+    {
+        return OpenSdlAudioDevice(Options, OutError);
+    }
 
     std::unique_ptr<IPlatformWindow> CreateWindow(const FWindowOptions& Options, FString& OutError) override
     {
