@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_window import close_window, start_xvfb  # noqa: E402
+from check_window import close_window, read_display_number, start_xvfb  # noqa: E402
 
 failures = []
 
@@ -183,19 +183,12 @@ def start_xorg(work):
                                os.path.join(folder, "Xorg.log"), "-displayfd", str(write)],
                               pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
+    display = read_display_number(read, deadline=time.monotonic() + 20)
+    if display == ":":
         server.kill()
         server.wait()
         return None, f"Xorg did not start (see {os.path.join(folder, 'Xorg.log')})"
-    return server, ":" + number.decode().strip()
+    return server, display
 
 
 def under_xvfb(umbrix, work, base):

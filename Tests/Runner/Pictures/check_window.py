@@ -28,20 +28,26 @@ def check(condition, message):
     return condition
 
 
-def start_xvfb():
-    """An X server on a free display, and its name (":N")."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                              pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
+def read_display_number(read, deadline=None):
+    """The display number an X server started with -displayfd writes on the pipe's end `read`
+    (closed here), as ":N"; ":" when it wrote none (by the monotonic `deadline`, when given)."""
     number = b""
-    while not number.endswith(b"\n"):
+    while not number.endswith(b"\n") and (deadline is None or time.monotonic() < deadline):
         chunk = os.read(read, 16)
         if not chunk:
             break
         number += chunk
     os.close(read)
-    return server, ":" + number.decode().strip()
+    return ":" + number.decode().strip()
+
+
+def start_xvfb(screen="800x600x24"):
+    """An X server on a free display, and its name (":N")."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
+                              pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    return server, read_display_number(read)
 
 
 def read_xwd(data):

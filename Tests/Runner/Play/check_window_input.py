@@ -11,6 +11,10 @@ import subprocess
 import sys
 import time
 
+# The X server's start, shared with the window test.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Pictures"))
+from check_window import start_xvfb  # noqa: E402
+
 UMBRIX, WORK = sys.argv[1], sys.argv[2]
 FAILURES = []
 
@@ -27,19 +31,9 @@ for tool in ("Xvfb", "xdotool"):
 
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(os.path.join(WORK, "config"))
-# A display number no one uses: Xvfb picks it and writes it on the descriptor given.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        break
-    number += chunk
-os.close(read_end)
-env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+# A display number no one uses: Xvfb picks it (the window test's helper).
+xvfb, display = start_xvfb("1024x768x24")
+env = dict(os.environ, DISPLAY=display)
 env.pop("WAYLAND_DISPLAY", None)
 env.pop("SDL_VIDEODRIVER", None)
 # In a sanitizer build: what X's libraries keep until exit is theirs (window-leaks.supp).
