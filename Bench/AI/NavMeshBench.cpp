@@ -196,6 +196,36 @@ double Percentile(const std::vector<double>& Sorted, double P)
     return Sorted.empty() ? 0.0 : Sorted[static_cast<size_t>(P * static_cast<double>(Sorted.size() - 1))];
 }
 
+// The counters of timed pairs, Passes[pass][pair] in microseconds. A pair's time is its median
+// over the passes: a hard pair is slow in every pass and stays in the tail, while a stall of the
+// core (an interrupt, another process, the host) lands in one pass only and drops out. The
+// percentiles of the single timings are reported beside.
+void ReportPairTimings(benchmark::State& State, const std::vector<std::vector<double>>& Passes,
+                       size_t PairCount)
+{
+    std::vector<double> PairMicros(PairCount), Singles;
+    for (size_t I = 0; I < PairCount; ++I)
+    {
+        std::vector<double> Times;
+        for (const std::vector<double>& Micros : Passes)
+        {
+            Times.push_back(Micros[I]);
+            Singles.push_back(Micros[I]);
+        }
+        std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2),
+                         Times.end());
+        PairMicros[I] = Times.empty() ? 0.0 : Times[Times.size() / 2];
+    }
+    std::sort(PairMicros.begin(), PairMicros.end());
+    std::sort(Singles.begin(), Singles.end());
+    State.counters["pairs"] = static_cast<double>(PairCount);
+    State.counters["p50_us"] = Percentile(PairMicros, 0.50);
+    State.counters["p99_us"] = Percentile(PairMicros, 0.99);
+    State.counters["max_us"] = PairMicros.empty() ? 0.0 : PairMicros.back();
+    State.counters["single_p50_us"] = Percentile(Singles, 0.50);
+    State.counters["single_p99_us"] = Percentile(Singles, 0.99);
+}
+
 void BM_NavMeshBuild(benchmark::State& State)
 {
     const FNavMeshBuildInput Input = GeneratedMap(static_cast<int>(State.range(0)));
@@ -320,30 +350,7 @@ void BM_NavMeshFindPath(benchmark::State& State)
     State.counters["cost_vs_detour_mean"] = RatioSum / static_cast<double>(std::max<size_t>(Pairs.size(), 1));
     State.counters["cost_vs_detour_max"] = RatioMax;
     State.counters["cost_vs_detour_min"] = RatioMin;
-    // A pair's time is its median over the passes: a hard pair is slow in every pass and stays
-    // in the tail, while a stall of the core (an interrupt, another process, the host) lands in
-    // one pass only and drops out. The percentiles of the single timings are reported beside.
-    std::vector<double> PairMicros(Pairs.size()), Singles;
-    for (size_t I = 0; I < Pairs.size(); ++I)
-    {
-        std::vector<double> Times;
-        for (const std::vector<double>& Micros : Passes)
-        {
-            Times.push_back(Micros[I]);
-            Singles.push_back(Micros[I]);
-        }
-        std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2),
-                         Times.end());
-        PairMicros[I] = Times[Times.size() / 2];
-    }
-    std::sort(PairMicros.begin(), PairMicros.end());
-    std::sort(Singles.begin(), Singles.end());
-    State.counters["pairs"] = static_cast<double>(Pairs.size());
-    State.counters["p50_us"] = Percentile(PairMicros, 0.50);
-    State.counters["p99_us"] = Percentile(PairMicros, 0.99);
-    State.counters["max_us"] = PairMicros.empty() ? 0.0 : PairMicros.back();
-    State.counters["single_p50_us"] = Percentile(Singles, 0.50);
-    State.counters["single_p99_us"] = Percentile(Singles, 0.99);
+    ReportPairTimings(State, Passes, Pairs.size());
     State.counters["allocs_per_query"] =
         static_cast<double>(Allocations) / static_cast<double>(std::max<uint64>(Queries, 1));
     State.counters["partial"] = static_cast<double>(Partial);
@@ -406,27 +413,7 @@ void BM_NavMeshFindPathInterleaved(benchmark::State& State)
         }
         Queries += Pairs.size();
     }
-    std::vector<double> PairMicros(Pairs.size()), Singles;
-    for (size_t I = 0; I < Pairs.size(); ++I)
-    {
-        std::vector<double> Times;
-        for (const std::vector<double>& Micros : Passes)
-        {
-            Times.push_back(Micros[I]);
-            Singles.push_back(Micros[I]);
-        }
-        std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2),
-                         Times.end());
-        PairMicros[I] = Times[Times.size() / 2];
-    }
-    std::sort(PairMicros.begin(), PairMicros.end());
-    std::sort(Singles.begin(), Singles.end());
-    State.counters["pairs"] = static_cast<double>(Pairs.size());
-    State.counters["p50_us"] = Percentile(PairMicros, 0.50);
-    State.counters["p99_us"] = Percentile(PairMicros, 0.99);
-    State.counters["max_us"] = PairMicros.back();
-    State.counters["single_p50_us"] = Percentile(Singles, 0.50);
-    State.counters["single_p99_us"] = Percentile(Singles, 0.99);
+    ReportPairTimings(State, Passes, Pairs.size());
     State.counters["allocs_per_query"] =
         static_cast<double>(Allocations) / static_cast<double>(std::max<uint64>(Queries, 1));
 }
