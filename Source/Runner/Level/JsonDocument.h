@@ -117,24 +117,6 @@ public:
 private:
     friend class FJsonDocument;
 
-    // Why a text is not JSON the document reads: the first mistake in it, in the text's order.
-    struct FJsonRefusal
-    {
-        EErrorKind Kind = EErrorKind::Invalid; // Limit: values nested too deep
-        // Where the mistake is: the byte the reader stopped at (a syntax error), or the first byte of
-        // a number too large for a double; npos for a mistake named by its Pointer instead.
-        size_t Offset = std::string_view::npos;
-        // The JSON pointer of a key that appears twice or of a container nested too deep.
-        FString Pointer;
-        // "syntax error while parsing value - invalid literal; last read: 'tru'", "the key 'a'
-        // appears twice", "number overflow parsing '1e999'": the token quoted whole, control bytes as
-        // <U+XXXX>.
-        FString Message;
-        bool bNumberOverflow = false;
-    };
-
-    // Whether a JSON number's text (well-formed) is too large for a double.
-    bool JsonNumberOverflows(std::string_view Token);
     FJsonValue(const FJsonDocument* InDocument, uint32 InIndex, uint32 InParentEnd, bool bInMember)
         : Document(InDocument), Index(InIndex), ParentEnd(InParentEnd), bMember(bInMember)
     {
