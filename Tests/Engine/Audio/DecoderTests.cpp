@@ -29,7 +29,7 @@ void PutU32(FString& Out, uint32 Value)
     }
 }
 
-struct FWavSpec
+struct FWavFormat
 {
     uint16 Tag = 1;
     uint16 Channels = 1;
@@ -39,17 +39,17 @@ struct FWavSpec
 };
 
 // A 16-byte 'fmt ' chunk.
-FString FmtChunk(const FWavSpec& Spec)
+FString FmtChunk(const FWavFormat& Format)
 {
     FString Chunk = "fmt ";
     PutU32(Chunk, 16);
-    PutU16(Chunk, Spec.Tag);
-    PutU16(Chunk, Spec.Channels);
-    PutU32(Chunk, Spec.Rate);
-    const uint16 Align = Spec.BlockAlign.value_or(static_cast<uint16>(Spec.Channels * Spec.Bits / 8));
-    PutU32(Chunk, Spec.Rate * Align);
+    PutU16(Chunk, Format.Tag);
+    PutU16(Chunk, Format.Channels);
+    PutU32(Chunk, Format.Rate);
+    const uint16 Align = Format.BlockAlign.value_or(static_cast<uint16>(Format.Channels * Format.Bits / 8));
+    PutU32(Chunk, Format.Rate * Align);
     PutU16(Chunk, Align);
-    PutU16(Chunk, Spec.Bits);
+    PutU16(Chunk, Format.Bits);
     return Chunk;
 }
 
@@ -106,7 +106,7 @@ TEST(SoundDecoder, Reads16BitPcmAndFloatWavs)
     EXPECT_EQ(Pcm.GetValue().Channels, 1u);
     EXPECT_EQ(Pcm.GetValue().Samples, (std::vector<float>{0.f, 0.5f, -1.f, 32767.f / 32768.f}));
 
-    FWavSpec Float;
+    FWavFormat Float;
     Float.Tag = 3;
     Float.Channels = 2;
     Float.Bits = 32;
@@ -139,7 +139,7 @@ TEST(SoundDecoder, ReadsExtensibleFormatsSkipsOtherChunksAndResamples)
     ASSERT_TRUE(Read) << Read.GetError();
     EXPECT_EQ(Read.GetValue().GetFrames(), 2u);
 
-    FWavSpec Half;
+    FWavFormat Half;
     Half.Rate = 24000;
     TResult<FSoundBuffer> Upsampled =
         Audio::DecodeSound(Riff(FmtChunk(Half) + DataChunk(Pcm16({0, 16384, 0}))), "24k.wav");
@@ -167,18 +167,18 @@ TEST(SoundDecoder, ReadsOggVorbis)
 
 TEST(SoundDecoder, BrokenAndForeignFilesAreRefusedWithTheirReason)
 {
-    FWavSpec Adpcm;
+    FWavFormat Adpcm;
     Adpcm.Tag = 2;
     Adpcm.Bits = 4;
-    FWavSpec Pcm24;
+    FWavFormat Pcm24;
     Pcm24.Bits = 24;
-    FWavSpec Surround;
+    FWavFormat Surround;
     Surround.Channels = 6;
-    FWavSpec Slow;
+    FWavFormat Slow;
     Slow.Rate = 1000;
-    FWavSpec Misaligned;
+    FWavFormat Misaligned;
     Misaligned.BlockAlign = 3;
-    FWavSpec Float;
+    FWavFormat Float;
     Float.Tag = 3;
     Float.Bits = 32;
     const FString Good = Riff(FmtChunk({}) + DataChunk(Pcm16({1, 2, 3, 4})));
@@ -252,7 +252,7 @@ TEST(SoundDecoder, BrokenAndForeignFilesAreRefusedWithTheirReason)
 TEST(SoundDecoder, AnAbsurdLengthIsALimitAndEveryCutOfAFileIsSafe)
 {
     // 301 s of 8 kHz mono: over the 300 s a sound may last.
-    FWavSpec Slow;
+    FWavFormat Slow;
     Slow.Rate = 8000;
     const FString Long = Riff(FmtChunk(Slow) + DataChunk(FString(301u * 8000u * 2u, '\0')));
     const TResult<FSoundBuffer> Read = Audio::DecodeSound(Long, "long.wav");
