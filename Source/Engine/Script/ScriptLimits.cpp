@@ -1,6 +1,7 @@
 #include "Engine/Script/ScriptLimits.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/OS/Signals.h"
 
 #include <lua.hpp>
 
@@ -13,10 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #ifdef UMBRIX_ASAN_POISONING
 #include <sanitizer/asan_interface.h>
@@ -71,7 +70,7 @@ volatile std::sig_atomic_t GInterruptRequested = 0;
 std::atomic<uint64> GCallSerial{0};
 std::atomic<bool> GCallActive{false};
 std::atomic<bool> GCallBudgeted{false};
-std::atomic<pthread_t> GLuaThread{};
+std::atomic<uint64> GLuaThread{0}; // an OS::FThreadId
 // The call the watchdog asked to arm the budget hook for.
 std::atomic<uint64> GArmSerial{0};
 std::atomic<bool> GBudgetArmed{false};
@@ -93,11 +92,6 @@ uint64 GBudgetCounted = 0;
 
 // At the next instruction of Lua code (native loops look at the request themselves).
 constexpr int InterruptMask = LUA_MASKCOUNT;
-
-int BudgetSignal()
-{
-    return SIGRTMIN + 1;
-}
 
 void Hook(lua_State* L, lua_Debug* Event);
 
@@ -126,17 +120,11 @@ bool IsStopDue()
 // hooks wait meanwhile, so none is lost between the check and the removal.
 void DisarmIfIdle(lua_State* L)
 {
-    sigset_t Blocked;
-    sigset_t Old;
-    sigemptyset(&Blocked);
-    sigaddset(&Blocked, SIGINT);
-    sigaddset(&Blocked, BudgetSignal());
-    pthread_sigmask(SIG_BLOCK, &Blocked, &Old);
+    const OS::FHeldSignals Held;
     if (!IsStopDue() && !GBudgetArmed.load(std::memory_order_relaxed))
     {
         lua_sethook(L, nullptr, 0, 0);
     }
-    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
 }
 
 // Pushes the message of the stop that is due.
@@ -257,7 +245,7 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
            "; the script went on where Lua runs no hook (a message handler, a finalizer, a long "
            "library call), so the process was ended\n");
     std::fflush(nullptr);
-    [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, Message, Used);
+    OS::WriteStandardError(std::string_view(Message, Used));
     std::_Exit(bInterrupt ? GStuckInterruptStatus.load() : GStuckLimitStatus.load());
 }
 
@@ -314,7 +302,7 @@ void Watch(const std::stop_token& Stop)
         {
             GArmSerial.store(Serial);
             Signalled = Serial;
-            pthread_kill(GLuaThread.load(), BudgetSignal());
+            OS::SignalThread(OS::FThreadId{GLuaThread.load()});
         }
         Seen = Serial;
     }
@@ -327,12 +315,7 @@ void EnsureWatchdog()
     std::call_once(Once,
                    []
                    {
-                       struct sigaction Action = {};
-                       Action.sa_handler = &OnBudgetSignal;
-                       sigemptyset(&Action.sa_mask);
-                       sigaddset(&Action.sa_mask, SIGINT);
-                       Action.sa_flags = SA_RESTART;
-                       sigaction(BudgetSignal(), &Action, nullptr);
+                       OS::SetThreadSignalHandler(&OnBudgetSignal);
                        Watchdog = std::make_unique<std::jthread>(&Watch);
                    });
 }
@@ -650,7 +633,7 @@ FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget
             std::snprintf(GScriptName, sizeof(GScriptName), "%s", ScriptName);
         }
         EnsureWatchdog();
-        GLuaThread.store(pthread_self());
+        GLuaThread.store(OS::CurrentThreadId().Value);
         GCallBudgeted.store(InstructionBudget != 0);
         GCallSerial.fetch_add(1);
         GCallActive.store(true);
