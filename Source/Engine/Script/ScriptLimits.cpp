@@ -77,6 +77,10 @@ std::atomic<bool> GBudgetArmed{false};
 // A budget of the running call was exhausted (the stop stays due until the call ends).
 std::atomic<bool> GBudgetExhausted{false};
 std::atomic<bool> GMemoryExhausted{false};
+std::atomic<bool> GTimeExhausted{false};
+// The running call's time budget (ms; 0: none), and when it began (steady_clock ticks).
+std::atomic<uint64> GTimeBudgetMs{0};
+std::atomic<int64> GCallStartTicks{0};
 std::atomic<size_t> GMemoryLimit{0};
 
 // How the watchdog ends the process when a due stop is stuck (SetStuckExit); 0: never.
@@ -107,7 +111,7 @@ void ArmThreads(int Mask, int Count)
 bool IsLimitExhausted()
 {
     return GBudgetExhausted.load(std::memory_order_relaxed) ||
-           GMemoryExhausted.load(std::memory_order_relaxed);
+           GMemoryExhausted.load(std::memory_order_relaxed) || GTimeExhausted.load(std::memory_order_relaxed);
 }
 
 // An exhausted budget is due until the call ends (its flags stay for WasBudgetExhausted).
@@ -140,6 +144,13 @@ void PushStopMessage(lua_State* L)
                         "instruction budget exhausted: one call into the script ran more than %I Lua "
                         "instructions (the script budget; umbrix --script-budget changes it)",
                         static_cast<lua_Integer>(GBudgetLimit));
+    }
+    else if (GTimeExhausted.load(std::memory_order_relaxed))
+    {
+        lua_pushfstring(L,
+                        "time budget exhausted: one call into the script ran more than %I ms, the engine's "
+                        "work for it included (the script time budget; umbrix --script-time changes it)",
+                        static_cast<lua_Integer>(GTimeBudgetMs.load()));
     }
     else
     {
@@ -191,7 +202,13 @@ void Hook(lua_State* L, lua_Debug* Event)
 
 extern "C" void OnBudgetSignal(int)
 {
-    if (!IsStopDue() && GCallActive.load() && GCallSerial.load() == GArmSerial.load())
+    if (IsStopDue())
+    {
+        // The watchdog found the call's time spent: raised at the next instruction.
+        ArmThreads(LUA_MASKCOUNT, 1);
+        return;
+    }
+    if (GCallActive.load() && GCallSerial.load() == GArmSerial.load())
     {
         GBudgetArmed.store(true);
         ArmThreads(LUA_MASKCOUNT, ScriptLimits::BudgetPeriod);
@@ -233,6 +250,16 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
         Append(Message, sizeof(Message), Used,
                " Lua instructions (the script budget; umbrix --script-budget changes it)");
     }
+    else if (GTimeExhausted.load())
+    {
+        const std::string Ms = std::to_string(GTimeBudgetMs.load());
+        Append(Message, sizeof(Message), Used,
+               ": time budget exhausted: one call into the script ran more than ");
+        Append(Message, sizeof(Message), Used, Ms.c_str());
+        Append(Message, sizeof(Message), Used,
+               " ms, the engine's work for it included (the script time budget; umbrix --script-time "
+               "changes it)");
+    }
     else
     {
         const std::string MiB = std::to_string(GMemoryLimit.load() >> 20);
@@ -247,6 +274,32 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
     std::fflush(nullptr);
     OS::WriteStandardError(std::string_view(Message, Used));
     std::_Exit(bInterrupt ? GStuckInterruptStatus.load() : GStuckLimitStatus.load());
+}
+
+// One look of the watchdog at the running call's time: once it passes the time budget, the stop
+// is due and the Lua thread is signalled to raise it at its next instruction.
+void CheckCallTime(uint64 Serial)
+{
+    const uint64 Budget = GTimeBudgetMs.load();
+    if (Budget == 0 || IsStopDue())
+    {
+        return;
+    }
+    const int64 Elapsed =
+        std::chrono::steady_clock::now().time_since_epoch().count() - GCallStartTicks.load();
+    if (Elapsed >
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(Budget))
+            .count())
+    {
+        GTimeExhausted.store(true);
+        if (GCallSerial.load() != Serial)
+        {
+            // The call ended meanwhile: the next one's time has just begun.
+            GTimeExhausted.store(false);
+            return;
+        }
+        OS::SignalThread(OS::FThreadId{GLuaThread.load()});
+    }
 }
 
 // Looks at the running call every grace period; one still running at the next look gets its
@@ -282,6 +335,7 @@ void Watch(const std::stop_token& Stop)
             continue;
         }
         const uint64 Serial = GCallSerial.load();
+        CheckCallTime(Serial);
         const int Status = GInterruptRequested  ? GStuckInterruptStatus.load()
                            : IsLimitExhausted() ? GStuckLimitStatus.load()
                                                 : 0;
@@ -618,7 +672,8 @@ bool IsInterruptRequested()
     return GInterruptRequested != 0;
 }
 
-FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName)
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName,
+                    uint64 TimeBudgetMs)
 {
     const FCallMark Mark{GThreadCount, bOutermost, Thread};
     if (bOutermost)
@@ -626,8 +681,11 @@ FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget
         GBudgetArmed.store(false);
         GBudgetExhausted.store(false);
         GMemoryExhausted.store(false);
+        GTimeExhausted.store(false);
         GBudgetLimit = InstructionBudget;
         GBudgetCounted = 0;
+        GTimeBudgetMs.store(TimeBudgetMs);
+        GCallStartTicks.store(std::chrono::steady_clock::now().time_since_epoch().count());
         {
             const std::lock_guard Lock(GScriptNameMutex);
             std::snprintf(GScriptName, sizeof(GScriptName), "%s", ScriptName);
@@ -724,7 +782,7 @@ void ChargeSteps(lua_State* L, uint64 Steps)
 
 bool WasBudgetExhausted()
 {
-    return GBudgetExhausted.load();
+    return GBudgetExhausted.load() || GTimeExhausted.load();
 }
 
 void SetStuckExit(int InterruptStatus, int LimitStatus)
