@@ -214,7 +214,7 @@ void UCharacterMovementComponent::KeepLastStateInRange(const FVector& Location, 
         bReportedNonFiniteStep = true;
         char Text[320];
         std::snprintf(Text, sizeof Text,
-                      "a step left the world's range (a location beyond %g cm or a speed beyond %g cm/s "
+                      "a step left the world's range (a location beyond %.0f cm or a speed beyond %.0f cm/s "
                       "on an axis; gravity scale %g, max acceleration %g): the character stays where it "
                       "was; this is reported once",
                       static_cast<double>(WorldRange::MaxCoordinate),
