@@ -49,7 +49,8 @@ TResult<std::unique_ptr<FVorbisDecoder>> FVorbisDecoder::Open(std::string_view B
         stb_vorbis_alloc Block{Decoder->Memory.data(), static_cast<int>(Decoder->Memory.size())};
         if (File != nullptr)
         {
-            // Not closed by stb_vorbis (a failed open would close it, and a bigger block needs it again).
+            // Not handed over to stb_vorbis (close_on_free 0): an open that needs a bigger block
+            // reads the file again from its start.
             std::rewind(File);
             Decoder->Vorbis = stb_vorbis_open_file(File, 0, &Error, &Block);
         }
@@ -63,12 +64,8 @@ TResult<std::unique_ptr<FVorbisDecoder>> FVorbisDecoder::Open(std::string_view B
             break;
         }
     }
-    if (File != nullptr)
-    {
-        // stb_vorbis_close does not close a file opened this way: the decoder's FILE is closed here
-        // whether the open worked or not.
-        Decoder->OwnedFile = File;
-    }
+    // Closed with the decoder, whether the open worked or not.
+    Decoder->OwnedFile = File;
     if (Decoder->Vorbis == nullptr)
     {
         return FError{EErrorKind::Invalid, Name + ": " + DescribeError(Error)};

@@ -85,21 +85,25 @@ FString SecondsText(uint64 Frames, uint32 Rate)
     return Text;
 }
 
+struct FCloseFile
+{
+    void operator()(FILE* File) const { std::fclose(File); }
+};
+using FFilePtr = std::unique_ptr<FILE, FCloseFile>;
+
 // An Ogg file's offsets are 32-bit in the decoder.
 constexpr uint64 MaxOggFileSize = 0x7FFFFFFFu;
 
+// Bytes: the file's (File: the same file for the Vorbis decoder's stdio, or null for bytes in
+// memory).
 TResult<std::shared_ptr<const FStreamSource>> MakeSource(FStreamSource Source, const FSoundBytes& Bytes,
-                                                         FILE* File)
+                                                         FFilePtr File)
 {
     char Magic[4] = {};
     Bytes.ReadAt(0, Magic, std::min<uint64>(4, Bytes.GetSize()));
     const std::string_view Head(Magic, std::min<uint64>(4, Bytes.GetSize()));
     if (Head == "RIFF" || Head == "RIFX" || Head == "RF64")
     {
-        if (File != nullptr)
-        {
-            std::fclose(File);
-        }
         const TResult<Audio::FWavLayout> Layout = Audio::ReadWavLayout(Bytes, Source.FileName);
         if (!Layout)
         {
@@ -120,30 +124,18 @@ TResult<std::shared_ptr<const FStreamSource>> MakeSource(FStreamSource Source, c
     }
     if (Head != "OggS")
     {
-        if (File != nullptr)
-        {
-            std::fclose(File);
-        }
         return Audio::NotASoundFile(Source.FileName);
     }
     if (Bytes.GetSize() > MaxOggFileSize)
     {
-        if (File != nullptr)
-        {
-            std::fclose(File);
-        }
         return FError{EErrorKind::Limit, Source.FileName + ": an Ogg file larger than 2 GiB"};
     }
     if (const FString Problem = Audio::OggPageProblem(Bytes); !Problem.empty())
     {
-        if (File != nullptr)
-        {
-            std::fclose(File);
-        }
         return Refused(Source.FileName, Problem);
     }
     TResult<std::unique_ptr<FVorbisDecoder>> Opened =
-        FVorbisDecoder::Open(Source.Bytes, File, FVorbisDecoder::FirstMemory, Source.FileName);
+        FVorbisDecoder::Open(Source.Bytes, File.release(), FVorbisDecoder::FirstMemory, Source.FileName);
     if (!Opened)
     {
         return Opened.GetError();
@@ -184,18 +176,18 @@ TResult<std::shared_ptr<const FStreamSource>> OpenStreamSource(const std::filesy
     Source.Path = Path;
     char Magic[4] = {};
     const FSoundBytes Bytes(Opened.GetValue().Fd, Size);
-    FILE* File = nullptr;
+    FFilePtr File;
     if (Bytes.ReadAt(0, Magic, 4) && std::memcmp(Magic, "OggS", 4) == 0)
     {
         // The Vorbis decoder reads through stdio.
-        File = std::fopen(Path.c_str(), "rbe");
-        if (File == nullptr)
+        File.reset(std::fopen(Path.c_str(), "rbe"));
+        if (!File)
         {
             return FError{EErrorKind::Io,
                           Source.FileName + ": cannot be read (" + std::strerror(errno) + ")"};
         }
     }
-    return MakeSource(std::move(Source), Bytes, File);
+    return MakeSource(std::move(Source), Bytes, std::move(File));
 }
 
 TResult<std::shared_ptr<const FStreamSource>> OpenStreamSource(std::string_view Bytes,
@@ -204,7 +196,7 @@ TResult<std::shared_ptr<const FStreamSource>> OpenStreamSource(std::string_view 
     FStreamSource Source;
     Source.FileName = FString(FileName);
     Source.Bytes = Bytes;
-    return MakeSource(std::move(Source), FSoundBytes(Bytes), nullptr);
+    return MakeSource(std::move(Source), FSoundBytes(Bytes), FFilePtr());
 }
 } // namespace Audio
 
