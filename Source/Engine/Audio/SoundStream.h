@@ -11,17 +11,18 @@
 // FSoundStream is one voice playing a source: its own decoder (stb_vorbis's pull API over the file
 // or an embedded file's bytes; a WAV file read in chunks), the whole decoder's resampling to
 // 48 kHz done frame by frame in the same arithmetic (a stream plays the very samples
-// DecodeSound would have made), and a single-producer single-consumer ring of RingFrames frames.
-// The game thread decodes ahead (Refill, from FAudioEngine::Update, once per tick, so an offline
-// render is the same on every run); the mixer's thread takes frames out (Peek, Consume) without a
-// lock and without allocating. A looping stream goes back to the file's start when a pass ends and
-// goes on writing into the ring, so the loop's last frame is followed by its first with nothing
-// in between.
+// DecodeSound would have made), and a single-producer single-consumer ring of StreamRingFrames
+// frames. The game thread decodes ahead (Refill, from FAudioEngine::Update, once per tick, so an
+// offline render is the same on every run); the mixer's thread takes frames out (Peek, Consume)
+// without a lock and without allocating. A looping stream goes back to the file's start when a
+// pass ends and goes on writing into the ring, so the loop's last frame is followed by its first
+// with nothing in between.
 //
-// Memory. A stream holds its ring (RingFrames x channels floats: 256 KiB mono, 512 KiB stereo),
-// the Vorbis decoder's working block (the size its headers asked for at load, at most
-// MaxStreamDecoderMemory) and an input window of InputFrames frames, whatever the file's length;
-// opening one allocates those, and nothing is allocated after that.
+// Memory. A stream holds its ring (StreamRingFrames x channels floats: 256 KiB mono, 512 KiB
+// stereo), the Vorbis decoder's working block (the size that was enough at load: 256 KiB for the
+// files tried, at most FVorbisDecoder::MaxMemory) and an input window of StreamInputFrames frames
+// when the file is not at 48 kHz, whatever the file's length (805 KiB in all for a stereo Ogg
+// track at 44.1 kHz); opening one allocates those, and nothing is allocated after that.
 //
 // A file that fails part way (cut short since the load, a broken Vorbis packet, a float sample out
 // of range) ends the stream after the frames decoded before the fault; Refill returns the error
@@ -42,10 +43,9 @@ namespace Audio
 // 1 s, 48,001 frames with the carried fraction), so that an offline render never waits for
 // decoding; 1.37 s of sound decoded ahead for a device.
 inline constexpr uint32 StreamRingFrames = 65536;
-// Frames at the file's rate decoded at a time into a stream's input window.
+// Frames at the file's rate read at a time (into a stream's input window, or a WAV file's raw
+// samples).
 inline constexpr uint32 StreamInputFrames = 4096;
-// The most working memory the Vorbis decoder of one stream may take.
-inline constexpr size_t MaxStreamDecoderMemory = 16u * 1024u * 1024u;
 } // namespace Audio
 
 enum class EStreamFormat : uint8
