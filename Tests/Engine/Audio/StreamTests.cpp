@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace AudioTest::WavBytes;
 
@@ -126,6 +127,42 @@ TEST(SoundStream, PlaysTheSamplesTheWholeDecoderMakes)
             EXPECT_TRUE(Streamed == Whole.GetValue().Samples) << "bit for bit";
         }
     }
+}
+
+TEST(SoundStream, TheRingHandsEveryFrameInOrderFromTheGameThreadToTheMixersThread)
+{
+    // The game thread refills while another thread (a device's) takes frames out as they come:
+    // 6.25 s, the ring's length many times over, arrive whole and in order.
+    const FString Wav = WavFile(1, 48000, false, Noise(300000, 1, 7));
+    const std::vector<float> Whole = Audio::DecodeSound(Wav, "threads.wav").GetValue().Samples;
+    const std::shared_ptr<FSoundStream> Stream =
+        OpenStream(Audio::OpenStreamSource(Wav, "threads.wav"), false);
+    ASSERT_TRUE(Stream);
+    std::vector<float> Taken;
+    Taken.reserve(Whole.size());
+    std::thread Device(
+        [&]
+        {
+            while (!Stream->HasEnded())
+            {
+                uint32 Frames = 1024;
+                const float* In = Stream->Peek(Frames);
+                Taken.insert(Taken.end(), In, In + Frames);
+                Stream->Consume(Frames);
+                if (Frames == 0)
+                {
+                    std::this_thread::yield();
+                }
+            }
+        });
+    while (!Stream->HasEnded())
+    {
+        // (A failed refill ends the stream, so the other thread stops too.)
+        EXPECT_TRUE(Stream->Refill());
+        std::this_thread::yield();
+    }
+    Device.join();
+    EXPECT_TRUE(Taken == Whole);
 }
 
 TEST(SoundStream, ALoopWrapsWithoutASeam)
