@@ -98,9 +98,9 @@ private:
 class FLevelReader
 {
 public:
-    FLevelReader(std::string_view InFileName, std::string_view InText,
-                 const LevelJson::FJsonDocument& Document)
-        : FileName(InFileName), Pointers(Document, InText), Positions(InText),
+    // The reader frees each list's entries from Document as it reads them (FJsonDocument::Release).
+    FLevelReader(std::string_view InFileName, std::string_view InText, LevelJson::FJsonDocument& InDocument)
+        : FileName(InFileName), Document(InDocument), Pointers(InDocument, InText), Positions(InText),
           Places(std::make_shared<FLevelPlaces>(FileName))
     {
     }
@@ -265,17 +265,23 @@ private:
         }
         Out.resize(Json.Size());
         FJsonValue Entry = Json.First();
-        for (size_t I = 0; I < Out.size(); ++I, Entry = Entry.Next())
+        for (size_t I = 0; I < Out.size(); ++I)
         {
             if (!(this->*ReadEntry)(Entry, Pointer + IndexSegment(I), Out[I]))
             {
                 return false;
             }
+            // An entry read is not read again: its values go (a message about a later entry is
+            // placed by walking the text).
+            const FJsonValue Following = Entry.Next();
+            Document.Release(Json, Entry);
+            Entry = Following;
         }
         return true;
     }
 
     FString FileName;
+    LevelJson::FJsonDocument& Document;
     LevelJson::FPointerFinder Pointers;
     LevelJson::FTextPositions Positions;
     std::shared_ptr<FLevelPlaces> Places;
