@@ -30,13 +30,14 @@ FLevelPlaces::FSpan FLevelPlaces::Keep(std::string_view Part)
     }
     const uint64 Hash = ((Last ^ Part.size()) * 0x9E3779B97F4A7C15ull) >> 32;
     FSpan& Slot = Recent[Hash & (RecentParts - 1)];
-    if (std::string_view(Pointers).substr(Slot.Start, Slot.Size) == Part)
+    const auto Kept = Pointers.begin() + Slot.Start;
+    if (Slot.Size == Part.size() && std::equal(Part.begin(), Part.end(), Kept))
     {
         return Slot;
     }
     // A level file has at most 16 MiB, so lines, columns and its pointers' text fit 32 bits.
     Slot = {static_cast<uint32>(Pointers.size()), static_cast<uint32>(Part.size())};
-    Pointers += Part;
+    Pointers.insert(Pointers.end(), Part.begin(), Part.end());
     return Slot;
 }
 
@@ -72,9 +73,15 @@ FString FLevelPlaces::Text(uint32 Index) const
     }
     const FEntry& Entry = Entries[Index];
     FString Out = LevelJson::FormatPosition(FileName, Entry.Line, Entry.Column);
-    Out += std::string_view(Pointers).substr(Entry.Head.Start, Entry.Head.Size);
-    Out += std::string_view(Pointers).substr(Entry.Tail.Start, Entry.Tail.Size);
+    AppendSpan(Out, Entry.Head);
+    AppendSpan(Out, Entry.Tail);
     return Out;
+}
+
+void FLevelPlaces::AppendSpan(FString& Out, FSpan Span) const
+{
+    const auto Start = Pointers.begin() + Span.Start;
+    Out.append(Start, Start + Span.Size);
 }
 
 std::ostream& operator<<(std::ostream& Out, const FLevelPlace& Place)

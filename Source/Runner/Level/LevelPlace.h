@@ -8,6 +8,7 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <deque>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -45,10 +46,13 @@ private:
     };
     // A span of Pointers holding Part: a recent one that holds it, else Part appended.
     FSpan Keep(std::string_view Part);
+    void AppendSpan(FString& Out, FSpan Span) const;
 
     FString FileName;
-    std::vector<FEntry> Entries;
-    FString Pointers;
+    // Both grow in blocks, never copied as they grow: a vector's or a string's doubling would
+    // hold the old and the new storage at once, at the read's peak of memory.
+    std::deque<FEntry> Entries;
+    std::deque<char> Pointers;
     // The spans of recent parts, by a hash of their text (empty until the first Add).
     std::vector<FSpan> Recent;
     FString Scratch; // a tail of several parts, joined
