@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace LevelJson
@@ -59,32 +60,29 @@ private:
         }
     }
 
-    FNode& Slot(uint32 Index)
+    // Appends a slot of Kind for the value at Offset. Slots never move, so the reference stays
+    // good while the document lives.
+    FNode& Push(EKind Kind, size_t Offset, uint32 Payload = 0)
     {
-        return Document.Chunks[Index >> FJsonDocument::ChunkShift][Index & FJsonDocument::ChunkMask];
-    }
-
-    // Appends a slot of Kind for the value at Offset; returns its index.
-    uint32 Push(EKind Kind, size_t Offset, uint32 Payload = 0)
-    {
-        const uint32 Index = Document.NodeCount;
-        if ((Index & FJsonDocument::ChunkMask) == 0)
+        if (Free == ChunkEnd)
         {
-            Document.Chunks.push_back(
-                std::make_unique_for_overwrite<FNode[]>(size_t(1) << FJsonDocument::ChunkShift));
+            constexpr size_t ChunkSize = size_t(1) << FJsonDocument::ChunkShift;
+            Document.Chunks.push_back(std::make_unique_for_overwrite<FNode[]>(ChunkSize));
+            Free = Document.Chunks.back().get();
+            ChunkEnd = Free + ChunkSize;
         }
         ++Document.NodeCount;
-        Slot(Index) = {static_cast<uint32>(Offset) << FJsonDocument::KindBits | static_cast<uint32>(Kind),
-                       Payload};
-        return Index;
+        FNode& Node = *Free++;
+        Node = {static_cast<uint32>(Offset) << FJsonDocument::KindBits | static_cast<uint32>(Kind), Payload};
+        return Node;
     }
 
     // A wide value: its slot, then a second holding Bytes.
     void PushWide(EKind Kind, size_t Offset, uint64 Bytes)
     {
         Push(Kind, Offset);
-        const uint32 Second = Push(EKind::Null, 0);
-        Slot(Second) = {static_cast<uint32>(Bytes), static_cast<uint32>(Bytes >> 32)};
+        FNode& Second = Push(EKind::Null, 0);
+        Second = {static_cast<uint32>(Bytes), static_cast<uint32>(Bytes >> 32)};
     }
 
     bool Literal(std::string_view Word, EKind Kind)
@@ -133,8 +131,9 @@ private:
         }
         const bool bObject = Kind == EKind::Object;
         const char Close = bObject ? '}' : ']';
-        const uint32 Self = Push(Kind, At);
-        Push(EKind::Null, 0); // its count, once known
+        const uint32 Self = Document.NodeCount;
+        FNode& SelfNode = Push(Kind, At);
+        FNode& CountNode = Push(EKind::Null, 0); // its count, once known
         ++At;
         SkipSpace();
         uint32 Count = 0;
@@ -183,14 +182,14 @@ private:
                 break;
             }
         }
-        Slot(Self).Payload = Document.NodeCount;
-        Slot(Self + 1).Head = Count;
-        return !bObject || !HasRepeatedKey(Self);
+        SelfNode.Payload = Document.NodeCount;
+        CountNode.Head = Count;
+        return !bObject || !HasRepeatedKey(Self, SelfNode.Payload);
     }
 
-    bool HasRepeatedKey(uint32 Object)
+    // Whether the object at Object (its slots ending before End) has a key twice.
+    bool HasRepeatedKey(uint32 Object, uint32 End)
     {
-        const uint32 End = Slot(Object).Payload;
         Keys.clear();
         for (uint32 Key = Object + 2; Key < End; Key = Document.After(Key + 1))
         {
@@ -216,14 +215,14 @@ private:
     // its unescaped bytes in the document's buffer.
     bool ParseString()
     {
-        const uint32 Self = Push(EKind::String, At);
+        FNode& Self = Push(EKind::String, At);
         const size_t Start = ++At;
         while (At < Text.size())
         {
             const auto C = static_cast<uint8>(Text[At]);
             if (C == '"')
             {
-                Slot(Self).Payload = static_cast<uint32>(At - Start);
+                Self.Payload = static_cast<uint32>(At - Start);
                 ++At;
                 return true;
             }
@@ -257,7 +256,7 @@ private:
         return Length != 0;
     }
 
-    bool ParseEscapedString(uint32 Self, size_t Start)
+    bool ParseEscapedString(FNode& Self, size_t Start)
     {
         std::string& Out = Document.Unescaped;
         const size_t Begin = Out.size();
@@ -267,10 +266,9 @@ private:
             const auto C = static_cast<uint8>(Text[At]);
             if (C == '"')
             {
-                FNode& Node = Slot(Self);
-                Node.Head = (Node.Head & ~((1u << FJsonDocument::KindBits) - 1)) |
+                Self.Head = (Self.Head & ~((1u << FJsonDocument::KindBits) - 1)) |
                             static_cast<uint32>(EKind::Escaped);
-                Node.Payload = static_cast<uint32>(Document.Escapes.size());
+                Self.Payload = static_cast<uint32>(Document.Escapes.size());
                 Document.Escapes.push_back(
                     {static_cast<uint32>(Begin), static_cast<uint32>(Out.size() - Begin)});
                 ++At;
@@ -478,6 +476,8 @@ private:
     }
 
     FJsonDocument& Document;
+    FNode* Free = nullptr; // the next slot of the last chunk
+    FNode* ChunkEnd = nullptr;
     std::string_view Text;
     size_t At = 0;
     std::vector<std::string_view> Keys; // scratch of the repeated key check
@@ -695,11 +695,22 @@ FJsonValue FJsonValue::Find(std::string_view Key) const
     {
         return {};
     }
-    for (FJsonValue Member = First(); Member.IsValid(); Member = Member.Next())
+    // The reader's most frequent call: the keys' slots read directly, an escaped key's text
+    // through its span.
+    const FJsonDocument& D = *Document;
+    const uint32 End = D.Node(Index).Payload;
+    for (uint32 At = Index + 2; At < End; At = D.After(At + 1))
     {
-        if (Member.GetKey() == Key)
+        const FJsonDocument::FNode& K = D.Node(At);
+        const bool bMatch =
+            FJsonDocument::KindOf(K) == FJsonDocument::EKind::String
+                ? K.Payload == Key.size() &&
+                      (Key.empty() || std::memcmp(D.Text.data() + (K.Head >> FJsonDocument::KindBits) + 1,
+                                                  Key.data(), Key.size()) == 0)
+                : D.StringOf(At) == Key;
+        if (bMatch)
         {
-            return Member;
+            return FJsonValue(&D, At + 1, End, true);
         }
     }
     return {};
