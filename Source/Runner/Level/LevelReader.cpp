@@ -51,7 +51,7 @@ bool FLevelReader::Fail(const FString& Pointer, const FString& Message)
 }
 
 bool FLevelReader::CheckKeys(const FJsonValue& Object, const FString& Pointer,
-                             std::initializer_list<const char*> Allowed)
+                             std::initializer_list<std::string_view> Allowed)
 {
     if (!Object.IsObject())
     {
@@ -60,7 +60,7 @@ bool FLevelReader::CheckKeys(const FJsonValue& Object, const FString& Pointer,
     for (FJsonValue Item = Object.First(); Item; Item = Item.Next())
     {
         const std::string_view Key = Item.GetKey();
-        if (std::none_of(Allowed.begin(), Allowed.end(), [&](const char* A) { return Key == A; }))
+        if (std::none_of(Allowed.begin(), Allowed.end(), [&](std::string_view A) { return Key == A; }))
         {
             std::vector<FString> Names(Allowed.begin(), Allowed.end());
             FString List;

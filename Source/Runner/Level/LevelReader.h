@@ -160,11 +160,11 @@ private:
 
     static FString Got(const FJsonValue& Json) { return FString(" (got ") + Json.TypeName() + ")"; }
 
-    static FJsonValue Find(const FJsonValue& Object, const char* Key) { return Object.Find(Key); }
+    static FJsonValue Find(const FJsonValue& Object, std::string_view Key) { return Object.Find(Key); }
 
     // Object must be an object holding only keys of Allowed.
     bool CheckKeys(const FJsonValue& Object, const FString& Pointer,
-                   std::initializer_list<const char*> Allowed);
+                   std::initializer_list<std::string_view> Allowed);
 
     bool ReadNumber(const FJsonValue& Json, const FString& Pointer, double Min, double Max, const char* What,
                     float& Out);
