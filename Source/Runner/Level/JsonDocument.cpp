@@ -5,9 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace LevelJson
@@ -32,10 +33,7 @@ bool IsDigit(char C)
 class FJsonParser
 {
 public:
-    FJsonParser(FJsonDocument& InDocument, std::string_view InText)
-        : Document(InDocument), Nodes(InDocument.Nodes), Text(InText)
-    {
-    }
+    FJsonParser(FJsonDocument& InDocument, std::string_view InText) : Document(InDocument), Text(InText) {}
 
     bool Run()
     {
@@ -51,6 +49,7 @@ public:
 
 private:
     using FNode = FJsonDocument::FNode;
+    using EKind = FJsonDocument::EKind;
 
     void SkipSpace()
     {
@@ -61,23 +60,38 @@ private:
         }
     }
 
-    uint32 Push(EJsonType Type, size_t Offset)
+    // Appends a slot of Kind for the value at Offset. Slots never move, so the reference stays
+    // good while the document lives.
+    FNode& Push(EKind Kind, size_t Offset, uint32 Payload = 0)
     {
-        FNode& Node = Nodes.emplace_back();
-        Node.Type = Type;
-        Node.bUnescaped = false;
-        Node.Offset = static_cast<uint32>(Offset);
-        Node.Unsigned = 0;
-        return static_cast<uint32>(Nodes.size() - 1);
+        if (Free == ChunkEnd)
+        {
+            constexpr size_t ChunkSize = size_t(1) << FJsonDocument::ChunkShift;
+            Document.Chunks.push_back(std::make_unique_for_overwrite<FNode[]>(ChunkSize));
+            Free = Document.Chunks.back().get();
+            ChunkEnd = Free + ChunkSize;
+        }
+        ++Document.NodeCount;
+        FNode& Node = *Free++;
+        Node = {static_cast<uint32>(Offset) << FJsonDocument::KindBits | static_cast<uint32>(Kind), Payload};
+        return Node;
     }
 
-    bool Literal(std::string_view Word, EJsonType Type, bool Value)
+    // A wide value: its slot, then a second holding Bytes.
+    void PushWide(EKind Kind, size_t Offset, uint64 Bytes)
+    {
+        Push(Kind, Offset);
+        FNode& Second = Push(EKind::Null, 0);
+        Second = {static_cast<uint32>(Bytes), static_cast<uint32>(Bytes >> 32)};
+    }
+
+    bool Literal(std::string_view Word, EKind Kind)
     {
         if (Text.substr(At, Word.size()) != Word)
         {
             return false;
         }
-        Nodes[Push(Type, At)].Bool = Value;
+        Push(Kind, At);
         At += Word.size();
         return true;
     }
@@ -93,31 +107,33 @@ private:
         switch (Text[At])
         {
         case '{':
-            return ParseContainer(Depth, EJsonType::Object);
+            return ParseContainer(Depth, EKind::Object);
         case '[':
-            return ParseContainer(Depth, EJsonType::Array);
+            return ParseContainer(Depth, EKind::Array);
         case '"':
             return ParseString();
         case 't':
-            return Literal("true", EJsonType::Boolean, true);
+            return Literal("true", EKind::True);
         case 'f':
-            return Literal("false", EJsonType::Boolean, false);
+            return Literal("false", EKind::False);
         case 'n':
-            return Literal("null", EJsonType::Null, false);
+            return Literal("null", EKind::Null);
         default:
             return ParseNumber();
         }
     }
 
-    bool ParseContainer(int Depth, EJsonType Type)
+    bool ParseContainer(int Depth, EKind Kind)
     {
         if (Depth >= MaxDepth)
         {
             return false;
         }
-        const bool bObject = Type == EJsonType::Object;
+        const bool bObject = Kind == EKind::Object;
         const char Close = bObject ? '}' : ']';
-        const uint32 Self = Push(Type, At);
+        const uint32 Self = Document.NodeCount;
+        FNode& SelfNode = Push(Kind, At);
+        FNode& CountNode = Push(EKind::Null, 0); // its count, once known
         ++At;
         SkipSpace();
         uint32 Count = 0;
@@ -166,19 +182,18 @@ private:
                 break;
             }
         }
-        FNode& Node = Nodes[Self];
-        Node.Container.End = static_cast<uint32>(Nodes.size());
-        Node.Container.Count = Count;
-        return !bObject || !HasRepeatedKey(Self);
+        SelfNode.Payload = Document.NodeCount;
+        CountNode.Head = Count;
+        return !bObject || !HasRepeatedKey(Self, SelfNode.Payload);
     }
 
-    bool HasRepeatedKey(uint32 Object)
+    // Whether the object at Object (its slots ending before End) has a key twice.
+    bool HasRepeatedKey(uint32 Object, uint32 End)
     {
-        const uint32 End = Nodes[Object].Container.End;
         Keys.clear();
-        for (uint32 Key = Object + 1; Key < End; Key = Document.After(Key + 1))
+        for (uint32 Key = Object + 2; Key < End; Key = Document.After(Key + 1))
         {
-            Keys.push_back(Document.StringOf(Nodes[Key]));
+            Keys.push_back(Document.StringOf(Key));
         }
         if (Keys.size() <= MaxPairwiseKeyCheck)
         {
@@ -200,16 +215,14 @@ private:
     // its unescaped bytes in the document's buffer.
     bool ParseString()
     {
-        const uint32 Self = Push(EJsonType::String, At);
+        FNode& Self = Push(EKind::String, At);
         const size_t Start = ++At;
         while (At < Text.size())
         {
             const auto C = static_cast<uint8>(Text[At]);
             if (C == '"')
             {
-                FNode& Node = Nodes[Self];
-                Node.String.Begin = static_cast<uint32>(Start);
-                Node.String.Length = static_cast<uint32>(At - Start);
+                Self.Payload = static_cast<uint32>(At - Start);
                 ++At;
                 return true;
             }
@@ -243,7 +256,7 @@ private:
         return Length != 0;
     }
 
-    bool ParseEscapedString(uint32 Self, size_t Start)
+    bool ParseEscapedString(FNode& Self, size_t Start)
     {
         std::string& Out = Document.Unescaped;
         const size_t Begin = Out.size();
@@ -253,10 +266,11 @@ private:
             const auto C = static_cast<uint8>(Text[At]);
             if (C == '"')
             {
-                FNode& Node = Nodes[Self];
-                Node.bUnescaped = true;
-                Node.String.Begin = static_cast<uint32>(Begin);
-                Node.String.Length = static_cast<uint32>(Out.size() - Begin);
+                Self.Head = (Self.Head & ~((1u << FJsonDocument::KindBits) - 1)) |
+                            static_cast<uint32>(EKind::Escaped);
+                Self.Payload = static_cast<uint32>(Document.Escapes.size());
+                Document.Escapes.push_back(
+                    {static_cast<uint32>(Begin), static_cast<uint32>(Out.size() - Begin)});
                 ++At;
                 return true;
             }
@@ -411,7 +425,6 @@ private:
             }
         }
         const std::string_view Token = Text.substr(Start, At - Start);
-        FNode& Node = Nodes[Push(EJsonType::Float, Start)];
         if (bInteger)
         {
             uint64 Magnitude = 0;
@@ -423,17 +436,22 @@ private:
                 Magnitude = Magnitude * 10 + Digit;
             }
             constexpr uint64 MinMagnitude = uint64(1) << 63; // of the most negative int64
+            constexpr uint64 Small = std::numeric_limits<uint32>::max();
+            if (bFits && Magnitude <= Small)
+            {
+                Push(bNegative ? EKind::Negative32 : EKind::Unsigned32, Start,
+                     static_cast<uint32>(Magnitude));
+                return true;
+            }
             if (bFits && !bNegative)
             {
-                Node.Type = EJsonType::Unsigned;
-                Node.Unsigned = Magnitude;
+                PushWide(EKind::Unsigned64, Start, Magnitude);
                 return true;
             }
             if (bFits && Magnitude <= MinMagnitude)
             {
-                Node.Type = EJsonType::Integer;
-                Node.Integer = Magnitude == MinMagnitude ? std::numeric_limits<int64>::min()
-                                                         : -static_cast<int64>(Magnitude);
+                // Two's complement: the int64 -Magnitude, the most negative one included.
+                PushWide(EKind::Integer64, Start, ~Magnitude + 1);
                 return true;
             }
         }
@@ -453,12 +471,13 @@ private:
         {
             return false;
         }
-        Node.Float = Value;
+        PushWide(EKind::Float, Start, std::bit_cast<uint64>(Value));
         return true;
     }
 
     FJsonDocument& Document;
-    std::vector<FNode>& Nodes;
+    FNode* Free = nullptr; // the next slot of the last chunk
+    FNode* ChunkEnd = nullptr;
     std::string_view Text;
     size_t At = 0;
     std::vector<std::string_view> Keys; // scratch of the repeated key check
@@ -522,52 +541,51 @@ bool JsonNumberOverflows(std::string_view Token)
 
 bool FJsonDocument::Parse(std::string_view InText)
 {
-    Nodes.clear();
+    Chunks.clear();
+    NodeCount = 0;
+    Escapes.clear();
     Unescaped.clear();
+    bReleased = false;
     Text = InText;
-    if (InText.size() >= std::numeric_limits<uint32>::max())
+    if (InText.size() > MaxTextSize)
     {
         return false;
     }
-    // Every node (a value or a key) but the first follows a '[', '{', ',' or ':'. Counted
-    // anywhere, in strings too, they bound the nodes from above, near their real number (a level
-    // of long strings has far fewer nodes than bytes), so the nodes are allocated once and never
-    // moved, at the cost of one quick pass over the text.
-    // (By a table: a loop of byte compares is three times slower where it is not vectorised.)
-    static constexpr std::array<uint8, 256> Separates = []
-    {
-        std::array<uint8, 256> Table{};
-        for (const char C : {',', ':', '[', '{'})
-        {
-            Table[static_cast<uint8>(C)] = 1;
-        }
-        return Table;
-    }();
-    // Four sums, so that the lookups do not wait on one another.
-    const auto* const Bytes = reinterpret_cast<const uint8*>(InText.data());
-    size_t Sum0 = 1, Sum1 = 0, Sum2 = 0, Sum3 = 0;
-    size_t At = 0;
-    for (; At + 4 <= InText.size(); At += 4)
-    {
-        Sum0 += Separates[Bytes[At]];
-        Sum1 += Separates[Bytes[At + 1]];
-        Sum2 += Separates[Bytes[At + 2]];
-        Sum3 += Separates[Bytes[At + 3]];
-    }
-    for (; At < InText.size(); ++At)
-    {
-        Sum0 += Separates[Bytes[At]];
-    }
-    const size_t Bound = Sum0 + Sum1 + Sum2 + Sum3;
-    Nodes.reserve(Bound);
     FJsonParser Parser(*this, InText);
     if (!Parser.Run())
     {
-        Nodes.clear();
+        Chunks.clear();
+        NodeCount = 0;
+        Escapes.clear();
         Unescaped.clear();
         return false;
     }
     return true;
+}
+
+void FJsonDocument::Release(const FJsonValue& Container, const FJsonValue& Through)
+{
+    if (Container.Document != this || !Container.IsValid() || !IsContainer(KindOf(Node(Container.Index))) ||
+        !Through.IsValid() || Through.ParentEnd != Node(Container.Index).Payload)
+    {
+        return;
+    }
+    // The chunks wholly after the container's own two slots and before the value after Through.
+    // Releases come in order, so the walk back stops at the first chunk already freed.
+    const uint32 Begin = Container.Index + 2;
+    const uint32 End = After(Through.Index);
+    const uint32 FirstChunk = (Begin + ChunkMask) >> ChunkShift;
+    for (uint32 Chunk = End >> ChunkShift; Chunk-- > FirstChunk && Chunks[Chunk];)
+    {
+        Chunks[Chunk].reset();
+        bReleased = true;
+    }
+}
+
+uint64 FJsonDocument::WideOf(uint32 Index) const
+{
+    const FNode& Second = Node(Index + 1);
+    return uint64(Second.Head) | uint64(Second.Payload) << 32;
 }
 
 const char* FJsonValue::TypeName() const
@@ -591,20 +609,27 @@ const char* FJsonValue::TypeName() const
 
 bool FJsonValue::GetBool() const
 {
-    return IsBoolean() && Document->Node(Index).Bool;
+    return Document != nullptr && FJsonDocument::KindOf(Document->Node(Index)) == FJsonDocument::EKind::True;
 }
 
 int64 FJsonValue::GetInt64() const
 {
+    using EKind = FJsonDocument::EKind;
     const auto& N = Document->Node(Index);
-    switch (N.Type)
+    switch (FJsonDocument::KindOf(N))
     {
-    case EJsonType::Integer:
-        return N.Integer;
-    case EJsonType::Unsigned:
-        return static_cast<int64>(N.Unsigned);
-    case EJsonType::Float:
-        return N.Float > -9.2e18 && N.Float < 9.2e18 ? static_cast<int64>(N.Float) : 0;
+    case EKind::Unsigned32:
+        return static_cast<int64>(N.Payload);
+    case EKind::Negative32:
+        return -static_cast<int64>(N.Payload);
+    case EKind::Unsigned64:
+    case EKind::Integer64:
+        return static_cast<int64>(Document->WideOf(Index));
+    case EKind::Float:
+    {
+        const double Float = GetDouble();
+        return Float > -9.2e18 && Float < 9.2e18 ? static_cast<int64>(Float) : 0;
+    }
     default:
         return 0;
     }
@@ -612,15 +637,22 @@ int64 FJsonValue::GetInt64() const
 
 uint64 FJsonValue::GetUInt64() const
 {
+    using EKind = FJsonDocument::EKind;
     const auto& N = Document->Node(Index);
-    switch (N.Type)
+    switch (FJsonDocument::KindOf(N))
     {
-    case EJsonType::Integer:
-        return static_cast<uint64>(N.Integer);
-    case EJsonType::Unsigned:
-        return N.Unsigned;
-    case EJsonType::Float:
-        return N.Float >= 0. && N.Float < 1.8e19 ? static_cast<uint64>(N.Float) : 0;
+    case EKind::Unsigned32:
+        return N.Payload;
+    case EKind::Negative32:
+        return static_cast<uint64>(-static_cast<int64>(N.Payload));
+    case EKind::Unsigned64:
+    case EKind::Integer64:
+        return Document->WideOf(Index);
+    case EKind::Float:
+    {
+        const double Float = GetDouble();
+        return Float >= 0. && Float < 1.8e19 ? static_cast<uint64>(Float) : 0;
+    }
     default:
         return 0;
     }
@@ -628,15 +660,20 @@ uint64 FJsonValue::GetUInt64() const
 
 double FJsonValue::GetDouble() const
 {
+    using EKind = FJsonDocument::EKind;
     const auto& N = Document->Node(Index);
-    switch (N.Type)
+    switch (FJsonDocument::KindOf(N))
     {
-    case EJsonType::Integer:
-        return static_cast<double>(N.Integer);
-    case EJsonType::Unsigned:
-        return static_cast<double>(N.Unsigned);
-    case EJsonType::Float:
-        return N.Float;
+    case EKind::Unsigned32:
+        return static_cast<double>(N.Payload);
+    case EKind::Negative32:
+        return -static_cast<double>(N.Payload);
+    case EKind::Unsigned64:
+        return static_cast<double>(Document->WideOf(Index));
+    case EKind::Integer64:
+        return static_cast<double>(static_cast<int64>(Document->WideOf(Index)));
+    case EKind::Float:
+        return std::bit_cast<double>(Document->WideOf(Index));
     default:
         return 0.;
     }
@@ -644,12 +681,12 @@ double FJsonValue::GetDouble() const
 
 std::string_view FJsonValue::GetString() const
 {
-    return IsString() ? Document->StringOf(Document->Node(Index)) : std::string_view();
+    return IsString() ? Document->StringOf(Index) : std::string_view();
 }
 
 size_t FJsonValue::GetOffset() const
 {
-    return Document->Node(Index).Offset;
+    return Document->Node(Index).Head >> FJsonDocument::KindBits;
 }
 
 FJsonValue FJsonValue::Find(std::string_view Key) const
@@ -658,11 +695,22 @@ FJsonValue FJsonValue::Find(std::string_view Key) const
     {
         return {};
     }
-    for (FJsonValue Member = First(); Member.IsValid(); Member = Member.Next())
+    // The reader's most frequent call: the keys' slots read directly, an escaped key's text
+    // through its span.
+    const FJsonDocument& D = *Document;
+    const uint32 End = D.Node(Index).Payload;
+    for (uint32 At = Index + 2; At < End; At = D.After(At + 1))
     {
-        if (Member.GetKey() == Key)
+        const FJsonDocument::FNode& K = D.Node(At);
+        const bool bMatch =
+            FJsonDocument::KindOf(K) == FJsonDocument::EKind::String
+                ? K.Payload == Key.size() &&
+                      (Key.empty() || std::memcmp(D.Text.data() + (K.Head >> FJsonDocument::KindBits) + 1,
+                                                  Key.data(), Key.size()) == 0)
+                : D.StringOf(At) == Key;
+        if (bMatch)
         {
-            return Member;
+            return FJsonValue(&D, At + 1, End, true);
         }
     }
     return {};
@@ -670,30 +718,29 @@ FJsonValue FJsonValue::Find(std::string_view Key) const
 
 size_t FJsonValue::GetKeyOffset() const
 {
-    return bMember ? Document->Node(Index - 1).Offset : 0;
+    return bMember ? Document->Node(Index - 1).Head >> FJsonDocument::KindBits : 0;
 }
 
 bool FJsonValue::IsKeyEscaped() const
 {
-    return bMember && Document->Node(Index - 1).bUnescaped;
+    return bMember && FJsonDocument::KindOf(Document->Node(Index - 1)) == FJsonDocument::EKind::Escaped;
 }
 
 nlohmann::ordered_json FJsonValue::ToJson() const
 {
     using FJson = nlohmann::ordered_json;
-    const auto& N = Document->Node(Index);
-    switch (N.Type)
+    switch (GetType())
     {
     case EJsonType::Null:
         return nullptr;
     case EJsonType::Boolean:
-        return N.Bool;
+        return GetBool();
     case EJsonType::Integer:
-        return FJson(static_cast<FJson::number_integer_t>(N.Integer));
+        return FJson(static_cast<FJson::number_integer_t>(GetInt64()));
     case EJsonType::Unsigned:
-        return FJson(static_cast<FJson::number_unsigned_t>(N.Unsigned));
+        return FJson(static_cast<FJson::number_unsigned_t>(GetUInt64()));
     case EJsonType::Float:
-        return FJson(static_cast<FJson::number_float_t>(N.Float));
+        return FJson(static_cast<FJson::number_float_t>(GetDouble()));
     case EJsonType::String:
         return FJson(std::string(GetString()));
     case EJsonType::Array:

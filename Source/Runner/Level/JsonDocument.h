@@ -1,11 +1,12 @@
 #pragma once
 
-// A parsed JSON text held flat: every value is one 16-byte node in one array, in document order
-// (a container is followed by its members, an object's members as key, value, key, value), with
-// the byte offset where the value starts in the text. Strings without escapes are views into the
-// text itself, so the text must outlive the document. Reading a 16 MiB level builds one array
-// instead of millions of small heap objects, and a value's place in the text is known without
-// walking the text again.
+// A parsed JSON text held flat: every value is one or two 8-byte slots of one node array, in
+// document order (a container is followed by its members, an object's members as key, value,
+// key, value), with the byte offset where the value starts in the text. Strings without escapes
+// are views into the text itself, so the text must outlive the document. Reading a 16 MiB level
+// builds one array instead of millions of small heap objects, and a value's place in the text is
+// known without walking the text again. The array is kept in chunks, so it grows without moving
+// and a reader that goes through a long array once can free what it has read (Release).
 //
 // The reader accepts exactly the JSON the level parser always accepted (RFC 8259 as nlohmann-json
 // reads it: a UTF-8 byte order mark skipped, integers beyond 64 bits read as doubles, at most 64
@@ -18,6 +19,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,14 +128,17 @@ private:
     const FJsonDocument* Document = nullptr;
     uint32 Index = 0;
     uint32 ParentEnd = 0; // the container's End: Next stops there
-    bool bMember = false; // an object member's value (its key is the node before it)
+    bool bMember = false; // an object member's value (its key is the slot before it)
 };
 
 class FJsonDocument
 {
 public:
+    // The largest text a document holds (bytes): a value's offset is kept in 28 bits.
+    static constexpr size_t MaxTextSize = (size_t(1) << 28) - 1;
+
     // Parses Text (which must outlive the document); false when the text is not JSON the level
-    // parser accepts, the document then empty.
+    // parser accepts (or is longer than MaxTextSize), the document then empty.
     bool Parse(std::string_view Text);
 
     // The first mistake of a text Parse refused (nothing when the text is JSON the document
@@ -141,73 +147,114 @@ public:
     static std::optional<FJsonRefusal> Explain(std::string_view Text);
 
     // The top-level value (invalid before a successful Parse).
-    FJsonValue Root() const
-    {
-        return Nodes.empty() ? FJsonValue() : FJsonValue(this, 0, static_cast<uint32>(Nodes.size()), false);
-    }
+    FJsonValue Root() const { return NodeCount == 0 ? FJsonValue() : FJsonValue(this, 0, NodeCount, false); }
+
+    // Frees what the values of Container (an array or object of this document) up to and
+    // including its member Through hold, for a reader that goes through a long list once, in
+    // order: a level's 100k actors need not stay in memory once read. Those values, and every
+    // handle on them or inside them, must not be used again; Container itself, the members after
+    // Through and everything outside Container stay as they were. Memory is freed in whole
+    // chunks, so the last few values read may stay.
+    void Release(const FJsonValue& Container, const FJsonValue& Through);
+    // Whether Release has freed any value: walking the document from its root may then reach one.
+    bool HasReleased() const { return bReleased; }
 
 private:
     friend class FJsonValue;
     friend class FJsonParser;
 
-    struct FSpan
+    // What a slot holds. A value takes one slot, or two: a number that does not fit 32 bits
+    // keeps its 8 bytes in the second, a container its member count.
+    enum class EKind : uint8
     {
-        uint32 Begin;  // a string's first byte, in the text or in Unescaped
-        uint32 Length; // its bytes
-    };
-    struct FExtent
-    {
-        uint32 End;   // the index after the container's last node
-        uint32 Count; // elements, or members of an object
+        Null,
+        False,
+        True,
+        Unsigned32, // Payload: the value
+        Negative32, // Payload: the magnitude (-0 to -(2^32 - 1))
+        String,     // Payload: its length; its bytes follow the opening quote in the text
+        Escaped,    // a string with escapes; Payload: its span in Escapes
+        Unsigned64, // wide: the value in the second slot
+        Integer64,  // wide: a negative int64
+        Float,      // wide: the double
+        Array,      // Payload: the index after its last slot; the second slot's Head: its count
+        Object,
     };
     struct FNode
     {
-        EJsonType Type;
-        bool bUnescaped; // a string whose text is in Unescaped rather than in the text
-        uint32 Offset;   // of the value's first byte in the text
-        union
-        {
-            bool Bool;
-            int64 Integer;
-            uint64 Unsigned;
-            double Float;
-            FSpan String;
-            FExtent Container;
-        };
+        uint32 Head;    // the value's offset in the text << KindBits | its EKind
+        uint32 Payload; // see EKind
     };
-    static_assert(sizeof(FNode) == 16);
+    static_assert(sizeof(FNode) == 8);
+    static constexpr uint32 KindBits = 4;
+    // Slots per chunk: 128 KiB chunks, few enough for a small level, many enough for a big one.
+    static constexpr uint32 ChunkShift = 14;
+    static constexpr uint32 ChunkMask = (uint32(1) << ChunkShift) - 1;
+    struct FSpan
+    {
+        uint32 Begin;  // in Unescaped
+        uint32 Length; // bytes
+    };
 
-    const FNode& Node(uint32 Index) const { return Nodes[Index]; }
+    const FNode& Node(uint32 Index) const { return Chunks[Index >> ChunkShift][Index & ChunkMask]; }
+    static EKind KindOf(const FNode& N) { return static_cast<EKind>(N.Head & ((1u << KindBits) - 1)); }
+    static bool IsContainer(EKind Kind) { return Kind == EKind::Array || Kind == EKind::Object; }
     uint32 After(uint32 Index) const;
-    std::string_view StringOf(const FNode& Node) const;
+    std::string_view StringOf(uint32 Index) const;
+    // The 8 bytes in the second slot of a wide number.
+    uint64 WideOf(uint32 Index) const;
 
     std::string_view Text;
-    std::vector<FNode> Nodes;
+    std::vector<std::unique_ptr<FNode[]>> Chunks; // a released chunk is null
+    uint32 NodeCount = 0;
+    std::vector<FSpan> Escapes;
     std::string Unescaped;
+    bool bReleased = false;
 };
 
 // The accessors the reader calls for every value, inline.
 
 inline uint32 FJsonDocument::After(uint32 Index) const
 {
-    const FNode& N = Nodes[Index];
-    return N.Type == EJsonType::Array || N.Type == EJsonType::Object ? N.Container.End : Index + 1;
+    const FNode& N = Node(Index);
+    const EKind Kind = KindOf(N);
+    if (IsContainer(Kind))
+    {
+        return N.Payload;
+    }
+    return Kind >= EKind::Unsigned64 ? Index + 2 : Index + 1;
 }
 
-inline std::string_view FJsonDocument::StringOf(const FNode& N) const
+inline std::string_view FJsonDocument::StringOf(uint32 Index) const
 {
-    const std::string_view Source = N.bUnescaped ? std::string_view(Unescaped) : Text;
-    return Source.substr(N.String.Begin, N.String.Length);
+    const FNode& N = Node(Index);
+    if (KindOf(N) == EKind::Escaped)
+    {
+        const FSpan& Span = Escapes[N.Payload];
+        return std::string_view(Unescaped).substr(Span.Begin, Span.Length);
+    }
+    return Text.substr((N.Head >> KindBits) + 1, N.Payload);
 }
 
 inline EJsonType FJsonValue::GetType() const
 {
-    return Document != nullptr ? Document->Node(Index).Type : EJsonType::Null;
+    using EKind = FJsonDocument::EKind;
+    if (Document == nullptr)
+    {
+        return EJsonType::Null;
+    }
+    static constexpr EJsonType Types[] = {
+        EJsonType::Null,    EJsonType::Boolean, EJsonType::Boolean, EJsonType::Unsigned,
+        EJsonType::Integer, EJsonType::String,  EJsonType::String,  EJsonType::Unsigned,
+        EJsonType::Integer, EJsonType::Float,   EJsonType::Array,   EJsonType::Object,
+    };
+    static_assert(std::size(Types) == static_cast<size_t>(EKind::Object) + 1);
+    return Types[static_cast<size_t>(FJsonDocument::KindOf(Document->Node(Index)))];
 }
 
 inline size_t FJsonValue::Size() const
 {
-    return IsArray() || IsObject() ? Document->Node(Index).Container.Count : 0;
+    return IsArray() || IsObject() ? Document->Node(Index + 1).Head : 0;
 }
 
 inline FJsonValue FJsonValue::First() const
@@ -216,9 +263,10 @@ inline FJsonValue FJsonValue::First() const
     {
         return {};
     }
-    const uint32 End = Document->Node(Index).Container.End;
-    return IsObject() ? FJsonValue(Document, Index + 2, End, true)
-                      : FJsonValue(Document, Index + 1, End, false);
+    // After the container's two slots: an element, or a member's key and then its value.
+    const uint32 End = Document->Node(Index).Payload;
+    return IsObject() ? FJsonValue(Document, Index + 3, End, true)
+                      : FJsonValue(Document, Index + 2, End, false);
 }
 
 inline FJsonValue FJsonValue::Next() const
@@ -237,6 +285,7 @@ inline FJsonValue FJsonValue::Next() const
 
 inline std::string_view FJsonValue::GetKey() const
 {
-    return bMember ? Document->StringOf(Document->Node(Index - 1)) : std::string_view();
+    // A key is a string, always one slot.
+    return bMember ? Document->StringOf(Index - 1) : std::string_view();
 }
 } // namespace LevelJson

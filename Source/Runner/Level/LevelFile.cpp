@@ -34,7 +34,6 @@ bool FLevelReader::Read(const FJsonValue& Root, FLevelDescription& Level)
         Entries += Find(Root, Key).Size();
     }
     EntryNames.reserve(Entries);
-    NamePointerStarts.reserve(Entries);
     NameTable = FCaseInsensitiveTable(Entries);
     return ReadLevelKeys(Root, Level) && ReadSoundKeys(Root, Level) && ReadKillZ(Root, Level) &&
            ReadList(Root, "boxes", Level.Boxes, &FLevelReader::ReadBox) &&

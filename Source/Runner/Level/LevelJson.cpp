@@ -385,8 +385,9 @@ TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocum
 size_t FPointerFinder::Find(std::string_view Pointer)
 {
     FJsonValue Value = Document.Root();
-    if (!Value.IsValid())
+    if (!Value.IsValid() || Document.HasReleased())
     {
+        // The walk may reach values the reader has let go of: the text holds them all.
         return FPointerLocator(Text).Find(Pointer);
     }
     size_t Found = Value.GetOffset();

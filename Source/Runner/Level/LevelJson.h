@@ -40,9 +40,9 @@ size_t FindInvalidUtf8(std::string_view Text);
 TResult<void> Parse(std::string_view Text, std::string_view FileName, FJsonDocument& Out);
 
 // Finds the values JSON pointers name in a document (parsed from Text) where AtPointer places
-// them, in the document instead of by walking the text. Array elements are counted on from the
-// last one found in the same array, so a reader asking for the elements in order pays for each
-// once.
+// them, in the document instead of by walking the text (by walking the text once the document
+// has released values). Array elements are counted on from the last one found in the same array,
+// so a reader asking for the elements in order pays for each once.
 class FPointerFinder
 {
 public:

@@ -15,6 +15,10 @@ std::shared_ptr<const FLevelPlaces> FLevelPlaces::Literal(FString Text)
 
 FLevelPlaces::FSpan FLevelPlaces::Keep(std::string_view Part)
 {
+    if (Part.empty())
+    {
+        return {};
+    }
     constexpr size_t RecentParts = 64; // a power of two
     if (Recent.empty())
     {
@@ -30,13 +34,24 @@ FLevelPlaces::FSpan FLevelPlaces::Keep(std::string_view Part)
     }
     const uint64 Hash = ((Last ^ Part.size()) * 0x9E3779B97F4A7C15ull) >> 32;
     FSpan& Slot = Recent[Hash & (RecentParts - 1)];
-    if (std::string_view(Pointers).substr(Slot.Start, Slot.Size) == Part)
+    if (View(Slot) == Part)
     {
         return Slot;
     }
-    // A level file has at most 16 MiB, so lines, columns and its pointers' text fit 32 bits.
-    Slot = {static_cast<uint32>(Pointers.size()), static_cast<uint32>(Part.size())};
-    Pointers += Part;
+    // A part joins the last block while the block stays within BlockSize, so an offset fits
+    // BlockShift bits (a level file has at most 16 MiB: lines, columns, blocks and sizes fit the
+    // rest). Blocks start at 1 KiB, for the many small levels, and double.
+    constexpr size_t BlockSize = size_t(1) << BlockShift;
+    if (Pointers.empty() ||
+        Pointers.back().size() + Part.size() > std::min(Pointers.back().capacity(), BlockSize))
+    {
+        const size_t Size = std::min(BlockSize, size_t(1024) << std::min<size_t>(Pointers.size(), 6));
+        Pointers.emplace_back().reserve(std::max(Size, Part.size()));
+    }
+    FString& Block = Pointers.back();
+    Slot = {static_cast<uint32>((Pointers.size() - 1) << BlockShift | Block.size()),
+            static_cast<uint32>(Part.size())};
+    Block += Part;
     return Slot;
 }
 
@@ -72,9 +87,19 @@ FString FLevelPlaces::Text(uint32 Index) const
     }
     const FEntry& Entry = Entries[Index];
     FString Out = LevelJson::FormatPosition(FileName, Entry.Line, Entry.Column);
-    Out += std::string_view(Pointers).substr(Entry.Head.Start, Entry.Head.Size);
-    Out += std::string_view(Pointers).substr(Entry.Tail.Start, Entry.Tail.Size);
+    Out += View(Entry.Head);
+    Out += View(Entry.Tail);
     return Out;
+}
+
+std::string_view FLevelPlaces::View(FSpan Span) const
+{
+    if (Span.Size == 0)
+    {
+        return {};
+    }
+    const FString& Block = Pointers[Span.Start >> BlockShift];
+    return std::string_view(Block).substr(Span.Start & ((1u << BlockShift) - 1), Span.Size);
 }
 
 std::ostream& operator<<(std::ostream& Out, const FLevelPlace& Place)

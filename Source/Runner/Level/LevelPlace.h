@@ -8,6 +8,7 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <deque>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -33,7 +34,7 @@ public:
 private:
     struct FSpan
     {
-        uint32 Start = 0; // in Pointers
+        uint32 Start = 0; // in Pointers: the block << BlockShift | the offset in it
         uint32 Size = 0;
     };
     struct FEntry
@@ -45,10 +46,15 @@ private:
     };
     // A span of Pointers holding Part: a recent one that holds it, else Part appended.
     FSpan Keep(std::string_view Part);
+    std::string_view View(FSpan Span) const;
 
     FString FileName;
-    std::vector<FEntry> Entries;
-    FString Pointers;
+    // Both grow in blocks, never copied as they grow: a vector's or a string's doubling would
+    // hold the old and the new storage at once, at the read's peak of memory. A part is kept
+    // whole in one block of Pointers (a part longer than a block has a block of its own).
+    static constexpr uint32 BlockShift = 16;
+    std::deque<FEntry> Entries;
+    std::vector<FString> Pointers;
     // The spans of recent parts, by a hash of their text (empty until the first Add).
     std::vector<FSpan> Recent;
     FString Scratch; // a tail of several parts, joined

@@ -7,6 +7,7 @@
 #include "Runner/Level/LevelFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -50,7 +51,7 @@ bool FLevelReader::Fail(const FString& Pointer, const FString& Message)
 }
 
 bool FLevelReader::CheckKeys(const FJsonValue& Object, const FString& Pointer,
-                             std::initializer_list<const char*> Allowed)
+                             std::initializer_list<std::string_view> Allowed)
 {
     if (!Object.IsObject())
     {
@@ -59,7 +60,7 @@ bool FLevelReader::CheckKeys(const FJsonValue& Object, const FString& Pointer,
     for (FJsonValue Item = Object.First(); Item; Item = Item.Next())
     {
         const std::string_view Key = Item.GetKey();
-        if (std::none_of(Allowed.begin(), Allowed.end(), [&](const char* A) { return Key == A; }))
+        if (std::none_of(Allowed.begin(), Allowed.end(), [&](std::string_view A) { return Key == A; }))
         {
             std::vector<FString> Names(Allowed.begin(), Allowed.end());
             FString List;
@@ -260,17 +261,25 @@ bool FLevelReader::ReadEntryName(const FJsonValue& Entry, const FString& Pointer
         return Fail(Pointer + "/name",
                     "'" + Out + "' is not a name: use up to 64 letters, digits, '_' and '-'");
     }
-    EntryNames.push_back(Out);
-    if (const size_t Earlier = NameTable.FindOrAdd(EntryNames, 0, EntryNames.size() - 1); Earlier != NoIndex)
+    // Pointer is the entry's list's and its index: "/actors/12".
+    const size_t Slash = Pointer.rfind('/');
+    const std::string_view List = std::string_view(Pointer).substr(0, Slash);
+    if (EntryLists.empty() || EntryLists.back() != List)
     {
-        const size_t Start = NamePointerStarts[Earlier];
-        const size_t End =
-            Earlier + 1 < NamePointerStarts.size() ? NamePointerStarts[Earlier + 1] : NamePointerText.size();
-        return Fail(Pointer + "/name", "the name '" + Out + "' is already used at " +
-                                           NamePointerText.substr(Start, End - Start) + "/name");
+        EntryLists.emplace_back(List);
     }
-    NamePointerStarts.push_back(NamePointerText.size());
-    NamePointerText += Pointer;
+    uint32 Index = 0;
+    std::from_chars(Pointer.data() + Slash + 1, Pointer.data() + Pointer.size(), Index);
+    EntryNames.push_back(
+        {Out.data(), static_cast<uint8>(Out.size()), static_cast<uint8>(EntryLists.size() - 1), Index});
+    if (const size_t Earlier =
+            NameTable.FindOrAdd(0, EntryNames.size() - 1, [this](size_t I) { return EntryNames[I].View(); });
+        Earlier != NoIndex)
+    {
+        const FEntryName& Used = EntryNames[Earlier];
+        return Fail(Pointer + "/name", "the name '" + Out + "' is already used at " + EntryLists[Used.List] +
+                                           IndexSegment(Used.Index) + "/name");
+    }
     return true;
 }
 

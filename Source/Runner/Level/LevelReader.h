@@ -34,36 +34,48 @@ inline bool IsNameCharacter(char C)
 constexpr size_t NoIndex = static_cast<size_t>(-1);
 
 // Finds repeats among ASCII strings compared ignoring case without copying them: an open
-// addressed table of indices into the caller's list, at most half full.
+// addressed table of indices into the caller's strings, at most half full.
 class FCaseInsensitiveTable
 {
 public:
-    explicit FCaseInsensitiveTable(size_t Expected) : Slots(std::bit_ceil(Expected * 2 + 2), NoIndex) {}
+    explicit FCaseInsensitiveTable(size_t Expected) : Slots(std::bit_ceil(Expected * 2 + 2), NoSlot) {}
 
-    // Adds Strings[Index] and returns NoIndex, or returns the index of the earlier string it
-    // equals. Strings[First..Index] are the strings added so far, in order.
-    size_t FindOrAdd(const std::vector<FString>& Strings, size_t First, size_t Index)
+    // Adds the string KeyOf(Index) and returns NoIndex, or returns the index of the earlier string
+    // it equals. KeyOf(First) .. KeyOf(Index - 1) are the strings added so far, in order, and
+    // KeyOf(I) gives each as a string_view.
+    template <typename FKeyOf>
+    size_t FindOrAdd(size_t First, size_t Index, const FKeyOf& KeyOf)
     {
         if ((Index - First + 1) * 2 > Slots.size())
         {
-            Slots.assign(Slots.size() * 2, NoIndex);
+            Slots.assign(Slots.size() * 2, NoSlot);
             for (size_t Earlier = First; Earlier < Index; ++Earlier)
             {
-                *FindSlot(Strings, Strings[Earlier]) = Earlier;
+                *FindSlot(KeyOf, KeyOf(Earlier)) = static_cast<uint32>(Earlier);
             }
         }
-        size_t* Slot = FindSlot(Strings, Strings[Index]);
-        if (*Slot != NoIndex)
+        uint32* Slot = FindSlot(KeyOf, KeyOf(Index));
+        if (*Slot != NoSlot)
         {
             return *Slot;
         }
-        *Slot = Index;
+        *Slot = static_cast<uint32>(Index);
         return NoIndex;
     }
 
+    // The same for strings held in a list: Strings[First..Index] are the strings added so far.
+    size_t FindOrAdd(const std::vector<FString>& Strings, size_t First, size_t Index)
+    {
+        return FindOrAdd(First, Index, [&Strings](size_t I) -> std::string_view { return Strings[I]; });
+    }
+
 private:
+    // Indices fit 32 bits: a level holds at most 16 MiB of text.
+    static constexpr uint32 NoSlot = static_cast<uint32>(-1);
+
     // The slot holding a string equal to Key, or the empty slot where it belongs.
-    size_t* FindSlot(const std::vector<FString>& Strings, std::string_view Key)
+    template <typename FKeyOf>
+    uint32* FindSlot(const FKeyOf& KeyOf, std::string_view Key)
     {
         uint64 Hash = 14695981039346656037ull; // FNV-1a over the lower-case bytes
         for (const char C : Key)
@@ -73,22 +85,22 @@ private:
         const size_t Mask = Slots.size() - 1;
         for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask)
         {
-            if (Slots[Slot] == NoIndex || StringUtil::EqualsIgnoreCase(Strings[Slots[Slot]], Key))
+            if (Slots[Slot] == NoSlot || StringUtil::EqualsIgnoreCase(KeyOf(Slots[Slot]), Key))
             {
                 return &Slots[Slot];
             }
         }
     }
 
-    std::vector<size_t> Slots;
+    std::vector<uint32> Slots;
 };
 
 class FLevelReader
 {
 public:
-    FLevelReader(std::string_view InFileName, std::string_view InText,
-                 const LevelJson::FJsonDocument& Document)
-        : FileName(InFileName), Pointers(Document, InText), Positions(InText),
+    // The reader frees each list's entries from Document as it reads them (FJsonDocument::Release).
+    FLevelReader(std::string_view InFileName, std::string_view InText, LevelJson::FJsonDocument& InDocument)
+        : FileName(InFileName), Document(InDocument), Pointers(InDocument, InText), Positions(InText),
           Places(std::make_shared<FLevelPlaces>(FileName))
     {
     }
@@ -148,11 +160,11 @@ private:
 
     static FString Got(const FJsonValue& Json) { return FString(" (got ") + Json.TypeName() + ")"; }
 
-    static FJsonValue Find(const FJsonValue& Object, const char* Key) { return Object.Find(Key); }
+    static FJsonValue Find(const FJsonValue& Object, std::string_view Key) { return Object.Find(Key); }
 
     // Object must be an object holding only keys of Allowed.
     bool CheckKeys(const FJsonValue& Object, const FString& Pointer,
-                   std::initializer_list<const char*> Allowed);
+                   std::initializer_list<std::string_view> Allowed);
 
     bool ReadNumber(const FJsonValue& Json, const FString& Pointer, double Min, double Max, const char* What,
                     float& Out);
@@ -253,26 +265,41 @@ private:
         }
         Out.resize(Json.Size());
         FJsonValue Entry = Json.First();
-        for (size_t I = 0; I < Out.size(); ++I, Entry = Entry.Next())
+        for (size_t I = 0; I < Out.size(); ++I)
         {
             if (!(this->*ReadEntry)(Entry, Pointer + IndexSegment(I), Out[I]))
             {
                 return false;
             }
+            // An entry read is not read again: its values go (a message about a later entry is
+            // placed by walking the text).
+            const FJsonValue Following = Entry.Next();
+            Document.Release(Json, Entry);
+            Entry = Following;
         }
         return true;
     }
 
     FString FileName;
+    LevelJson::FJsonDocument& Document;
     LevelJson::FPointerFinder Pointers;
     LevelJson::FTextPositions Positions;
     std::shared_ptr<FLevelPlaces> Places;
     FString Error;
-    // Every entry name so far (compared ignoring case, as names compare) and its entry's pointer,
-    // the pointers end to end in one text.
-    std::vector<FString> EntryNames;
-    std::vector<size_t> NamePointerStarts;
-    FString NamePointerText;
+    // Every entry name so far (compared ignoring case, as names compare) and where its entry is.
+    // The name is a view of the entry's own Name: the lists are sized before their entries are
+    // read and do not move while the level is read. The entry's pointer is its list's and its
+    // index ("/actors" and 12), made into text only for a message.
+    struct FEntryName
+    {
+        const char* Name;
+        uint8 Size;   // names have at most 64 characters
+        uint8 List;   // in EntryLists
+        uint32 Index; // in its list
+        std::string_view View() const { return {Name, Size}; }
+    };
+    std::vector<FEntryName> EntryNames;
+    std::vector<FString> EntryLists; // "/actors", "/lifts", "/ai"
     // ReadKey's pointers, one per depth of keys being read.
     std::deque<FString> KeyPointers;
     size_t KeyDepth = 0;

@@ -329,6 +329,56 @@ TEST(JsonDocument, PlacesAreTheOnesTheTextWalkFinds)
     }
 }
 
+TEST(JsonDocument, ReleasingALongListsEntriesKeepsTheRestReadable)
+{
+    // Enough entries for several chunks of slots, wide numbers and escapes among them, then
+    // values after the list.
+    std::string Text = "{\"before\": 1, \"list\": [";
+    constexpr int Entries = 6000;
+    for (int I = 0; I < Entries; ++I)
+    {
+        Text += (I == 0 ? "" : ", ") + std::string("{\"n\": ") + std::to_string(I) + ", \"big\": 1e300, " +
+                "\"s\\u0041\": \"x\\ny\", \"v\": [1, 2, 3]}";
+    }
+    Text += "], \"after\": {\"k\": [\"end\", 4294967296]}}";
+    FJsonDocument Document;
+    ASSERT_TRUE(Document.Parse(Text));
+    const LevelJson::FJsonValue List = Document.Root().Find("list");
+    ASSERT_EQ(List.Size(), size_t(Entries));
+    int Read = 0;
+    for (LevelJson::FJsonValue Entry = List.First(); Entry;)
+    {
+        ASSERT_EQ(Entry.Find("n").GetInt64(), Read);
+        ASSERT_EQ(Entry.Find("sA").GetString(), "x\ny");
+        ASSERT_EQ(Entry.Find("v").Size(), 3u);
+        const LevelJson::FJsonValue Following = Entry.Next();
+        Document.Release(List, Entry);
+        Entry = Following;
+        ++Read;
+    }
+    EXPECT_EQ(Read, Entries);
+    EXPECT_TRUE(Document.HasReleased());
+    // The list's own slots and everything outside it stay.
+    EXPECT_EQ(List.Size(), size_t(Entries));
+    EXPECT_EQ(Document.Root().Find("before").GetInt64(), 1);
+    const LevelJson::FJsonValue After = Document.Root().Find("after").Find("k");
+    EXPECT_EQ(After.First().GetString(), "end");
+    EXPECT_EQ(After.First().Next().GetUInt64(), 4294967296u);
+    // Places are found by walking the text once values are released.
+    LevelJson::FPointerFinder Finder(Document, Text);
+    LevelJson::FTextPositions Positions(Text);
+    for (const char* Pointer : {"/after/k/1", "/list/5999/v/2", "/list/0/n"})
+    {
+        EXPECT_EQ(Positions.At("f", Finder.Find(Pointer)) + Pointer, LevelJson::AtPointer("f", Text, Pointer))
+            << Pointer;
+    }
+    // A value that is not a member of the container releases nothing.
+    FJsonDocument Small;
+    ASSERT_TRUE(Small.Parse(R"({"a": [1, 2], "b": [3]})"));
+    Small.Release(Small.Root().Find("a"), Small.Root().Find("b").First());
+    EXPECT_FALSE(Small.HasReleased());
+}
+
 TEST(JsonDocument, LineAndColumnLookupsInAnyOrderMatchCountingFromTheStart)
 {
     // Long enough for several checkpoints, with lines, characters of several bytes and a BOM.

@@ -646,6 +646,34 @@ TEST(LevelContent, NamesScriptsAndSoundClasses)
     });
 }
 
+TEST(LevelContent, MistakesAfterALongListAreStillPlacedExactly)
+{
+    // The reader lets each read entry's JSON go; a long list's entries span several chunks of the
+    // document, so a mistake in its last entry or in a list after it is placed by the text.
+    constexpr size_t Actors = 4000;
+    const auto LevelWith = [](std::string_view LastClass, std::string_view LiftName)
+    {
+        FString Text = "{\"actors\": [\n";
+        for (size_t I = 0; I < Actors; ++I)
+        {
+            Text += FString(I == 0 ? "" : ",\n") + "  {\"name\": \"A" + std::to_string(I) +
+                    "\", \"class\": " + FString(I + 1 == Actors ? LastClass : "\"Actor\"") +
+                    ", \"location\": [" + std::to_string(I) + ", 0, 0]}";
+        }
+        return Text + "\n],\n\"lifts\": [{\"name\": \"" + FString(LiftName) + "\", \"extent\": [1, 1, 1]}]}";
+    };
+    const FLevelDescription Level = ParseOk(LevelWith("\"Actor\"", "Lift"));
+    ASSERT_EQ(Level.Actors.size(), Actors);
+    EXPECT_EQ(Level.Actors.back().Name, "A3999");
+    EXPECT_EQ(Level.Actors.back().Location.X, 3999.f);
+    ASSERT_EQ(Level.Lifts.size(), 1u);
+    // Actor I is on line I + 2; the last one's class starts at column 30.
+    EXPECT_EQ(ParseError(LevelWith("7", "Lift")),
+              "level.json:4001:30: /actors/3999/class: expected a string (got number)");
+    EXPECT_EQ(ParseError(LevelWith("\"Actor\"", "a12")),
+              "level.json:4003:20: /lifts/0/name: the name 'a12' is already used at /actors/12/name");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Classes and properties
 
