@@ -7,11 +7,13 @@
 // Counters: ratio (engine time over Bullet's, the goal is at most 1.2), engine_ms and
 // bullet_ms (per frame), steady_allocs (heap allocations per engine frame, counted at the level
 // of malloc, over the second half, when the pile is settling and sleeping; bullet_steady_allocs
-// the same for Bullet alone).
+// the same for Bullet alone). UMBRIX_ALLOC_TRACE=N prints where the engine's counted frames
+// allocate (AllocationTracer.h).
 //
 //   build-dev/bin/PhysicsBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "AllocationCounter.h"
+#include "AllocationTracer.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/World/Actor.h"
 #include "Engine/World/BoxComponent.h"
@@ -165,6 +167,7 @@ void BM_CratesEngineVsBullet(benchmark::State& State)
     uint64_t SteadyAllocations = 0;
     uint64_t BulletSteadyAllocations = 0;
     int SteadyFrames = 0;
+    FAllocationTracer* Tracer = FAllocationTracer::Create();
     for (auto _ : State)
     {
         State.PauseTiming();
@@ -180,9 +183,17 @@ void BM_CratesEngineVsBullet(benchmark::State& State)
                 const auto Start = std::chrono::steady_clock::now();
                 if ((Turn == 0) == bEngineFirst)
                 {
+                    if (Tracer)
+                    {
+                        Tracer->BeginFrame();
+                    }
                     const AllocationCounter::FScope Allocations;
                     Engine->World->Tick(Dt);
                     EngineSeconds += Seconds(Start);
+                    if (Tracer)
+                    {
+                        Tracer->EndFrame(Frame >= Frames / 2);
+                    }
                     if (Frame >= Frames / 2)
                     {
                         SteadyAllocations += Allocations.Allocations();
@@ -205,6 +216,10 @@ void BM_CratesEngineVsBullet(benchmark::State& State)
         Engine.reset();
         Bullet.reset();
         State.ResumeTiming();
+    }
+    if (Tracer)
+    {
+        Tracer->Report();
     }
     const double FramesRun = static_cast<double>(State.iterations()) * Frames;
     State.counters["ratio"] = EngineSeconds / BulletSeconds;

@@ -28,10 +28,10 @@
 // after that), and the engine's own latent action per leg.
 //
 // Where steady frames allocate: UMBRIX_ALLOC_TRACE=N prints (on standard error) the N call
-// stacks that allocated most in steady frames, as addresses in the program (`addr2line -f -C -i
-// -e build-dev/bin/FrameAllocationBench 0x...` names them).
+// stacks that allocated most in steady frames (Bench/Support/AllocationTracer.h).
 
 #include "AllocationCounter.h"
+#include "AllocationTracer.h"
 #include "Engine/Config/ConfigCache.h"
 #include "Engine/GameFramework/Pawn.h"
 #include "Engine/GameFramework/PlayerController.h"
@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <execinfo.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -195,100 +194,6 @@ FFrameFigures Figures(std::vector<uint64_t> PerFrame)
     Out.Max = static_cast<double>(PerFrame.back());
     return Out;
 }
-
-// Records the call stack of every allocation while armed (the frames being counted), into
-// storage made beforehand: the hook allocates nothing itself. A frame's stacks are kept only if
-// the frame turns out to be a steady one.
-class FAllocationTracer
-{
-public:
-    static FAllocationTracer* Create()
-    {
-        const char* Top = std::getenv("UMBRIX_ALLOC_TRACE");
-        if (Top == nullptr)
-        {
-            return nullptr;
-        }
-        static FAllocationTracer Tracer;
-        Tracer.NumTop = std::max(1, std::atoi(Top));
-        Tracer.Stacks.resize(MaxStacks);
-        void* Warm[4];
-        backtrace(Warm, 4); // loads the unwinder now rather than inside the hook
-        Instance = &Tracer;
-        AllocationCounter::SetHook(&OnAllocation);
-        return &Tracer;
-    }
-
-    void BeginFrame() { FrameStart = Used; }
-    void EndFrame(bool bSteady)
-    {
-        if (!bSteady)
-        {
-            Used = FrameStart;
-        }
-    }
-    // Prints the stacks that allocated most, and disarms.
-    void Report()
-    {
-        AllocationCounter::SetHook(nullptr);
-        std::map<std::string, uint64_t> Counts;
-        for (size_t I = 0; I < Used; ++I)
-        {
-            std::string Key;
-            char** Symbols = backtrace_symbols(Stacks[I].Frames, Stacks[I].Depth);
-            for (int J = 2; Symbols != nullptr && J < Stacks[I].Depth; ++J) // below the counter and the hook
-            {
-                Key += "    ";
-                Key += Symbols[J];
-                Key += '\n';
-            }
-            std::free(Symbols);
-            ++Counts[Key];
-        }
-        std::vector<std::pair<uint64_t, std::string>> Sorted;
-        for (auto& [Key, Count] : Counts)
-        {
-            Sorted.emplace_back(Count, Key);
-        }
-        std::sort(Sorted.rbegin(), Sorted.rend());
-        std::cerr << "allocations in steady frames: " << Used << (Used == MaxStacks ? " (storage full)" : "")
-                  << "\n";
-        for (size_t I = 0; I < Sorted.size() && I < static_cast<size_t>(NumTop); ++I)
-        {
-            std::cerr << Sorted[I].first << " allocations at\n" << Sorted[I].second;
-        }
-        Used = 0;
-    }
-
-private:
-    static constexpr int MaxDepth = 16;
-    static constexpr size_t MaxStacks = 200'000;
-    struct FStack
-    {
-        void* Frames[MaxDepth];
-        int Depth;
-    };
-
-    static void OnAllocation()
-    {
-        thread_local bool bInside = false;
-        FAllocationTracer* Self = Instance;
-        if (bInside || Self == nullptr || Self->Used >= MaxStacks)
-        {
-            return;
-        }
-        bInside = true;
-        FStack& Stack = Self->Stacks[Self->Used++];
-        Stack.Depth = backtrace(Stack.Frames, MaxDepth);
-        bInside = false;
-    }
-
-    static inline FAllocationTracer* Instance = nullptr;
-    std::vector<FStack> Stacks;
-    size_t Used = 0;
-    size_t FrameStart = 0;
-    int NumTop = 10;
-};
 
 // The input of BM_PlayerDrivenFrames before a frame: deterministic, a few events every frame.
 void FeedPlayerInput(uint64 Frame, const FPlayedLevel& Level)

@@ -9,13 +9,17 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <vector>
@@ -174,99 +178,454 @@ btVector3 BoxFaceNormal(const btTransform& Transform, const btVector3& HalfSize,
     }
     return Best;
 }
-} // namespace
 
-struct FCollisionLayer;
-
-// A body of the dynamics on the shape of a collision body (no second copy of the shape).
-struct FRigidTwin
+// What a body is to the dynamics, and the broad-phase tree it is filed in.
+enum class EBodyKind : uint8_t
 {
-    FRigidTwin(btScalar Mass, btCollisionShape* Shape, const btTransform& Transform)
-        : Motion(Transform), Body(Info(Mass, &Motion, Shape))
-    {
-    }
-    static btRigidBody::btRigidBodyConstructionInfo Info(btScalar Mass, btMotionState* Motion,
-                                                         btCollisionShape* Shape)
-    {
-        btVector3 Inertia(0.f, 0.f, 0.f);
-        if (Mass > 0.f)
-        {
-            Shape->calculateLocalInertia(Mass, Inertia);
-        }
-        btRigidBody::btRigidBodyConstructionInfo Info(Mass, Motion, Shape, Inertia);
-        Info.m_friction = Physics::DefaultFriction;
-        Info.m_restitution = Physics::DefaultRestitution;
-        Info.m_linearDamping = Physics::LinearDamping;
-        Info.m_angularDamping = Physics::AngularDamping;
-        Info.m_linearSleepingThreshold = Physics::LinearSleepingThreshold;
-        Info.m_angularSleepingThreshold = Physics::AngularSleepingThreshold;
-        return Info;
-    }
-    btDefaultMotionState Motion;
-    btRigidBody Body;
+    Static,      // level geometry: never moves
+    LargeStatic, // level geometry wider than LargeBoxSize (floors): a tree of its own
+    Kinematic,   // a primitive that does not simulate: moved by the game, pushes simulated bodies
+    Simulated,   // a rigid body the dynamics moves
 };
+
+// The collision filter groups of the one world: one group per kind (the broad phase files a
+// proxy by its group). A simulated body pairs with every kind; any other pairs with simulated
+// bodies only (fixed and kinematic bodies never make contacts among themselves).
+constexpr int StaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int LargeStaticGroup = 1 << 6;
+constexpr int KinematicGroup = btBroadphaseProxy::KinematicFilter;
+constexpr int SimulatedGroup = btBroadphaseProxy::DefaultFilter;
+
+int GroupOf(EBodyKind Kind)
+{
+    switch (Kind)
+    {
+    case EBodyKind::Static:
+        return StaticGroup;
+    case EBodyKind::LargeStatic:
+        return LargeStaticGroup;
+    case EBodyKind::Kinematic:
+        return KinematicGroup;
+    case EBodyKind::Simulated:
+        break;
+    }
+    return SimulatedGroup;
+}
+
+int MaskOf(EBodyKind Kind)
+{
+    return Kind == EBodyKind::Simulated ? btBroadphaseProxy::AllFilter : SimulatedGroup;
+}
+
+// Every leaf of Tree whose box meets Box, deepest first, through Stack (kept between calls so a
+// query allocates nothing once it has grown).
+template <class F>
+void ForEachLeafIn(const btDbvt& Tree, const btDbvtVolume& Box, std::vector<const btDbvtNode*>& Stack,
+                   F&& Visit)
+{
+    if (Tree.m_root == nullptr)
+    {
+        return;
+    }
+    Stack.clear();
+    Stack.push_back(Tree.m_root);
+    while (!Stack.empty())
+    {
+        const btDbvtNode* Node = Stack.back();
+        Stack.pop_back();
+        if (!Intersect(Node->volume, Box))
+        {
+            continue;
+        }
+        if (Node->isinternal())
+        {
+            Stack.push_back(Node->childs[0]);
+            Stack.push_back(Node->childs[1]);
+        }
+        else
+        {
+            Visit(*Node, static_cast<const btCollisionObject*>(
+                             static_cast<const btBroadphaseProxy*>(Node->data)->m_clientObject));
+        }
+    }
+}
+
+// The broad phase of the one world: a dynamic AABB tree (btDbvt, through btDbvtBroadphase) per
+// kind of body, so that the queries keep the trees they are fast on: the static trees are built
+// balanced once and a floor does not bloat the tree of the small boxes, the kinematic tree (the
+// crowd) is kept balanced as bodies are refiled, and the few simulated bodies are a small tree a
+// crowd's sweeps reject at its root when they are far. A body moving in the kinematic or
+// simulated tree is filed under its box grown by BroadphaseSlack, and refiled only when it leaves
+// that box.
+//
+// Contact pairs (for the dynamics) are kept incrementally: a pair for every two filed boxes that
+// meet where one body simulates (the groups' masks say which). A proxy filed anew (added or
+// refiled) looks for the boxes it now meets when the dynamics next asks: a simulated one in
+// every tree, any other in the simulated tree only; the pairs whose boxes parted are dropped
+// then. A crowd that walks far from the bodies costs one rejected root a refiled character.
+class FLayeredBroadphase final : public btBroadphaseInterface
+{
+public:
+    FLayeredBroadphase()
+    {
+        // The trees' own pair search is never run (FindPairs replaces it): nothing here asks for
+        // pairs when a body moves.
+        for (btDbvtBroadphase* Layer : Layers())
+        {
+            Layer->m_deferedcollide = true;
+        }
+        Stack.reserve(256);
+    }
+
+    btDbvtBroadphase& LayerOf(int Group)
+    {
+        return Group == StaticGroup        ? Static
+               : Group == LargeStaticGroup ? LargeStatic
+               : Group == KinematicGroup   ? Kinematic
+                                           : Simulated;
+    }
+    std::array<btDbvtBroadphase*, 4> Layers() { return {&Static, &LargeStatic, &Kinematic, &Simulated}; }
+
+    btBroadphaseProxy* createProxy(const btVector3& Min, const btVector3& Max, int ShapeType, void* Client,
+                                   int Group, int Mask, btDispatcher* Dispatcher) override
+    {
+        btDbvtBroadphase& Layer = LayerOf(Group);
+        auto* Proxy = static_cast<btDbvtProxy*>(
+            Layer.createProxy(Min, Max, ShapeType, Client, Group, Mask, Dispatcher));
+        // Pairs are keyed by the proxies' ids: one count for every tree.
+        Proxy->m_uniqueId = ++LastId;
+        if (Group == KinematicGroup || Group == SimulatedGroup)
+        {
+            btDbvtVolume FiledBox = Slackened(Min, Max);
+            Layer.m_sets[0].update(Proxy->leaf, FiledBox);
+        }
+        Filed(Proxy);
+        return Proxy;
+    }
+
+    void destroyProxy(btBroadphaseProxy* Proxy, btDispatcher* Dispatcher) override
+    {
+        Pairs.removeOverlappingPairsContainingProxy(Proxy, Dispatcher);
+        std::erase(Changed, static_cast<btDbvtProxy*>(Proxy));
+        LayerOf(Proxy->m_collisionFilterGroup).destroyProxy(Proxy, Dispatcher);
+    }
+
+    // The one rule of filing: a box still inside the one it is filed under changes nothing;
+    // otherwise the leaf is refiled under the new box (grown by the slack for moving kinds).
+    void setAabb(btBroadphaseProxy* AnyProxy, const btVector3& Min, const btVector3& Max,
+                 btDispatcher* /*Dispatcher*/) override
+    {
+        auto* Proxy = static_cast<btDbvtProxy*>(AnyProxy);
+        Proxy->m_aabbMin = Min;
+        Proxy->m_aabbMax = Max;
+        const btDbvtVolume Box = btDbvtVolume::FromMM(Min, Max);
+        if (Proxy->leaf->volume.Contain(Box))
+        {
+            return;
+        }
+        const int Group = Proxy->m_collisionFilterGroup;
+        const bool bMoving = Group == KinematicGroup || Group == SimulatedGroup;
+        btDbvtVolume FiledBox = bMoving ? Slackened(Min, Max) : Box;
+        LayerOf(Group).m_sets[0].update(Proxy->leaf, FiledBox);
+        Filed(Proxy);
+    }
+
+    void getAabb(btBroadphaseProxy* Proxy, btVector3& Min, btVector3& Max) const override
+    {
+        Min = Proxy->m_aabbMin;
+        Max = Proxy->m_aabbMax;
+    }
+
+    void rayTest(const btVector3& From, const btVector3& To, btBroadphaseRayCallback& Callback,
+                 const btVector3& Min, const btVector3& Max) override
+    {
+        for (btDbvtBroadphase* Layer : Layers())
+        {
+            Layer->rayTest(From, To, Callback, Min, Max);
+        }
+    }
+
+    void aabbTest(const btVector3& Min, const btVector3& Max, btBroadphaseAabbCallback& Callback) override
+    {
+        for (btDbvtBroadphase* Layer : Layers())
+        {
+            Layer->aabbTest(Min, Max, Callback);
+        }
+    }
+
+    void calculateOverlappingPairs(btDispatcher* Dispatcher) override { FindPairs(Dispatcher); }
+
+    // Room for this many proxies filed anew between two steps.
+    void Reserve(int Proxies) { Changed.reserve(static_cast<size_t>(Proxies)); }
+
+    btOverlappingPairCache* getOverlappingPairCache() override { return &Pairs; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &Pairs; }
+
+    void getBroadphaseAabb(btVector3& Min, btVector3& Max) const override
+    {
+        Min = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        Max = -Min;
+        for (const btDbvtBroadphase* Layer : {&Static, &LargeStatic, &Kinematic, &Simulated})
+        {
+            btVector3 LayerMin, LayerMax;
+            Layer->getBroadphaseAabb(LayerMin, LayerMax);
+            Min.setMin(LayerMin);
+            Max.setMax(LayerMax);
+        }
+    }
+
+    void printStats() override {}
+
+    btDbvtBroadphase Static{&NoPairs};
+    btDbvtBroadphase LargeStatic{&NoPairs};
+    btDbvtBroadphase Kinematic{&NoPairs};
+    btDbvtBroadphase Simulated{&NoPairs};
+
+private:
+    static btDbvtVolume Slackened(const btVector3& Min, const btVector3& Max)
+    {
+        const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
+        return btDbvtVolume::FromMM(Min - Slack, Max + Slack);
+    }
+
+    // A proxy was filed anew: it looks for its pairs when the dynamics next asks. Only while a
+    // body simulates (before, there is nothing to pair with; the first simulated body looks for
+    // its own). A list that grew past the bodies (no step for a long time) is dropped for one
+    // search from every simulated body.
+    void Filed(btDbvtProxy* Proxy)
+    {
+        if (bSearchAll ||
+            (Simulated.m_sets[0].m_root == nullptr && Proxy->m_collisionFilterGroup != SimulatedGroup))
+        {
+            return;
+        }
+        if (Changed.size() >= ChangedLimit())
+        {
+            Changed.clear();
+            bSearchAll = true;
+            return;
+        }
+        Changed.push_back(Proxy);
+    }
+    size_t ChangedLimit() const
+    {
+        return 1024 + static_cast<size_t>(Static.m_sets[0].m_leaves + LargeStatic.m_sets[0].m_leaves +
+                                          Kinematic.m_sets[0].m_leaves + Simulated.m_sets[0].m_leaves);
+    }
+
+    // Pairs for Proxy's filed box: with every tree for a simulated one, with the simulated tree
+    // for any other.
+    void Search(btDbvtProxy* Proxy)
+    {
+        auto Pair = [&](const btDbvtNode& Leaf, const btCollisionObject*)
+        {
+            auto* Other = static_cast<btDbvtProxy*>(Leaf.data);
+            if (Other != Proxy)
+            {
+                Pairs.addOverlappingPair(Proxy, Other);
+            }
+        };
+        const btDbvtVolume& Box = Proxy->leaf->volume;
+        if (Proxy->m_collisionFilterGroup == SimulatedGroup)
+        {
+            for (btDbvtBroadphase* Layer : Layers())
+            {
+                ForEachLeafIn(Layer->m_sets[0], Box, Stack, Pair);
+            }
+        }
+        else
+        {
+            ForEachLeafIn(Simulated.m_sets[0], Box, Stack, Pair);
+        }
+    }
+
+    void FindPairs(btDispatcher* Dispatcher)
+    {
+        if (bSearchAll)
+        {
+            bSearchAll = false;
+            Changed.clear();
+            const btDbvt& Tree = Simulated.m_sets[0];
+            if (Tree.m_root != nullptr)
+            {
+                ForEachLeafIn(Tree, Tree.m_root->volume, Stack,
+                              [&](const btDbvtNode& Leaf, const btCollisionObject*)
+                              { Changed.push_back(static_cast<btDbvtProxy*>(Leaf.data)); });
+            }
+            bDropParted = true;
+        }
+        if (Changed.empty() && !bDropParted)
+        {
+            return;
+        }
+        // The last filed first (a fixed order, so a play repeats; a stack's pairs are then made
+        // from the top down, which the solver settles faster than from the floor up).
+        for (auto Proxy = Changed.rbegin(); Proxy != Changed.rend(); ++Proxy)
+        {
+            Search(*Proxy);
+        }
+        Changed.clear();
+        // Pairs whose filed boxes no longer meet (one of them was refiled away) are dropped: a
+        // pair's removal moves the last pair into its place.
+        btBroadphasePairArray& Array = Pairs.getOverlappingPairArray();
+        for (int I = 0; I < Array.size();)
+        {
+            auto* A = static_cast<btDbvtProxy*>(Array[I].m_pProxy0);
+            auto* B = static_cast<btDbvtProxy*>(Array[I].m_pProxy1);
+            if (Intersect(A->leaf->volume, B->leaf->volume))
+            {
+                ++I;
+            }
+            else
+            {
+                Pairs.removeOverlappingPair(A, B, Dispatcher);
+            }
+        }
+        bDropParted = false;
+    }
+
+    btNullPairCache NoPairs;
+    btHashedOverlappingPairCache Pairs;
+    int LastId = 0;
+    std::vector<btDbvtProxy*> Changed;
+    bool bSearchAll = false;
+    bool bDropParted = false;
+    std::vector<const btDbvtNode*> Stack;
+};
+
+// Grows Array to hold at least Needed elements, at least doubling it, so that a count that
+// creeps up step by step reallocates a few times, not every step (Bullet reserves exact counts).
+template <class T>
+void Grow(btAlignedObjectArray<T>& Array, int Needed)
+{
+    if (Array.capacity() < Needed)
+    {
+        Array.reserve(std::max(Needed, 2 * Array.capacity()));
+    }
+}
+
+// The dispatcher of the one world, whose contact pools can be replaced by larger ones while no
+// contact exists (when the first body simulates).
+class FDispatcher final : public btCollisionDispatcher
+{
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void UsePools(btPoolAllocator& Manifolds, btPoolAllocator& Algorithms)
+    {
+        m_persistentManifoldPoolAllocator = &Manifolds;
+        m_collisionAlgorithmPoolAllocator = &Algorithms;
+        m_manifoldsPtr.reserve(Manifolds.getMaxCount());
+    }
+};
+
+// Bullet's solver, whose scratch arrays grow geometrically ahead of each group it solves (the
+// stock one reserves the exact counts: an allocation whenever a pile wakes one body more).
+class FSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    // Room for a small level's bodies and contacts, made with the first simulated body.
+    void Reserve(int Bodies, int Contacts)
+    {
+        Grow(m_tmpSolverBodyPool, Bodies);
+        Grow(m_tmpSolverContactConstraintPool, Contacts);
+        Grow(m_tmpSolverContactFrictionConstraintPool, Contacts);
+        Grow(m_orderTmpConstraintPool, Contacts);
+        Grow(m_orderFrictionConstraintPool, Contacts);
+    }
+
+    btScalar solveGroup(btCollisionObject** Bodies, int NumBodies, btPersistentManifold** Manifolds,
+                        int NumManifolds, btTypedConstraint** Constraints, int NumConstraints,
+                        const btContactSolverInfo& Info, btIDebugDraw* Draw,
+                        btDispatcher* Dispatcher) override
+    {
+        int Contacts = 0;
+        for (int I = 0; I < NumManifolds; ++I)
+        {
+            Contacts += Manifolds[I]->getNumContacts();
+        }
+        // Static and kinematic bodies in contact take solver bodies too: at most one a contact.
+        Reserve(NumBodies + 1 + Contacts, Contacts);
+        return btSequentialImpulseConstraintSolver::solveGroup(
+            Bodies, NumBodies, Manifolds, NumManifolds, Constraints, NumConstraints, Info, Draw, Dispatcher);
+    }
+};
+
+// Bullet's dynamics world, whose list of the step's predictive (continuous collision) contacts
+// keeps its storage from step to step (the stock one frees it every step).
+class FDynamicsWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Room for this many predictive contacts a step.
+    void Reserve(int Contacts) { m_predictiveManifolds.reserve(Contacts); }
+
+protected:
+    void createPredictiveContacts(btScalar TimeStep) override
+    {
+        for (int I = 0; I < m_predictiveManifolds.size(); ++I)
+        {
+            m_dispatcher1->releaseManifold(m_predictiveManifolds[I]);
+        }
+        m_predictiveManifolds.resize(0);
+        if (m_nonStaticRigidBodies.size() > 0)
+        {
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(),
+                                             TimeStep);
+        }
+    }
+};
+} // namespace
 
 struct FCollisionBody
 {
-    explicit FCollisionBody(const FCollisionShape& InShape) : Shape(InShape)
+    explicit FCollisionBody(const FCollisionShape& InShape)
+        : Shape(InShape), Object(btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, Shape.Get()))
     {
-        Object.setCollisionShape(Shape.Get());
         Object.setUserPointer(this);
+        Object.setFriction(Physics::DefaultFriction);
+        Object.setRestitution(Physics::DefaultRestitution);
+        Object.setDamping(Physics::LinearDamping, Physics::AngularDamping);
+        Object.setSleepingThresholds(Physics::LinearSleepingThreshold, Physics::AngularSleepingThreshold);
     }
 
-    btCollisionObject Object;
     FConvexShape Shape;
+    // The body in the one world: fixed, kinematic or simulated (Kind).
+    btRigidBody Object;
     // Null for static level geometry.
     UPrimitiveComponent* Primitive = nullptr;
     const AActor* Owner = nullptr;
-    // Where the body is filed in the broad phase (its box grown by the slack).
-    btVector3 FiledMin;
-    btVector3 FiledMax;
-    // The layer a static box is filed in.
-    FCollisionLayer* Layer = nullptr;
+    EBodyKind Kind = EBodyKind::Static;
     // Index in FImpl::Bodies (primitives' bodies only).
     size_t Index = 0;
-    // The body's twin in the dynamics, while there is a dynamics (fixed, kinematic or simulated).
-    std::unique_ptr<FRigidTwin> Rigid;
-    // Index in FImpl::Simulated, when Rigid simulates.
+    // Index in FImpl::Simulated, when it simulates.
     size_t SimulatedIndex = 0;
     bool bSimulated = false;
 };
 
-// A broad phase and the collision world over it. Static geometry and moving bodies live in
-// separate layers: the static trees are built balanced once, the moving one is kept balanced as
-// bodies are refiled, and huge static boxes (floors) do not bloat the moving tree. Large static
-// boxes have a tree of their own: among the small ones, every node above a floor would span the
-// floor, and every query would walk down to it through them.
-struct FCollisionLayer
+struct FCollisionScene::FImpl
 {
-    FCollisionLayer(btCollisionDispatcher& Dispatcher, btCollisionConfiguration& Configuration)
-        : Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
-    {
-        // Nothing here asks for overlapping pairs: moving a body must not search for them.
-        Broadphase.m_deferedcollide = true;
-    }
-
-    btNullPairCache PairCache;
-    btDbvtBroadphase Broadphase;
-    btCollisionWorld World;
-};
-
-// Bullet's dynamics over the same shapes, made with the first simulated body.
-struct FPhysicsWorld
-{
-    // Contact pools for a level's worth of touching pairs (a pile of 1,000 crates fits; more are
-    // allocated as they come). Zero-filled once, with the first simulated body (about 4 MB).
-    static btDefaultCollisionConstructionInfo Pools()
+    // Only level geometry and moving primitives until a body simulates: a handful of contact
+    // slots, since Bullet's defaults (4096 manifolds and 4096 algorithms, megabytes written
+    // through) for every world, the class default object's included, doubled umbrix's start-up.
+    static btDefaultCollisionConstructionInfo SmallPools()
     {
         btDefaultCollisionConstructionInfo Info;
-        Info.m_defaultMaxPersistentManifoldPoolSize = 4096;
-        Info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+        Info.m_defaultMaxPersistentManifoldPoolSize = 16;
+        Info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
         return Info;
     }
-    explicit FPhysicsWorld(float GravityZ)
-        : Dispatcher(&Configuration), World(&Dispatcher, &Broadphase, &Solver, &Configuration)
+    // Contact pools for a level's worth of touching pairs once a body simulates (a pile of 1,000
+    // crates fits; more are allocated as they come): about 4 MB, written through once.
+    static constexpr int ContactPoolSize = 4096;
+    // The solver's room made then (about 100 kB), grown as piles need more.
+    static constexpr int SolverBodies = 64;
+    static constexpr int SolverContacts = 256;
+
+    FImpl() : Dispatcher(&Configuration), World(&Dispatcher, &Broadphase, &Solver, &Configuration)
     {
+        // Room for the walks and neighbourhoods of a crowd's sweeps, so they do not grow mid-game.
+        Stack.reserve(256);
+        Nearby.reserve(256);
         gDeactivationTime = Physics::DeactivationSeconds;
         World.setGravity(btVector3(0.f, 0.f, GravityZ));
         // Only bodies that move need their bounds refreshed each step (fixed and sleeping ones
@@ -283,86 +642,157 @@ struct FPhysicsWorld
         // Enough iterations for a stack of ten to stand.
         Info.m_numIterations = 20;
     }
-    btDefaultCollisionConfiguration Configuration{Pools()};
-    btCollisionDispatcher Dispatcher;
-    btDbvtBroadphase Broadphase;
-    btSequentialImpulseConstraintSolver Solver;
-    btDiscreteDynamicsWorld World;
-};
-
-struct FCollisionScene::FImpl
-{
-    FImpl()
-        : Dispatcher(&Configuration), Static(Dispatcher, Configuration),
-          LargeStatic(Dispatcher, Configuration), Moving(Dispatcher, Configuration)
-    {
-        // Room for the walks and neighbourhoods of a crowd's sweeps, so they do not grow mid-game.
-        Stack.reserve(256);
-        Nearby.reserve(256);
-    }
     ~FImpl()
     {
-        for (auto& Body : StaticBodies)
-        {
-            RemoveTwin(*Body);
-        }
         for (FCollisionBody* Body : Bodies)
         {
-            RemoveTwin(*Body);
-        }
-        for (FCollisionBody* Body : Bodies)
-        {
-            Moving.World.removeCollisionObject(&Body->Object);
+            World.removeRigidBody(&Body->Object);
             delete Body;
         }
         for (auto& Body : StaticBodies)
         {
-            Body->Layer->World.removeCollisionObject(&Body->Object);
+            World.removeRigidBody(&Body->Object);
         }
     }
 
-    void Refile(FCollisionBody& Body)
-    {
-        btVector3 Min, Max;
-        Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
-        const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
-        Body.FiledMin = Min - Slack;
-        Body.FiledMax = Max + Slack;
-        Moving.Broadphase.setAabb(Body.Object.getBroadphaseHandle(), Body.FiledMin, Body.FiledMax,
-                                  &Dispatcher);
-    }
-
-    // Rebuilds the static tree balanced after boxes were added (not per frame: once after
+    // Rebuilds the static trees balanced after boxes were added (not per frame: once after
     // loading, and after a script adds geometry).
     void BalanceStatic()
     {
         if (bStaticDirty)
         {
-            Static.Broadphase.m_sets[0].optimizeTopDown();
-            LargeStatic.Broadphase.m_sets[0].optimizeTopDown();
+            Broadphase.Static.m_sets[0].optimizeTopDown();
+            Broadphase.LargeStatic.m_sets[0].optimizeTopDown();
             bStaticDirty = false;
         }
     }
 
-    // Only sweeps run here (no overlapping pairs, no contact manifolds), so the dispatcher's pools
-    // stay small: Bullet's defaults (4096 manifolds and 4096 algorithms) are megabytes zero-filled
-    // for every world, the class default object's included, which doubled umbrix's start-up.
-    static btDefaultCollisionConstructionInfo SweepOnlyPools()
+    static bool WantsSimulation(const FCollisionBody& Body)
     {
-        btDefaultCollisionConstructionInfo Info;
-        Info.m_defaultMaxPersistentManifoldPoolSize = 16;
-        Info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
-        return Info;
+        return Body.Primitive != nullptr && Body.Primitive->IsSimulatingPhysics() &&
+               ::Physics::IsValidMass(Body.Primitive->MassInKg);
     }
 
-    btDefaultCollisionConfiguration Configuration{SweepOnlyPools()};
-    btCollisionDispatcher Dispatcher;
-    FCollisionLayer Static;
-    FCollisionLayer LargeStatic;
-    FCollisionLayer Moving;
+    // The first simulated body brings the contact pools it needs.
+    void EnsureContactPools()
+    {
+        if (ManifoldPool)
+        {
+            return;
+        }
+        ManifoldPool.emplace(static_cast<int>(sizeof(btPersistentManifold)), ContactPoolSize);
+        AlgorithmPool.emplace(Configuration.getCollisionAlgorithmPool()->getElementSize(), ContactPoolSize);
+        Dispatcher.UsePools(*ManifoldPool, *AlgorithmPool);
+        Solver.Reserve(SolverBodies, SolverContacts);
+        Broadphase.Reserve(SolverBodies);
+        World.Reserve(SolverBodies);
+    }
+
+    // Files Body in the world as what it is now (Kind from its primitive), with a fresh state:
+    // at rest where its transform is, awake.
+    void AddToWorld(FCollisionBody& Body, EBodyKind StaticKind)
+    {
+        btRigidBody& Rigid = Body.Object;
+        const bool bSimulate = WantsSimulation(Body);
+        Body.Kind = Body.Primitive == nullptr ? StaticKind
+                    : bSimulate               ? EBodyKind::Simulated
+                                              : EBodyKind::Kinematic;
+        btVector3 Inertia(0.f, 0.f, 0.f);
+        const btScalar Mass = bSimulate ? Body.Primitive->MassInKg : 0.f;
+        if (bSimulate)
+        {
+            Body.Shape.Get()->calculateLocalInertia(Mass, Inertia);
+        }
+        Rigid.setMassProps(Mass, Inertia);
+        Rigid.updateInertiaTensor();
+        int Flags = Rigid.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (Body.Kind == EBodyKind::Kinematic)
+        {
+            Flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        else if (Body.Kind != EBodyKind::Simulated)
+        {
+            Flags |= btCollisionObject::CF_STATIC_OBJECT;
+        }
+        Rigid.setCollisionFlags(Flags);
+        Rigid.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+        Rigid.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+        Rigid.setInterpolationWorldTransform(Rigid.getWorldTransform());
+        Rigid.setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
+        Rigid.setInterpolationAngularVelocity(btVector3(0.f, 0.f, 0.f));
+        Rigid.clearForces();
+        Rigid.setHitFraction(1.f);
+        Rigid.setDeactivationTime(0.f);
+        Rigid.forceActivationState(ACTIVE_TAG);
+        if (bSimulate)
+        {
+            EnsureContactPools();
+            // Continuous collision for a body that moves more than a third of its smallest
+            // half size in a step: it is swept as a sphere inside it, so it cannot pass through
+            // a thin wall or floor.
+            btVector3 Min, Max;
+            Body.Shape.Get()->getAabb(btTransform::getIdentity(), Min, Max);
+            const btVector3 Half = (Max - Min) * 0.5f;
+            const btScalar Smallest = Half[Half.minAxis()];
+            Rigid.setCcdMotionThreshold(Smallest / 3.f);
+            Rigid.setCcdSweptSphereRadius(Smallest * 0.5f);
+            Body.bSimulated = true;
+            Body.SimulatedIndex = Simulated.size();
+            Simulated.push_back(&Body);
+        }
+        else
+        {
+            Rigid.setCcdMotionThreshold(0.f);
+        }
+        World.addRigidBody(&Rigid, GroupOf(Body.Kind), MaskOf(Body.Kind));
+    }
+
+    void RemoveFromWorld(FCollisionBody& Body)
+    {
+        if (Body.bSimulated)
+        {
+            FCollisionBody* Last = Simulated.back();
+            Simulated[Body.SimulatedIndex] = Last;
+            Last->SimulatedIndex = Body.SimulatedIndex;
+            Simulated.pop_back();
+            Body.bSimulated = false;
+        }
+        World.removeRigidBody(&Body.Object);
+    }
+
+    // Files a primitive's body under its shape's box where it is now.
+    void Refile(FCollisionBody& Body)
+    {
+        btVector3 Min, Max;
+        Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
+        Broadphase.setAabb(Body.Object.getBroadphaseHandle(), Min, Max, &Dispatcher);
+    }
+
+    // Kinematic bodies take their velocity from their move since the last step; after frames
+    // without a step (no body simulated), that move is forgotten rather than taken as one step's.
+    void ForgetKinematicMoves()
+    {
+        for (FCollisionBody* Body : Bodies)
+        {
+            if (Body->Kind == EBodyKind::Kinematic)
+            {
+                Body->Object.setInterpolationWorldTransform(Body->Object.getWorldTransform());
+            }
+        }
+    }
+
+    btDefaultCollisionConfiguration Configuration{SmallPools()};
+    std::optional<btPoolAllocator> ManifoldPool;
+    std::optional<btPoolAllocator> AlgorithmPool;
+    FDispatcher Dispatcher;
+    FLayeredBroadphase Broadphase;
+    FSolver Solver;
+    FDynamicsWorld World;
     bool bStaticDirty = false;
-    // Leaves of the moving tree when it was last rebuilt.
-    int MovingLeavesBalanced = 0;
+    // Leaves of the moving trees when they were last rebuilt.
+    int KinematicLeavesBalanced = 0;
+    int SimulatedLeavesBalanced = 0;
     std::vector<std::unique_ptr<FCollisionBody>> StaticBodies;
     std::vector<FCollisionBody*> Bodies;
     // The broad phase's walk through its trees (a query's scratch, kept so queries allocate
@@ -385,94 +815,14 @@ struct FCollisionScene::FImpl
     const AActor* NearbyIgnoredActor = nullptr;
     bool bNearbyValid = false;
 
-    // The dynamics: made with the first simulated body; null until then.
-    std::unique_ptr<FPhysicsWorld> Physics;
     std::vector<FCollisionBody*> Simulated;
     // FindFallenBodies' answer, kept so that asking allocates nothing once it has grown.
     std::vector<UPrimitiveComponent*> Fallen;
     float GravityZ = -980.f;
-    // Set while StepPhysics writes bodies' places back to their primitives.
-    bool bWritingBack = false;
-
-    static bool WantsSimulation(const FCollisionBody& Body)
-    {
-        return Body.Primitive != nullptr && Body.Primitive->IsSimulatingPhysics() &&
-               ::Physics::IsValidMass(Body.Primitive->MassInKg);
-    }
-
-    // Gives Body its twin in the dynamics (when there is one): simulated, kinematic (another
-    // primitive) or fixed (a static box).
-    void AddTwin(FCollisionBody& Body)
-    {
-        if (!Physics)
-        {
-            return;
-        }
-        const bool bSimulate = WantsSimulation(Body);
-        const btScalar Mass = bSimulate ? Body.Primitive->MassInKg : 0.f;
-        Body.Rigid = std::make_unique<FRigidTwin>(Mass, Body.Shape.Get(), Body.Object.getWorldTransform());
-        btRigidBody& Rigid = Body.Rigid->Body;
-        if (Body.Primitive == nullptr)
-        {
-            Rigid.setCollisionFlags(Rigid.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-        }
-        else if (!bSimulate)
-        {
-            Rigid.setCollisionFlags(Rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        }
-        else
-        {
-            // Continuous collision for a body that moves more than a third of its smallest
-            // half size in a step: it is swept as a sphere inside it, so it cannot pass through
-            // a thin wall or floor.
-            btVector3 Min, Max;
-            Body.Shape.Get()->getAabb(btTransform::getIdentity(), Min, Max);
-            const btVector3 Half = (Max - Min) * 0.5f;
-            const btScalar Smallest = Half[Half.minAxis()];
-            Rigid.setCcdMotionThreshold(Smallest / 3.f);
-            Rigid.setCcdSweptSphereRadius(Smallest * 0.5f);
-            Body.bSimulated = true;
-            Body.SimulatedIndex = Simulated.size();
-            Simulated.push_back(&Body);
-        }
-        Physics->World.addRigidBody(&Rigid);
-    }
-
-    void RemoveTwin(FCollisionBody& Body)
-    {
-        if (!Body.Rigid)
-        {
-            return;
-        }
-        if (Body.bSimulated)
-        {
-            FCollisionBody* Last = Simulated.back();
-            Simulated[Body.SimulatedIndex] = Last;
-            Last->SimulatedIndex = Body.SimulatedIndex;
-            Simulated.pop_back();
-            Body.bSimulated = false;
-        }
-        Physics->World.removeRigidBody(&Body.Rigid->Body);
-        Body.Rigid.reset();
-    }
-
-    // The first simulated body makes the dynamics and every body's twin.
-    void EnsurePhysics()
-    {
-        if (Physics)
-        {
-            return;
-        }
-        Physics = std::make_unique<FPhysicsWorld>(GravityZ);
-        for (auto& Body : StaticBodies)
-        {
-            AddTwin(*Body);
-        }
-        for (FCollisionBody* Body : Bodies)
-        {
-            AddTwin(*Body);
-        }
-    }
+    // The body StepPhysics is writing back to its primitive (its place is the dynamics' own).
+    const FCollisionBody* WritingBack = nullptr;
+    // Whether the last frame stepped the dynamics.
+    bool bSteppedLastFrame = false;
 
     void BodiesChanged() { bNearbyValid = false; }
     void BodyMoved(const FCollisionBody& Body)
@@ -499,13 +849,10 @@ bool FCollisionScene::AddStaticBox(const FOrientedBox& Box)
     }
     auto Body = std::make_unique<FCollisionBody>(Shape);
     Body->Object.setWorldTransform(ToBullet(Box));
-    Body->Object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     btVector3 Min, Max;
     Body->Shape.Get()->getAabb(Body->Object.getWorldTransform(), Min, Max);
     const btVector3 Size = Max - Min;
-    Body->Layer = Size[Size.maxAxis()] > LargeBoxSize ? &Impl->LargeStatic : &Impl->Static;
-    Body->Layer->World.addCollisionObject(&Body->Object);
-    Impl->AddTwin(*Body);
+    Impl->AddToWorld(*Body, Size[Size.maxAxis()] > LargeBoxSize ? EBodyKind::LargeStatic : EBodyKind::Static);
     Impl->StaticBodies.push_back(std::move(Body));
     Impl->bStaticDirty = true;
     Impl->BodiesChanged();
@@ -524,26 +871,15 @@ FCollisionBody* FCollisionScene::SetBody(FCollisionBody* Body, UPrimitiveCompone
         Body->Owner = Owner;
         Body->Index = Impl->Bodies.size();
         Impl->Bodies.push_back(Body);
-        Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
-        Impl->Moving.World.addCollisionObject(&Body->Object);
-        Impl->Refile(*Body);
     }
     else
     {
-        Impl->RemoveTwin(*Body);
+        Impl->RemoveFromWorld(*Body);
         Body->Shape.Rebuild(Shape);
         Body->Object.setCollisionShape(Body->Shape.Get());
-        Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
-        Impl->Refile(*Body);
     }
-    if (FImpl::WantsSimulation(*Body))
-    {
-        Impl->EnsurePhysics(); // gives every body its twin, this one's included
-    }
-    if (!Body->Rigid)
-    {
-        Impl->AddTwin(*Body);
-    }
+    Body->Object.setWorldTransform(ToBullet(Transform.Rotation, Transform.Translation));
+    Impl->AddToWorld(*Body, EBodyKind::Static);
     return Body;
 }
 
@@ -554,31 +890,21 @@ void FCollisionScene::MoveBody(FCollisionBody& Body, const FTransform& Transform
         return; // a broken transform keeps the body where it was
     }
     Impl->BodyMoved(Body);
-    const btTransform Place = ToBullet(Transform.Rotation, Transform.Translation);
-    Body.Object.setWorldTransform(Place);
-    if (Body.Rigid && !Impl->bWritingBack)
+    btRigidBody& Rigid = Body.Object;
+    if (&Body != Impl->WritingBack)
     {
-        btRigidBody& Rigid = Body.Rigid->Body;
-        Body.Rigid->Motion.setWorldTransform(Place);
+        const btTransform Place = ToBullet(Transform.Rotation, Transform.Translation);
+        Rigid.setWorldTransform(Place);
         if (Body.bSimulated)
         {
             // Placed by a script or the game: a teleport, at rest where it lands.
-            Rigid.setWorldTransform(Place);
             Rigid.setInterpolationWorldTransform(Place);
             Rigid.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
             Rigid.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
         }
         Rigid.activate(true); // a kinematic body's velocity is taken from this move
     }
-    btVector3 Min, Max;
-    Body.Shape.Get()->getAabb(Body.Object.getWorldTransform(), Min, Max);
-    const bool bInside = Min.x() >= Body.FiledMin.x() && Min.y() >= Body.FiledMin.y() &&
-                         Min.z() >= Body.FiledMin.z() && Max.x() <= Body.FiledMax.x() &&
-                         Max.y() <= Body.FiledMax.y() && Max.z() <= Body.FiledMax.z();
-    if (!bInside)
-    {
-        Impl->Refile(Body);
-    }
+    Impl->Refile(Body);
 }
 
 void FCollisionScene::DestroyBody(FCollisionBody* Body)
@@ -588,8 +914,7 @@ void FCollisionScene::DestroyBody(FCollisionBody* Body)
         return;
     }
     Impl->BodiesChanged();
-    Impl->RemoveTwin(*Body);
-    Impl->Moving.World.removeCollisionObject(&Body->Object);
+    Impl->RemoveFromWorld(*Body);
     // Swap with the last body so removal is O(1).
     std::vector<FCollisionBody*>& Bodies = Impl->Bodies;
     FCollisionBody* Last = Bodies.back();
@@ -606,35 +931,42 @@ int32 FCollisionScene::GetNumBodies() const
 
 void FCollisionScene::EndFrame()
 {
-    Impl->BodiesChanged(); // the moving tree is reshaped
+    Impl->BodiesChanged(); // the moving trees are reshaped
     Impl->BalanceStatic();
-    btDbvt& Tree = Impl->Moving.Broadphase.m_sets[0];
-    if (Tree.m_leaves > Impl->MovingLeavesBalanced + Impl->MovingLeavesBalanced / 2 + 16)
+    for (auto [Tree, Balanced] :
+         {std::pair{&Impl->Broadphase.Kinematic.m_sets[0], &Impl->KinematicLeavesBalanced},
+          std::pair{&Impl->Broadphase.Simulated.m_sets[0], &Impl->SimulatedLeavesBalanced}})
     {
-        // Many bodies joined (a level was spawned): rebuild the tree once, balanced.
-        Tree.optimizeTopDown();
-        Impl->MovingLeavesBalanced = Tree.m_leaves;
-    }
-    else
-    {
-        Tree.optimizeIncremental(1 + Tree.m_leaves / 64);
+        if (Tree->m_leaves > *Balanced + *Balanced / 2 + 16)
+        {
+            // Many bodies joined (a level was spawned): rebuild the tree once, balanced.
+            Tree->optimizeTopDown();
+            *Balanced = Tree->m_leaves;
+        }
+        else
+        {
+            Tree->optimizeIncremental(1 + Tree->m_leaves / 64);
+        }
     }
 }
 
 void FCollisionScene::SetGravityZ(float GravityZ)
 {
     Impl->GravityZ = GravityZ;
-    if (Impl->Physics)
-    {
-        Impl->Physics->World.setGravity(btVector3(0.f, 0.f, GravityZ));
-    }
+    Impl->World.setGravity(btVector3(0.f, 0.f, GravityZ));
 }
 
 void FCollisionScene::StepPhysics(float DeltaSeconds)
 {
-    if (!Impl->Physics || Impl->Simulated.empty() || !(DeltaSeconds > 0.f) || !FMath::IsFinite(DeltaSeconds))
+    if (Impl->Simulated.empty() || !(DeltaSeconds > 0.f) || !FMath::IsFinite(DeltaSeconds))
     {
+        Impl->bSteppedLastFrame = false;
         return;
+    }
+    if (!Impl->bSteppedLastFrame)
+    {
+        Impl->ForgetKinematicMoves();
+        Impl->bSteppedLastFrame = true;
     }
     const int Steps =
         std::max(1, static_cast<int>(std::ceil(DeltaSeconds / Physics::MaxStepSeconds - 1.e-4f)));
@@ -642,20 +974,20 @@ void FCollisionScene::StepPhysics(float DeltaSeconds)
     for (int I = 0; I < Steps; ++I)
     {
         // No substeps and no interpolation: exactly one step of Step.
-        Impl->Physics->World.stepSimulation(Step, 0, Step);
+        Impl->World.stepSimulation(Step, 0, Step);
     }
-    // Each awake body's primitive goes where the step left it (its sweep object follows through
-    // MoveBody). The list is copied by index: a primitive's move runs no game code.
-    Impl->bWritingBack = true;
+    Impl->BodiesChanged(); // the step refiles the bodies it moves
+    // Each awake body's primitive goes where the step left it (and the body is refiled there,
+    // through MoveBody). The list is copied by index: a primitive's move runs no game code.
     for (size_t I = 0; I < Impl->Simulated.size(); ++I)
     {
         FCollisionBody& Body = *Impl->Simulated[I];
-        btRigidBody& Rigid = Body.Rigid->Body;
+        btRigidBody& Rigid = Body.Object;
         if (!Rigid.isActive() || Body.Primitive == nullptr)
         {
             continue;
         }
-        btTransform Place = Rigid.getWorldTransform();
+        const btTransform& Place = Rigid.getWorldTransform();
         const btVector3& Origin = Place.getOrigin();
         const btQuaternion Turn = Place.getRotation();
         const bool bFinite = std::isfinite(Origin.x()) && std::isfinite(Origin.y()) &&
@@ -663,19 +995,22 @@ void FCollisionScene::StepPhysics(float DeltaSeconds)
                              std::isfinite(Turn.y()) && std::isfinite(Turn.z()) && std::isfinite(Turn.w());
         if (!bFinite)
         {
-            // Never a NaN in the world: the body stops where its sweep object last was.
-            Place = Body.Object.getWorldTransform();
-            Rigid.setWorldTransform(Place);
-            Rigid.setInterpolationWorldTransform(Place);
+            // Never a NaN in the world: the body stops where its primitive last was.
+            const FTransform& Last = Body.Primitive->GetComponentTransform();
+            const btTransform Back = ToBullet(Last.Rotation, Last.Translation);
+            Rigid.setWorldTransform(Back);
+            Rigid.setInterpolationWorldTransform(Back);
             Rigid.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
             Rigid.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            Impl->Refile(Body);
             continue;
         }
         const FQuat Rotation(static_cast<float>(Turn.x()), static_cast<float>(Turn.y()),
                              static_cast<float>(Turn.z()), static_cast<float>(Turn.w()));
+        Impl->WritingBack = &Body;
         Body.Primitive->SetWorldLocationAndRotation(ToVector(Origin), Rotation.Rotator());
+        Impl->WritingBack = nullptr;
     }
-    Impl->bWritingBack = false;
 }
 
 bool FCollisionScene::IsSimulated(const FCollisionBody& Body) const
@@ -685,35 +1020,35 @@ bool FCollisionScene::IsSimulated(const FCollisionBody& Body) const
 
 FVector FCollisionScene::GetLinearVelocity(const FCollisionBody& Body) const
 {
-    return Body.bSimulated ? ToVector(Body.Rigid->Body.getLinearVelocity()) : FVector();
+    return Body.bSimulated ? ToVector(Body.Object.getLinearVelocity()) : FVector();
 }
 
 void FCollisionScene::SetLinearVelocity(FCollisionBody& Body, const FVector& Velocity)
 {
     if (Body.bSimulated && IsFiniteVector(Velocity))
     {
-        Body.Rigid->Body.setLinearVelocity(ToBullet(Velocity));
-        Body.Rigid->Body.activate(true);
+        Body.Object.setLinearVelocity(ToBullet(Velocity));
+        Body.Object.activate(true);
     }
 }
 
 FVector FCollisionScene::GetAngularVelocity(const FCollisionBody& Body) const
 {
-    return Body.bSimulated ? ToVector(Body.Rigid->Body.getAngularVelocity()) : FVector();
+    return Body.bSimulated ? ToVector(Body.Object.getAngularVelocity()) : FVector();
 }
 
 void FCollisionScene::SetAngularVelocity(FCollisionBody& Body, const FVector& RadiansPerSecond)
 {
     if (Body.bSimulated && IsFiniteVector(RadiansPerSecond))
     {
-        Body.Rigid->Body.setAngularVelocity(ToBullet(RadiansPerSecond));
-        Body.Rigid->Body.activate(true);
+        Body.Object.setAngularVelocity(ToBullet(RadiansPerSecond));
+        Body.Object.activate(true);
     }
 }
 
 float FCollisionScene::GetMass(const FCollisionBody& Body) const
 {
-    const btScalar InverseMass = Body.bSimulated ? Body.Rigid->Body.getInvMass() : 0.f;
+    const btScalar InverseMass = Body.bSimulated ? Body.Object.getInvMass() : 0.f;
     return InverseMass > 0.f ? static_cast<float>(1.f / InverseMass) : 0.f;
 }
 
@@ -721,8 +1056,8 @@ void FCollisionScene::AddForce(FCollisionBody& Body, const FVector& Force)
 {
     if (Body.bSimulated && IsFiniteVector(Force))
     {
-        Body.Rigid->Body.applyCentralForce(ToBullet(Force));
-        Body.Rigid->Body.activate(true);
+        Body.Object.applyCentralForce(ToBullet(Force));
+        Body.Object.activate(true);
     }
 }
 
@@ -730,14 +1065,14 @@ void FCollisionScene::AddTorque(FCollisionBody& Body, const FVector& Torque)
 {
     if (Body.bSimulated && IsFiniteVector(Torque))
     {
-        Body.Rigid->Body.applyTorque(ToBullet(Torque));
-        Body.Rigid->Body.activate(true);
+        Body.Object.applyTorque(ToBullet(Torque));
+        Body.Object.activate(true);
     }
 }
 
 bool FCollisionScene::IsAwake(const FCollisionBody& Body) const
 {
-    return Body.bSimulated && Body.Rigid->Body.isActive();
+    return Body.bSimulated && Body.Object.isActive();
 }
 
 const std::vector<UPrimitiveComponent*>& FCollisionScene::FindFallenBodies(float KillZ)
@@ -782,39 +1117,6 @@ const FCollisionBody* BodyOf(const btCollisionObject* Object)
 bool IsIgnored(const btCollisionObject* Object, const AActor* IgnoredActor)
 {
     return IgnoredActor != nullptr && BodyOf(Object)->Owner == IgnoredActor;
-}
-
-// Every leaf of Tree whose box meets Box, deepest first, through Stack (kept between calls so a
-// query allocates nothing once it has grown).
-template <class F>
-void ForEachLeafIn(const btDbvt& Tree, const btDbvtVolume& Box, std::vector<const btDbvtNode*>& Stack,
-                   F&& Visit)
-{
-    if (Tree.m_root == nullptr)
-    {
-        return;
-    }
-    Stack.clear();
-    Stack.push_back(Tree.m_root);
-    while (!Stack.empty())
-    {
-        const btDbvtNode* Node = Stack.back();
-        Stack.pop_back();
-        if (!Intersect(Node->volume, Box))
-        {
-            continue;
-        }
-        if (Node->isinternal())
-        {
-            Stack.push_back(Node->childs[0]);
-            Stack.push_back(Node->childs[1]);
-        }
-        else
-        {
-            Visit(*Node, static_cast<const btCollisionObject*>(
-                             static_cast<const btBroadphaseProxy*>(Node->data)->m_clientObject));
-        }
-    }
 }
 
 // How close (engine units) the cast comes before its contact counts as made.
@@ -1155,16 +1457,14 @@ bool FCollisionScene::Sweep(FHitResult& OutHit, UPrimitiveComponent*& OutPrimiti
             }
         };
         // Static geometry first, then the moving bodies; a later candidate wins only when closer.
-        for (FCollisionLayer* Layer : {&Impl->Static, &Impl->LargeStatic})
+        FLayeredBroadphase& Layers = Impl->Broadphase;
+        for (const btDbvtBroadphase* Layer : {&Layers.Static, &Layers.LargeStatic})
         {
-            for (const btDbvt& Tree : Layer->Broadphase.m_sets)
-            {
-                ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherStatic);
-            }
+            ForEachLeafIn(Layer->m_sets[0], Impl->NearbyRegion, Impl->Stack, GatherStatic);
         }
-        for (const btDbvt& Tree : Impl->Moving.Broadphase.m_sets)
+        for (const btDbvtBroadphase* Layer : {&Layers.Kinematic, &Layers.Simulated})
         {
-            ForEachLeafIn(Tree, Impl->NearbyRegion, Impl->Stack, GatherMoving);
+            ForEachLeafIn(Layer->m_sets[0], Impl->NearbyRegion, Impl->Stack, GatherMoving);
         }
         Impl->bNearbyValid = true;
     }
@@ -1235,9 +1535,7 @@ bool FCollisionScene::FindPenetration(FHitResult& OutHit, UPrimitiveComponent*& 
     };
     FOverlapCandidates<decltype(Visit)> Candidates(IgnoredActor, Visit);
     Impl->BalanceStatic();
-    Impl->Static.Broadphase.aabbTest(Min, Max, Candidates);
-    Impl->LargeStatic.Broadphase.aabbTest(Min, Max, Candidates);
-    Impl->Moving.Broadphase.aabbTest(Min, Max, Candidates);
+    Impl->Broadphase.aabbTest(Min, Max, Candidates);
     if (Deepest == nullptr)
     {
         return false;

@@ -1,10 +1,11 @@
 #pragma once
 
-// FCollisionScene: the collision and physics of one world, on Bullet (btCollisionWorld layers
-// over dynamic AABB tree broad phases for the queries; the dynamics below). It holds the static boxes of
-// the level and one body per blocking primitive, and answers the world's sweeps and overlap
-// tests with engine types. Only UWorld and UPrimitiveComponent use it: nothing outside
-// Engine/World sees Bullet.
+// FCollisionScene: the collision and physics of one world, on one Bullet world
+// (btDiscreteDynamicsWorld) that holds the level's static boxes and one rigid body per blocking
+// primitive: fixed, kinematic (a primitive the game moves) or simulated. It answers the world's
+// sweeps and overlap tests with engine types, over the same bodies the dynamics moves, where
+// they are this frame. Only UWorld and UPrimitiveComponent use it: nothing outside Engine/World
+// sees Bullet.
 //
 // A world makes its scene with the first shape to collide with, so a world with none (the class
 // default object, a script's empty world) builds no Bullet objects. The world fills the weak
@@ -29,12 +30,16 @@
 // Queries allocate nothing once the scene has warmed up (the scene keeps its walk's stack and
 // candidate list).
 //
-// Physics: a primitive that simulates physics is also a rigid body of Bullet's dynamics
-// (btDiscreteDynamicsWorld), made with the first such body. Then every static box is a fixed
-// body of it and every other blocking primitive a kinematic one (placed where the component is,
-// its velocity taken from its move), all on the same Bullet shapes the sweeps use. Units at the
-// Bullet boundary are the engine's: centimetres, kilograms, seconds (forces in kg cm/s^2);
-// Bullet's thresholds that carry a length are set in centimetres here (see CollisionScene.cpp).
+// The broad phase keeps a tree per kind of body (static boxes, large static boxes such as floors,
+// kinematic bodies, simulated bodies; collision filter groups name the kind), so a crowd's
+// sweeps walk the trees they are fast on; contact pairs are kept only where a simulated body
+// takes part.
+//
+// Physics: a primitive that simulates physics is a simulated body; every other blocking
+// primitive is kinematic (placed where the component is, its velocity taken from its move since
+// the last step). Units at the Bullet boundary are the engine's: centimetres, kilograms, seconds
+// (forces in kg cm/s^2); Bullet's thresholds that carry a length are set in centimetres here (see
+// CollisionScene.cpp).
 // StepPhysics runs the dynamics one fixed step of the frame's time (no interpolation, so a play
 // is the same every time) and moves each awake body's primitive to where the step left it.
 

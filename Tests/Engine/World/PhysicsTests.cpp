@@ -186,3 +186,87 @@ TEST(WorldPhysics, ABodySpawnedInsideTheFloorIsPushedOutNotLaunched)
     EXPECT_NEAR(Crate->GetComponentLocation().Z, CrateExtent.Z, 0.5f) << "out, resting on the floor";
     EXPECT_LT(Highest, CrateExtent.Z + 2.f) << "moved out, not thrown up";
 }
+
+// The queries and the dynamics are one world: a body the step moved is found where it is now,
+// even when it moved further than its broad-phase box's slack in one frame.
+TEST(WorldPhysics, QueriesFindAFastBodyWhereTheStepLeftIt)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    UPrimitiveComponent* Crate = SpawnCrate(Ctx, FVector(0.f, 0.f, 2000.f));
+    Crate->SetPhysicsLinearVelocity(FVector(0.f, 0.f, -2400.f)); // 40 cm a frame and more
+    const FCollisionShape Probe = FCollisionShape::MakeSphere(5.f);
+    FVector Before = Crate->GetComponentLocation();
+    for (int Frame = 0; Frame < 60 && Crate->GetComponentLocation().Z > 200.f; ++Frame)
+    {
+        Ctx.Step();
+        const FVector Now = Crate->GetComponentLocation();
+        ASSERT_GT(Before.Z - Now.Z, 30.f) << "the crate moves past its slack and its size in a frame";
+        FHitResult Hit;
+        // Across the crate's middle, from the side: hits it where it is now...
+        const FVector From = Now + FVector(-100.f, 0.f, 0.f);
+        ASSERT_TRUE(Ctx.GetWorld().SweepSingleByChannel(Hit, From, Now + FVector(100.f, 0.f, 0.f),
+                                                        FQuat::Identity(), ECC_Pawn, Probe))
+            << "frame " << Frame;
+        EXPECT_EQ(Hit.GetComponent(), Crate);
+        EXPECT_NEAR(Hit.Location.X, -CrateExtent.X - 5.f, 0.1f);
+        // ...and not where it was a frame ago.
+        EXPECT_FALSE(Ctx.GetWorld().OverlapBlockingTestByChannel(Before, FQuat::Identity(), ECC_Pawn, Probe))
+            << "frame " << Frame;
+        Before = Now;
+    }
+}
+
+// Contact pairs are looked for where a box is filed anew: a sleeping crate is woken and pushed
+// by a kinematic box moved into it, and lands on a box added under it after it began to fall.
+TEST(WorldPhysics, ASleepingCrateIsPushedByAKinematicBoxAndLandsOnABoxAddedLater)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    UPrimitiveComponent* Crate = SpawnCrate(Ctx, FVector(0.f, 0.f, CrateExtent.Z + 0.1f));
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return !Crate->RigidBodyIsAwake(); }, 5.f)) << "asleep";
+    AActor* Pusher = Ctx.SpawnBox<AActor>(FVector(-200.f, 0.f, 30.f), FVector(20.f, 50.f, 30.f));
+    for (int Frame = 1; Frame <= 120; ++Frame)
+    {
+        Pusher->SetActorLocation(FVector(-200.f + 2.f * static_cast<float>(Frame), 0.f, 30.f));
+        Ctx.Step();
+    }
+    // The pusher's face ended at X = 60; the crate is pushed ahead of it.
+    EXPECT_GT(Crate->GetComponentLocation().X, 60.f + CrateExtent.X - 2.f);
+
+    UPrimitiveComponent* Falling = SpawnCrate(Ctx, FVector(1000.f, 0.f, 400.f));
+    Ctx.Step(5);
+    Ctx.GetWorld().AddStaticBox(FVector(1000.f, 0.f, 100.f), FVector(60.f, 60.f, 10.f));
+    Ctx.Simulate(3.f);
+    EXPECT_NEAR(Falling->GetComponentLocation().Z, 110.f + CrateExtent.Z, 0.5f) << "on the box added later";
+}
+
+// Bodies moved many times with no step in between (more refiles than the broad phase keeps
+// apart) are paired all over again at the next step: the box that ended inside a sleeping crate
+// pushes it out.
+TEST(WorldPhysics, ManyMovesBetweenStepsLoseNoContact)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    UPrimitiveComponent* Crate = SpawnCrate(Ctx, FVector(0.f, 0.f, CrateExtent.Z + 0.1f));
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return !Crate->RigidBodyIsAwake(); }, 5.f)) << "asleep";
+    std::vector<AActor*> Boxes;
+    for (int I = 0; I < 50; ++I)
+    {
+        Boxes.push_back(Ctx.SpawnBox<AActor>(FVector(-1000.f, 200.f * static_cast<float>(I + 1), 30.f),
+                                             FVector(10.f, 10.f, 10.f)));
+    }
+    // 50 boxes walked 40 times 24.4 units each without a step, the last one ending 5 units into
+    // the crate (its face at X = -15, the crate's at -20).
+    for (int Move = 1; Move <= 40; ++Move)
+    {
+        for (size_t I = 0; I < Boxes.size(); ++I)
+        {
+            const float Y = I + 1 == Boxes.size() ? 0.f : 200.f * static_cast<float>(I + 1);
+            Boxes[I]->SetActorLocation(FVector(-1000.f + 24.375f * static_cast<float>(Move), Y, 30.f));
+        }
+    }
+    ASSERT_FLOAT_EQ(Boxes.back()->GetActorLocation().X, -25.f);
+    Ctx.Simulate(1.f);
+    EXPECT_GT(Crate->GetComponentLocation().X, 3.f) << "pushed out, not left inside";
+}
