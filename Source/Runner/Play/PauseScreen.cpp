@@ -15,7 +15,7 @@ constexpr float CharAdvance = 6.f;
 constexpr float RowUnits = 11.f;
 // Characters of the label column and of the value column ("<" and ">" included).
 constexpr float LabelChars = 22.f;
-constexpr float ValueChars = 26.f;
+constexpr float ValueChars = 44.f;
 constexpr float MarginUnits = 8.f;
 } // namespace
 

@@ -15,7 +15,7 @@ void DrawPauseScreen(const IPauseScreen& Screen, FRenderScene& Scene)
     Scene.Rects.push_back({0.f, 0.f, static_cast<float>(Scene.Width), static_cast<float>(Scene.Height),
                            FLinearColor(0.f, 0.f, 0.f, 0.45f)});
     Scene.Rects.push_back(
-        {L.PanelX, L.PanelY, L.PanelWidth, L.PanelHeight, FLinearColor(0.06f, 0.07f, 0.09f, 0.9f)});
+        {L.PanelX, L.PanelY, L.PanelWidth, L.PanelHeight, FLinearColor(0.015f, 0.017f, 0.022f, 0.92f)});
     AddText(Scene, L.LabelX, L.TitleY, Screen.GetTitle(), S * 1.25f, Ink);
     for (int32 I = 0; I < NumRows; ++I)
     {
