@@ -389,11 +389,8 @@ EPauseScreenReply FSettingsScreen::Capture(const FPlatformEvent& Event)
                          Event.Kind == EPlatformEventKind::GamepadButtonDown;
     if (!bKey && !bButton)
     {
-        // Releases go on to the player; motion, sticks and repeats are not keys to bind.
-        return Event.Kind == EPlatformEventKind::KeyUp || Event.Kind == EPlatformEventKind::MouseButtonUp ||
-                       Event.Kind == EPlatformEventKind::GamepadButtonUp
-                   ? EPauseScreenReply::Ignored
-                   : EPauseScreenReply::Consumed;
+        // Motion, the wheel, sticks and repeats are no keys to bind, and nothing for the player.
+        return EPauseScreenReply::Consumed;
     }
     State = EState::Browsing;
     if (Is(Event, "Escape") || Is(Event, "Gamepad_Special_Left"))

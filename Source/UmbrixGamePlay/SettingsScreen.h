@@ -12,11 +12,13 @@
 //   Resolution, Window mode                    chosen among GetScreenResolutions and the three
 //                                              modes; "Apply video mode" applies them with
 //                                              SetVideoSettings (which saves), then asks to keep
-//                                              them: without Enter within ConfirmSeconds (or with
-//                                              Escape) SetVideoSettings puts the previous ones back
+//                                              them: without Enter (or a click) within
+//                                              ConfirmSeconds, or with Escape, or when the screen
+//                                              closes, SetVideoSettings puts the previous ones back
 //   Jump ... Lean right                        Enter, then the next key, mouse button or gamepad
 //                                              button: RebindKey on the action's first keyboard
-//                                              binding (or gamepad binding, for a gamepad button),
+//                                              binding (or gamepad binding, for a gamepad button;
+//                                              its first binding when it has none of that kind),
 //                                              then SaveKeyBindings; what it reported (two actions
 //                                              on one key) is the prompt. Escape (or the gamepad's
 //                                              Back) cancels. The key is bound without modifiers.
@@ -31,7 +33,7 @@
 // click on a row's label activates it, on the left or right half of its value changes it.
 //
 // Nothing is allocated per frame while the screen is open: every text is formatted into the
-// screen's own buffers when a value changes (and the countdown once a frame while it runs).
+// screen's own buffers when a value changes (the countdown's once a second while it runs).
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Object/WeakObjectPtr.h"
@@ -98,7 +100,6 @@ public:
     const char* GetPrompt() const override { return Prompt.data(); }
 
     EState GetState() const { return State; }
-    ERowKind GetRowKind(int32 Index) const { return Rows[static_cast<size_t>(Index)].Kind; }
     // The first row of Kind (and Index, for the volumes and keys), or -1.
     int32 FindRow(ERowKind Kind, int32 Index = 0) const;
     // Seconds left to keep the new video mode (0 unless Confirming).

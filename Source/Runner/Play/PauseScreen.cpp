@@ -96,7 +96,11 @@ bool FPauseScreenDriver::Offer(const FPlatformEvent& Event, const FPlayedLevel& 
         Screen->SetScreenSize(Width, Height);
         return false;
     }
-    if (!Screen->IsOpen())
+    // Releases always reach the player, so that no key stays held for it.
+    const bool bRelease = Event.Kind == EPlatformEventKind::KeyUp ||
+                          Event.Kind == EPlatformEventKind::MouseButtonUp ||
+                          Event.Kind == EPlatformEventKind::GamepadButtonUp;
+    if (!Screen->IsOpen() || bRelease)
     {
         return false;
     }

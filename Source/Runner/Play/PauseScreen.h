@@ -64,7 +64,7 @@ public:
     virtual bool IsOpen() const = 0;
     // The picture's new size (the window was resized), for the clicks' rows.
     virtual void SetScreenSize(int32 Width, int32 Height) = 0;
-    // One event while the screen is open.
+    // One event while the screen is open (never a release: those go to the player).
     virtual EPauseScreenReply HandleEvent(const FPlatformEvent& Event) = 0;
     // One frame of Seconds while the screen is open (a countdown's clock).
     virtual void Tick(float Seconds) = 0;
