@@ -465,6 +465,11 @@ void FSettingsScreen::ApplyVideoMode()
     {
         return;
     }
+    if (PendingWidth == W && PendingHeight == H && PendingWindowMode == Mode)
+    {
+        SetPrompt("%dx%d, %s is the video mode already", W, H, WindowModeText(Mode));
+        return;
+    }
     PreviousWidth = W;
     PreviousHeight = H;
     PreviousWindowMode = Mode;

@@ -10,8 +10,8 @@
 //   Master ... UI volume                       SetSoundClassVolume (0 to 1, steps of 0.1), then
 //                                              ApplyVolumeSettings at once
 //   Resolution, Window mode                    chosen among GetScreenResolutions and the three
-//                                              modes; "Apply video mode" applies them with
-//                                              SetVideoSettings (which saves), then asks to keep
+//                                              modes; "Apply video mode" applies a new choice
+//                                              with SetVideoSettings (which saves), then asks to keep
 //                                              them: without Enter (or a click) within
 //                                              ConfirmSeconds, or with Escape, or when the screen
 //                                              closes, SetVideoSettings puts the previous ones back

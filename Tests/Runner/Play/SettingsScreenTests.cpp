@@ -199,6 +199,11 @@ TEST_F(SettingsScreenTest, AKeyAlreadyOnAnotherActionIsBoundAndTheConflictIsShow
 
 TEST_F(SettingsScreenTest, ANewVideoModeIsRevertedUnlessKeptBeforeTheCountdownEnds)
 {
+    FocusOn(ERow::ApplyVideo);
+    Send(Key("Enter"));
+    EXPECT_EQ(Screen.GetState(), EState::Browsing) << "the mode in use: nothing to keep or revert";
+    EXPECT_STREQ(Screen.GetPrompt(), "1280x720, Windowed is the video mode already");
+    EXPECT_FALSE(Folder.UserFileExists("GameUserSettings"));
     FocusOn(ERow::Resolution);
     EXPECT_EQ(Value(ERow::Resolution), "1280x720");
     Send(Key("Right"));
