@@ -27,7 +27,8 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache googletest libgtest-dev libgmo
           libicu-dev liblua5.4-dev nlohmann-json3-dev libcli11-dev librecast-dev libbullet-dev python3
           clang-14 libclang-rt-14-dev libxxhash-dev lua5.4
           libsdl2-dev libopengl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev zlib1g-dev
-          xvfb xdotool x11-apps x11-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2)
+          xvfb xdotool x11-apps x11-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2
+          matchbox-window-manager)
 
 JOBS=${UMBRIX_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 

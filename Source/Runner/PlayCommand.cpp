@@ -8,6 +8,8 @@
 #include "Runner/ExitStatus.h"
 #include "Runner/Interrupt.h"
 #include "Runner/Play/AudioDeviceOutput.h"
+#include "Runner/Play/GameObserver.h"
+#include "Runner/Play/PauseScreen.h"
 #include "Runner/Play/Pictures/LevelMap.h"
 #include "Runner/Play/Pictures/PictureFile.h"
 #include "Runner/Play/Pictures/RigPlot.h"
@@ -371,34 +373,73 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         SessionOptions.ControlsScript =
             std::filesystem::path(FConfigCache::Get().GetContentDir()) / "Scripts" / "PlayerControls.lua";
     }
+    // While the game is paused the module's pause screen takes the events first, live and in a
+    // replay alike (so a replay changes the settings as the person did).
+    std::unique_ptr<FPauseScreenDriver> PauseScreen;
+    if (Window || Replay)
+    {
+        if (std::unique_ptr<IPauseScreen> Screen = GetGameObserver().MakePauseScreen())
+        {
+            PauseScreen =
+                std::make_unique<FPauseScreenDriver>(std::move(Screen), Replay ? Replay->WindowWidth : Width,
+                                                     Replay ? Replay->WindowHeight : Height);
+        }
+    }
+    // The viewport is the window: it opens at the window's size. The window lists its display's
+    // modes itself; a replay has the recording's.
+    if (Window)
+    {
+        SessionOptions.WindowDisplay = FPlaySessionOptions::FWindowDisplay{Width, Height, std::nullopt};
+        Window->SetPauseScreen(PauseScreen ? &PauseScreen->GetScreen() : nullptr);
+    }
+    else if (Replay && Replay->WindowWidth > 0)
+    {
+        SessionOptions.WindowDisplay = FPlaySessionOptions::FWindowDisplay{
+            Replay->WindowWidth, Replay->WindowHeight, Replay->DisplayModes};
+    }
     size_t NextReplayed = 0;
     SessionOptions.BeforeFrame = [&](uint64 Frame, const FPlayedLevel& Level)
     {
         APlayerController* Controller = Level.PlayerController.Get();
-        if (Replay)
+        const auto Apply = [&](const FPlatformEvent& Event)
         {
-            for (; NextReplayed < Replay->Events.size() && Replay->Events[NextReplayed].Tick <= Frame;
-                 ++NextReplayed)
+            if (PauseScreen && PauseScreen->Offer(Event, Level))
             {
-                if (Controller != nullptr)
-                {
-                    ApplyPlatformEvent(Replay->Events[NextReplayed].Event, *Controller);
-                }
-            }
-            return;
-        }
-        for (const FPlatformEvent& Event : PendingEvents)
-        {
-            if (Recorder)
-            {
-                Recorder->Write(Frame, Event);
+                return;
             }
             if (Controller != nullptr)
             {
                 ApplyPlatformEvent(Event, *Controller);
             }
+        };
+        if (PauseScreen)
+        {
+            PauseScreen->BeginFrame(Level);
         }
-        PendingEvents.clear();
+        if (Replay)
+        {
+            for (; NextReplayed < Replay->Events.size() && Replay->Events[NextReplayed].Tick <= Frame;
+                 ++NextReplayed)
+            {
+                Apply(Replay->Events[NextReplayed].Event);
+            }
+        }
+        else
+        {
+            for (const FPlatformEvent& Event : PendingEvents)
+            {
+                if (Recorder)
+                {
+                    Recorder->Write(Frame, Event);
+                }
+                Apply(Event);
+            }
+            PendingEvents.clear();
+        }
+        if (PauseScreen)
+        {
+            PauseScreen->EndEvents(Options.DeltaSeconds);
+        }
     };
     for (IPlayObserver* Observer :
          {static_cast<IPlayObserver*>(Frames.get()), static_cast<IPlayObserver*>(Window.get())})
@@ -449,6 +490,11 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
                 break;
             }
         }
+    }
+    if (PauseScreen)
+    {
+        // What the screen changed and has not saved yet is saved before the play's own files.
+        PauseScreen->Finish();
     }
     if (const TResult<void> Finished = Session.Finish(); !Finished)
     {

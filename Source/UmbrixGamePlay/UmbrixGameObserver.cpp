@@ -9,6 +9,7 @@
 #include "UmbrixGame/Character/LiftBase.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixBaseCharacter.h"
+#include "UmbrixGamePlay/SettingsScreen.h"
 
 #include <algorithm>
 
@@ -212,6 +213,11 @@ bool FUmbrixGameObserver::SampleRig(const APawn& Player, FRigSample& Sample) con
 uint16 FUmbrixGameObserver::GetJumpAreaFlags() const
 {
     return static_cast<uint16>(1u << ENavAreaFlag::Jump);
+}
+
+std::unique_ptr<IPauseScreen> FUmbrixGameObserver::MakePauseScreen() const
+{
+    return std::make_unique<FSettingsScreen>();
 }
 
 namespace

@@ -13,7 +13,8 @@
 //   - the timeline: a landing's eye bob target, a crouch's CrouchEyeOffset, running and the speed
 //     bonus (and its cap), leaning (the lean arm's TargetRotation) and carrying items (the
 //     physics handle), and the characters riding each lift (BasedCharacters);
-//   - the pictures: the camera rig of an UmbrixBaseCharacter player, jumps in NavArea_Jump areas.
+//   - the pictures: the camera rig of an UmbrixBaseCharacter player, jumps in NavArea_Jump areas;
+//   - the pause screen: the settings (UmbrixGamePlay/SettingsScreen.h).
 
 #include "Runner/Play/GameObserver.h"
 
@@ -27,4 +28,5 @@ public:
     bool GetLiftRiders(const AActor& Lift, std::vector<const UObject*>& Riders) const override;
     bool SampleRig(const APawn& Player, FRigSample& Sample) const override;
     uint16 GetJumpAreaFlags() const override;
+    std::unique_ptr<IPauseScreen> MakePauseScreen() const override;
 };

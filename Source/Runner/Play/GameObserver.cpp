@@ -2,6 +2,7 @@
 
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
+#include "Runner/Play/PauseScreen.h"
 #include "Runner/Play/TraceRow.h"
 
 namespace
@@ -57,6 +58,11 @@ bool FGameObserver::GetLiftRiders(const AActor&, std::vector<const UObject*>& Ri
 bool FGameObserver::SampleRig(const APawn&, FRigSample&) const
 {
     return false;
+}
+
+std::unique_ptr<IPauseScreen> FGameObserver::MakePauseScreen() const
+{
+    return nullptr;
 }
 
 void RegisterGameObserver(std::unique_ptr<FGameObserver> Observer)

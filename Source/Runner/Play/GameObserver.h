@@ -12,9 +12,11 @@
 //   - the timeline: a watch of each character of a level (FCharacterWatch: the module's
 //     wording of landings and crouches, and events of its own), and who rides a lift;
 //   - the pictures: the player's camera rig for the plot (RigPlot.h), and which navigation area
-//     flags mark a jump (the map's jump areas, polygons and path segments).
+//     flags mark a jump (the map's jump areas, polygons and path segments);
+//   - the pause screen of a window session (its settings).
 //
-// The observer only reads the level's objects: the module behaves exactly as without it.
+// The observer only reads the level's objects: the module behaves exactly as without it. The pause
+// screen is the exception, as a person uses it to change the settings.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Runner/Level/LevelDefaults.h"
@@ -28,6 +30,7 @@ class AActor;
 class ACharacter;
 class APawn;
 class FTraceRow;
+class IPauseScreen;
 class UObject;
 struct FRigSample;
 
@@ -78,6 +81,10 @@ public:
     virtual bool SampleRig(const APawn& Player, FRigSample& Sample) const;
     // The navigation area flags of a region crossed by jumping (none: no jumps are marked).
     virtual uint16 GetJumpAreaFlags() const { return 0; }
+
+    // The screen a person gets while the game is paused in a window session, and in its replay
+    // (Runner/Play/PauseScreen.h); null (the engine's): the paused veil alone.
+    virtual std::unique_ptr<IPauseScreen> MakePauseScreen() const;
 };
 
 // Makes Observer the one the runner asks, and its level defaults the level reader's. The last

@@ -220,7 +220,24 @@ TResult<FInputRecording> ReadInputRecording(const FString& Path)
         }
         if (Fields[0] == "display")
         {
-            Recording.DisplayModes.assign(Fields.begin() + 1, Fields.end());
+            Recording.DisplayModes.clear();
+            for (size_t I = 1; I < Fields.size(); ++I)
+            {
+                // WIDTHxHEIGHT@HZ
+                const std::string_view Mode = Fields[I];
+                const size_t X = Mode.find('x');
+                const size_t At = Mode.find('@');
+                FLevelDisplayMode Parsed;
+                if (X == std::string_view::npos || At == std::string_view::npos || At < X ||
+                    !ParseNumber(Mode.substr(0, X), Parsed.Width) ||
+                    !ParseNumber(Mode.substr(X + 1, At - X - 1), Parsed.Height) ||
+                    !ParseNumber(Mode.substr(At + 1), Parsed.RefreshRate) || Parsed.Width < 1 ||
+                    Parsed.Height < 1)
+                {
+                    return Refuse("expected display modes as WIDTHxHEIGHT@HZ, got '" + FString(Mode) + "'");
+                }
+                Recording.DisplayModes.push_back(Parsed);
+            }
             continue;
         }
         if (Fields[0] == "end")

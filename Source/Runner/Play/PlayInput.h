@@ -25,10 +25,14 @@
 // engine's key name ("-" for none); X, Y integers (pixels, wheel steps, a size or position);
 // VALUE a number (a stick's position); MODIFIERS the held modifiers as the bits of
 // EPlatformModifier in decimal. Ticks never go down. Lines starting with '#' are comments.
+//
+// A replay is the window session's: its viewport opens at the window's size and its settings list
+// the display's modes (none: the listing fails), as the window's did.
 
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Platform/PlatformEvent.h"
+#include "Runner/Level/LevelDescription.h"
 
 #include <cstdio>
 #include <memory>
@@ -51,7 +55,8 @@ struct FInputRecording
     float StepSeconds = 0.f;
     int32 WindowWidth = 0;
     int32 WindowHeight = 0;
-    std::vector<FString> DisplayModes; // "1920x1080@60"
+    // The display's modes, largest first ("display 1920x1080@60 ..."); none when it listed none.
+    std::vector<FLevelDisplayMode> DisplayModes;
     std::vector<FRecordedEvent> Events;
     uint64 Ticks = 0;
 };

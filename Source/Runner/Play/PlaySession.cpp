@@ -278,6 +278,11 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
             return Ran;
         }
     }
+    if (Options.WindowDisplay && Options.WindowDisplay->Modes)
+    {
+        Description.DisplayModes = *Options.WindowDisplay->Modes;
+        Description.bDisplayModesFail = Description.DisplayModes.empty();
+    }
     if (TResult<void> Resolved = ResolveLevelClasses(Description); !Resolved)
     {
         return Resolved;
@@ -378,7 +383,12 @@ void FPlaySession::OpenViewport(const FLevelDescription& Description)
     const UGameUserSettings* Settings = GetGameUserSettings();
     int32 SizeX = Settings ? Settings->ResolutionSizeX : UGameUserSettings::DefaultResolutionX;
     int32 SizeY = Settings ? Settings->ResolutionSizeY : UGameUserSettings::DefaultResolutionY;
-    if (!Description.bDisplayModesFail && !Description.DisplayModes.empty())
+    if (Options.WindowDisplay)
+    {
+        SizeX = Options.WindowDisplay->Width;
+        SizeY = Options.WindowDisplay->Height;
+    }
+    else if (!Description.bDisplayModesFail && !Description.DisplayModes.empty())
     {
         SizeX = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Width, INT32_MAX));
         SizeY = static_cast<int32>(std::min<uint32>(Description.DisplayModes.front().Height, INT32_MAX));

@@ -17,10 +17,11 @@
 // level's script, the levels it opens) are read from inside the first level's folder only
 // (Runner/ConfinedPath.h).
 // The session opens the game viewport with its first level (unless one is open already) and
-// closes it at the end: the size of the level's first display mode (the user settings'
-// resolution when the level lists none), the user settings' window mode, the cursor confined in
-// full screen. What is done to the viewport (video modes applied, the cursor confined or
-// released) shows in the timeline under "viewport" after the frame it happened in.
+// closes it at the end: the size of the window in a window session, else of the level's first
+// display mode (the user settings' resolution when the level lists none), the user settings'
+// window mode, the cursor confined in full screen. What is done to the viewport (video modes
+// applied, the cursor confined or released) shows in the timeline under "viewport" after the
+// frame it happened in.
 //
 // Errors (a bad level file, a Lua error, an unknown class...) stop the session with a message
 // naming the file; nothing is saved by the session itself. A save that fails (the game saves
@@ -85,6 +86,18 @@ struct FPlaySessionOptions
     // Called before every frame with the number of the frame about to be played (from 1), so the
     // devices' events reach the player in the frame they arrived before (Runner/Play/PlayInput.h).
     std::function<void(uint64 Frame, const FPlayedLevel& Level)> BeforeFrame;
+    // A window session's display (the window's; in the replay of one, the recording's): the
+    // viewport opens at the window's size rather than at the level's first display mode, so the
+    // viewport and the window agree from the start; and, with Modes, the settings list those
+    // modes in place of the level's (an empty list: the listing fails, as the window's does when
+    // the display cannot list them). None (headless): the level's.
+    struct FWindowDisplay
+    {
+        int32 Width = 0;
+        int32 Height = 0;
+        std::optional<std::vector<FLevelDisplayMode>> Modes;
+    };
+    std::optional<FWindowDisplay> WindowDisplay;
     // Told of every level, frame and loading screen, in order (Runner/Play/PlayObserver.h); not
     // owned.
     std::vector<IPlayObserver*> Observers;

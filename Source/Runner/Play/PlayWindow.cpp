@@ -11,6 +11,8 @@
 #include "Engine/World/World.h"
 #include "Runner/Play/LevelBuilder.h"
 #include "Runner/Play/LevelColors.h"
+#include "Runner/Play/PauseScreen.h"
+#include "Runner/Play/PauseScreenView.h"
 
 #include <chrono>
 #include <cmath>
@@ -201,7 +203,11 @@ TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSecond
     SceneOptions.Height = std::max(Window->GetSizeY(), 1);
     ReadWorldScene(*World, *Viewer, Colors, SceneOptions, Scene);
     AddCrosshair(Scene);
-    if (World->IsPaused())
+    if (PauseScreen != nullptr && PauseScreen->IsOpen())
+    {
+        DrawPauseScreen(*PauseScreen, Scene);
+    }
+    else if (World->IsPaused())
     {
         AddPausedOverlay(Scene);
     }

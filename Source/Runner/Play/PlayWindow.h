@@ -28,6 +28,7 @@
 
 struct FPlatformEvent;
 class IPlatform;
+class IPauseScreen;
 class IPlatformWindow;
 class IRenderer;
 
@@ -67,6 +68,9 @@ public:
     // Every event the window's platform reports goes to Sink (the player's input), read before
     // the ticks of a frame and after its picture.
     void SetEventSink(std::function<void(const FPlatformEvent&)> Sink) { EventSink = std::move(Sink); }
+    // While Screen is open it is drawn in place of the paused veil (Runner/Play/PauseScreenView.h);
+    // not owned, null for none.
+    void SetPauseScreen(const IPauseScreen* Screen) { PauseScreen = Screen; }
     // The display's modes as "WIDTHxHEIGHT@HZ", largest first (none when they cannot be listed).
     std::vector<FString> DescribeDisplayModes() const;
     // The window's platform (its audio device is opened there).
@@ -92,6 +96,7 @@ private:
     bool bClosed = false;
     FFramePacer Pacer;
     std::function<void(const FPlatformEvent&)> EventSink;
+    const IPauseScreen* PauseScreen = nullptr;
     int32 LastTicks = 0;
     // For the stats line: the last frame's time, and the game's speed over the last second.
     double FrameStarted = 0.0;

@@ -3,7 +3,11 @@
 
 - Xvfb: a script's SetVideoSettings 800x600 windowed resizes the window (its size read back from
   X); the window resized and moved from outside reaches the viewport (the timeline's "video mode
-  applied") and the user settings (the saved window position).
+  applied") and the user settings (the saved window position); the viewport opens at the
+  window's --size.
+- Xvfb with a small window manager (matchbox-window-manager): windowed full screen and full screen
+  cover the screen, and windowed gives the window its size back. Without the window manager this
+  part says so and is skipped.
 - Xorg with its dummy video driver, which offers real display modes: the settings list the
   server's modes, not the level file's, and a full-screen change to 640x480 switches the screen's
   mode, and a return to windowed gives the screen its mode back. Where Xorg cannot start (no
@@ -59,6 +63,15 @@ def write_level(work, name, steps):
                    "boxes": [{"center": [0, 0, -50], "extent": [3000, 3000, 50]}],
                    "player": {"location": [0, 0, 100]}}, f)
     return path
+
+
+def x_window_geometry(display, window):
+    """(x, y, width, height) of the window on the screen, or None."""
+    shown = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                           env=dict(os.environ, DISPLAY=display)).stdout
+    fields = [re.search(pattern + r": +(-?\d+)", shown) for pattern in
+              ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+    return tuple(int(f.group(1)) for f in fields) if all(fields) else None
 
 
 def x_window_size(display, window):
@@ -209,6 +222,8 @@ def under_xvfb(umbrix, work, base):
         out, err = play.communicate(timeout=20)
         check(play.returncode == 0, f"the windowed play: status {play.returncode}, {err!r}")
         check(re.search(r"resolutions 800x600\n", out), "under Xvfb the settings do not list its one mode:\n" + out)
+        check(re.search(r"viewport opened +320x180 windowed", out),
+              "the viewport does not open at the window's --size:\n" + out)
         check(re.search(r"video mode applied +800x600 windowed", out), "no 800x600 in the timeline:\n" + out)
         check(re.search(r"video mode applied +500x400 windowed", out),
               "the window resized to 500x400 did not reach the viewport:\n" + out)
@@ -217,6 +232,39 @@ def under_xvfb(umbrix, work, base):
         check(re.search(r"WindowPosX=40\b", saved) and re.search(r"WindowPosY=30\b", saved),
               "the moved window's position was not saved:\n" + saved)
     finally:
+        server.terminate()
+        server.wait()
+
+
+def under_window_manager(umbrix, work, base):
+    manager = shutil.which("matchbox-window-manager")
+    if manager is None:
+        print("SKIPPED the window manager part: no matchbox-window-manager "
+              "(apt-get install matchbox-window-manager)")
+        return
+    # Matchbox gives an application's window the screen below its title bar; a full-screen one
+    # gets the whole screen.
+    level = write_level(work, "Covering", {60: (640, 480, 1), 120: (320, 180, 2), 180: (640, 480, 0),
+                                           240: (320, 180, 2)})
+    server, display = start_xvfb("800x600x24")
+    env = dict(os.environ, DISPLAY=display)
+    wm = subprocess.Popen([manager], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        play = subprocess.Popen([base[0], "play", level] + base[2:] + ["--window", "--seconds", "5"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        window = find_window(env)
+        whole = (0, 0, 800, 600)
+        for what, covers in (("windowed", False), ("windowed full screen", True), ("windowed again", False),
+                             ("full screen", True), ("windowed at the end", False)):
+            shown = wait_for(lambda: (x_window_geometry(display, window) == whole) == covers, 8)
+            check(shown, f"{what} under a window manager: the window is at {x_window_geometry(display, window)}"
+                         f" ({'not ' if covers else ''}over the whole 800x600 screen)")
+            print(what, x_window_geometry(display, window))
+        out, err = play.communicate(timeout=30)
+        check(play.returncode == 0, f"the play under a window manager: status {play.returncode}, {err!r}")
+    finally:
+        wm.terminate()
+        wm.wait()
         server.terminate()
         server.wait()
 
@@ -257,6 +305,7 @@ def main():
     os.makedirs(os.path.join(work, "config"))
     base = [umbrix, "play", "--config-dir", os.path.join(work, "config"), "--size", "320x180"]
     under_xvfb(umbrix, work, base)
+    under_window_manager(umbrix, work, base)
     under_xorg(umbrix, work, base)
     for failure in failures:
         print("FAIL:", failure)

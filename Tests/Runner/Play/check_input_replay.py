@@ -86,6 +86,27 @@ _, _, timeline, _, _ = play("j", HEADER + "100 key-down J 0 0 0 0\n101 key-up J 
                             {"Input.ini": rebound})
 check('"who":"Player","event":"jumps"' in timeline, "J jumps")
 
+# The pause screen in a replay, as a person drives it: Escape pauses and opens it, Right twice
+# widens the field of view (the camera follows at once), twelve Downs reach Jump, Enter and J
+# rebind it, Escape resumes; the next J jumps. Both changes are in the user's files.
+events = ["10 key-down Escape", "11 key-up Escape", "20 key-down Right", "21 key-up Right",
+          "22 key-down Right", "23 key-up Right"]
+events += ["%d key-%s Down" % (30 + 2 * i + up, "up" if up else "down") for i in range(12) for up in (0, 1)]
+events += ["60 key-down Enter", "61 key-up Enter", "70 key-down J", "71 key-up J", "80 key-down Escape",
+           "81 key-up Escape", "100 key-down J", "101 key-up J"]
+run, rows, timeline, _, _ = play("pause-screen", HEADER + "".join(e + " 0 0 0 0\n" for e in events) + "end 160\n")
+check(run.returncode == 0, "the pause screen's session replays: " + run.stderr)
+config = os.path.join(WORK, "pause-screen", "config")
+saved = open(os.path.join(config, "GameUserSettings.ini")).read() if rows else ""
+bindings = open(os.path.join(config, "Input.ini")).read() if rows else ""
+check("FieldOfView=115.0\n" in saved, "the field of view is saved when the screen closes: " + saved)
+check('ActionName="Jump",Key=J,' in bindings and "Key=SpaceBar" not in bindings, "Jump is saved on J: " + bindings)
+check(rows and number(rows, 15, "fov") == 105.0 and number(rows, 30, "fov") == 115.0,
+      "the camera's field of view follows the screen's")
+check(rows and rows[50]["paused"] == "1" and rows[90]["paused"] == "0", "Escape on the screen resumes the game")
+check(rows and number(rows, 90, "x") == number(rows, 9, "x"), "the arrows and Enter on the screen move no one")
+check(timeline.count('"who":"Player","event":"jumps"') == 1, "the J after the screen jumps, once")
+
 # Refused before the play, with the line.
 for name, text, expected in [
     ("truncated", HEADER + "5 key-down W 0 0 0 0\n", "session.input:4: the recording is cut short"),
@@ -94,6 +115,8 @@ for name, text, expected in [
     ("fields", HEADER + "5 key-down W 0 0\nend 9\n", "session.input:4: expected 'TICK KIND NAME X Y VALUE MODIFIERS'"),
     ("value", HEADER + "5 pad-axis Gamepad_LeftY 0 0 nan 0\nend 9\n", "session.input:4: VALUE must be a finite number"),
     ("not-one", "hello\n", "session.input:1: not an input recording"),
+    ("display", "umbrix-input 1\nwindow 640 360\ndisplay 800x600@60 800x600\nend 9\n",
+     "session.input:3: expected display modes as WIDTHxHEIGHT@HZ, got '800x600'"),
     ("step", "umbrix-input 1\nstep 0.02\nend 9\n", "the session was played at a step of 0.02 s: replay it with --dt 0.02"),
 ]:
     run, rows, _, trace, _ = play(name, text)

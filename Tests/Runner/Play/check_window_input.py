@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A person's session in a real window, under an X server of the test's own (Xvfb) driven by
 xdotool: W walks the player forward, the mouse turns the view by the formula's angle (pixels x
-0.07 x Sensitivity), Space jumps, Escape pauses and Escape resumes; the session recorded with
---record-input replays headless with a byte-identical trace and timeline. Skips (status 77) only
-when Xvfb or xdotool is not installed."""
+0.07 x Sensitivity), Space jumps, Escape pauses (the settings screen is drawn over the world) and
+Escape resumes; the session recorded with --record-input replays headless with a byte-identical
+trace and timeline. Skips (status 77) only when Xvfb or xdotool is not installed."""
 import csv
 import os
 import shutil
@@ -13,7 +13,7 @@ import time
 
 # The X server's start, shared with the window test.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Pictures"))
-from check_window import start_xvfb  # noqa: E402
+from check_window import read_xwd, start_xvfb  # noqa: E402
 
 UMBRIX, WORK = sys.argv[1], sys.argv[2]
 FAILURES = []
@@ -42,6 +42,19 @@ env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(os.path.dirname(os.path.abs
 
 def xdotool(*args):
     subprocess.run(["xdotool"] + list(args), env=env, capture_output=True)
+
+
+def menu_pixels(wid):
+    """The window's pixels of the pause screen's text: white (every row) and yellow (the focused
+    row); the world and its crosshair have neither."""
+    shot = subprocess.run(["xwd", "-silent", "-id", wid], env=env, capture_output=True)
+    if shot.returncode != 0:
+        return -1, -1
+    width, height, rows = read_xwd(shot.stdout)
+    pixels = [tuple(row[3 * x:3 * x + 3]) for row in rows for x in range(width)]
+    white = sum(1 for r, g, b in pixels if min(r, g, b) >= 225)
+    yellow = sum(1 for r, g, b in pixels if r >= 225 and g >= 200 and b <= 190)
+    return white, yellow
 
 
 config = os.path.join(WORK, "config")
@@ -74,8 +87,13 @@ try:
         time.sleep(0.1)
         xdotool("keyup", "space")
         time.sleep(0.8)
+        before = menu_pixels(wid)
         xdotool("key", "Escape")
         time.sleep(0.5)
+        # Paused: the settings screen is drawn over the world, its first row focused.
+        paused = menu_pixels(wid)
+        check(before[0] < 50 and before[1] == 0 and paused[0] > before[0] + 300 and paused[1] > 0,
+              "the pause screen is drawn: (white, yellow) text pixels %s before the pause, %s paused" % (before, paused))
         xdotool("key", "Escape")
     out, err = window.communicate(timeout=60)
     check(window.returncode == 0, "the window session ends well: " + err)
