@@ -16,8 +16,16 @@ bool FindStraightCorridor(const dtNavMeshQuery& Query, const dtQueryFilter& Filt
     {
         return false;
     }
-    // The polygon a cost is read for: its area, from the graph's table by global index.
     const dtNavMesh& Mesh = *Query.getAttachedNavMesh();
+    {
+        const float DX = EndPos[0] - StartPos[0], DZ = EndPos[2] - StartPos[2];
+        const float Longest = MaxStraightLineTiles * Mesh.getParams()->tileWidth;
+        if (DX * DX + DZ * DZ > Longest * Longest)
+        {
+            return false;
+        }
+    }
+    // The polygon a cost is read for: its area, from the graph's table by global index.
     const FPolygonTable& Polygons = Tables.Polygons;
     const auto AreaOf = [&](uint32 Ref) -> int32
     {
