@@ -414,8 +414,9 @@ TEST(NavMeshTiles, FarSearchWalksAFreeStraightLine)
 {
     // Pairs two or more tiles apart whose straight line runs on plain floor: the search over
     // crossings, which stand at the middles of their portals, went round the pillar's south side
-    // for the first (1,284 against the line's 1,020: 1.26 times) and bent at the jump strip for the
-    // second; the line is the cheapest route, and the jump strip keeps its one segment.
+    // for the first (1,284 against the line's 1,020: 1.26 times) and bent off the line for the
+    // others (2,195 and 2,084 against 2,061); the line is the cheapest route, and the jump strip
+    // keeps its one segment.
     auto NavMesh = BuildOrFail(TiledLevel());
     ASSERT_NE(NavMesh, nullptr);
     struct FCase
