@@ -331,18 +331,25 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
                               "path query: no path leads from " + Describe(Start) + " to " + Describe(End));
     };
     bool bGaveUp = false;
+    // The far search's first stage answered: its corridor has no portals kept by the graph.
+    bool bStraightLine = false;
     if (Search != ESearch::Detour && Portals && Portals->IsFarApart(StartRef, EndRef))
     {
         LastSearch = ESearch::Tiles;
         int32 Count = 0;
-        const FNavPortalGraph::ECorridor Corridor =
-            Portals->FindCorridor(StartRef, StartPos, EndRef, EndPos, PolyBuffer.data(), MaxPolys, Count);
-        if (Corridor == FNavPortalGraph::ECorridor::Unreachable)
+        bStraightLine = Portals->FindStraightCorridor(*Filter, StartRef, StartPos, EndRef, EndPos,
+                                                      PolyBuffer.data(), MaxPolys, Count);
+        if (!bStraightLine)
         {
-            return NoPath();
+            const FNavPortalGraph::ECorridor Corridor =
+                Portals->FindCorridor(StartRef, StartPos, EndRef, EndPos, PolyBuffer.data(), MaxPolys, Count);
+            if (Corridor == FNavPortalGraph::ECorridor::Unreachable)
+            {
+                return NoPath();
+            }
+            bGaveUp = Corridor == FNavPortalGraph::ECorridor::Truncated;
         }
         PolyCountFound = Count;
-        bGaveUp = Corridor == FNavPortalGraph::ECorridor::Truncated;
     }
     else
     {
@@ -380,7 +387,7 @@ TResult<void> FNavMesh::FindPath(const FVector& Start, const FVector& End, FNavi
     const int MaxPoints = static_cast<int>(StraightFlags.size());
     int PointCount = 0;
     bool bStraight = false;
-    if (LastSearch == ESearch::Tiles && !bStraightenWithDetour)
+    if (LastSearch == ESearch::Tiles && !bStraightLine && !bStraightenWithDetour)
     {
         bStraight =
             Portals->Straighten(StartPos, EndPos, PolyBuffer.data(), PolyCountFound, StraightPoints.data(),

@@ -31,16 +31,19 @@
 // from a polygon of one tile into another; one-way off-mesh links stay one-way), whose edges are
 // the routes between a tile's crossings found when the mesh is made; the start and the goal are
 // joined to the crossings of their tiles by searches kept per crossing, made at the same time.
-// Both searches measure a route through the middles of the portals between its polygons (Detour's
-// node positions); the coarse one ranks it by the cost the path reports: distance in each polygon
-// times its area's DefaultCost, plus FixedAreaEnteringCost at each step into another area. Its
-// corridor is then straightened by the steps of Detour's findStraightPath
+// Before that A*, the coarse search tries the straight line (Detour's raycast): where it runs on
+// the floor from the start to the goal over the level's cheapest areas, entering none that costs
+// to enter, no route costs less, and its polygons are the corridor (straightened by Detour's
+// findStraightPath, area crossings included). Both searches measure a route through the middles of the
+// portals between its polygons (Detour's node positions); the coarse one ranks it by the cost the path
+// reports: distance in each polygon times its area's DefaultCost, plus FixedAreaEnteringCost at each step
+// into another area. Its corridor is then straightened by the steps of Detour's findStraightPath
 // (FNavPortalGraph::Straighten: the same points, flags and polygons). A goal the coarse search
 // cannot reach gives the same error as Detour's search. The graph is built from the tiles after
 // every build and cache load; it is not stored in the cache. Neither search is exact, and they do
 // not agree on every pair: over the generated 640 m map of the benchmarks the coarse search's
-// paths cost 0.3% more than Detour's on average, from 27% less to 37% more for single pairs
-// (README, "Performance"). Its A* weighs its estimate by 1.5, so its route costs at most 1.5 times
+// paths cost 0.2% more than Detour's on average, from 27% less to 24% more for single pairs
+// (Bench/README.md, "Navigation"). Its A* weighs its estimate by 1.5, so its route costs at most 1.5 times
 // the cheapest route over the crossings.
 //
 // FixedAreaEnteringCost is added to the reported cost of the path found. Polygons whose
@@ -128,7 +131,8 @@ public:
     // the path leads as close as it got and is marked bIsPartial. On an error OutPath is empty.
     //
     // Search: Auto picks the search as the header comment says; Detour always takes Detour's A*
-    // (to compare the two); Tiles is what GetLastSearch reports for the coarse search.
+    // (to compare the two); Tiles is what GetLastSearch reports for the search of pairs tiles
+    // apart (the straight line or the coarse search).
     enum class ESearch : uint8
     {
         Auto,

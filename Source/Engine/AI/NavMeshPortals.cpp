@@ -3,6 +3,7 @@
 #include "Engine/AI/Portals/PortalCompaction.h"
 #include "Engine/AI/Portals/PortalCrossings.h"
 #include "Engine/AI/Portals/PortalFunnel.h"
+#include "Engine/AI/Portals/PortalStraightLine.h"
 #include "Engine/AI/Portals/PortalTileIndex.h"
 #include "Engine/AI/Portals/PortalTileSearch.h"
 #include "Engine/Core/Prefetch.h"
@@ -122,6 +123,14 @@ void FNavPortalGraph::PrefetchStart(uint32 StartRef) const
     }
     const std::span<const FJoin> Row = StartRow(Tables.Crossings, Tables.Searches, Tile, Local);
     PrefetchBytes(Row.data(), Row.size_bytes());
+}
+
+bool FNavPortalGraph::FindStraightCorridor(const dtQueryFilter& Filter, uint32 StartRef,
+                                           const float* StartPos, uint32 EndRef, const float* EndPos,
+                                           uint32* OutPolys, int32 MaxPolys, int32& OutCount) const
+{
+    return NavPortals::FindStraightCorridor(*Query, Filter, Tables, StartRef, StartPos, EndRef, EndPos,
+                                            OutPolys, MaxPolys, OutCount);
 }
 
 FNavPortalGraph::ECorridor FNavPortalGraph::FindCorridor(uint32 StartRef, const float* StartPos,

@@ -30,6 +30,10 @@
 // writes only its crossings' slots, so the graph is the same for any thread count. Queries reuse
 // scratch memory sized when the graph is made, so they allocate nothing.
 //
+// A query first tries the straight line from the start to the goal (Portals/PortalStraightLine.h):
+// where it runs on the floor over the level's cheapest areas, no route costs less, and the search
+// over crossings, which would cost each crossing at the middle of its portal, is not asked.
+//
 // The build and the query are stages of their own, free functions over the tables of
 // Portals/PortalTables.h (which lists them); this class keeps the tables and runs the stages.
 
@@ -39,6 +43,7 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 class FWorkerPool;
 
 class FNavPortalGraph
@@ -61,6 +66,13 @@ public:
     // Fetches the start's row of joins (see FindCorridor) into the cache, for a query that has its
     // start polygon and still looks up its goal.
     void PrefetchStart(uint32 StartRef) const;
+
+    // The straight line from StartRef at StartPos to EndRef at EndPos (Recast coordinates), when it
+    // runs on the floor and no route can cost less (Portals/PortalStraightLine.h): true, and its
+    // polygons in OutPolys (at most MaxPolys; OutCount: how many). Filter is the mesh's query filter.
+    bool FindStraightCorridor(const dtQueryFilter& Filter, uint32 StartRef, const float* StartPos,
+                              uint32 EndRef, const float* EndPos, uint32* OutPolys, int32 MaxPolys,
+                              int32& OutCount) const;
 
     using ECorridor = NavPortals::ECorridor;
     // The polygon corridor from StartRef at StartPos to EndRef at EndPos (Recast coordinates):

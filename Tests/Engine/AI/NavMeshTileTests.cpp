@@ -410,6 +410,75 @@ TEST(NavMeshTiles, CoarseSearchTakesACheapRoadAwayFromTheStraightLine)
     EXPECT_TRUE(bOnRoad);
 }
 
+TEST(NavMeshTiles, FarSearchWalksAFreeStraightLine)
+{
+    // Pairs two or more tiles apart whose straight line runs on plain floor: the search over
+    // crossings, which stand at the middles of their portals, went round the pillar's south side
+    // for the first (1,284 against the line's 1,020: 1.26 times) and bent off the line for the
+    // others (2,195 and 2,084 against 2,061); the line is the cheapest route, and the jump strip
+    // keeps its one segment.
+    auto NavMesh = BuildOrFail(TiledLevel());
+    ASSERT_NE(NavMesh, nullptr);
+    struct FCase
+    {
+        FVector From;
+        FVector To;
+        int32 JumpPoints;
+    };
+    const FCase Cases[] = {
+        {FVector(3650.f, 320.f, 88.f), FVector(2650.f, 110.f, 88.f), 0},
+        {FVector(1700.f, 240.f, 88.f), FVector(3760.f, 165.f, 88.f), 1},
+        {FVector(3760.f, 165.f, 88.f), FVector(1700.f, 240.f, 88.f), 1},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "from " << Case.From.X << ", " << Case.From.Y << " to "
+                                          << Case.To.X << ", " << Case.To.Y);
+        FNavigationPath Path, Direct;
+        ASSERT_TRUE(NavMesh->FindPath(Case.From, Case.To, Path));
+        EXPECT_EQ(NavMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+        ASSERT_TRUE(NavMesh->FindPath(Case.From, Case.To, Direct, FNavMesh::ESearch::Detour));
+        const float Line = FVector(Case.To.X - Case.From.X, Case.To.Y - Case.From.Y, 0.f).Size();
+        EXPECT_NEAR(Path.Cost, Line, 1.f) << "the straight line, on a flat floor";
+        EXPECT_LE(Path.Cost, Direct.Cost + 1.f);
+        int32 JumpPoints = 0;
+        for (const FNavPathPoint& Point : Path.PathPoints)
+        {
+            if (Point.HasAreaFlag(NavTestFlag::Jump))
+            {
+                ++JumpPoints;
+                EXPECT_NEAR(Point.Location.X,
+                            Case.From.X < Case.To.X ? 3 * TileSide - 100.f : 3 * TileSide + 100.f, 15.f)
+                    << "the jump segment starts where the line enters the strip";
+            }
+        }
+        EXPECT_EQ(JumpPoints, Case.JumpPoints);
+        // The same corridor straightened by Detour's funnel.
+        NavMesh->SetStraightenWithDetour(true);
+        FNavigationPath ByDetourFunnel;
+        ASSERT_TRUE(NavMesh->FindPath(Case.From, Case.To, ByDetourFunnel));
+        NavMesh->SetStraightenWithDetour(false);
+        ExpectSamePath(Path, ByDetourFunnel);
+    }
+
+    // A free line that enters a gate (plain floor, 2000 to enter) across most of the floor is not
+    // the cheapest route: going round the gate's open north end is.
+    FNavMeshBuildInput Gated = TiledLevel();
+    Gated.AreaBoxes.push_back(
+        {FBox(FVector(2500.f, -500.f, -20.f), FVector(2700.f, 250.f, 20.f)), UTestGateArea::StaticClass()});
+    auto GatedMesh = BuildOrFail(Gated);
+    ASSERT_NE(GatedMesh, nullptr);
+    FNavigationPath Round;
+    ASSERT_TRUE(GatedMesh->FindPath(FVector(1800.f, -300.f, 88.f), FVector(2950.f, -300.f, 88.f), Round));
+    EXPECT_EQ(GatedMesh->GetLastSearch(), FNavMesh::ESearch::Tiles);
+    EXPECT_LT(Round.Cost, 1150.f + 2000.f);
+    for (const FNavPathPoint& Point : Round.PathPoints)
+    {
+        EXPECT_NE(GatedMesh->GetAreaOfPoly(Point.NodeRef).AreaClass, UTestGateArea::StaticClass())
+            << "no segment through the gate, at X = " << Point.Location.X;
+    }
+}
+
 TEST(NavMeshTiles, CrossingGraphIsTheSameForOneThreadAndMany)
 {
     const FNavMeshBuildInput Input = ClutteredLevel();

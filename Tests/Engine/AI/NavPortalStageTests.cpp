@@ -9,6 +9,7 @@
 #include "Engine/AI/Portals/PortalCrossings.h"
 #include "Engine/AI/Portals/PortalFunnel.h"
 #include "Engine/AI/Portals/PortalHeap.h"
+#include "Engine/AI/Portals/PortalStraightLine.h"
 #include "Engine/AI/Portals/PortalTileIndex.h"
 #include "Engine/AI/Portals/PortalTileSearch.h"
 
@@ -439,6 +440,56 @@ TEST(NavPortalStages, FunnelGivesDetoursStraightPathWithAreaCrossings)
     EXPECT_FALSE(
         StraightenCorridor(Query, std::span<const FPortalPoints* const>(Search.CorridorPortals.data(), 2),
                            Pairs[0][0], Pairs[0][1], Polys, Count, Points, Flags, Refs, 3, PointCount));
+}
+
+TEST(NavPortalStages, StraightLineIsTakenWhereNoRouteCostsLess)
+{
+    // The line from the first tile to the third crosses the middle tile's east half: taken only
+    // when that half costs what the plain floor does and nothing to enter.
+    FBuiltGraph Graph;
+    const dtNavMeshQuery& Query = *Graph.Hand.Query;
+    const dtQueryFilter Filter;
+    const float Start[3] = {2.f, 0.f, 5.f}, Goal[3] = {28.f, 0.f, 3.f}, Alone[3] = {5.f, 0.f, 25.f};
+    struct FCase
+    {
+        const char* Name;
+        float Cost;
+        float Entering;
+        bool bTaken;
+    };
+    const FCase Cases[] = {
+        {"a dearer area on the line", CostlyCost, 0.f, false},
+        {"an area that costs to enter", 1.f, CostlyEntering, false},
+        {"plain all the way", 1.f, 0.f, true},
+    };
+    uint32 Polys[16] = {};
+    int32 Count = 0;
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Graph.Tables.Costs.AreaCosts.Cost[CostlyArea] = Case.Cost;
+        Graph.Tables.Costs.AreaCosts.Entering[CostlyArea] = Case.Entering;
+        Graph.Tables.Costs.MinCost = SmallestCost(Graph.Tables.Costs.AreaCosts);
+        ASSERT_EQ(FindStraightCorridor(Query, Filter, Graph.Tables, Graph.Hand.Ref(0, 0), Start,
+                                       Graph.Hand.Ref(2, 1), Goal, Polys, 16, Count),
+                  Case.bTaken);
+        if (Case.bTaken)
+        {
+            ASSERT_EQ(Count, 6);
+            for (int32 I = 0; I < Count; ++I)
+            {
+                EXPECT_EQ(Polys[I], Graph.Hand.Ref(I / 2, I % 2)) << I;
+            }
+        }
+    }
+    // Plain floor, but no line: a goal no floor joins, a goal polygon the line does not end in, and
+    // more polygons than the room for them.
+    EXPECT_FALSE(FindStraightCorridor(Query, Filter, Graph.Tables, Graph.Hand.Ref(0, 0), Start,
+                                      Graph.Hand.Ref(3, 0), Alone, Polys, 16, Count));
+    EXPECT_FALSE(FindStraightCorridor(Query, Filter, Graph.Tables, Graph.Hand.Ref(0, 0), Start,
+                                      Graph.Hand.Ref(2, 0), Goal, Polys, 16, Count));
+    EXPECT_FALSE(FindStraightCorridor(Query, Filter, Graph.Tables, Graph.Hand.Ref(0, 0), Start,
+                                      Graph.Hand.Ref(2, 1), Goal, Polys, 5, Count));
 }
 
 TEST(NavPortalStages, HeapGivesKeysInOrderOfTotalThenNode)

@@ -10,6 +10,8 @@ void UTestCrouchArea::RegisterReflection(TClassBuilder<UTestCrouchArea>&) {}
 
 IMPLEMENT_UCLASS(UTestTollArea, "/Script/UmbrixAITests", nullptr, CLASS_None)
 void UTestTollArea::RegisterReflection(TClassBuilder<UTestTollArea>&) {}
+IMPLEMENT_UCLASS(UTestGateArea, "/Script/UmbrixAITests", nullptr, CLASS_None)
+void UTestGateArea::RegisterReflection(TClassBuilder<UTestGateArea>&) {}
 
 IMPLEMENT_UCLASS(UTestFreeArea, "/Script/UmbrixAITests", nullptr, CLASS_None)
 void UTestFreeArea::RegisterReflection(TClassBuilder<UTestFreeArea>&) {}

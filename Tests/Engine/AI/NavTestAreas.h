@@ -1,7 +1,8 @@
 #pragma once
 
 // Area classes for the navigation tests: a jump strip (Default | Jump = 0x3), a crouch-only
-// region (Default | Crouch = 0x5), a region with a cost to enter and a cheap road.
+// region (Default | Crouch = 0x5), a region with a cost to enter and a cheap road, and a gate that
+// costs only to enter.
 
 #include "Engine/AI/NavArea.h"
 
@@ -52,6 +53,18 @@ class UTestRoadArea : public UNavArea
 
 public:
     explicit UTestRoadArea(const FObjectInitializer& Initializer) : Super(Initializer) { DefaultCost = 0.2f; }
+};
+
+// Plain floor to walk on, but dear to enter.
+class UTestGateArea : public UNavArea
+{
+    DECLARE_UCLASS(UTestGateArea, UNavArea)
+
+public:
+    explicit UTestGateArea(const FObjectInitializer& Initializer) : Super(Initializer)
+    {
+        FixedAreaEnteringCost = 2000.f;
+    }
 };
 
 // An area whose content broke its cost (must stay above 0).

@@ -15,7 +15,8 @@
 //   PortalCompaction.h  the edges side by side and each edge's corridor with its portals
 //
 // and queried in two: PortalCorridor.h (the A* over crossings and the corridor it takes) and
-// PortalFunnel.h (the corridor straightened). Indices: a "global" polygon index numbers the
+// PortalFunnel.h (the corridor straightened), after PortalStraightLine.h (the straight line, where
+// it is free and no route can cost less, asks neither). Indices: a "global" polygon index numbers the
 // polygons of all tiles, tile by tile in Detour's tile order; a "local" one is the polygon's index
 // in its tile (Detour's). Positions are Recast's (Y up), centimetres.
 
