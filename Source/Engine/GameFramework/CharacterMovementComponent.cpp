@@ -811,8 +811,8 @@ void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMov
     UMBRIX_PROPERTY(B, GravityScale, Tuning).InRange(WorldRange::Factor);
     UMBRIX_PROPERTY(B, JumpZVelocity, Tuning).InRange(WorldRange::Speed);
     UMBRIX_PROPERTY(B, MaxStepHeight, Tuning).InRange(WorldRange::Coordinate);
-    UMBRIX_PROPERTY(B, MaxPushForce, Tuning);
-    UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning);
+    UMBRIX_PROPERTY(B, MaxPushForce, Tuning).InRange(WorldRange::Force);
+    UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning).InRange(WorldRange::Factor);
     UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning).InRange(WorldRange::Coordinate);
     UMBRIX_PROPERTY(B, bCanCrouch, Tuning);
     UMBRIX_PROPERTY(B, bWantsToCrouch, CPF_BlueprintVisible | CPF_BlueprintReadOnly);

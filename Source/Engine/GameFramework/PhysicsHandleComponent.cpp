@@ -5,6 +5,7 @@
 #include "Engine/Object/Diagnostics.h"
 #include "Engine/World/PrimitiveComponent.h"
 #include "Engine/World/World.h"
+#include "Engine/World/WorldRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,11 +158,11 @@ void UPhysicsHandleComponent::TurnTowardsTarget(float Dt)
 
 void UPhysicsHandleComponent::RegisterReflection(TClassBuilder<UPhysicsHandleComponent>& B)
 {
-    UMBRIX_PROPERTY(B, LinearStiffness, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, LinearDamping, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, AngularStiffness, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, AngularDamping, CPF_Edit | CPF_BlueprintVisible);
-    UMBRIX_PROPERTY(B, InterpolationSpeed, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, LinearStiffness, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Force);
+    UMBRIX_PROPERTY(B, LinearDamping, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Force);
+    UMBRIX_PROPERTY(B, AngularStiffness, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, AngularDamping, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, InterpolationSpeed, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Rate);
     UMBRIX_PROPERTY(B, GrabbedComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
     B.Function<&UPhysicsHandleComponent::GrabComponent>(
         "GrabComponent", FUNC_BlueprintCallable,

@@ -4,6 +4,7 @@
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/World.h"
+#include "Engine/World/WorldRange.h"
 
 IMPLEMENT_UCLASS(USpringArmComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(USpringArmComponent);
@@ -168,10 +169,10 @@ void USpringArmComponent::UpdateArmTransform(bool bDoTrace, bool bDoLocationLag,
 void USpringArmComponent::RegisterReflection(TClassBuilder<USpringArmComponent>& B)
 {
     constexpr EPropertyFlags Tuning = CPF_Edit | CPF_BlueprintVisible;
-    UMBRIX_PROPERTY(B, TargetArmLength, Tuning);
-    UMBRIX_PROPERTY(B, SocketOffset, Tuning);
-    UMBRIX_PROPERTY(B, TargetOffset, Tuning);
-    UMBRIX_PROPERTY(B, ProbeSize, Tuning);
+    UMBRIX_PROPERTY(B, TargetArmLength, Tuning).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, SocketOffset, Tuning).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, TargetOffset, Tuning).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, ProbeSize, Tuning).InRange(WorldRange::Coordinate);
     UMBRIX_PROPERTY(B, ProbeChannel, Tuning);
     UMBRIX_PROPERTY(B, bDoCollisionTest, Tuning);
     UMBRIX_PROPERTY(B, bUsePawnControlRotation, Tuning);
@@ -180,6 +181,6 @@ void USpringArmComponent::RegisterReflection(TClassBuilder<USpringArmComponent>&
     UMBRIX_PROPERTY(B, bInheritRoll, Tuning);
     UMBRIX_PROPERTY(B, bEnableCameraLag, Tuning);
     UMBRIX_PROPERTY(B, bEnableCameraRotationLag, Tuning);
-    UMBRIX_PROPERTY(B, CameraLagSpeed, Tuning);
-    UMBRIX_PROPERTY(B, CameraRotationLagSpeed, Tuning);
+    UMBRIX_PROPERTY(B, CameraLagSpeed, Tuning).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, CameraRotationLagSpeed, Tuning).InRange(WorldRange::Rate);
 }

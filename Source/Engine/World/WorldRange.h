@@ -1,11 +1,11 @@
 #pragma once
 
-// The ranges of the values that reach the world: where a location, a speed, an acceleration or
-// a scale of gravity may lie. A value beyond its range is refused where it comes in (a property
-// written by a script, a level file or an ini file; a location a script passes), and a step of
-// the simulation that would leave the world's range is undone (CharacterMovementComponent), so
-// that nothing downstream ever meets a number whose square, sum or product overflows a float.
-// The README's "Ranges of world values" lists them; this is the one place they are set.
+// The ranges of the values that reach the world: where a location, a speed, an acceleration, a
+// scale of gravity, a rate or a force may lie. A value beyond its range is refused where it comes in (a
+// property written by a script, a level file or an ini file; a location a script passes), and a step of the
+// simulation that would leave the world's range is undone (CharacterMovementComponent), so that nothing
+// downstream ever meets a number whose square, sum or product overflows a float. The README's "Ranges of
+// world values" lists them; this is the one place they are set.
 
 #include "Engine/Core/Vector.h"
 #include "Engine/Object/Property.h"
@@ -23,11 +23,20 @@ inline constexpr float MaxSpeed = 1048576.f;
 inline constexpr float MaxAcceleration = 16.f * MaxSpeed;
 // Largest scale of gravity, friction or control (a factor): a thousand times the world's.
 inline constexpr float MaxFactor = 1000.f;
+// Largest rate (per second, or per second squared): how fast an interpolation, a camera lag or
+// a turning spring closes its distance; any rate above one over the step already closes it in
+// a step.
+inline constexpr float MaxRate = 1048576.f;
+// Largest force (kg cm/s²): the largest acceleration given to a thousand kilograms. A spring's
+// stiffness (per cm) and a damper's rate (per cm/s) take the same bound.
+inline constexpr float MaxForce = 1000.f * MaxAcceleration;
 
 inline constexpr FValueRange Coordinate{-MaxCoordinate, MaxCoordinate, "a distance in cm"};
 inline constexpr FValueRange Speed{-MaxSpeed, MaxSpeed, "a speed in cm/s"};
 inline constexpr FValueRange Acceleration{-MaxAcceleration, MaxAcceleration, "an acceleration in cm/s²"};
 inline constexpr FValueRange Factor{-MaxFactor, MaxFactor, "a factor"};
+inline constexpr FValueRange Rate{-MaxRate, MaxRate, "a rate per second"};
+inline constexpr FValueRange Force{-MaxForce, MaxForce, "a force in kg cm/s²"};
 
 // Whether Location is within MaxCoordinate of the origin on every axis (NaN is not).
 inline bool IsWithinRange(const FVector& Location)

@@ -5,6 +5,7 @@
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/CapsuleComponent.h"
+#include "Engine/World/WorldRange.h"
 #include "UmbrixGame/Character/LiftBase.h"
 #include "UmbrixGame/Character/RotatedSpringArmComponent.h"
 #include "UmbrixGame/Character/UmbrixCharacterMovement.h"
@@ -240,23 +241,23 @@ void AUmbrixBaseCharacter::RegisterReflection(TClassBuilder<AUmbrixBaseCharacter
     UMBRIX_PROPERTY(B, IsSliding, EditRW);
     UMBRIX_PROPERTY(B, IsHoldingItem, EditRW);
     UMBRIX_PROPERTY(B, IsZoomed, EditRW);
-    UMBRIX_PROPERTY(B, BaseSpeed, EditRW);
-    UMBRIX_PROPERTY(B, BonusSpeed, EditRW);
-    UMBRIX_PROPERTY(B, MaxBonusSpeed, EditRW);
-    UMBRIX_PROPERTY(B, MaxBonusSpeedTargetOffset, EditRW);
-    UMBRIX_PROPERTY(B, MaxBonusSpeedZoomed, EditRW);
-    UMBRIX_PROPERTY(B, BonusInterpSpeed, EditRW);
-    UMBRIX_PROPERTY(B, HoldingItemDistance, EditRW);
-    UMBRIX_PROPERTY(B, EyeOffset, RW);
-    UMBRIX_PROPERTY(B, CrouchEyeOffset, RW);
-    UMBRIX_PROPERTY(B, TargetEyeOffset, RW);
-    UMBRIX_PROPERTY(B, EyeOffsetInterpRate, EditRW);
-    UMBRIX_PROPERTY(B, CrouchEyeOffsetInterpRate, EditRW);
-    UMBRIX_PROPERTY(B, EyeOffsetDecayRate, EditRW);
-    UMBRIX_PROPERTY(B, EyeOffsetLandBob, EditRW);
-    UMBRIX_PROPERTY(B, EyeOffsetLandBobThreshold, EditRW);
-    UMBRIX_PROPERTY(B, FullEyeOffsetLandBobVelZ, EditRW);
-    UMBRIX_PROPERTY(B, LeanHeightOffset, EditRW);
+    UMBRIX_PROPERTY(B, BaseSpeed, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, BonusSpeed, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxBonusSpeed, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxBonusSpeedTargetOffset, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxBonusSpeedZoomed, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, BonusInterpSpeed, EditRW).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, HoldingItemDistance, EditRW).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, EyeOffset, RW).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, CrouchEyeOffset, RW).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, TargetEyeOffset, RW).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, EyeOffsetInterpRate, EditRW).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, CrouchEyeOffsetInterpRate, EditRW).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, EyeOffsetDecayRate, EditRW).InRange(WorldRange::Rate);
+    UMBRIX_PROPERTY(B, EyeOffsetLandBob, EditRW).InRange(WorldRange::Coordinate);
+    UMBRIX_PROPERTY(B, EyeOffsetLandBobThreshold, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, FullEyeOffsetLandBobVelZ, EditRW).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, LeanHeightOffset, EditRW).InRange(WorldRange::Coordinate);
     B.Function<&AUmbrixBaseCharacter::GetPawnViewLocation>("GetPawnViewLocation", FUNC_BlueprintPure);
     B.Function<&AUmbrixBaseCharacter::RemoveFromLift>("RemoveFromLift", FUNC_BlueprintCallable);
 }

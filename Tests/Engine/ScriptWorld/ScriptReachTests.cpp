@@ -173,6 +173,8 @@ TEST_F(ScriptTest, MovementValuesBeyondTheirRangesAreRefused)
         {"movement.Velocity = {X = 0, Y = 0, Z = 3e38}",
          "field 'Z': expects a speed in cm/s from -1048576 to 1048576, got 3.00000001e+38"},
         {"movement.Velocity = {-2e6, 0, 0}", "field 'X': expects a speed in cm/s"},
+        {"movement.MaxPushForce = 1e12", "expects a force in kg cm/s² from"},
+        {"movement.WalkableFloorZ = -3e38", "expects a factor from -1000 to 1000"},
     };
     for (const auto& [Code, Message] : Cases)
     {

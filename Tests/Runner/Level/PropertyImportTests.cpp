@@ -1,8 +1,11 @@
 #include "Engine/GameFramework/CharacterMovementComponent.h"
+#include "Engine/GameFramework/PhysicsHandleComponent.h"
+#include "Engine/GameFramework/SpringArmComponent.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include "LevelTestClasses.h"
 #include "Support/TestMacros.h"
+#include "UmbrixGame/Character/UmbrixBaseCharacter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -344,5 +347,47 @@ TEST(PropertyImportRanges, MovementValuesBeyondTheWorldsRangesAreRefused)
     EXPECT_FLOAT_EQ(Movement->GravityScale, -1000.f);
     EXPECT_EQ(Movement->Velocity, FVector(1048576.f, 0.f, -1048576.f));
     Movement->MarkPendingKill();
+    CollectGarbage();
+}
+
+// The camera's, the handle's and the character's tuning take ranges too: a rate, a force, a
+// distance on each axis of an offset, a speed of the module's character.
+TEST(PropertyImportRanges, TuningBeyondItsRangeIsRefused)
+{
+    struct FCase
+    {
+        UObject* Object;
+        const char* Name;
+        const char* Json;
+        const char* Message;
+    };
+    auto* Arm = NewObject<USpringArmComponent>();
+    auto* Handle = NewObject<UPhysicsHandleComponent>();
+    auto* Character = NewObject<AUmbrixBaseCharacter>();
+    const FCase Cases[] = {
+        {Arm, "CameraLagSpeed", "1e9", "expected a rate per second from -1048576 to 1048576"},
+        {Arm, "SocketOffset", "[0, 2e6, 0]",
+         "SocketOffset/Y: number 2000000 is out of range: expected a distance in cm"},
+        {Handle, "LinearStiffness", "1e20", "expected a force in kg cm/s²"},
+        {Handle, "AngularDamping", "-1e7", "expected a rate per second"},
+        {Character, "BaseSpeed", "3e38", "expected a speed in cm/s from -1048576 to 1048576"},
+        {Character, "HoldingItemDistance", "-2e6", "expected a distance in cm"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const TResult<void> Applied = ApplyProperties(
+            Case.Object, {{Case.Name, Case.Json, FString("level.json: /properties/") + Case.Name}});
+        ASSERT_FALSE(Applied);
+        EXPECT_THAT(Applied.GetError().Message, ::testing::HasSubstr(Case.Message));
+    }
+    EXPECT_FLOAT_EQ(Arm->CameraLagSpeed, 10.f);
+    EXPECT_FLOAT_EQ(Handle->LinearStiffness, 50000.f);
+    EXPECT_FLOAT_EQ(Character->HoldingItemDistance, 125.f);
+    for (UObject* Object :
+         {static_cast<UObject*>(Arm), static_cast<UObject*>(Handle), static_cast<UObject*>(Character)})
+    {
+        Object->MarkPendingKill();
+    }
     CollectGarbage();
 }
