@@ -13,7 +13,7 @@
 // level made outside the world (sound classes, behavior tree assets).
 //
 // A build reports its progress (Engine/Core/LoadProgress.h) after each step, between the lifts,
-// actors and AI characters it spawns and every 1,024 boxes, and between the navmesh's tiles.
+// actors and AI characters it spawns and every 1,024 boxes, and between the navmesh tiles' steps.
 
 #include "Engine/AI/NavMesh.h"
 #include "Engine/Core/Result.h"
