@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace Fuzz
 {
@@ -51,7 +52,13 @@ inline void PushValue(lua_State* L, FBytes& In, int Depth)
         }
         double D = 0;
         std::memcpy(&D, &Bits, sizeof(D));
-        lua_pushnumber(L, (Tag & 0x80) ? D : static_cast<double>(static_cast<int8_t>(Bits)) / 4);
+        // The edges of the world's ranges (Engine/World/WorldRange.h) and of a float, each side.
+        static constexpr double Edges[] = {1048576.0,  1048577.0, 1000.0, 1000.5, 16777216.0,
+                                           16777217.0, 3e38,      3.5e38, 1e300,  5e-324};
+        const double Edge = Edges[(Bits >> 1) % std::size(Edges)] * ((Bits & 1) ? -1.0 : 1.0);
+        lua_pushnumber(L, (Tag & 0x80)   ? D
+                          : (Tag & 0x40) ? Edge
+                                         : static_cast<double>(static_cast<int8_t>(Bits)) / 4);
         break;
     }
     case 4:

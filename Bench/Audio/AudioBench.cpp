@@ -2,19 +2,23 @@
 // over the same samples written here, as a pair in one benchmark (segments of each alternate,
 // timed by the thread's CPU clock, which of the two comes first taking turns; the counter
 // `ratio` is the mixer's time over the loop's); the game thread's update of 256 voices; and the
-// heap allocations of both, counted at malloc.
+// heap allocations of both, counted at malloc; and a 10-minute Ogg Vorbis music loop streamed (the
+// game thread's decoding a frame, its allocations, and the heap it holds against its length).
 //
 //   build-dev/bin/AudioBench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include "AllocationCounter.h"
 #include "Engine/Audio/AudioEngine.h"
+#include "Engine/Audio/SoundStream.h"
 #include "Engine/Object/Package.h"
 #include "Engine/Object/Registry.h"
 #include "Engine/Settings/SoundClass.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -172,6 +176,86 @@ void BM_EngineFrame(benchmark::State& Bench)
     Bench.counters["allocs_per_frame"] = static_cast<double>(Allocations) / static_cast<double>(Frames);
 }
 BENCHMARK(BM_EngineFrame);
+
+// Ten minutes of stereo 44.1 kHz music (two sines and a slow noise), encoded once by sox and kept
+// in the temporary folder for later runs; empty when sox is not there.
+std::filesystem::path TenMinuteMusic()
+{
+    const std::filesystem::path Path = std::filesystem::temp_directory_path() / "umbrix-bench-music-600s.ogg";
+    if (!std::filesystem::exists(Path))
+    {
+        const std::filesystem::path Partial = Path.string() + ".partial.ogg";
+        const std::string Command = "sox -q -n -r 44100 -c 2 -C 3 '" + Partial.string() +
+                                    "' synth 600 sine 220 sine 330 brownnoise vol 0.3 2>/dev/null";
+        if (std::system(Command.c_str()) != 0 || !std::filesystem::exists(Partial))
+        {
+            return {};
+        }
+        std::filesystem::rename(Partial, Path);
+    }
+    return Path;
+}
+
+// One streamed voice of the 10-minute music, looping: each iteration is a frame's Update (the
+// game thread decodes the frame's 800 frames into the ring) and the mixer's pull. Counted: the
+// allocations a frame (malloc), the heap the stream holds once it plays (its ring and decoder)
+// and at its peak while it opened, against the file and what decoding it whole would hold.
+void BM_StreamedMusicFrame(benchmark::State& Bench)
+{
+    const std::filesystem::path Music = TenMinuteMusic();
+    if (Music.empty())
+    {
+        Bench.SkipWithError("sox could not make the 10-minute Ogg file");
+        return;
+    }
+    FAudioEngine Engine;
+    std::vector<float> Out(FrameFrames * 2);
+    int64_t Held = 0;
+    int64_t Peak = 0;
+    double Seconds = 0.0;
+    {
+        const AllocationCounter::FPeakScope Memory;
+        TResult<std::shared_ptr<const FStreamSource>> Source = Audio::OpenStreamSource(Music);
+        if (!Source)
+        {
+            Bench.SkipWithError(Source.GetError().Message.c_str());
+            return;
+        }
+        Seconds = Source.GetValue()->GetSeconds();
+        FPlayRequest Request;
+        Request.Stream = Source.GetValue();
+        Request.bLooping = true;
+        Engine.Play(Request);
+        Engine.Update();
+        Engine.GetMixer().Render(Out.data(), FrameFrames);
+        Held = Memory.HeldAbove();
+        Peak = Memory.PeakAbove();
+    }
+    uint64 Allocations = 0;
+    uint64 Frames = 0;
+    double Busy = 0.0;
+    for (auto _ : Bench)
+    {
+        const double Start = ThreadSeconds();
+        const AllocationCounter::FScope Counted;
+        Engine.Update();
+        Engine.GetMixer().Render(Out.data(), FrameFrames);
+        benchmark::DoNotOptimize(Out.data());
+        Allocations += Counted.Allocations();
+        Busy += ThreadSeconds() - Start;
+        ++Frames;
+    }
+    const double FrameSeconds = Busy / static_cast<double>(Frames);
+    Bench.counters["allocs_per_frame"] = static_cast<double>(Allocations) / static_cast<double>(Frames);
+    Bench.counters["frame_us"] = FrameSeconds * 1e6;
+    Bench.counters["x_real_time"] = (static_cast<double>(FrameFrames) / Audio::SampleRate) / FrameSeconds;
+    Bench.counters["held_kib"] = static_cast<double>(Held) / 1024.0;
+    Bench.counters["peak_kib"] = static_cast<double>(Peak) / 1024.0;
+    Bench.counters["file_kib"] = static_cast<double>(std::filesystem::file_size(Music)) / 1024.0;
+    Bench.counters["whole_kib"] = Seconds * Audio::SampleRate * 2 * sizeof(float) / 1024.0;
+}
+// 45,000 frames: 750 s, past the loop's first wrap at 600 s.
+BENCHMARK(BM_StreamedMusicFrame)->Iterations(45000);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -41,6 +41,13 @@ const CLI::Validator NotEmpty([](std::string& Value)
                               { return Value.empty() ? std::string("must not be empty") : std::string(); },
                               "");
 
+// For the counts and budgets parsed as unsigned numbers: CLI11 would wrap "-3" around to a huge
+// count, which reads as "no limit".
+const CLI::Validator
+    NotNegative([](std::string& Value)
+                { return Value.starts_with('-') ? std::string("must not be negative") : std::string(); },
+                "");
+
 // Options of every command that reads content.
 void AddContentOptions(CLI::App& Command, std::optional<FString>& ContentDir)
 {
@@ -79,13 +86,29 @@ void AddPlayOptions(CLI::App& Command, Runner::FPlayCommandOptions& Play, std::o
     Command
         .add_option("--script-budget", Play.ScriptLimits.InstructionBudget,
                     "Lua instructions one call into a level script may run (0: no limit)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(NotNegative);
     Command
         .add_option_function<uint64>(
             "--script-memory",
             [&Play](const uint64& MiB) { Play.ScriptLimits.MemoryLimit = FScriptLimits::MiB(MiB); },
             "MiB a level's script state may hold (0: no limit)")
-        ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20));
+        ->default_str(std::to_string(Play.ScriptLimits.MemoryLimit >> 20))
+        ->check(NotNegative);
+    Command
+        .add_option("--script-time", Play.ScriptLimits.TimeBudgetMs,
+                    "Milliseconds one call into a level script may run, its engine calls (spawning, "
+                    "ticking, building navigation) included (0: no limit)")
+        ->capture_default_str()
+        ->check(NotNegative);
+    Command
+        .add_option_function<uint64>(
+            "--max-objects",
+            [&Play](const uint64& Count)
+            { Play.ScriptLimits.MaxWorldObjects = static_cast<int64>(std::min<uint64>(Count, INT64_MAX)); },
+            "Actors, and static boxes, the world may hold when a level script adds one (0: no limit)")
+        ->default_str(std::to_string(Play.ScriptLimits.MaxWorldObjects))
+        ->check(NotNegative);
     Runner::AddPictureOptions(Command, Play);
     Runner::AddFrameOptions(Command, Play);
     Command.add_flag_function(
@@ -136,6 +159,8 @@ std::string_view Expected(std::string_view Option)
         {"--dt", "a time step in seconds"},
         {"--script-budget", "a number of Lua instructions"},
         {"--script-memory", "a number of MiB"},
+        {"--script-time", "a number of milliseconds"},
+        {"--max-objects", "a number of objects"},
         {"--jobs", "a number of files to run at once"},
         {"--timeout", "a number of seconds"},
     };
@@ -310,9 +335,20 @@ int main(int argc, char** argv)
     Runner::FScriptCommandOptions Script;
     ScriptCmd->add_flag("--sandbox", Script.bSandbox,
                         "Run the script as a level script runs (sandbox, limits)");
-    ScriptCmd->add_option("--script-budget", Script.InstructionBudget,
-                          "Lua instructions one call into the script may run (0: no limit)");
-    ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)");
+    ScriptCmd
+        ->add_option("--script-budget", Script.InstructionBudget,
+                     "Lua instructions one call into the script may run (0: no limit)")
+        ->check(NotNegative);
+    ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)")
+        ->check(NotNegative);
+    ScriptCmd
+        ->add_option("--script-time", Script.TimeBudgetMs,
+                     "Milliseconds one call into the script may run, its engine calls included (0: no limit)")
+        ->check(NotNegative);
+    ScriptCmd
+        ->add_option("--max-objects", Script.MaxWorldObjects,
+                     "Actors, and static boxes, the world may hold when the script adds one (0: no limit)")
+        ->check(NotNegative);
     AddContentOptions(*ScriptCmd, ContentDir);
     ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
     // Everything after the file belongs to the script (its `arg` table), options included.

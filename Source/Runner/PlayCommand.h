@@ -2,7 +2,8 @@
 
 // `umbrix play [LEVEL.json] [--seconds S] [--dt DT] [--trace FILE.csv] [--audio-out FILE.wav] [--config-dir
 // DIR]
-// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB] [--no-nav-cache]`:
+// [--quiet] [--script FILE.lua] [--script-budget N] [--script-memory MIB] [--script-time MS]
+// [--max-objects N] [--no-nav-cache]`:
 // plays a level (the embedded default level without one) headless and prints its timeline as it
 // happens, then a summary. See README.md, "The umbrix command".
 
@@ -33,7 +34,8 @@ struct FPlayCommandOptions
     std::optional<FString> ConfigDir;
     // No timeline and no progress, only the summary and errors.
     bool bQuiet = false;
-    // The limits of level scripts (--script-budget, --script-memory).
+    // The limits of level scripts (--script-budget, --script-memory, --script-time,
+    // --max-objects).
     FScriptLimits ScriptLimits = FScriptLimits::LevelDefaults();
     // Written after a play that ended well; empty: not written. The map and the rig plot are SVG
     // (Runner/Play/Pictures/LevelMap.h, RigPlot.h), the timeline JSON lines (Runner/Play/TimelineJson.h).

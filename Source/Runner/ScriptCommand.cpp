@@ -106,6 +106,15 @@ int RunScriptCommand(const FString& File, const std::vector<FString>& Args,
     {
         StateOptions.Limits.MemoryLimit = FScriptLimits::MiB(*Options.MemoryMiB);
     }
+    if (Options.TimeBudgetMs)
+    {
+        StateOptions.Limits.TimeBudgetMs = *Options.TimeBudgetMs;
+    }
+    if (Options.MaxWorldObjects)
+    {
+        StateOptions.Limits.MaxWorldObjects =
+            static_cast<int64>(std::min<uint64>(*Options.MaxWorldObjects, INT64_MAX));
+    }
     std::optional<std::filesystem::path> Folder;
     if (Options.bSandbox)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
-// `umbrix script [--sandbox] [--script-budget N] [--script-memory MIB] FILE.lua [ARG...]`: runs
+// `umbrix script [--sandbox] [--script-budget N] [--script-memory MIB] [--script-time MS]
+// [--max-objects N] FILE.lua [ARG...]`: runs
 // a content script in a fresh world. It is the developer's trusted tool, like the stock lua
 // interpreter: the whole standard library and no budgets. --sandbox runs it as a level script
 // runs (the sandbox, the level scripts' limits, world:openLevel confined to the script's
@@ -46,6 +47,9 @@ struct FScriptCommandOptions
     std::optional<uint64> InstructionBudget;
     // MiB the script state may hold; 0: no limit. None: as for the budget.
     std::optional<uint64> MemoryMiB;
+    // The time budget (ms) and the world object limit; 0: no limit. None: as above.
+    std::optional<uint64> TimeBudgetMs;
+    std::optional<uint64> MaxWorldObjects;
 };
 
 // Exit status: 0 when the script returns normally; 1 with the error (FILE:LINE: message and a

@@ -998,6 +998,11 @@ int RunTestCommand(const FTestCommandOptions& Options)
         std::cerr << "umbrix: test: -j expects a number of files to run at once, at least 1\n";
         return 2;
     }
+    if (!(Options.TimeoutSeconds > 0.0) || !std::isfinite(Options.TimeoutSeconds))
+    {
+        std::cerr << "umbrix: test: --timeout expects a number of seconds greater than 0\n";
+        return 2;
+    }
     FTestSelection Selection = Options.Selection;
     if (Selection.Shard.empty())
     {

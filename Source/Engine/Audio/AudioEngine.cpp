@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -21,7 +22,7 @@ FAudioEngine::FAudioEngine()
 
 FVoiceHandle FAudioEngine::Play(const FPlayRequest& Request)
 {
-    if (!Request.Buffer || Request.Buffer->GetFrames() == 0)
+    if ((!Request.Buffer || Request.Buffer->GetFrames() == 0) && !Request.Stream)
     {
         return {};
     }
@@ -34,10 +35,23 @@ FVoiceHandle FAudioEngine::Play(const FPlayRequest& Request)
         {
             continue;
         }
+        std::shared_ptr<FSoundStream> Stream;
+        if (!Request.Buffer && Request.Stream)
+        {
+            TResult<std::shared_ptr<FSoundStream>> Opened =
+                FSoundStream::Open(Request.Stream, Request.bLooping);
+            if (!Opened)
+            {
+                ReportFailure(*Request.Stream, Opened.GetError().Message);
+                return {};
+            }
+            Stream = std::move(Opened.GetValue());
+        }
         SlotsInUse = std::max(SlotsInUse, Slot + 1);
         Voice.StartId = NextStartId;
         NextStartId = NextStartId == UINT32_MAX ? 1 : NextStartId + 1;
         Voice.Buffer = Request.Buffer;
+        Voice.Stream = std::move(Stream);
         Voice.Class = const_cast<USoundClass*>(Request.Class);
         Voice.bHasClass = Request.Class != nullptr;
         Voice.Volume = Finite(Request.Volume);
@@ -54,6 +68,7 @@ FVoiceHandle FAudioEngine::PlaySound(const USoundWave& Sound, float VolumeMultip
 {
     FPlayRequest Request;
     Request.Buffer = Sound.GetBuffer();
+    Request.Stream = Sound.GetStream();
     Request.Class = Sound.SoundClassObject;
     Request.Volume = Sound.Volume * VolumeMultiplier;
     Request.bLooping = Sound.bLooping;
@@ -79,7 +94,7 @@ const FAudioEngine::FVoice* FAudioEngine::Find(FVoiceHandle Voice) const
 void FAudioEngine::Free(uint32 Slot)
 {
     FVoice& Voice = Voices[Slot];
-    Retired.push_back({std::move(Voice.Buffer), Params.Serial + 1});
+    Retired.push_back({std::move(Voice.Buffer), std::move(Voice.Stream), Params.Serial + 1});
     Voice = FVoice();
 }
 
@@ -161,6 +176,18 @@ void FAudioEngine::Update()
     {
         --SlotsInUse;
     }
+    for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
+    {
+        // Streams decoded ahead, so that the pull after this update finds its frames.
+        const FVoice& Voice = Voices[Slot];
+        if (Voice.Stream && !Voice.bStopping)
+        {
+            if (const TResult<void> Refilled = Voice.Stream->Refill(); !Refilled)
+            {
+                ReportFailure(Voice.Stream->GetSource(), Refilled.GetError().Message);
+            }
+        }
+    }
     ++Params.Serial;
     Params.Count = SlotsInUse;
     for (uint32 Slot = 0; Slot < SlotsInUse; ++Slot)
@@ -176,6 +203,7 @@ void FAudioEngine::Update()
         {
             // Gain 0, ramped: the stop never clicks.
             Out.Buffer = Voice.Buffer.get();
+            Out.Stream = Voice.Stream.get();
             Out.StartId = Voice.StartId;
             Out.GainLeft = Out.GainRight = 0.f;
             Out.bLooping = Voice.bLooping;
@@ -196,6 +224,7 @@ void FAudioEngine::Update()
             Pan = Audio::PanGains(ListenerLocation, ListenerRotation, Voice.Location);
         }
         Out.Buffer = Voice.Buffer.get();
+        Out.Stream = Voice.Stream.get();
         Out.StartId = Voice.StartId;
         Out.GainLeft = Finite(Gain * Pan.Left);
         Out.GainRight = Finite(Gain * Pan.Right);
@@ -205,6 +234,23 @@ void FAudioEngine::Update()
     // Samples the mixer no longer plays.
     const uint64 PickedUp = Mixer.GetPickedUpSerial();
     std::erase_if(Retired, [PickedUp](const FRetired& Entry) { return Entry.Serial <= PickedUp; });
+}
+
+void FAudioEngine::ReportFailure(const FStreamSource& Source, const FString& Message) const
+{
+    if (Source.bFailureReported)
+    {
+        return;
+    }
+    Source.bFailureReported = true;
+    if (Report != nullptr)
+    {
+        Report(Message);
+    }
+    else
+    {
+        std::fprintf(stderr, "umbrix: %s; the sound stops\n", Message.c_str());
+    }
 }
 
 uint32 FAudioEngine::TakeTickFrames(double Seconds)

@@ -15,12 +15,21 @@
 // frames taken from TakeTickFrames. A change made during a tick is therefore heard from the
 // first frame of the next tick's pull, ramped (Audio::GainRampFrames).
 //
-// Update allocates nothing; Play allocates nothing either (voice slots are fixed). A voice whose
-// sound ends frees its slot; one that is stopped fades out first. The sound's samples are kept
-// until the mixer has picked up parameters that no longer name them.
+// Streamed sounds (SoundStream.h) are decoded here, on the game thread: Update tops up every
+// streaming voice's ring before it publishes, so an offline render (which pulls on this thread
+// right after) never waits and is the same on every run, and a device's thread finds 1.37 s
+// decoded ahead of it. A file that fails while it streams is reported once per file (the report
+// function, by default a line on standard error naming the file) and its voice ends; the rest of
+// the play goes on.
+//
+// Update allocates nothing; Play allocates nothing for a sound decoded whole (voice slots are
+// fixed) and, for a streamed one, opens its file and allocates its ring and decoder. A voice whose
+// sound ends frees its slot; one that is stopped fades out first. The sound's samples (or its
+// stream) are kept until the mixer has picked up parameters that no longer name them.
 
 #include "Engine/Audio/Attenuation.h"
 #include "Engine/Audio/AudioMixer.h"
+#include "Engine/Audio/SoundStream.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
 #include <array>
@@ -40,7 +49,9 @@ struct FVoiceHandle
 
 struct FPlayRequest
 {
+    // What it plays: samples decoded whole, or a file streamed (one of the two).
     std::shared_ptr<const FSoundBuffer> Buffer;
+    std::shared_ptr<const FStreamSource> Stream;
     // Null: no class (only Volume applies).
     const USoundClass* Class = nullptr;
     float Volume = 1.f;
@@ -58,8 +69,8 @@ public:
     FAudioEngine(const FAudioEngine&) = delete;
     FAudioEngine& operator=(const FAudioEngine&) = delete;
 
-    // Starts a voice (heard from the next pull); an empty handle when the request has no sound
-    // or every voice is busy.
+    // Starts a voice (heard from the next pull); an empty handle when the request has no sound,
+    // every voice is busy or a streamed file cannot be opened again (reported).
     FVoiceHandle Play(const FPlayRequest& Request);
     // A USoundWave with its own class, volume, looping and attenuation; VolumeMultiplier on top.
     FVoiceHandle PlaySound(const USoundWave& Sound, float VolumeMultiplier, const FVector* Location);
@@ -87,11 +98,16 @@ public:
 
     FAudioMixer& GetMixer() { return Mixer; }
 
+    // Where the failures of streamed files go (a message naming the file); null: standard error.
+    using FReport = void (*)(const FString& Message);
+    void SetReport(FReport InReport) { Report = InReport; }
+
 private:
     struct FVoice
     {
         uint32 StartId = 0; // 0: the slot is free
         std::shared_ptr<const FSoundBuffer> Buffer;
+        std::shared_ptr<FSoundStream> Stream;
         TWeakObjectPtr<USoundClass> Class;
         bool bHasClass = false;
         float Volume = 1.f;
@@ -106,12 +122,15 @@ private:
     struct FRetired
     {
         std::shared_ptr<const FSoundBuffer> Buffer;
+        std::shared_ptr<FSoundStream> Stream;
         uint64 Serial = 0; // released once the mixer has picked up this serial
     };
 
     FVoice* Find(FVoiceHandle Voice);
     const FVoice* Find(FVoiceHandle Voice) const;
     void Free(uint32 Slot);
+    // Reports a failure of Source's file, once per file.
+    void ReportFailure(const FStreamSource& Source, const FString& Message) const;
 
     FAudioMixer Mixer;
     std::array<FVoice, Audio::MaxVoices> Voices;
@@ -124,6 +143,7 @@ private:
     FRotator ListenerRotation;
     double ExactFrames = 0.0;
     uint64 TakenFrames = 0;
+    FReport Report = nullptr;
 };
 
 // The process's audio engine, made on first use.

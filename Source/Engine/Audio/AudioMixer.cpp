@@ -24,12 +24,11 @@ float PlayedGain(float From, float To, uint32 Done)
     return Done >= Audio::GainRampFrames ? To : RampGain(From, To, Done - 1);
 }
 
-// Out[2 i], Out[2 i + 1] += the buffer's frames from First, times constant gains.
-void MixSteady(const FSoundBuffer& Buffer, uint64 First, uint32 Frames, float Left, float Right, float* Out)
+// Out[2 i], Out[2 i + 1] += Frames frames of In, times constant gains.
+void MixSteady(const float* In, uint32 Channels, uint32 Frames, float Left, float Right, float* Out)
 {
-    if (Buffer.Channels == 1)
+    if (Channels == 1)
     {
-        const float* In = Buffer.Samples.data() + First;
         for (uint32 I = 0; I < Frames; ++I)
         {
             Out[2 * I] += In[I] * Left;
@@ -38,7 +37,6 @@ void MixSteady(const FSoundBuffer& Buffer, uint64 First, uint32 Frames, float Le
     }
     else
     {
-        const float* In = Buffer.Samples.data() + 2 * First;
         for (uint32 I = 0; I < Frames; ++I)
         {
             Out[2 * I] += In[2 * I] * Left;
@@ -81,15 +79,17 @@ void FAudioMixer::PickUp()
     {
         const FVoiceParams Wanted = Slot < Params.Count ? Params.Voices[Slot] : FVoiceParams();
         FVoiceState& Voice = Voices[Slot];
-        if (Wanted.Buffer == nullptr)
+        if (Wanted.Buffer == nullptr && Wanted.Stream == nullptr)
         {
             Voice.Buffer = nullptr;
+            Voice.Stream = nullptr;
             continue;
         }
-        if (Wanted.Buffer != Voice.Buffer || Wanted.StartId != Voice.StartId)
+        if (Wanted.Buffer != Voice.Buffer || Wanted.Stream != Voice.Stream || Wanted.StartId != Voice.StartId)
         {
             Voice = FVoiceState();
             Voice.Buffer = Wanted.Buffer;
+            Voice.Stream = Wanted.Stream;
             Voice.StartId = Wanted.StartId;
             Voice.FromLeft = Voice.ToLeft = Wanted.GainLeft;
             Voice.FromRight = Voice.ToRight = Wanted.GainRight;
@@ -109,6 +109,30 @@ void FAudioMixer::PickUp()
     PickedUpSerial.store(Params.Serial, std::memory_order_release);
 }
 
+void FAudioMixer::MixRun(FVoiceState& Voice, const float* In, uint32 Channels, uint32 Frames, float* Out)
+{
+    uint32 Steady = Frames;
+    if (Voice.RampDone < Audio::GainRampFrames)
+    {
+        // The ramp's frames one by one, then the rest at the ramp's end gain.
+        const uint32 Ramped = std::min(Frames, Audio::GainRampFrames - Voice.RampDone);
+        for (uint32 I = 0; I < Ramped; ++I)
+        {
+            const float Left = RampGain(Voice.FromLeft, Voice.ToLeft, Voice.RampDone + I);
+            const float Right = RampGain(Voice.FromRight, Voice.ToRight, Voice.RampDone + I);
+            const float L = In[I * Channels];
+            const float R = In[I * Channels + Channels - 1];
+            Out[2 * I] += L * Left;
+            Out[2 * I + 1] += R * Right;
+        }
+        Voice.RampDone += Ramped;
+        In += static_cast<size_t>(Ramped) * Channels;
+        Out += 2 * Ramped;
+        Steady = Frames - Ramped;
+    }
+    MixSteady(In, Channels, Steady, Voice.ToLeft, Voice.ToRight, Out);
+}
+
 void FAudioMixer::MixVoice(FVoiceState& Voice, float* Out, uint32 Frames)
 {
     const FSoundBuffer& Buffer = *Voice.Buffer;
@@ -125,41 +149,70 @@ void FAudioMixer::MixVoice(FVoiceState& Voice, float* Out, uint32 Frames)
             Voice.Position = 0;
         }
         const auto Run = static_cast<uint32>(std::min<uint64>(Frames - Done, Length - Voice.Position));
-        uint32 Steady = Run;
-        if (Voice.RampDone < Audio::GainRampFrames)
-        {
-            // The ramp's frames one by one, then the rest at the ramp's end gain.
-            const uint32 Ramped = std::min(Run, Audio::GainRampFrames - Voice.RampDone);
-            const float* In = Buffer.Samples.data() + Voice.Position * Buffer.Channels;
-            float* To = Out + 2 * Done;
-            for (uint32 I = 0; I < Ramped; ++I)
-            {
-                const float Left = RampGain(Voice.FromLeft, Voice.ToLeft, Voice.RampDone + I);
-                const float Right = RampGain(Voice.FromRight, Voice.ToRight, Voice.RampDone + I);
-                const float L = In[I * Buffer.Channels];
-                const float R = In[I * Buffer.Channels + Buffer.Channels - 1];
-                To[2 * I] += L * Left;
-                To[2 * I + 1] += R * Right;
-            }
-            Voice.RampDone += Ramped;
-            Voice.Position += Ramped;
-            Done += Ramped;
-            Steady = Run - Ramped;
-        }
-        MixSteady(Buffer, Voice.Position, Steady, Voice.ToLeft, Voice.ToRight, Out + 2 * Done);
-        Voice.Position += Steady;
-        Done += Steady;
+        MixRun(Voice, Buffer.Samples.data() + Voice.Position * Buffer.Channels, Buffer.Channels, Run,
+               Out + 2 * Done);
+        Voice.Position += Run;
+        Done += Run;
     }
+}
+
+void FAudioMixer::MixStream(FVoiceState& Voice, float* Out, uint32 Frames)
+{
+    FSoundStream& Stream = *Voice.Stream;
+    uint32 Done = 0;
+    while (Done < Frames)
+    {
+        // What the ring holds in one piece; none: the stream ended, or decoding is behind (the
+        // rest of the pull is silent).
+        uint32 Run = Frames - Done;
+        const float* In = Stream.Peek(Run);
+        if (Run == 0)
+        {
+            return;
+        }
+        MixRun(Voice, In, Stream.GetChannels(), Run, Out + 2 * Done);
+        Stream.Consume(Run);
+        Done += Run;
+    }
+}
+
+bool FAudioMixer::HasPlayedAll(const FVoiceState& Voice)
+{
+    if (Voice.Stream != nullptr)
+    {
+        return Voice.Stream->HasEnded();
+    }
+    return !Voice.bLooping && Voice.Position >= Voice.Buffer->GetFrames();
 }
 
 void FAudioMixer::AdvanceVoice(FVoiceState& Voice, uint32 Slot, uint32 Frames)
 {
-    if (Voice.Buffer == nullptr || Voice.bEnded)
+    if (IsSilent(Voice) || Voice.bEnded)
     {
         return;
     }
     Voice.RampDone =
         std::min(Audio::GainRampFrames, Voice.RampDone + std::min(Frames, Audio::GainRampFrames));
+    if (Voice.Stream != nullptr)
+    {
+        for (uint32 Left = Frames; Left > 0;)
+        {
+            uint32 Run = Left;
+            Voice.Stream->Peek(Run);
+            if (Run == 0)
+            {
+                break;
+            }
+            Voice.Stream->Consume(Run);
+            Left -= Run;
+        }
+        if (Voice.Stream->HasEnded())
+        {
+            Voice.bEnded = true;
+            EndedStartIds[Slot].store(Voice.StartId, std::memory_order_release);
+        }
+        return;
+    }
     const uint64 Length = Voice.Buffer->GetFrames();
     Voice.Position += Frames;
     if (Voice.Position >= Length)
@@ -184,12 +237,19 @@ void FAudioMixer::Render(float* Out, uint32 Frames)
     for (uint32 Slot = 0; Slot < VoiceCount; ++Slot)
     {
         FVoiceState& Voice = Voices[Slot];
-        if (Voice.Buffer == nullptr || Voice.bEnded)
+        if (IsSilent(Voice) || Voice.bEnded)
         {
             continue;
         }
-        MixVoice(Voice, Out, Frames);
-        if (!Voice.bLooping && Voice.Position >= Voice.Buffer->GetFrames())
+        if (Voice.Stream != nullptr)
+        {
+            MixStream(Voice, Out, Frames);
+        }
+        else
+        {
+            MixVoice(Voice, Out, Frames);
+        }
+        if (HasPlayedAll(Voice))
         {
             Voice.bEnded = true;
             EndedStartIds[Slot].store(Voice.StartId, std::memory_order_release);

@@ -20,12 +20,18 @@
 // From + (To - From) * (k + 1) / GainRampFrames. A one-shot voice that reaches its end stays
 // silent until it is started again; a looping one starts over from its first frame.
 //
-// Lifetime. A published FSoundBuffer must stay alive until the mixer has picked up a later set
-// of parameters that does not name it (GetPickedUpSerial): FAudioEngine keeps a buffer it drops
-// until then.
+// A voice plays a whole buffer (FSoundBuffer) or a stream (FSoundStream: a ring the game thread
+// decodes into ahead of the mixer). A stream loops by itself (its ring holds the next pass after
+// the last one); it ends when its ring is empty and its writer is done, and when the game thread
+// has fallen behind (a device whose pulls outran the ticks) the frames it lacks are silence.
+//
+// Lifetime. A published FSoundBuffer or FSoundStream must stay alive until the mixer has picked
+// up a later set of parameters that does not name it (GetPickedUpSerial): FAudioEngine keeps one
+// it drops until then.
 
 #include "Engine/Audio/AudioFormat.h"
 #include "Engine/Audio/SoundBuffer.h"
+#include "Engine/Audio/SoundStream.h"
 
 #include <array>
 #include <atomic>
@@ -33,8 +39,9 @@
 // What one voice slot is to play.
 struct FVoiceParams
 {
-    // Null: the slot is silent.
+    // What it plays: a buffer or a stream (both null: the slot is silent).
     const FSoundBuffer* Buffer = nullptr;
+    FSoundStream* Stream = nullptr;
     // Another value than the one the mixer saw last starts the voice again from its first frame.
     uint32 StartId = 0;
     // Linear gains of the left and right output channels (finite). A mono buffer feeds both
@@ -83,10 +90,11 @@ private:
     struct FVoiceState
     {
         const FSoundBuffer* Buffer = nullptr;
+        FSoundStream* Stream = nullptr;
         uint32 StartId = 0;
         bool bLooping = false;
         bool bEnded = false;
-        // The next frame of the buffer to play.
+        // The next frame of the buffer to play (a stream keeps its own).
         uint64 Position = 0;
         // The gains the ramp goes from and to, and how far it has gone (GainRampFrames: done).
         float FromLeft = 0.f;
@@ -99,6 +107,15 @@ private:
     // Takes the latest published parameters, when there are new ones, into the voices.
     void PickUp();
     void MixVoice(FVoiceState& Voice, float* Out, uint32 Frames);
+    void MixStream(FVoiceState& Voice, float* Out, uint32 Frames);
+    // Frames frames of In (Channels interleaved) into Out at the voice's gains, its ramp first.
+    static void MixRun(FVoiceState& Voice, const float* In, uint32 Channels, uint32 Frames, float* Out);
+    bool IsSilent(const FVoiceState& Voice) const
+    {
+        return Voice.Buffer == nullptr && Voice.Stream == nullptr;
+    }
+    // Whether the voice has played all it has.
+    static bool HasPlayedAll(const FVoiceState& Voice);
     void AdvanceVoice(FVoiceState& Voice, uint32 Slot, uint32 Frames);
 
     // The triple buffer: the game thread owns Slots[Back], the mixer Slots[Front]; Latest holds

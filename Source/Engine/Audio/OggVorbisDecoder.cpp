@@ -1,25 +1,15 @@
-// Ogg Vorbis files, decoded with stb_vorbis (libstb-dev). stb_vorbis is third-party C compiled
-// in a file of its own (StbVorbis.cpp holds its implementation, with its warnings silenced there
-// only); this file sees its declarations alone.
-//
-// The decoder works in a block of memory given to it (stb_vorbis_alloc) rather than through
-// malloc: its own allocations leak when a stream is refused half way through its headers, and
-// the block caps what a hostile file can make it take (MaxDecoderMemory).
+// Ogg Vorbis: the decoder (VorbisDecoder.h) and a whole file decoded at once (DecodeOggVorbis).
 
 #include "Engine/Audio/SoundDecoder.h"
+#include "Engine/Audio/SoundFileLayout.h"
+#include "Engine/Audio/VorbisDecoder.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
 #include <cmath>
-#include <memory>
-#include <vector>
 
-namespace Audio
-{
-namespace
-{
-FString VorbisError(int Code)
+FString FVorbisDecoder::DescribeError(int Code)
 {
     switch (Code)
     {
@@ -42,53 +32,100 @@ FString VorbisError(int Code)
     }
 }
 
-struct FCloseVorbis
+TResult<std::unique_ptr<FVorbisDecoder>> FVorbisDecoder::Open(std::string_view Bytes, FILE* File,
+                                                              size_t First, std::string_view FileName)
 {
-    void operator()(stb_vorbis* Vorbis) const { stb_vorbis_close(Vorbis); }
-};
-
-// What is wrong with the Ogg pages of a file, or nothing: a file is a run of pages, each a 27-byte
-// header ("OggS", version 0, flags, granule, serial, sequence, checksum, segment count), its
-// segment table and its segments, the last page flagged as the stream's end. The decoder plays
-// whatever pages it has, so a file cut short is caught here.
-FString PageProblem(std::string_view Bytes)
-{
-    size_t At = 0;
-    bool bEnded = false;
-    while (At < Bytes.size())
+    const FString Name(FileName);
+    if (File == nullptr && Bytes.size() > static_cast<size_t>(INT32_MAX))
     {
-        if (Bytes.size() - At < 27 || Bytes.substr(At, 4) != "OggS")
-        {
-            return Bytes.size() - At < 27 ? "truncated: the file ends inside an Ogg page header"
-                                          : "not an Ogg stream at byte " + std::to_string(At);
-        }
-        const auto Flags = static_cast<uint8>(Bytes[At + 5]);
-        const auto Segments = static_cast<uint8>(Bytes[At + 26]);
-        if (Bytes.size() - At - 27 < Segments)
-        {
-            return "truncated: the file ends inside an Ogg page's segment table";
-        }
-        size_t Size = 27 + Segments;
-        for (size_t I = 0; I < Segments; ++I)
-        {
-            Size += static_cast<uint8>(Bytes[At + 27 + I]);
-        }
-        if (Size > Bytes.size() - At)
-        {
-            return "truncated: its last Ogg page is cut short";
-        }
-        bEnded = (Flags & 0x04) != 0;
-        At += Size;
+        return FError{EErrorKind::Limit, Name + ": the file is too large"};
     }
-    return bEnded ? FString() : "truncated: the Ogg stream ends without its last page";
+    std::unique_ptr<FVorbisDecoder> Decoder(new FVorbisDecoder);
+    int Error = 0;
+    for (size_t Size = std::max(First, FirstMemory); Size <= MaxMemory && Decoder->Vorbis == nullptr;
+         Size *= 4)
+    {
+        Decoder->Memory.assign(Size, '\0');
+        stb_vorbis_alloc Block{Decoder->Memory.data(), static_cast<int>(Decoder->Memory.size())};
+        if (File != nullptr)
+        {
+            // Not handed over to stb_vorbis (close_on_free 0): an open that needs a bigger block
+            // reads the file again from its start.
+            std::rewind(File);
+            Decoder->Vorbis = stb_vorbis_open_file(File, 0, &Error, &Block);
+        }
+        else
+        {
+            Decoder->Vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(Bytes.data()),
+                                                     static_cast<int>(Bytes.size()), &Error, &Block);
+        }
+        if (Error != VORBIS_outofmem)
+        {
+            break;
+        }
+    }
+    // Closed with the decoder, whether the open worked or not.
+    Decoder->OwnedFile = File;
+    if (Decoder->Vorbis == nullptr)
+    {
+        return FError{EErrorKind::Invalid, Name + ": " + DescribeError(Error)};
+    }
+    const stb_vorbis_info Info = stb_vorbis_get_info(Decoder->Vorbis);
+    if (Info.channels != 1 && Info.channels != 2)
+    {
+        return FError{EErrorKind::Invalid,
+                      Name + ": " + std::to_string(Info.channels) + " channels; mono and stereo are read"};
+    }
+    if (Info.sample_rate < Audio::MinFileSampleRate || Info.sample_rate > Audio::MaxFileSampleRate)
+    {
+        return FError{EErrorKind::Invalid, Name + ": a sample rate of " + std::to_string(Info.sample_rate) +
+                                               " Hz; from " + std::to_string(Audio::MinFileSampleRate) +
+                                               " to " + std::to_string(Audio::MaxFileSampleRate) +
+                                               " Hz are read"};
+    }
+    Decoder->Channels = static_cast<uint32>(Info.channels);
+    Decoder->Rate = Info.sample_rate;
+    return Decoder;
 }
 
-// The decoder's working memory: tried from the first size up, four times larger each time the
-// decoder says it is too small.
-constexpr size_t FirstDecoderMemory = 256u * 1024u;
-constexpr size_t MaxDecoderMemory = 16u * 1024u * 1024u;
-} // namespace
+FVorbisDecoder::~FVorbisDecoder()
+{
+    if (Vorbis != nullptr)
+    {
+        stb_vorbis_close(Vorbis);
+    }
+    if (OwnedFile != nullptr)
+    {
+        std::fclose(OwnedFile);
+    }
+}
 
+uint64 FVorbisDecoder::GetLengthFrames() const
+{
+    return stb_vorbis_stream_length_in_samples(Vorbis);
+}
+
+uint32 FVorbisDecoder::Read(float* Out, uint32 Frames)
+{
+    const int Most = static_cast<int>(std::min<uint32>(Frames, 1u << 20));
+    const int Got = stb_vorbis_get_samples_float_interleaved(Vorbis, static_cast<int>(Channels), Out,
+                                                             Most * static_cast<int>(Channels));
+    return Got > 0 ? static_cast<uint32>(Got) : 0u;
+}
+
+bool FVorbisDecoder::Rewind()
+{
+    return stb_vorbis_seek_start(Vorbis) != 0;
+}
+
+FString FVorbisDecoder::GetProblem() const
+{
+    const int Late = stb_vorbis_get_error(Vorbis);
+    return Late != VORBIS__no_error && Late != VORBIS_need_more_data ? DescribeError(Late) : FString();
+}
+
+namespace Audio
+{
 TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view FileName)
 {
     const FString Name(FileName);
@@ -96,53 +133,29 @@ TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view F
     {
         return FError{EErrorKind::Limit, Name + ": the file is too large"};
     }
-    if (const FString Problem = PageProblem(Bytes); !Problem.empty())
+    if (const FString Problem = OggPageProblem(FSoundBytes(Bytes)); !Problem.empty())
     {
         return FError{EErrorKind::Invalid, Name + ": " + Problem};
     }
-    int Error = 0;
-    std::vector<char> Memory;
-    std::unique_ptr<stb_vorbis, FCloseVorbis> Vorbis;
-    for (size_t Size = FirstDecoderMemory; Size <= MaxDecoderMemory && !Vorbis; Size *= 4)
+    TResult<std::unique_ptr<FVorbisDecoder>> Opened =
+        FVorbisDecoder::Open(Bytes, nullptr, FVorbisDecoder::FirstMemory, FileName);
+    if (!Opened)
     {
-        Memory.assign(Size, '\0');
-        stb_vorbis_alloc Block{Memory.data(), static_cast<int>(Memory.size())};
-        Vorbis.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(Bytes.data()),
-                                            static_cast<int>(Bytes.size()), &Error, &Block));
-        if (Error != VORBIS_outofmem)
-        {
-            break;
-        }
+        return Opened.GetError();
     }
-    if (!Vorbis)
-    {
-        return FError{EErrorKind::Invalid, Name + ": " + VorbisError(Error)};
-    }
-    const stb_vorbis_info Info = stb_vorbis_get_info(Vorbis.get());
-    if (Info.channels != 1 && Info.channels != 2)
-    {
-        return FError{EErrorKind::Invalid,
-                      Name + ": " + std::to_string(Info.channels) + " channels; mono and stereo are read"};
-    }
-    if (Info.sample_rate < MinFileSampleRate || Info.sample_rate > MaxFileSampleRate)
-    {
-        return FError{EErrorKind::Invalid, Name + ": a sample rate of " + std::to_string(Info.sample_rate) +
-                                               " Hz; from " + std::to_string(MinFileSampleRate) + " to " +
-                                               std::to_string(MaxFileSampleRate) + " Hz are read"};
-    }
-    const auto Channels = static_cast<uint32>(Info.channels);
+    FVorbisDecoder& Decoder = *Opened.GetValue();
+    const uint32 Channels = Decoder.GetChannels();
     // Decoded in blocks up to the length limit, whatever the stream's pages claim.
-    const auto MaxFrames = static_cast<uint64>(MaxSoundSeconds * Info.sample_rate);
+    const auto MaxFrames = static_cast<uint64>(MaxSoundSeconds * Decoder.GetRate());
     std::vector<float> Samples;
-    constexpr int BlockFrames = 4096;
+    constexpr uint32 BlockFrames = 4096;
     for (;;)
     {
         const size_t Had = Samples.size();
         Samples.resize(Had + static_cast<size_t>(BlockFrames) * Channels);
-        const int Got = stb_vorbis_get_samples_float_interleaved(
-            Vorbis.get(), Info.channels, Samples.data() + Had, BlockFrames * Info.channels);
+        const uint32 Got = Decoder.Read(Samples.data() + Had, BlockFrames);
         Samples.resize(Had + static_cast<size_t>(Got) * Channels);
-        if (Got <= 0)
+        if (Got == 0)
         {
             break;
         }
@@ -153,10 +166,9 @@ TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view F
                                                  " s a sound may last"};
         }
     }
-    if (const int Late = stb_vorbis_get_error(Vorbis.get());
-        Late != VORBIS__no_error && Late != VORBIS_need_more_data)
+    if (const FString Problem = Decoder.GetProblem(); !Problem.empty())
     {
-        return FError{EErrorKind::Invalid, Name + ": " + VorbisError(Late)};
+        return FError{EErrorKind::Invalid, Name + ": " + Problem};
     }
     if (Samples.empty())
     {
@@ -167,6 +179,6 @@ TResult<FSoundBuffer> DecodeOggVorbis(std::string_view Bytes, std::string_view F
         // The decoder's output is finite for any input; kept so for the mixer all the same.
         Sample = std::isfinite(Sample) ? Sample : 0.f;
     }
-    return ResampleToMixRate(std::move(Samples), Channels, Info.sample_rate);
+    return ResampleToMixRate(std::move(Samples), Channels, Decoder.GetRate());
 }
 } // namespace Audio

@@ -1,5 +1,7 @@
 #include "Engine/Audio/SoundDecoder.h"
 
+#include "Engine/Audio/SoundFileLayout.h"
+
 #include "Engine/Core/RegularFile.h"
 
 #include <algorithm>
@@ -109,8 +111,7 @@ TResult<FSoundBuffer> DecodeSound(std::string_view Bytes, std::string_view FileN
     {
         return DecodeOggVorbis(Bytes, FileName);
     }
-    return Refused(FileName, "not a sound file this game reads (WAV or Ogg Vorbis): it starts with neither "
-                             "'RIFF' nor 'OggS'");
+    return NotASoundFile(FileName);
 }
 
 TResult<FSoundBuffer> LoadSoundFile(const std::filesystem::path& Path)

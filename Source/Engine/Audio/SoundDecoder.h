@@ -9,9 +9,10 @@
 // A file that cannot be played is refused with a message naming it: not a sound file (a foreign
 // format), a header that is broken or cut short, a format or channel count not read here, a data
 // chunk that runs past the end of the file, samples that are not finite (or float samples beyond
-// MaxFloatSample), and sounds longer than
-// MaxSoundSeconds or files larger than MaxSoundFileSize (Limit). Decoding allocates only the
-// buffer it returns (and the Vorbis decoder's own memory while it runs).
+// MaxFloatSample), and sounds longer than MaxSoundSeconds or files larger than MaxSoundFileSize
+// (Limit). Decoding allocates only the buffer it returns (and the Vorbis decoder's own memory while
+// it runs). A level's long sounds are not decoded here but streamed (SoundLoader.h), and those
+// limits do not apply to them.
 
 #include "Engine/Audio/SoundBuffer.h"
 #include "Engine/Core/Result.h"

@@ -21,5 +21,13 @@ void USoundWave::RegisterReflection(TClassBuilder<USoundWave>& B)
 void USoundWave::SetBuffer(std::shared_ptr<const FSoundBuffer> InBuffer)
 {
     Buffer = std::move(InBuffer);
+    Stream.reset();
     Duration = Buffer ? static_cast<float>(Buffer->GetSeconds()) : 0.f;
+}
+
+void USoundWave::SetSound(const FLoadedSound& Loaded)
+{
+    Buffer = Loaded.Buffer;
+    Stream = Loaded.Stream;
+    Duration = static_cast<float>(Loaded.GetSeconds());
 }

@@ -7,6 +7,7 @@
 #include "Engine/Object/Diagnostics.h"
 #include "Engine/World/CapsuleComponent.h"
 #include "Engine/World/World.h"
+#include "Engine/World/WorldRange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,27 +194,32 @@ void UCharacterMovementComponent::PerformMovement(float DeltaSeconds)
     default:
         break;
     }
-    if (UpdatedComponent->GetComponentLocation().ContainsNaN() || Velocity.ContainsNaN()) [[unlikely]]
+    // NaN and infinities are beyond the range too.
+    if (!WorldRange::IsWithinRange(UpdatedComponent->GetComponentLocation()) ||
+        !WorldRange::IsWithinSpeed(Velocity)) [[unlikely]]
     {
-        KeepLastFiniteState(StartLocation, StartVelocity);
+        KeepLastStateInRange(StartLocation, StartVelocity);
     }
     bHasRequestedVelocity = false;
     SaveBaseLocation();
 }
 
-void UCharacterMovementComponent::KeepLastFiniteState(const FVector& Location, const FVector& LastVelocity)
+void UCharacterMovementComponent::KeepLastStateInRange(const FVector& Location, const FVector& LastVelocity)
 {
     UpdatedComponent->SetWorldLocation(Location);
-    Velocity = LastVelocity.ContainsNaN() ? FVector::ZeroVector() : LastVelocity;
+    Velocity = WorldRange::IsWithinSpeed(LastVelocity) ? LastVelocity : FVector::ZeroVector();
     Acceleration = FVector::ZeroVector();
     if (!bReportedNonFiniteStep)
     {
         bReportedNonFiniteStep = true;
-        char Text[200];
+        char Text[320];
         std::snprintf(Text, sizeof Text,
-                      "a step left the finite range (gravity scale %g, max acceleration %g): the character "
-                      "stays where it was; this is reported once",
-                      static_cast<double>(GravityScale), static_cast<double>(MaxAcceleration));
+                      "a step left the world's range (a location beyond %.0f cm or a speed beyond %.0f cm/s "
+                      "on an axis; gravity scale %g, max acceleration %g): the character stays where it "
+                      "was; this is reported once",
+                      static_cast<double>(WorldRange::MaxCoordinate),
+                      static_cast<double>(WorldRange::MaxSpeed), static_cast<double>(GravityScale),
+                      static_cast<double>(MaxAcceleration));
         Diagnostics::Report(EDiagnosticKind::Ignored, CharacterOwner, "character movement", Text);
     }
 }
@@ -792,22 +798,22 @@ void UCharacterMovementComponent::RegisterReflection(TClassBuilder<UCharacterMov
     constexpr EPropertyFlags Tuning = CPF_Edit | CPF_BlueprintVisible;
     UMBRIX_PROPERTY(B, CharacterOwner, CPF_Transient);
     UMBRIX_PROPERTY(B, MovementMode, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
-    UMBRIX_PROPERTY(B, MaxWalkSpeed, Tuning);
-    UMBRIX_PROPERTY(B, MaxWalkSpeedCrouched, Tuning);
-    UMBRIX_PROPERTY(B, MaxSwimSpeed, Tuning);
-    UMBRIX_PROPERTY(B, MaxFlySpeed, Tuning);
-    UMBRIX_PROPERTY(B, MaxCustomMovementSpeed, Tuning);
-    UMBRIX_PROPERTY(B, MaxAcceleration, Tuning);
-    UMBRIX_PROPERTY(B, BrakingDecelerationWalking, Tuning);
-    UMBRIX_PROPERTY(B, GroundFriction, Tuning);
-    UMBRIX_PROPERTY(B, AirControl, Tuning);
-    UMBRIX_PROPERTY(B, FluidFriction, Tuning);
-    UMBRIX_PROPERTY(B, GravityScale, Tuning);
-    UMBRIX_PROPERTY(B, JumpZVelocity, Tuning);
-    UMBRIX_PROPERTY(B, MaxStepHeight, Tuning);
+    UMBRIX_PROPERTY(B, MaxWalkSpeed, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxWalkSpeedCrouched, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxSwimSpeed, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxFlySpeed, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxCustomMovementSpeed, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxAcceleration, Tuning).InRange(WorldRange::Acceleration);
+    UMBRIX_PROPERTY(B, BrakingDecelerationWalking, Tuning).InRange(WorldRange::Acceleration);
+    UMBRIX_PROPERTY(B, GroundFriction, Tuning).InRange(WorldRange::Factor);
+    UMBRIX_PROPERTY(B, AirControl, Tuning).InRange(WorldRange::Factor);
+    UMBRIX_PROPERTY(B, FluidFriction, Tuning).InRange(WorldRange::Factor);
+    UMBRIX_PROPERTY(B, GravityScale, Tuning).InRange(WorldRange::Factor);
+    UMBRIX_PROPERTY(B, JumpZVelocity, Tuning).InRange(WorldRange::Speed);
+    UMBRIX_PROPERTY(B, MaxStepHeight, Tuning).InRange(WorldRange::Coordinate);
     UMBRIX_PROPERTY(B, MaxPushForce, Tuning);
     UMBRIX_PROPERTY(B, WalkableFloorZ, Tuning);
-    UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning);
+    UMBRIX_PROPERTY(B, CrouchedHalfHeight, Tuning).InRange(WorldRange::Coordinate);
     UMBRIX_PROPERTY(B, bCanCrouch, Tuning);
     UMBRIX_PROPERTY(B, bWantsToCrouch, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
     B.Function<&UCharacterMovementComponent::SetMovementMode>("SetMovementMode", FUNC_BlueprintCallable,

@@ -179,9 +179,10 @@ protected:
         return Hit.bBlockingHit && Hit.ImpactNormal.Z >= WalkableFloorZ;
     }
     void ApplyBaseMovement();
-    // Undoes a step whose result is not finite (extreme gravity, speeds or accelerations
-    // overflow a float): back to Location and the last finite velocity, reported the first time.
-    void KeepLastFiniteState(const FVector& Location, const FVector& LastVelocity);
+    // Undoes a step whose result leaves the world's range (WorldRange.h) or is not finite
+    // (extreme gravity, speeds or accelerations): back to Location and the last velocity within
+    // the range, reported the first time.
+    void KeepLastStateInRange(const FVector& Location, const FVector& LastVelocity);
     FCollisionShape GetCapsuleShape() const;
     FCollisionQueryParams MovementQueryParams() const;
 

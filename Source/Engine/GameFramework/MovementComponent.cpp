@@ -4,6 +4,7 @@
 #include "Engine/Object/CoreStructs.h"
 #include "Engine/World/Actor.h"
 #include "Engine/World/SceneComponent.h"
+#include "Engine/World/WorldRange.h"
 
 IMPLEMENT_UCLASS(UMovementComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UMovementComponent);
@@ -55,7 +56,7 @@ FVector UMovementComponent::ComputeSlideVector(const FVector& Delta, float Time,
 
 void UMovementComponent::RegisterReflection(TClassBuilder<UMovementComponent>& B)
 {
-    UMBRIX_PROPERTY(B, Velocity, CPF_Edit | CPF_BlueprintVisible);
+    UMBRIX_PROPERTY(B, Velocity, CPF_Edit | CPF_BlueprintVisible).InRange(WorldRange::Speed);
     UMBRIX_PROPERTY(B, UpdatedComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
     B.Function<&UMovementComponent::GetMaxSpeed>("GetMaxSpeed", FUNC_BlueprintCallable);
     B.Function<&UMovementComponent::IsFalling>("IsFalling", FUNC_BlueprintPure);

@@ -2,11 +2,27 @@
 
 #include "Engine/Object/ClassBuilder.h"
 #include "Engine/Object/CoreStructs.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/World/PrimitiveComponent.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+// Whether a target rotation may reach the spring (a finite one); reports why not.
+bool AcceptsRotation(const UObject* Subject, const char* Function, const FRotator& Rotation)
+{
+    if (FMath::IsFinite(Rotation.Pitch) && FMath::IsFinite(Rotation.Yaw) && FMath::IsFinite(Rotation.Roll))
+    {
+        return true;
+    }
+    Diagnostics::Report(EDiagnosticKind::Ignored, Subject, Function,
+                        "the rotation is not finite: ignored, the target stays as it was");
+    return false;
+}
+} // namespace
 
 IMPLEMENT_UCLASS(UPhysicsHandleComponent, "/Script/Engine", nullptr, CLASS_None)
 UMBRIX_DEFER_CLASS_REGISTRATION(UPhysicsHandleComponent);
@@ -20,7 +36,8 @@ UPhysicsHandleComponent::UPhysicsHandleComponent(const FObjectInitializer& Initi
 void UPhysicsHandleComponent::GrabComponent(UPrimitiveComponent* Component, FName, FVector GrabLocation,
                                             bool bConstrainRotation)
 {
-    if (Component == nullptr || !Component->IsSimulatingPhysics() || Component->IsPendingKill())
+    if (Component == nullptr || !Component->IsSimulatingPhysics() || Component->IsPendingKill() ||
+        !USceneComponent::AcceptsScriptLocation(this, "GrabComponent", GrabLocation))
     {
         return;
     }
@@ -36,8 +53,29 @@ void UPhysicsHandleComponent::ReleaseComponent()
     GrabbedComponent = nullptr;
 }
 
+void UPhysicsHandleComponent::SetTargetLocation(FVector NewLocation)
+{
+    if (USceneComponent::AcceptsScriptLocation(this, "SetTargetLocation", NewLocation))
+    {
+        TargetLocation = NewLocation;
+    }
+}
+
+void UPhysicsHandleComponent::SetTargetRotation(FRotator NewRotation)
+{
+    if (AcceptsRotation(this, "SetTargetRotation", NewRotation))
+    {
+        TargetRotation = NewRotation;
+    }
+}
+
 void UPhysicsHandleComponent::SetTargetLocationAndRotation(FVector NewLocation, FRotator NewRotation)
 {
+    if (!USceneComponent::AcceptsScriptLocation(this, "SetTargetLocationAndRotation", NewLocation) ||
+        !AcceptsRotation(this, "SetTargetLocationAndRotation", NewRotation))
+    {
+        return;
+    }
     TargetLocation = NewLocation;
     TargetRotation = NewRotation;
 }

@@ -29,8 +29,10 @@ public:
     void ReleaseComponent();
     UPrimitiveComponent* GetGrabbedComponent() const { return GrabbedComponent; }
 
-    void SetTargetLocation(FVector NewLocation) { TargetLocation = NewLocation; }
-    void SetTargetRotation(FRotator NewRotation) { TargetRotation = NewRotation; }
+    // A target location beyond the world's range (WorldRange.h) or a rotation that is not finite
+    // is ignored and reported: the target stays as it was (a grab at such a location grabs nothing).
+    void SetTargetLocation(FVector NewLocation);
+    void SetTargetRotation(FRotator NewRotation);
     void SetTargetLocationAndRotation(FVector NewLocation, FRotator NewRotation);
     void GetTargetLocationAndRotation(FVector& TargetLocationOut, FRotator& TargetRotationOut) const;
 

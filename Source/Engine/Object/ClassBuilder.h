@@ -346,20 +346,32 @@ public:
     template <typename M>
     Derived& Property(const char* Name, size_t Offset, EPropertyFlags Flags)
     {
-        Target->AddProperty(ObjectRegistration::MakeProperty<M>(Name, static_cast<int32>(Offset), Flags));
+        Last =
+            Target->AddProperty(ObjectRegistration::MakeProperty<M>(Name, static_cast<int32>(Offset), Flags));
+        return static_cast<Derived&>(*this);
+    }
+    // Holds the property registered last (a float or a record of floats) to Range:
+    //   UMBRIX_PROPERTY(B, GravityScale, Tuning).InRange(WorldRange::GravityScale);
+    Derived& InRange(const FValueRange& Range)
+    {
+        UMBRIX_CHECK(Last != nullptr && (Last->GetKind() == EPropertyKind::Float ||
+                                         Last->GetKind() == EPropertyKind::Struct),
+                     "a value range is for a float or a record of floats");
+        Last->SetValueRange(&Range);
         return static_cast<Derived&>(*this);
     }
     // Use UMBRIX_BITFIELD for one-bit fields packed in a word.
     Derived& BitField(const char* Name, void (*SetBit)(void*), EPropertyFlags Flags)
     {
         const auto [Offset, Mask] = ObjectRegistration::FindBitField<T>(SetBit);
-        Target->AddProperty(std::make_unique<FBoolProperty>(Name, Offset, Flags, Mask));
+        Last = Target->AddProperty(std::make_unique<FBoolProperty>(Name, Offset, Flags, Mask));
         return static_cast<Derived&>(*this);
     }
 
 protected:
     explicit TStructBuilderBase(UStruct* InTarget) : Target(InTarget) {}
     UStruct* Target;
+    FProperty* Last = nullptr;
 };
 
 template <typename T>

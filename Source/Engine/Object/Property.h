@@ -51,6 +51,24 @@ const FPropertyTypeOps& TypeOpsFor()
     return Ops;
 }
 
+// The numbers a float property may hold where its value reaches the world (a speed, a scale of
+// gravity, a velocity): a value outside [Min, Max] is refused when it is read from a script, a
+// level file or an ini file (PropertyValue::Read), as a non-finite number is. On a record
+// property (a Vector) it holds for every float of the record. What names the quantity in the
+// refusal ("a speed in cm/s"). Ranges are constants of static storage, declared once where the
+// world's ranges live (World/WorldRange.h) and attached at registration (InRange).
+struct FValueRange
+{
+    float Min = 0.f;
+    float Max = 0.f;
+    const char* What = "";
+
+    constexpr bool Contains(double Value) const
+    {
+        return Value >= static_cast<double>(Min) && Value <= static_cast<double>(Max);
+    }
+};
+
 class FProperty
 {
 public:
@@ -109,6 +127,10 @@ public:
     void SetArrayDim(int32 Dim) { ArrayDim = Dim; }
     void SetOffset(int32 InOffset) { Offset = InOffset; }
     void AddPropertyFlags(EPropertyFlags Mask) { Flags |= Mask; }
+    // The range of a float or record property (null: any finite float). Range outlives the
+    // property (a constant).
+    void SetValueRange(const FValueRange* Range) { ValueRange = Range; }
+    const FValueRange* GetValueRange() const { return ValueRange; }
     UStruct* GetOwnerStruct() const { return Owner; }
     void SetOwnerStruct(UStruct* InOwner) { Owner = InOwner; }
 
@@ -124,6 +146,7 @@ private:
     int32 Alignment;
     EPropertyFlags Flags;
     UStruct* Owner = nullptr;
+    const FValueRange* ValueRange = nullptr;
 };
 
 // A bool: a whole C++ bool, or one bit of a packed word (FieldMask selects the bit in the byte

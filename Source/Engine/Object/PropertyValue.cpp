@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -327,6 +328,44 @@ bool ReadObjectReference(FReading& R, const FProperty& Property, UClass* Propert
 }
 
 // One element of Property.
+// A record read whole is held to the range of its property as a whole: every float in it (in
+// the records inside it too) is within Range, or the first one that is not is refused by name.
+bool CheckRecordRange(FReading& R, const UScriptStruct& Struct, const FValueRange& Range, const void* Value)
+{
+    bool bOk = true;
+    Struct.ForEachProperty(
+        [&](const FProperty& Field)
+        {
+            for (int32 I = 0; bOk && I < Field.GetArrayDim(); ++I)
+            {
+                const void* FieldValue = Field.ContainerPtrToValuePtr(Value, I);
+                if (Field.GetKind() == EPropertyKind::Struct)
+                {
+                    bOk = CheckRecordRange(R, *static_cast<const FStructProperty&>(Field).GetStruct(), Range,
+                                           FieldValue);
+                }
+                else if (Field.GetKind() == EPropertyKind::Float)
+                {
+                    const float Number = FFloatProperty::GetPropertyValue(FieldValue);
+                    if (!Range.Contains(static_cast<double>(Number)))
+                    {
+                        char Text[32];
+                        std::snprintf(Text, sizeof(Text), "%.9g", static_cast<double>(Number));
+                        R.Fail(EProblem::BeyondRange, Field);
+                        R.Problem().ValueText = Text;
+                        R.Problem().Range = &Range;
+                        bOk = false;
+                    }
+                }
+                if (!bOk)
+                {
+                    R.AddStep(Field.GetName(), Field.GetArrayDim() > 1 ? I : INDEX_NONE);
+                }
+            }
+        });
+    return bOk;
+}
+
 bool ReadOne(FReading& R, const FProperty& Property, void* Value)
 {
     IValueReader& Reader = R.Reader;
@@ -388,6 +427,12 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
             R.Problem().ValueText = Reader.ValueText();
             return R.Fail(EProblem::NotFinite, Property);
         }
+        if (const FValueRange* Range = Property.GetValueRange(); Range != nullptr && !Range->Contains(Number))
+        {
+            R.Problem().ValueText = Reader.ValueText();
+            R.Problem().Range = Range;
+            return R.Fail(EProblem::BeyondRange, Property);
+        }
         FFloatProperty::SetPropertyValue(Value, Reader.NarrowToFloat(Number));
         return true;
     }
@@ -420,7 +465,16 @@ bool ReadOne(FReading& R, const FProperty& Property, void* Value)
         return true;
     }
     case EPropertyKind::Struct:
-        return ReadRecord(R, static_cast<const FStructProperty&>(Property), Value);
+        if (!ReadRecord(R, static_cast<const FStructProperty&>(Property), Value))
+        {
+            return false;
+        }
+        if (const FValueRange* Range = Property.GetValueRange())
+        {
+            return CheckRecordRange(R, *static_cast<const FStructProperty&>(Property).GetStruct(), *Range,
+                                    Value);
+        }
+        return true;
     case EPropertyKind::Object:
     {
         UObject* Object = nullptr;
@@ -636,6 +690,14 @@ EErrorKind KindOf(EProblem Problem)
     }
 }
 
+FString DescribeRange(const FValueRange& Range)
+{
+    char Text[96];
+    std::snprintf(Text, sizeof(Text), " from %.9g to %.9g", static_cast<double>(Range.Min),
+                  static_cast<double>(Range.Max));
+    return FString(Range.What) + Text;
+}
+
 FString ListFields(const UScriptStruct& Struct)
 {
     FString List = " (fields:";
@@ -732,6 +794,8 @@ FString ExplainProblem(const FValueProblem& P)
                std::to_string(P.Min) + " to " + std::to_string(P.Max) + ", got " + P.ValueText;
     case EProblem::NotFinite:
         return Out + "expected a finite number in the range of a float, got " + P.ValueText;
+    case EProblem::BeyondRange:
+        return Out + "expected " + DescribeRange(*P.Range) + ", got " + P.ValueText;
     case EProblem::UnknownEntry:
         return Out + Quoted(P.Text) + " is not an entry of enum '" + P.GetEnum()->GetName() + "'";
     case EProblem::BadText:

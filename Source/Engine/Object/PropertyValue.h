@@ -63,6 +63,7 @@ enum class EProblem : uint8
     WrongType,     // a value of another type
     OutOfRange,    // an integer outside [Min, Max]
     NotFinite,     // a float that is not finite or is beyond the float range
+    BeyondRange,   // a finite float outside its property's value range (Range)
     UnknownEntry,  // a name that is no entry of the enum
     BadText,       // a text the record's text form does not read
     UnknownField,  // a key that is no field of the record (Text)
@@ -99,8 +100,9 @@ struct FValueProblem
     FString Detail;    // Malformed: the format's own message
     int64 Min = 0;     // OutOfRange: the range
     int64 Max = 0;
-    int64 Expected = 0; // WrongCount: how many values were wanted
-    int64 Actual = 0;   // and how many were given
+    int64 Expected = 0;                 // WrongCount: how many values were wanted
+    int64 Actual = 0;                   // and how many were given
+    const FValueRange* Range = nullptr; // BeyondRange: the range (ValueText: the number)
 
     const UEnum* GetEnum() const;
     const UScriptStruct* GetStruct() const;
@@ -115,6 +117,8 @@ FString DescribePath(const FValueProblem& Problem);
 // What the value should have been, for a wrong type: "an integer from 0 to 255", "a Vector
 // record: its fields by name or all 3 in order".
 FString DescribeExpected(const FProperty& Property, bool bWholeArray);
+// What a value range takes: "a speed in cm/s from -1048576 to 1048576".
+FString DescribeRange(const FValueRange& Range);
 // " (fields: X, Y, Z)" / " (entries: Red = 0, Green = 1)": lists for messages.
 FString ListFields(const UScriptStruct& Struct);
 FString ListEntries(const UEnum& Enum);

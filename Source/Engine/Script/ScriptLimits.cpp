@@ -1,6 +1,7 @@
 #include "Engine/Script/ScriptLimits.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/OS/Signals.h"
 
 #include <lua.hpp>
 
@@ -13,10 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #ifdef UMBRIX_ASAN_POISONING
 #include <sanitizer/asan_interface.h>
@@ -71,13 +70,17 @@ volatile std::sig_atomic_t GInterruptRequested = 0;
 std::atomic<uint64> GCallSerial{0};
 std::atomic<bool> GCallActive{false};
 std::atomic<bool> GCallBudgeted{false};
-std::atomic<pthread_t> GLuaThread{};
+std::atomic<uint64> GLuaThread{0}; // an OS::FThreadId
 // The call the watchdog asked to arm the budget hook for.
 std::atomic<uint64> GArmSerial{0};
 std::atomic<bool> GBudgetArmed{false};
 // A budget of the running call was exhausted (the stop stays due until the call ends).
 std::atomic<bool> GBudgetExhausted{false};
 std::atomic<bool> GMemoryExhausted{false};
+std::atomic<bool> GTimeExhausted{false};
+// The running call's time budget (ms; 0: none), and when it began (steady_clock ticks).
+std::atomic<uint64> GTimeBudgetMs{0};
+std::atomic<int64> GCallStartTicks{0};
 std::atomic<size_t> GMemoryLimit{0};
 
 // How the watchdog ends the process when a due stop is stuck (SetStuckExit); 0: never.
@@ -94,11 +97,6 @@ uint64 GBudgetCounted = 0;
 // At the next instruction of Lua code (native loops look at the request themselves).
 constexpr int InterruptMask = LUA_MASKCOUNT;
 
-int BudgetSignal()
-{
-    return SIGRTMIN + 1;
-}
-
 void Hook(lua_State* L, lua_Debug* Event);
 
 void ArmThreads(int Mask, int Count)
@@ -113,7 +111,7 @@ void ArmThreads(int Mask, int Count)
 bool IsLimitExhausted()
 {
     return GBudgetExhausted.load(std::memory_order_relaxed) ||
-           GMemoryExhausted.load(std::memory_order_relaxed);
+           GMemoryExhausted.load(std::memory_order_relaxed) || GTimeExhausted.load(std::memory_order_relaxed);
 }
 
 // An exhausted budget is due until the call ends (its flags stay for WasBudgetExhausted).
@@ -126,17 +124,11 @@ bool IsStopDue()
 // hooks wait meanwhile, so none is lost between the check and the removal.
 void DisarmIfIdle(lua_State* L)
 {
-    sigset_t Blocked;
-    sigset_t Old;
-    sigemptyset(&Blocked);
-    sigaddset(&Blocked, SIGINT);
-    sigaddset(&Blocked, BudgetSignal());
-    pthread_sigmask(SIG_BLOCK, &Blocked, &Old);
+    const OS::FHeldSignals Held;
     if (!IsStopDue() && !GBudgetArmed.load(std::memory_order_relaxed))
     {
         lua_sethook(L, nullptr, 0, 0);
     }
-    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
 }
 
 // Pushes the message of the stop that is due.
@@ -152,6 +144,13 @@ void PushStopMessage(lua_State* L)
                         "instruction budget exhausted: one call into the script ran more than %I Lua "
                         "instructions (the script budget; umbrix --script-budget changes it)",
                         static_cast<lua_Integer>(GBudgetLimit));
+    }
+    else if (GTimeExhausted.load(std::memory_order_relaxed))
+    {
+        lua_pushfstring(L,
+                        "time budget exhausted: one call into the script ran more than %I ms, the engine's "
+                        "work for it included (the script time budget; umbrix --script-time changes it)",
+                        static_cast<lua_Integer>(GTimeBudgetMs.load()));
     }
     else
     {
@@ -203,7 +202,13 @@ void Hook(lua_State* L, lua_Debug* Event)
 
 extern "C" void OnBudgetSignal(int)
 {
-    if (!IsStopDue() && GCallActive.load() && GCallSerial.load() == GArmSerial.load())
+    if (IsStopDue())
+    {
+        // The watchdog found the call's time spent: raised at the next instruction.
+        ArmThreads(LUA_MASKCOUNT, 1);
+        return;
+    }
+    if (GCallActive.load() && GCallSerial.load() == GArmSerial.load())
     {
         GBudgetArmed.store(true);
         ArmThreads(LUA_MASKCOUNT, ScriptLimits::BudgetPeriod);
@@ -245,6 +250,16 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
         Append(Message, sizeof(Message), Used,
                " Lua instructions (the script budget; umbrix --script-budget changes it)");
     }
+    else if (GTimeExhausted.load())
+    {
+        const std::string Ms = std::to_string(GTimeBudgetMs.load());
+        Append(Message, sizeof(Message), Used,
+               ": time budget exhausted: one call into the script ran more than ");
+        Append(Message, sizeof(Message), Used, Ms.c_str());
+        Append(Message, sizeof(Message), Used,
+               " ms, the engine's work for it included (the script time budget; umbrix --script-time "
+               "changes it)");
+    }
     else
     {
         const std::string MiB = std::to_string(GMemoryLimit.load() >> 20);
@@ -257,8 +272,34 @@ void Append(char* Buffer, size_t Size, size_t& Used, const char* Text)
            "; the script went on where Lua runs no hook (a message handler, a finalizer, a long "
            "library call), so the process was ended\n");
     std::fflush(nullptr);
-    [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, Message, Used);
+    OS::WriteStandardError(std::string_view(Message, Used));
     std::_Exit(bInterrupt ? GStuckInterruptStatus.load() : GStuckLimitStatus.load());
+}
+
+// One look of the watchdog at the running call's time: once it passes the time budget, the stop
+// is due and the Lua thread is signalled to raise it at its next instruction.
+void CheckCallTime(uint64 Serial)
+{
+    const uint64 Budget = GTimeBudgetMs.load();
+    if (Budget == 0 || IsStopDue())
+    {
+        return;
+    }
+    const int64 Elapsed =
+        std::chrono::steady_clock::now().time_since_epoch().count() - GCallStartTicks.load();
+    if (Elapsed >
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(Budget))
+            .count())
+    {
+        GTimeExhausted.store(true);
+        if (GCallSerial.load() != Serial)
+        {
+            // The call ended meanwhile: the next one's time has just begun.
+            GTimeExhausted.store(false);
+            return;
+        }
+        OS::SignalThread(OS::FThreadId{GLuaThread.load()});
+    }
 }
 
 // Looks at the running call every grace period; one still running at the next look gets its
@@ -300,6 +341,7 @@ void Watch(const std::stop_token& Stop, std::atomic<bool>* Started)
             continue;
         }
         const uint64 Serial = GCallSerial.load();
+        CheckCallTime(Serial);
         const int Status = GInterruptRequested  ? GStuckInterruptStatus.load()
                            : IsLimitExhausted() ? GStuckLimitStatus.load()
                                                 : 0;
@@ -320,7 +362,7 @@ void Watch(const std::stop_token& Stop, std::atomic<bool>* Started)
         {
             GArmSerial.store(Serial);
             Signalled = Serial;
-            pthread_kill(GLuaThread.load(), BudgetSignal());
+            OS::SignalThread(OS::FThreadId{GLuaThread.load()});
         }
         Seen = Serial;
     }
@@ -333,12 +375,7 @@ void EnsureWatchdog()
     std::call_once(Once,
                    []
                    {
-                       struct sigaction Action = {};
-                       Action.sa_handler = &OnBudgetSignal;
-                       sigemptyset(&Action.sa_mask);
-                       sigaddset(&Action.sa_mask, SIGINT);
-                       Action.sa_flags = SA_RESTART;
-                       sigaction(BudgetSignal(), &Action, nullptr);
+                       OS::SetThreadSignalHandler(&OnBudgetSignal);
                        static std::atomic<bool> Started{false};
                        Watchdog = std::make_unique<std::jthread>(&Watch, &Started);
                        Started.wait(false);
@@ -643,7 +680,8 @@ bool IsInterruptRequested()
     return GInterruptRequested != 0;
 }
 
-FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName)
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName,
+                    uint64 TimeBudgetMs)
 {
     const FCallMark Mark{GThreadCount, bOutermost, Thread};
     if (bOutermost)
@@ -651,14 +689,17 @@ FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget
         GBudgetArmed.store(false);
         GBudgetExhausted.store(false);
         GMemoryExhausted.store(false);
+        GTimeExhausted.store(false);
         GBudgetLimit = InstructionBudget;
         GBudgetCounted = 0;
+        GTimeBudgetMs.store(TimeBudgetMs);
+        GCallStartTicks.store(std::chrono::steady_clock::now().time_since_epoch().count());
         {
             const std::lock_guard Lock(GScriptNameMutex);
             std::snprintf(GScriptName, sizeof(GScriptName), "%s", ScriptName);
         }
         EnsureWatchdog();
-        GLuaThread.store(pthread_self());
+        GLuaThread.store(OS::CurrentThreadId().Value);
         GCallBudgeted.store(InstructionBudget != 0);
         GCallSerial.fetch_add(1);
         GCallActive.store(true);
@@ -749,7 +790,7 @@ void ChargeSteps(lua_State* L, uint64 Steps)
 
 bool WasBudgetExhausted()
 {
-    return GBudgetExhausted.load();
+    return GBudgetExhausted.load() || GTimeExhausted.load();
 }
 
 void SetStuckExit(int InterruptStatus, int LimitStatus)

@@ -18,6 +18,12 @@
 //   does not measure short ones, and calls under 10 ms never see a hook. The C loops of the
 //   library that a script sizes (pattern matching, table.move in the sandbox) count their steps
 //   in the same budget (ChargeSteps).
+// - Time budget: the watchdog also looks at how long the running call has run, the time of the
+//   engine calls it made included (spawning, ticking, building navigation: work that runs no Lua
+//   instruction, so the instruction budget never sees it). Once that passes the budget, the
+//   watchdog makes the stop due and signals the Lua thread, whose hook raises "time budget
+//   exhausted" at the first instruction after the engine call running returns (within a grace
+//   period and that call's own time).
 // - Memory: the state's allocator refuses to grow it past the cap; Lua raises its memory error,
 //   reported as "memory budget exhausted".
 //
@@ -61,6 +67,13 @@ struct FScriptLimits
     // time a script makes the engine spend grow with them, outside the state's memory and
     // instruction counts. 0: no limit.
     int64 MaxWorldObjects = 0;
+    // Milliseconds one call into the script may run, the engine calls it makes included
+    // (spawning, ticking, building navigation run no Lua instruction, so the instruction budget
+    // does not see them). 0: no limit.
+    uint64 TimeBudgetMs = 0;
+    // Navigation builds (world:buildNavigation) one call into the script may ask for: each
+    // rebuilds every tile, seconds for a large map. 0: no limit.
+    int64 MaxNavigationBuilds = 0;
 
     // The defaults for level scripts: generous for real content (a billion instructions take
     // 2 to 5 s; a level's update runs thousands per frame), small enough that a runaway script
@@ -73,6 +86,12 @@ struct FScriptLimits
     // stays within seconds and a few hundred MB: 30,000 characters take about 180 MB and 9 s
     // to spawn packed together, 200,000 take 700 MB and 90 s.
     static constexpr int64 DefaultMaxWorldObjects = 50'000;
+    // Ten seconds: a level's start spawning a thousand characters or building the navigation of
+    // a large map takes under one; a billion instructions take 2 to 5.
+    static constexpr uint64 DefaultTimeBudgetMs = 10'000;
+    // Per call: a level's start builds once after adding its areas, an update rebuilds when
+    // the level changes (a door opens); more in one call only repeats the work.
+    static constexpr int64 DefaultMaxNavigationBuilds = 4;
     // MiB to bytes, saturating (a huge --script-memory means no practical limit).
     static constexpr size_t MiB(uint64 Count)
     {
@@ -80,7 +99,8 @@ struct FScriptLimits
     }
     static FScriptLimits LevelDefaults()
     {
-        return {DefaultInstructionBudget, DefaultMemoryLimit, DefaultMaxTickFrames, DefaultMaxWorldObjects};
+        return {DefaultInstructionBudget, DefaultMemoryLimit,  DefaultMaxTickFrames,
+                DefaultMaxWorldObjects,   DefaultTimeBudgetMs, DefaultMaxNavigationBuilds};
     }
 };
 
@@ -164,8 +184,8 @@ struct FCallMark
     bool bOutermost = false;
     lua_State* Thread = nullptr;
 };
-FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget,
-                    const char* ScriptName = "");
+FCallMark BeginCall(lua_State* Thread, bool bOutermost, uint64 InstructionBudget, const char* ScriptName = "",
+                    uint64 TimeBudgetMs = 0);
 void EndCall(const FCallMark& Mark);
 
 // Replaces coroutine.resume, coroutine.wrap and coroutine.close of the state by C functions
@@ -178,7 +198,7 @@ void TrackCoroutines(lua_State* L);
 // memory cap) at the calling Lua function's line, as the hook raises it at an instruction.
 void ChargeSteps(lua_State* L, uint64 Steps);
 
-// Whether the last call ran out of its instruction budget.
+// Whether the last call ran out of its instruction budget or its time budget.
 bool WasBudgetExhausted();
 
 // Where a due stop cannot reach the top of the script (Lua runs a message handler or a

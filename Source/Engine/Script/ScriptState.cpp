@@ -340,9 +340,10 @@ FScriptCallScope::FScriptCallScope(FScriptState& InState, lua_State* Thread) : S
     if (bOutermost)
     {
         State.Allocator.bRefused = false;
+        State.NavigationBuilds = 0;
     }
     Mark = ScriptLimits::BeginCall(Thread, bOutermost, State.Options.Limits.InstructionBudget,
-                                   State.ScriptName.c_str());
+                                   State.ScriptName.c_str(), State.Options.Limits.TimeBudgetMs);
 }
 
 FScriptCallScope::~FScriptCallScope()

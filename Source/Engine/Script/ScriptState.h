@@ -94,6 +94,9 @@ public:
     size_t GetMemoryUsed() const { return Allocator.Used; }
     // Whether the allocator refused to grow the state past its memory cap in this call.
     bool GetMemoryRefused() const { return Allocator.bRefused; }
+    // Navigation builds the outermost call running has asked for (world:buildNavigation counts
+    // them against MaxNavigationBuilds); 0 when a call begins.
+    int64& NavigationBuildsThisCall() { return NavigationBuilds; }
 
     // The current world (umbrix.world), null once destroyed or when none was given or made. The
     // world facade reads and replaces it as a UWorld (ScriptWorld::GetWorld, NewWorld in
@@ -175,6 +178,7 @@ private:
     lua_State* L = nullptr;
     // How deep native code has called into the script (the limits count per outermost call).
     int CallDepth = 0;
+    int64 NavigationBuilds = 0;
     // The last chunk loaded: the script named in the messages of its limits.
     FString ScriptName;
     lua_State* RunningThread = nullptr;

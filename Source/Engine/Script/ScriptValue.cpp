@@ -370,6 +370,8 @@ FString FLuaReader::Explain(const FValueProblem& P)
                ", got " + P.ValueText;
     case EProblem::NotFinite:
         return Path + "expects a finite number in the range of a float, got " + P.Got;
+    case EProblem::BeyondRange:
+        return Path + "expects " + PropertyValue::DescribeRange(*P.Range) + ", got " + P.ValueText;
     case EProblem::WrongCount:
         return Path + (P.bWholeArray ? "expects " + LuaExpected(P) + ", got " + P.Got
                                      : "expects a " + P.GetStruct()->GetName() +

@@ -176,6 +176,10 @@ inline EScalar ScalarOf(const FProperty& Property)
         {
             return false;
         }
+        if (const FValueRange* Range = Property.GetValueRange(); Range != nullptr && !Range->Contains(Number))
+        {
+            return false; // Read refuses it, naming the range
+        }
         FFloatProperty::SetPropertyValue(ValuePtr, static_cast<float>(Number));
         return true;
     }

@@ -314,11 +314,20 @@ int BuildNavigationImpl(lua_State* L)
     {
         return Fail(L, Read.GetError().Message);
     }
+    FScriptState& State = FScriptState::Get(L);
+    const int64 MaxBuilds = State.GetOptions().Limits.MaxNavigationBuilds;
+    if (MaxBuilds != 0 && State.NavigationBuildsThisCall() >= MaxBuilds)
+    {
+        return Fail(L, "world:buildNavigation: this call into the script has built the navigation " +
+                           std::to_string(MaxBuilds) +
+                           " times already, the most one call (start, one update) may ask for");
+    }
     ARecastNavMesh* NavData = ARecastNavMesh::GetOrSpawn(*World);
     if (NavData == nullptr)
     {
         return Fail(L, "world:buildNavigation: the world cannot spawn actors any more");
     }
+    ++State.NavigationBuildsThisCall();
     const TResult<void> Built =
         NavData->RebuildNavigation(Build.Cache ? ENavMeshCache::Use : ENavMeshCache::Skip);
     if (!Built)

@@ -9,6 +9,7 @@
 #include "Engine/Core/MathUtility.h"
 #include "Engine/Core/Name.h"
 #include "Engine/Object/ClassBuilder.h"
+#include "Engine/World/WorldRange.h"
 
 #include <cmath>
 
@@ -81,14 +82,10 @@ namespace Collision
 {
 // Smallest half size of a shape on any axis (engine units): thinner boxes are refused.
 inline constexpr float MinHalfSize = 0.01f;
-// Largest half size or distance from the origin the collision takes (engine units).
-inline constexpr float MaxCoordinate = 1048576.f;
-// Whether Location is within MaxCoordinate of the origin on every axis (NaN is not).
-inline bool IsWithinRange(const FVector& Location)
-{
-    return std::fabs(Location.X) <= MaxCoordinate && std::fabs(Location.Y) <= MaxCoordinate &&
-           std::fabs(Location.Z) <= MaxCoordinate;
-}
+// Largest half size or distance from the origin the collision takes (engine units): the
+// world's range (WorldRange.h).
+inline constexpr float MaxCoordinate = WorldRange::MaxCoordinate;
+using WorldRange::IsWithinRange;
 // Gap (engine units) a sweep keeps from the surface it hits, measured along the surface's
 // normal, so that the next sweep starts outside it rather than in or on it.
 inline constexpr float SkinDistance = 0.03f;

@@ -9,7 +9,8 @@
 // The reading is here, apart from the rest of the level reader (LevelFile.cpp calls it): each
 // function checks one value and returns what is wrong with it, placed by its JSON pointer, or
 // nothing. The sound files themselves are read when the level is played (Runner/Play/
-// LevelSounds.h): inside the level's folder only, decoded once.
+// LevelAudio.h): inside the level's folder only, decoded once, or streamed while they play when
+// they are long (Engine/Audio/SoundLoader.h).
 
 #include "Engine/Core/Vector.h"
 #include "Runner/Level/JsonDocument.h"

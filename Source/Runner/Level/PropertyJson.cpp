@@ -209,6 +209,9 @@ FString FJsonReader::Explain(const FValueProblem& P)
     case EProblem::NotFinite:
         Message = "number " + P.ValueText + " is out of range for a float";
         break;
+    case EProblem::BeyondRange:
+        Message = "number " + P.ValueText + " is out of range: expected " + DescribeRange(*P.Range);
+        break;
     case EProblem::UnknownEntry:
         Message = "'" + P.Text + "' is not an entry of " + P.GetEnum()->GetName() + ListEntries(*P.GetEnum());
         break;

@@ -1,6 +1,5 @@
 #include "Runner/Play/LevelAudio.h"
 
-#include "Engine/Audio/SoundDecoder.h"
 #include "Engine/Audio/SoundWave.h"
 #include "Engine/GameFramework/Character.h"
 #include "Engine/GameFramework/CharacterMovementComponent.h"
@@ -22,7 +21,7 @@ TResult<FLevelSoundBuffers> LoadLevelSoundFiles(const FLevelDescription& Level,
     for (const FLevelSound& Sound : Level.Sounds)
     {
         const FString Where = Level.FileName + ": /sounds/" + Sound.Name + "/file: ";
-        TResult<FSoundBuffer> Decoded = FSoundBuffer();
+        TResult<FLoadedSound> Loaded = FLoadedSound();
         if (!LevelFolder)
         {
             const FString Name = std::filesystem::path(Sound.File).lexically_normal().generic_string();
@@ -32,7 +31,7 @@ TResult<FLevelSoundBuffers> LoadLevelSoundFiles(const FLevelDescription& Level,
                 return FError{EErrorKind::NotFound,
                               Where + "'" + Sound.File + "' is not among the embedded files"};
             }
-            Decoded = Audio::DecodeSound(*Bytes, Name);
+            Loaded = Audio::LoadSound(*Bytes, Name);
         }
         else
         {
@@ -42,13 +41,13 @@ TResult<FLevelSoundBuffers> LoadLevelSoundFiles(const FLevelDescription& Level,
             {
                 return Prefixed(Where, Inside.GetError());
             }
-            Decoded = Audio::LoadSoundFile(Inside.GetValue());
+            Loaded = Audio::LoadSound(Inside.GetValue());
         }
-        if (!Decoded)
+        if (!Loaded)
         {
-            return Prefixed(Where, Decoded.GetError());
+            return Prefixed(Where, Loaded.GetError());
         }
-        Buffers.push_back(std::make_shared<const FSoundBuffer>(std::move(Decoded.GetValue())));
+        Buffers.push_back(std::move(Loaded.GetValue()));
     }
     return Buffers;
 }
@@ -61,7 +60,7 @@ FLevelAudio::FLevelAudio(FPlayedLevel& InPlayed, const FLevelDescription& Level,
     {
         const FLevelSound& Description = Level.Sounds[I];
         auto* Wave = NewObject<USoundWave>(GetTransientPackage());
-        Wave->SetBuffer(std::move(Buffers[I]));
+        Wave->SetSound(Buffers[I]);
         Wave->Volume = Description.Volume;
         Wave->bLooping = Description.bLoop;
         Wave->InnerRadius = Description.InnerRadius;
@@ -118,6 +117,7 @@ FLevelAudio::FLevelAudio(FPlayedLevel& InPlayed, const FLevelDescription& Level,
             // Looping at silence until the lift moves.
             FPlayRequest Request;
             Request.Buffer = Motion->GetBuffer();
+            Request.Stream = Motion->GetStream();
             Request.Class = Motion->SoundClassObject;
             Request.Volume = 0.f;
             Request.bLooping = true;

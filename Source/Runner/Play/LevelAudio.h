@@ -1,6 +1,7 @@
 #pragma once
 
-// The sound of a played level: its sound files decoded when the level loads, its sounds made
+// The sound of a played level: its sound files loaded when the level loads (decoded whole, or,
+// for a long sound, opened to be streamed: Engine/Audio/SoundLoader.h), its sounds made
 // into SoundWave objects (level.sounds in the script's level table), the autoplay sounds started
 // with the level, and, after every frame, what the level's characters and lifts sound like
 // (the level's "characterSounds", Runner/Level/LevelSounds.h) and where the listener is:
@@ -20,6 +21,7 @@
 // destroying an FLevelAudio stops the voices it started.
 
 #include "Engine/Audio/AudioEngine.h"
+#include "Engine/Audio/SoundLoader.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Runner/Level/LevelDescription.h"
@@ -34,13 +36,13 @@ class AActor;
 class FPlayedLevel;
 class USoundWave;
 
-// The decoded files of a level's sounds, one per FLevelDescription::Sounds entry.
-using FLevelSoundBuffers = std::vector<std::shared_ptr<const FSoundBuffer>>;
+// The loaded files of a level's sounds, one per FLevelDescription::Sounds entry.
+using FLevelSoundBuffers = std::vector<FLoadedSound>;
 
-// Reads and decodes every sound file Level names. LevelFolder: the folder of the level played
-// first, inside which every file must lie (Runner/ConfinedPath.h); none for the embedded levels,
-// whose files are embedded too. A file that is missing, outside the folder, broken or too long
-// stops the load with the level file, the sound and the file named.
+// Reads and decodes (or opens to stream) every sound file Level names. LevelFolder: the folder of the level
+// played first, inside which every file must lie (Runner/ConfinedPath.h); none for the embedded levels, whose
+// files are embedded too. A file that is missing, outside the folder, broken or too long stops the load with
+// the level file, the sound and the file named.
 TResult<FLevelSoundBuffers> LoadLevelSoundFiles(const FLevelDescription& Level,
                                                 const std::optional<std::filesystem::path>& LevelFolder);
 

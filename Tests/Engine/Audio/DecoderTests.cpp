@@ -3,100 +3,13 @@
 
 #include "AudioTestSupport.h"
 #include "Engine/Audio/SoundDecoder.h"
+#include "WavBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 using namespace std::string_literals;
 
-namespace
-{
-void PutU16(FString& Out, uint16 Value)
-{
-    Out += static_cast<char>(Value & 0xFF);
-    Out += static_cast<char>(Value >> 8);
-}
-
-void PutU32(FString& Out, uint32 Value)
-{
-    for (int I = 0; I < 4; ++I)
-    {
-        Out += static_cast<char>((Value >> (8 * I)) & 0xFF);
-    }
-}
-
-struct FWavFormat
-{
-    uint16 Tag = 1;
-    uint16 Channels = 1;
-    uint32 Rate = 48000;
-    uint16 Bits = 16;
-    std::optional<uint16> BlockAlign;
-};
-
-// A 16-byte 'fmt ' chunk.
-FString FmtChunk(const FWavFormat& Format)
-{
-    FString Chunk = "fmt ";
-    PutU32(Chunk, 16);
-    PutU16(Chunk, Format.Tag);
-    PutU16(Chunk, Format.Channels);
-    PutU32(Chunk, Format.Rate);
-    const uint16 Align = Format.BlockAlign.value_or(static_cast<uint16>(Format.Channels * Format.Bits / 8));
-    PutU32(Chunk, Format.Rate * Align);
-    PutU16(Chunk, Align);
-    PutU16(Chunk, Format.Bits);
-    return Chunk;
-}
-
-FString DataChunk(const FString& Bytes, std::optional<uint32> ClaimedSize = std::nullopt)
-{
-    FString Chunk = "data";
-    PutU32(Chunk, ClaimedSize.value_or(static_cast<uint32>(Bytes.size())));
-    return Chunk + Bytes;
-}
-
-FString Riff(const FString& Chunks)
-{
-    FString File = "RIFF";
-    PutU32(File, static_cast<uint32>(4 + Chunks.size()));
-    return File + "WAVE" + Chunks;
-}
-
-FString Pcm16(std::initializer_list<int16> Values)
-{
-    FString Bytes;
-    for (const int16 V : Values)
-    {
-        PutU16(Bytes, static_cast<uint16>(V));
-    }
-    return Bytes;
-}
-
-FString Floats(std::initializer_list<float> Values)
-{
-    FString Bytes;
-    for (const float V : Values)
-    {
-        char Raw[4];
-        std::memcpy(Raw, &V, 4);
-        Bytes.append(Raw, 4);
-    }
-    return Bytes;
-}
-
-FString ReadFixture(const char* Name)
-{
-    std::ifstream In(std::filesystem::path(UMBRIX_AUDIO_TEST_FILES) / Name, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-} // namespace
+using namespace AudioTest::WavBytes;
 
 TEST(SoundDecoder, Reads16BitPcmAndFloatWavs)
 {

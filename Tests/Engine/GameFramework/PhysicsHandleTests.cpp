@@ -2,9 +2,14 @@
 // bodies lag, and a body let go keeps its velocity.
 
 #include "Engine/GameFramework/PhysicsHandleComponent.h"
+#include "Engine/Object/Diagnostics.h"
 #include "Engine/World/WorldTestContext.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -114,4 +119,47 @@ TEST(PhysicsHandle, AGrabThatConstrainsRotationTurnsTheBodyToTheTargetRotation)
     EXPECT_NEAR(Rig.Crate->GetComponentRotation().Yaw, 90.f, 1.f);
     EXPECT_NEAR(Rig.Crate->GetComponentRotation().Pitch, 0.f, 1.f);
     EXPECT_LT(Rig.Crate->GetPhysicsAngularVelocityInRadians().Size(), 0.05f) << "and holds it there";
+}
+
+// A target beyond the world's range or not finite never reaches the spring: each is reported
+// and the target stays where it was; a grab at such a location grabs nothing.
+TEST(PhysicsHandle, TargetsBeyondTheWorldsRangeAreRefused)
+{
+    std::vector<FDiagnostic> Reports;
+    const Diagnostics::FScopedSink Sink([&](const FDiagnostic& D) { Reports.push_back(D); });
+    FWorldTestContext Ctx;
+    FHandleRig Rig(Ctx);
+    const FVector Start(0.f, 0.f, 100.f);
+    const float Inf = std::numeric_limits<float>::infinity();
+    const FVector Beyond[] = {FVector(3e38f, 0.f, 0.f), FVector(0.f, -1048577.f, 0.f), FVector(0.f, 0.f, Inf),
+                              FVector(std::nanf(""), 0.f, 0.f)};
+    for (const FVector& Location : Beyond)
+    {
+        Rig.Handle->SetTargetLocation(Location);
+        Rig.Handle->SetTargetLocationAndRotation(Location, FRotator::ZeroRotator());
+    }
+    Rig.Handle->SetTargetRotation(FRotator(0.f, Inf, 0.f));
+    Rig.Handle->SetTargetLocationAndRotation(Start, FRotator(std::nanf(""), 0.f, 0.f));
+    FVector Location;
+    FRotator Rotation;
+    Rig.Handle->GetTargetLocationAndRotation(Location, Rotation);
+    EXPECT_EQ(Location, Start);
+    EXPECT_TRUE(FMath::IsFinite(Rotation.Pitch) && FMath::IsFinite(Rotation.Yaw) &&
+                FMath::IsFinite(Rotation.Roll));
+    ASSERT_EQ(Reports.size(), 10u);
+    EXPECT_EQ(Reports[0].Source, "SetTargetLocation");
+    EXPECT_NE(Reports[0].Message.find("outside the world's range of 1048576"), FString::npos)
+        << Reports[0].Message;
+    EXPECT_EQ(Reports[8].Source, "SetTargetRotation");
+    EXPECT_NE(Reports[9].Message.find("the rotation is not finite"), FString::npos) << Reports[9].Message;
+
+    // The edge of the range is inside it.
+    Rig.Handle->SetTargetLocation(FVector(1048576.f, -1048576.f, 0.f));
+    Rig.Handle->GetTargetLocationAndRotation(Location, Rotation);
+    EXPECT_EQ(Location, FVector(1048576.f, -1048576.f, 0.f));
+
+    Rig.Handle->ReleaseComponent();
+    Rig.Handle->GrabComponent(Rig.Crate, NAME_None, FVector(0.f, 0.f, 2e6f), false);
+    EXPECT_EQ(Rig.Handle->GetGrabbedComponent(), nullptr);
+    EXPECT_EQ(Reports.back().Source, "GrabComponent");
 }

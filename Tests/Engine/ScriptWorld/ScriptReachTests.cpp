@@ -121,13 +121,14 @@ TEST_F(ScriptTest, ExtremeMovementValuesKeepEveryLocationFinite)
         local world = umbrix.world
         world:addBox{Center = {X = 0, Y = 0, Z = -50}, Extent = {X = 1000, Y = 1000, Z = 50}}
         local falling = world:spawn("Character", {Location = {X = 0, Y = 0, Z = 100}})
-        falling:GetMovementComponent().GravityScale = -3e38
+        falling:GetMovementComponent().GravityScale = -1000
         local running = world:spawn("Character", {Location = {X = 200, Y = 0, Z = 100}})
         local movement = running:GetMovementComponent()
-        movement.MaxAcceleration = 3e38
-        movement.MaxWalkSpeed = 3e38
-        local function finite(v) return v.X == v.X and v.Y == v.Y and v.Z == v.Z and
-            math.abs(v.X) < math.huge and math.abs(v.Y) < math.huge and math.abs(v.Z) < math.huge end
+        movement.MaxAcceleration = 16777216
+        movement.MaxWalkSpeed = 1048576
+        -- Within the world's range, NaN and infinities not.
+        local function finite(v) return math.abs(v.X) <= 1048576 and math.abs(v.Y) <= 1048576 and
+            math.abs(v.Z) <= 1048576 end
         for frame = 1, 3600 do
             running:AddMovementInput{WorldDirection = {X = 1, Y = 0, Z = 0}, ScaleValue = 1}
             world:tick(1 / 60)
@@ -138,8 +139,9 @@ TEST_F(ScriptTest, ExtremeMovementValuesKeepEveryLocationFinite)
             end
         end
     )"));
-    // The falling character's gravity overflows a float at once; each character reports its
-    // first non-finite step and no other.
+    // The values are the most their ranges take (a larger one is refused: the test below); the
+    // running character leaves the world's range within seconds. Each character reports its
+    // first step beyond the range and no other.
     std::vector<const UObject*> Reported;
     for (const FDiagnostic& D : Reports)
     {
@@ -151,6 +153,42 @@ TEST_F(ScriptTest, ExtremeMovementValuesKeepEveryLocationFinite)
         }
     }
     EXPECT_GE(Reported.size(), 1u);
+}
+
+// Values that reach the world are refused beyond their ranges (Engine/World/WorldRange.h) with
+// the range named, and taken up to its edge; the property keeps its value.
+TEST_F(ScriptTest, MovementValuesBeyondTheirRangesAreRefused)
+{
+    ASSERT_TRUE(Ok("pawn = umbrix.world:spawn('Character')\nmovement = pawn:GetMovementComponent()"));
+    const std::pair<const char*, const char*> Cases[] = {
+        {"movement.GravityScale = -3e38", "expects a factor from -1000 to 1000, got -3e+38"},
+        {"movement.GravityScale = 1000.5", "expects a factor from -1000 to 1000, got 1000.5"},
+        {"movement.MaxWalkSpeed = 3e38", "expects a speed in cm/s from -1048576 to 1048576, got 3e+38"},
+        {"movement.MaxFlySpeed = -2e6", "expects a speed in cm/s from -1048576 to 1048576"},
+        {"movement.JumpZVelocity = 1048577", "expects a speed in cm/s from -1048576 to 1048576, got 1048577"},
+        {"movement.MaxAcceleration = 1e9", "expects an acceleration in cm/s² from -16777216 to 16777216"},
+        {"movement.BrakingDecelerationWalking = -1e30", "expects an acceleration in cm/s²"},
+        {"movement.GroundFriction = 1e6", "expects a factor from -1000 to 1000"},
+        {"movement.MaxStepHeight = 2e6", "expects a distance in cm from -1048576 to 1048576"},
+        {"movement.Velocity = {X = 0, Y = 0, Z = 3e38}",
+         "field 'Z': expects a speed in cm/s from -1048576 to 1048576, got 3.00000001e+38"},
+        {"movement.Velocity = {-2e6, 0, 0}", "field 'X': expects a speed in cm/s"},
+    };
+    for (const auto& [Code, Message] : Cases)
+    {
+        SCOPED_TRACE(Code);
+        EXPECT_TRUE(Fails(Code, {Message}));
+    }
+    EXPECT_TRUE(Ok(R"(
+        check(movement.GravityScale, 1)
+        check(movement.Velocity, {X = 0, Y = 0, Z = 0})
+        movement.GravityScale = -1000
+        movement.MaxWalkSpeed = 1048576
+        movement.MaxAcceleration = 16777216
+        movement.Velocity = {X = -1048576, Y = 1048576, Z = 0}
+        check(movement.GravityScale, -1000)
+        check(movement.Velocity, {X = -1048576, Y = 1048576, Z = 0})
+    )"));
 }
 
 TEST_F(ScriptTest, LocationsBeyondTheWorldsRangeAreRefused)

@@ -169,3 +169,57 @@ TEST_F(ScriptWorldSandboxTest, FillingTheWorldStopsAtItsObjectLimit)
                          "a:K2_DestroyActor()\n umbrix.world:tick(0.1)\n umbrix.world:spawn('Actor')")
                     .IsOk());
 }
+
+// The time budget counts what a call makes the engine do, which runs no Lua instruction: a start
+// that asks for 300,000 spawns stops with the budget's message, and nothing is spawned after.
+TEST_F(ScriptWorldSandboxTest, TheTimeBudgetStopsEngineWorkTheInstructionBudgetDoesNotSee)
+{
+    Limits = FScriptLimits::LevelDefaults();
+    Limits.MaxWorldObjects = 0;
+    Limits.TimeBudgetMs = 100;
+    Sandbox();
+    const size_t Before = ScriptWorld::GetWorld(*State)->GetActors().size();
+    const FScriptRunResult Result = RunLevel("spawned = 0\n"
+                                             "for i = 1, 300000 do\n"
+                                             "  umbrix.world:spawn('Actor')\n"
+                                             "  spawned = i\n"
+                                             "end");
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_EQ(Result.GetError().Kind, EErrorKind::Limit);
+    EXPECT_NE(
+        Result.GetError().Message.find(": time budget exhausted: one call into the script ran more than "
+                                       "100 ms, the engine's work for it included"),
+        FString::npos)
+        << Result.GetError().Message;
+    // The stop comes at an instruction of the loop, so the world holds what the script counted
+    // (and the spawn it made just before, when the stop came before the count).
+    const size_t Spawned = ScriptWorld::GetWorld(*State)->GetActors().size() - Before;
+    EXPECT_GT(Spawned, 0u);
+    EXPECT_LT(Spawned, 300000u);
+    EXPECT_TRUE(RunLevel("local n = " + std::to_string(Spawned) +
+                         "\nassert(spawned == n or spawned == n - 1, spawned .. ' of ' .. n)")
+                    .IsOk());
+
+    // The next call has its own time.
+    EXPECT_TRUE(RunLevel("umbrix.world:spawn('Actor')").IsOk());
+}
+
+TEST_F(ScriptWorldSandboxTest, NavigationBuildsAreCountedPerCall)
+{
+    Limits = FScriptLimits::LevelDefaults();
+    Limits.MaxNavigationBuilds = 2;
+    Sandbox();
+    ASSERT_TRUE(RunLevel("umbrix.world:addBox{Extent = {X = 500, Y = 500, Z = 10}}\n"
+                         "umbrix.world:addNavArea{Extent = {X = 400, Y = 400, Z = 100}, Area = 'NavArea'}")
+                    .IsOk());
+    const FScriptRunResult Result =
+        RunLevel("for i = 1, 10 do umbrix.world:buildNavigation{Cache = false} end");
+    ASSERT_FALSE(Result.IsOk());
+    EXPECT_NE(
+        Result.GetError().Message.find("Level.lua:1: world:buildNavigation: this call into the script has "
+                                       "built the navigation 2 times already, the most one call"),
+        FString::npos)
+        << Result.GetError().Message;
+    EXPECT_TRUE(RunLevel("umbrix.world:buildNavigation{Cache = false}").IsOk())
+        << "the next call builds again";
+}

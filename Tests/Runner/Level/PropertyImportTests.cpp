@@ -1,3 +1,4 @@
+#include "Engine/GameFramework/CharacterMovementComponent.h"
 #include "Runner/Level/PropertyImport.h"
 
 #include "LevelTestClasses.h"
@@ -309,3 +310,39 @@ TEST(PropertyCheck, WritableMeansShownAndNotReadOnly)
     }
 }
 } // namespace
+
+// Level files meet the same ranges as scripts (Engine/World/WorldRange.h): a movement value
+// beyond its range is refused with the range named, and the property keeps its value.
+TEST(PropertyImportRanges, MovementValuesBeyondTheWorldsRangesAreRefused)
+{
+    auto* Movement = NewObject<UCharacterMovementComponent>();
+    const FRefusal Cases[] = {
+        {"GravityScale", "-3e38",
+         "GravityScale: number -3e+38 is out of range: expected a factor from -1000 to 1000"},
+        {"MaxWalkSpeed", "2e6",
+         "MaxWalkSpeed: number 2000000.0 is out of range: expected a speed in cm/s from -1048576 to 1048576"},
+        {"MaxAcceleration", "1e30",
+         "MaxAcceleration: number 1e+30 is out of range: expected an acceleration in cm/s² from -16777216 to "
+         "16777216"},
+        {"Velocity", "[0, 0, 3e38]",
+         "Velocity/Z: number 3.00000001e+38 is out of range: expected a speed in cm/s from -1048576 to "
+         "1048576"},
+    };
+    for (const FRefusal& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const TResult<void> Applied = ApplyProperties(
+            Movement, {{Case.Name, Case.Json, FString("level.json: /properties/") + Case.Name}});
+        ASSERT_FALSE(Applied);
+        EXPECT_EQ(Applied.GetError().Message, FString("level.json: /properties/") + Case.Message);
+    }
+    EXPECT_FLOAT_EQ(Movement->GravityScale, 1.f);
+    EXPECT_EQ(Movement->Velocity, FVector::ZeroVector());
+    EXPECT_TRUE(ApplyProperties(
+        Movement, {{"GravityScale", "-1000", "level.json: /properties/GravityScale"},
+                   {"Velocity", "[1048576, 0, -1048576]", "level.json: /properties/Velocity"}}));
+    EXPECT_FLOAT_EQ(Movement->GravityScale, -1000.f);
+    EXPECT_EQ(Movement->Velocity, FVector(1048576.f, 0.f, -1048576.f));
+    Movement->MarkPendingKill();
+    CollectGarbage();
+}

@@ -4,7 +4,8 @@
 # MODE: script-budget (umbrix script --sandbox, a small budget), play-budget (the script as a
 # level's script under umbrix play, a small budget), script-sigint, play-sigint (the same with
 # the default budget, Ctrl-C after a moment), trusted-sigint (umbrix script without the sandbox),
-# script-memory, play-memory (a memory budget of 32 MiB).
+# script-memory, play-memory (a memory budget of 32 MiB), play-objects (a world object limit of
+# 1000), play-time (a time budget of 200 ms and no world object limit).
 # The process must end with STATUS, standard error matching REGEX (grep -E), and after Ctrl-C
 # within 1 s of the signal.
 set -u
@@ -22,6 +23,9 @@ case $mode in
     play-budget) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" "${budget[@]}") ;;
     script-memory) command=("$umbrix" script --sandbox "${memory[@]}" "$work/Level.lua") ;;
     play-memory) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" "${memory[@]}") ;;
+    play-objects) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" --max-objects 1000) ;;
+    play-time) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config" --script-time 200
+                        --max-objects 0) ;;
     script-sigint) command=("$umbrix" script --sandbox "$work/Level.lua") ;;
     play-sigint) command=("$umbrix" play "$work/Level.json" --config-dir "$work/config") ;;
     trusted-sigint) command=("$umbrix" script "$work/Level.lua") ;;

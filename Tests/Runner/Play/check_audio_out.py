@@ -10,6 +10,10 @@
    which then lasts to the end (the child class follows its parent).
 2. The default level: two renders are byte-identical, and the trace and the timeline are the
    same with --audio-out as without it.
+3. Streamed sounds (longer than 20 s), written here: a 21 s loop at 16 kHz plays for 24 s and
+   wraps at 21 s with the very samples the whole decoder makes on both sides of the wrap; a
+   25 s float file with a NaN at 2 s is reported once, naming it, and stops there while the
+   loop plays on; two renders are byte-identical.
 """
 
 import math
@@ -110,6 +114,77 @@ def check_default_level(umbrix, work):
         fail("--audio-out changed the default level's timeline or trace")
 
 
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def write_wav(path, rate, samples, floats):
+    data = struct.pack("<%d%s" % (len(samples), "f" if floats else "h"), *samples)
+    tag, bits = (3, 32) if floats else (1, 16)
+    fmt = struct.pack("<HHIIHH", tag, 1, rate, rate * bits // 8, bits // 8, bits)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + 24 + 8 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def check_streamed(umbrix, work):
+    folder = os.path.join(work, "Stream")
+    os.makedirs(folder)
+    # 21 s at 16 kHz: 250 Hz, a whole number of periods.
+    loop = [int(round(0.2 * 32767 * math.sin(2 * math.pi * 250 * i / 16000))) for i in range(21 * 16000)]
+    write_wav(os.path.join(folder, "Long.wav"), 16000, loop, False)
+    broken = [0.1 * math.sin(2 * math.pi * 500 * i / 8000) for i in range(25 * 8000)]
+    broken[2 * 8000] = float("nan")
+    write_wav(os.path.join(folder, "Broken.wav"), 8000, broken, True)
+    level = os.path.join(folder, "Stream.json")
+    with open(level, "w") as f:
+        f.write("""{
+  "sounds": {
+    "Long": {"file": "Long.wav", "loop": true, "autoplay": true},
+    "Broken": {"file": "Broken.wav", "loop": true, "autoplay": true}
+  },
+  "boxes": [{"center": [0, 0, -50], "extent": [1000, 1000, 50]}],
+  "player": {"location": [0, 0, 100]}
+}
+""")
+    renders = []
+    for run in (1, 2):
+        out = os.path.join(work, "stream%d.wav" % run)
+        config = os.path.join(work, "config")
+        shutil.rmtree(config, ignore_errors=True)
+        done = subprocess.run([umbrix, "play", "--config-dir", config, level, "--seconds", "24", "--quiet",
+                               "--audio-out", out], capture_output=True, text=True)
+        if done.returncode != 0:
+            fail("umbrix play Stream.json: exit status %d\n%s" % (done.returncode, done.stderr))
+        reports = [line for line in done.stderr.splitlines() if "Broken.wav" in line]
+        if len(reports) != 1 or "sample 16000 is not a finite number" not in reports[0]:
+            fail("Stream.json: expected one report of Broken.wav's NaN, got:\n" + done.stderr)
+        renders.append(open_bytes(out))
+    if renders[0] != renders[1]:
+        fail("two renders of Stream.json differ")
+    left, right = read_wav(os.path.join(work, "stream1.wav"))
+    if len(left) != 24 * 48000 or left != right:
+        fail("stream1.wav: %d frames, expected 24 s of a 2D mix" % len(left))
+    # The loop as the whole decoder makes it: 16-bit samples, each blended a third and two thirds
+    # of the way to the next (the last held), in float.
+    samples = [f32(v / 32768.0) for v in loop]
+    def whole(frame):
+        i, k = divmod(frame, 3)
+        a, b = samples[i], samples[min(i + 1, len(samples) - 1)]
+        return f32(a + f32(f32(b - a) * f32(k / 3.0)))
+    wrap = 21 * 48000
+    for frame in range(wrap - 300, wrap + 300):
+        expected = whole(frame % wrap)
+        if left[frame] != expected:
+            fail("stream1.wav: frame %d around the loop's wrap is %.9f, expected %.9f" % (frame, left[frame], expected))
+    # The broken file stopped within its first 2 s; the loop alone after that, as at its start.
+    for frame in range(2 * 48000, 3 * 48000, 7):
+        if left[frame] != whole(frame) or left[frame + wrap] != whole(frame):
+            fail("stream1.wav: frame %d is not the loop alone after the broken file stopped" % frame)
+    if abs(left[48024] - whole(48024)) < 1e-3:  # a crest of the 500 Hz tone
+        fail("stream1.wav: the broken file is not heard before its NaN")
+
+
 def open_bytes(path):
     with open(path, "rb") as f:
         return f.read()
@@ -121,6 +196,7 @@ def main():
     os.makedirs(work)
     check_mix(umbrix, work, levels)
     check_default_level(umbrix, work)
+    check_streamed(umbrix, work)
 
 
 if __name__ == "__main__":

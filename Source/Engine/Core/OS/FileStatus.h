@@ -47,4 +47,8 @@ int RemoveFile(const char* Path);
 // 0 when the calling process may write into Path (a file), or create files in it and enter it
 // (a folder, bFolder); else the error number.
 int CheckWritable(const char* Path, bool bFolder);
+
+// The first regular file named Program that the process may run, in the folders of $PATH (an
+// empty entry is the working folder; /usr/bin:/bin when PATH is not set); empty when none.
+FString FindProgramOnPath(const char* Program);
 } // namespace OS

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 extern char** environ;
@@ -170,5 +171,128 @@ FChildWait WaitForChild(int32 Pid, double Seconds, const FSignalFlag* Flag)
         ::close(ChildFd);
     }
     return Result;
+}
+FChildWithInput FChildWithInput::Spawn(const std::vector<FString>& Args, int& OutError)
+{
+    FChildWithInput Child;
+    if (Args.empty())
+    {
+        OutError = EINVAL;
+        return Child;
+    }
+    int Ends[2];
+    if (::pipe2(Ends, O_CLOEXEC) != 0)
+    {
+        OutError = errno;
+        return Child;
+    }
+    std::vector<char*> Argv;
+    for (const FString& Arg : Args)
+    {
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    }
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    // dup2 clears close-on-exec on the child's standard input only.
+    posix_spawn_file_actions_adddup2(&Actions, Ends[0], STDIN_FILENO);
+    pid_t Started = -1;
+    OutError = ::posix_spawn(&Started, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Ends[0]);
+    if (OutError != 0)
+    {
+        ::close(Ends[1]);
+        return Child;
+    }
+    Child.Input = Ends[1];
+    Child.Pid = static_cast<int32>(Started);
+    return Child;
+}
+
+FChildWithInput::~FChildWithInput()
+{
+    if (IsRunning() || Input >= 0)
+    {
+        (void)CloseAndWait();
+    }
+}
+
+FChildWithInput::FChildWithInput(FChildWithInput&& Other) noexcept : Input(Other.Input), Pid(Other.Pid)
+{
+    Other.Input = -1;
+    Other.Pid = -1;
+}
+
+FChildWithInput& FChildWithInput::operator=(FChildWithInput&& Other) noexcept
+{
+    if (this != &Other)
+    {
+        if (IsRunning() || Input >= 0)
+        {
+            (void)CloseAndWait();
+        }
+        Input = Other.Input;
+        Pid = Other.Pid;
+        Other.Input = -1;
+        Other.Pid = -1;
+    }
+    return *this;
+}
+
+int FChildWithInput::Write(const void* Bytes, std::size_t Size) const
+{
+    if (Input < 0)
+    {
+        return EBADF;
+    }
+    // A write to a pipe whose reader died raises SIGPIPE: held back on this thread, and taken
+    // away when it came, so that the caller gets EPIPE instead of the process ending.
+    sigset_t Pipe;
+    sigset_t Before;
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &Pipe, &Before);
+    const auto* Next = static_cast<const unsigned char*>(Bytes);
+    std::size_t Left = Size;
+    int Error = 0;
+    while (Left > 0)
+    {
+        const ssize_t Written = ::write(Input, Next, Left);
+        if (Written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            Error = errno;
+            break;
+        }
+        Next += Written;
+        Left -= static_cast<std::size_t>(Written);
+    }
+    if (Error == EPIPE)
+    {
+        const timespec None{0, 0};
+        ::sigtimedwait(&Pipe, nullptr, &None);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    return Error;
+}
+
+FChildWait FChildWithInput::CloseAndWait()
+{
+    if (Input >= 0)
+    {
+        ::close(Input);
+        Input = -1;
+    }
+    FChildWait Wait;
+    if (Pid > 0)
+    {
+        Wait = WaitForChild(Pid, std::numeric_limits<double>::infinity(), nullptr);
+        Pid = -1;
+    }
+    return Wait;
 }
 } // namespace OS

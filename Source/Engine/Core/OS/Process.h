@@ -4,6 +4,7 @@
 
 #include "Engine/Core/CoreTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace OS
@@ -79,6 +80,35 @@ struct FSpawn
     FString OutputFile;
 };
 int32 SpawnProcess(const FSpawn& Spawn, int& OutError);
+
+// A child process that reads what this process writes to its standard input (a program fed
+// frames, say); its standard output and error are this process's. Dropping it closes the input
+// and waits for the child.
+class FChildWithInput
+{
+public:
+    // Starts Args[0] (a path) with Args: a running child, or one that is not (IsRunning false)
+    // with the error number in OutError.
+    static FChildWithInput Spawn(const std::vector<FString>& Args, int& OutError);
+
+    FChildWithInput() = default;
+    ~FChildWithInput();
+    FChildWithInput(FChildWithInput&& Other) noexcept;
+    FChildWithInput& operator=(FChildWithInput&& Other) noexcept;
+    FChildWithInput(const FChildWithInput&) = delete;
+    FChildWithInput& operator=(const FChildWithInput&) = delete;
+
+    bool IsRunning() const { return Pid > 0; }
+    // Writes all of Bytes to the child's input (interrupted writes retried): 0, or the error
+    // number; EPIPE when the child stopped reading, which never raises SIGPIPE in this process.
+    int Write(const void* Bytes, std::size_t Size) const;
+    // Ends the child's input and waits for it to end.
+    FChildWait CloseAndWait();
+
+private:
+    int Input = -1;
+    int32 Pid = -1;
+};
 
 // Waits for child Pid to end, at most Seconds, and returns early when Flag (if not null) is
 // raised. The child is reaped when it ended.
