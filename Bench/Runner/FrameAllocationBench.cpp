@@ -29,6 +29,8 @@
 //
 // Where steady frames allocate: UMBRIX_ALLOC_TRACE=N prints (on standard error) the N call
 // stacks that allocated most in steady frames (Bench/Support/AllocationTracer.h).
+// UMBRIX_ALLOC_FIRST=1 prints the first allocations of the counted frames as they happen, on
+// whichever thread (FFirstAllocation).
 
 #include "AllocationCounter.h"
 #include "AllocationTracer.h"
@@ -43,6 +45,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +56,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 namespace
 {
@@ -195,6 +202,50 @@ FFrameFigures Figures(std::vector<uint64_t> PerFrame)
     return Out;
 }
 
+// UMBRIX_ALLOC_FIRST: the call stacks of the first 3 allocations in the counted frames, on any
+// thread, written to standard error as they happen. Nothing is prepared beforehand (the tracer
+// above zeroes its storage first, which takes milliseconds), so the run keeps its timing up to
+// the first allocation: it catches what depends on a thread's pace. The unwinder the first dump
+// loads allocates too, in the same frame.
+class FFirstAllocation
+{
+public:
+    static void Arm()
+    {
+        if (std::getenv("UMBRIX_ALLOC_FIRST") != nullptr)
+        {
+            AllocationCounter::SetHook(&OnAllocation);
+        }
+    }
+    static void Disarm()
+    {
+        if (std::getenv("UMBRIX_ALLOC_FIRST") != nullptr)
+        {
+            AllocationCounter::SetHook(nullptr);
+        }
+    }
+
+private:
+    static void OnAllocation()
+    {
+        thread_local bool bInside = false;
+        static std::atomic<int> Dumped{0};
+        if (bInside || Dumped.fetch_add(1) >= 3)
+        {
+            return;
+        }
+        bInside = true;
+        void* Frames[48];
+        const int Depth = backtrace(Frames, 48);
+        char Line[64];
+        const int Length =
+            std::snprintf(Line, sizeof(Line), "allocation, thread %ld:\n", static_cast<long>(gettid()));
+        (void)!write(2, Line, static_cast<size_t>(Length));
+        backtrace_symbols_fd(Frames, Depth, 2);
+        bInside = false;
+    }
+};
+
 // The input of BM_PlayerDrivenFrames before a frame: deterministic, a few events every frame.
 void FeedPlayerInput(uint64 Frame, const FPlayedLevel& Level)
 {
@@ -263,6 +314,7 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
     };
     const FVector StartedAt = PlayerAt();
     FAllocationTracer* Tracer = FAllocationTracer::Create();
+    FFirstAllocation::Arm();
     for (auto _ : State)
     {
         for (int Frame = 0; Played && Frame < Frames; ++Frame)
@@ -287,6 +339,7 @@ void PlayAndCount(benchmark::State& State, std::optional<std::filesystem::path> 
             }
         }
     }
+    FFirstAllocation::Disarm();
     if (Tracer)
     {
         Tracer->Report();

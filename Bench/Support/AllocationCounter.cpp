@@ -3,6 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
 
 #include <malloc.h>
 
@@ -48,9 +54,123 @@ void Released(void* Block)
     GHeld.fetch_sub(BlockBytes(Block), std::memory_order_relaxed);
 }
 
-void CountOne()
+// Counting by caller (CountLibrariesApart).
+std::atomic<bool> GSplit{false};
+std::atomic<std::uint64_t> GLibraryAllocations{0};
+const char* const* GLibraryNames = nullptr;
+int GLibraryNameCount = 0;
+
+enum class ECodeOf : unsigned char
+{
+    Runtime,
+    Library,
+    Program,
+};
+
+bool BaseNameStartsWith(const char* Path, const char* Prefix)
+{
+    const char* Base = std::strrchr(Path, '/');
+    Base = Base != nullptr ? Base + 1 : Path;
+    return std::strncmp(Base, Prefix, std::strlen(Prefix)) == 0;
+}
+
+ECodeOf ClassifyFile(const char* Path)
+{
+    if (Path == nullptr || Path[0] == '\0')
+    {
+        return ECodeOf::Program; // the executable
+    }
+    for (const char* Runtime :
+         {"libc.so", "libstdc++.so", "libgcc_s.so", "libm.so", "ld-linux", "libpthread.so"})
+    {
+        if (BaseNameStartsWith(Path, Runtime))
+        {
+            return ECodeOf::Runtime;
+        }
+    }
+    const char* Base = std::strrchr(Path, '/');
+    Base = Base != nullptr ? Base + 1 : Path;
+    for (int I = 0; I < GLibraryNameCount; ++I)
+    {
+        if (std::strstr(Base, GLibraryNames[I]) != nullptr)
+        {
+            return ECodeOf::Library;
+        }
+    }
+    return ECodeOf::Program;
+}
+
+// Whose code Address is in: the loaded file's class, cached per thread by the file's mapping.
+ECodeOf CodeOf(void* Address)
+{
+    struct FCached
+    {
+        std::uintptr_t Start = 0;
+        std::uintptr_t End = 0;
+        ECodeOf Of = ECodeOf::Program;
+    };
+    thread_local FCached Cache[16];
+    thread_local unsigned Next = 0;
+    const auto At = reinterpret_cast<std::uintptr_t>(Address);
+    for (const FCached& Entry : Cache)
+    {
+        if (At >= Entry.Start && At < Entry.End)
+        {
+            return Entry.Of;
+        }
+    }
+    dl_find_object Found{};
+    if (_dl_find_object(Address, &Found) != 0)
+    {
+        return ECodeOf::Library; // generated code (Mesa's shaders) lies in no loaded file
+    }
+    FCached& Entry = Cache[Next++ % 16];
+    Entry.Start = reinterpret_cast<std::uintptr_t>(Found.dlfo_map_start);
+    Entry.End = reinterpret_cast<std::uintptr_t>(Found.dlfo_map_end);
+    Entry.Of = ClassifyFile(Found.dlfo_link_map != nullptr ? Found.dlfo_link_map->l_name : nullptr);
+    return Entry.Of;
+}
+
+// Caller: the return address in the allocation function, in the code that called it.
+bool IsLibraryCaller(void* Caller)
+{
+    const ECodeOf Of = CodeOf(Caller);
+    if (Of != ECodeOf::Runtime)
+    {
+        return Of == ECodeOf::Library;
+    }
+    // Called through the runtime (operator new, strdup): the first frame beyond it decides.
+    thread_local bool bUnwinding = false;
+    if (bUnwinding)
+    {
+        return false; // the unwinder's own allocation (none after the warm-up)
+    }
+    bUnwinding = true;
+    void* Frames[64];
+    const int Depth = backtrace(Frames, 64);
+    bUnwinding = false;
+    int I = 0;
+    while (I < Depth && Frames[I] != Caller)
+    {
+        ++I;
+    }
+    for (; I < Depth; ++I)
+    {
+        if (const ECodeOf Frame = CodeOf(Frames[I]); Frame != ECodeOf::Runtime)
+        {
+            return Frame == ECodeOf::Library;
+        }
+    }
+    return false;
+}
+
+void CountOne(void* Caller)
 {
     GAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (GSplit.load(std::memory_order_relaxed) && IsLibraryCaller(Caller))
+    {
+        GLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
     if (const AllocationCounter::FHook Hook = GHook.load(std::memory_order_relaxed))
     {
         Hook();
@@ -78,6 +198,20 @@ void AllocationCounter::ResetPeak()
     GPeak.store(GHeld.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
+void AllocationCounter::CountLibrariesApart(const char* const* Names, int NameCount)
+{
+    GLibraryNames = Names;
+    GLibraryNameCount = NameCount;
+    void* Warm[4];
+    backtrace(Warm, 4); // loads the unwinder now rather than inside an allocation
+    GSplit.store(true);
+}
+
+std::uint64_t AllocationCounter::LibraryCount()
+{
+    return GLibraryAllocations.load(std::memory_order_relaxed);
+}
+
 void AllocationCounter::SetHook(FHook Hook)
 {
     GHook.store(Hook, std::memory_order_relaxed);
@@ -87,7 +221,7 @@ extern "C"
 {
     void* malloc(std::size_t Size)
     {
-        CountOne();
+        CountOne(__builtin_return_address(0));
         void* Block = __libc_malloc(Size);
         Held(Block);
         return Block;
@@ -95,7 +229,7 @@ extern "C"
 
     void* calloc(std::size_t Count, std::size_t Size)
     {
-        CountOne();
+        CountOne(__builtin_return_address(0));
         void* Block = __libc_calloc(Count, Size);
         Held(Block);
         return Block;
@@ -106,7 +240,7 @@ extern "C"
         // Growing or shrinking a block in place still asks the allocator for memory.
         if (Size != 0)
         {
-            CountOne();
+            CountOne(__builtin_return_address(0));
         }
         const std::int64_t Before = BlockBytes(Block);
         void* Moved = __libc_realloc(Block, Size);
@@ -127,7 +261,7 @@ extern "C"
 
     void* memalign(std::size_t Alignment, std::size_t Size)
     {
-        CountOne();
+        CountOne(__builtin_return_address(0));
         void* Block = __libc_memalign(Alignment, Size);
         Held(Block);
         return Block;
@@ -135,7 +269,7 @@ extern "C"
 
     void* aligned_alloc(std::size_t Alignment, std::size_t Size)
     {
-        CountOne();
+        CountOne(__builtin_return_address(0));
         void* Block = __libc_memalign(Alignment, Size);
         Held(Block);
         return Block;
@@ -147,7 +281,7 @@ extern "C"
         {
             return EINVAL;
         }
-        CountOne();
+        CountOne(__builtin_return_address(0));
         void* Block = __libc_memalign(Alignment, Size);
         Held(Block);
         if (Block == nullptr && Size != 0)

@@ -30,6 +30,19 @@ void ResetPeak();
 using FHook = void (*)();
 void SetHook(FHook Hook);
 
+// Counting by caller: once CountLibrariesApart is called, every allocation is also put down to the
+// code that asked for it, the first frame of its call stack outside the C and C++ runtimes (libc,
+// libstdc++, libgcc_s, the loader): when that frame lies in a loaded file whose base name contains
+// one of Names (say "libSDL2", "libGL", "libX11", "_dri"), or in code outside every loaded file (the
+// shader code Mesa generates), the allocation is the libraries'; else it is the program's own (the
+// engine, its modules and the other libraries it calls, Lua, Bullet, Recast, ICU). A library that
+// calls back into the program (an event filter) and allocates there counts as the program's.
+// Names must outlive the counting. The runtimes' own stacks are unwound only when an allocation
+// comes from one of them (operator new, strdup), so code that allocates little stays fast.
+void CountLibrariesApart(const char* const* Names, int NameCount);
+// Of Count(), the allocations put down to the libraries since CountLibrariesApart (0 before).
+std::uint64_t LibraryCount();
+
 // Counts the allocations of a stretch of code: construct before, read Allocations() after.
 class FScope
 {
@@ -39,6 +52,20 @@ public:
 
 private:
     std::uint64_t Start;
+};
+
+// The same by caller (CountLibrariesApart): the program's own allocations of a stretch of code,
+// and the libraries'.
+class FSplitScope
+{
+public:
+    FSplitScope() : Start(Count()), LibraryStart(LibraryCount()) {}
+    std::uint64_t LibraryAllocations() const { return LibraryCount() - LibraryStart; }
+    std::uint64_t OwnAllocations() const { return Count() - Start - LibraryAllocations(); }
+
+private:
+    std::uint64_t Start;
+    std::uint64_t LibraryStart;
 };
 
 // The peak of the bytes a stretch of code held above what was held before it: construct

@@ -119,7 +119,13 @@ void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options)
         ->check(NotEmpty);
     PlayCommand.add_flag(
         "--stats", Options.bStats,
-        "Show a line of figures in the window: frame time, ticks per frame, draw calls, speed");
+        "Show a line of figures in the window: frame time, ticks per frame, draw calls, speed (also on "
+        "standard error once a second, and what the window showed at the end)");
+    PlayCommand
+        .add_option("--draw-delay-ms", Options.DrawDelayMilliseconds,
+                    "Debugging the pacing: make every frame the window draws N ms slower (the game then "
+                    "slows down rather than skipping ticks)")
+        ->check(CLI::Range(0, 10000));
     PlayCommand
         .add_option("--contact-sheet", Options.ContactSheetPath,
                     "Write a PNG grid of views spread over the play, with their game times")
@@ -213,6 +219,10 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail("--record-input records a session in a window: give --window too");
     }
+    if (Options.DrawDelayMilliseconds > 0 && !Options.bWindow)
+    {
+        return Fail("--draw-delay-ms slows a window's drawing: give --window too");
+    }
     if (!Options.InputPath.empty() && Options.bWindow)
     {
         return Fail("--input replays a recorded session headless: it does not go with --window");
@@ -264,6 +274,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         WindowOptions.Height = Height;
         WindowOptions.DeltaSeconds = Options.DeltaSeconds;
         WindowOptions.bStats = Options.bStats;
+        WindowOptions.DrawDelayMilliseconds = Options.DrawDelayMilliseconds;
         TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
         if (!Made)
         {
@@ -509,6 +520,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     }
     Session.GetTimeline().WriteSummary(Report, Session.GetGameSeconds(), Session.GetFrames(),
                                        Session.GetLevelNames());
+    if (Window && Options.bStats)
+    {
+        std::fflush(Report);
+        std::fputs("umbrix play: ", stderr);
+        Window->WriteStatsSummary(stderr);
+    }
     // Each file only when asked for; the first that cannot be written stops the command.
     TResult<void> Written;
     if (const FPlayRecorder* Recording = Session.GetRecording())

@@ -59,6 +59,8 @@ struct FPlayCommandOptions
     // A real window (Runner/Play/PlayWindow.h), with a stats line.
     bool bWindow = false;
     bool bStats = false;
+    // --draw-delay-ms: every window frame drawn this much slower (ms), to watch the pacing.
+    int32 DrawDelayMilliseconds = 0;
     // --record-input FILE (with --window): the session's events, to replay with --input.
     FString RecordInputPath;
     // --input FILE: a recorded session played headless, for as many frames as it was.
@@ -71,7 +73,8 @@ struct FPlayCommandOptions
     FString VideoPath;
 };
 
-// Adds --frames, --frame-every, --size, --contact-sheet, --frame-layers, --window and --stats.
+// Adds --frames, --frame-every, --size, --contact-sheet, --frame-layers, --window, --stats and
+// --draw-delay-ms.
 void AddFrameOptions(CLI::App& PlayCommand, FPlayCommandOptions& Options);
 
 // Adds --map, --plot (with --plot-from, --plot-to) and --timeline-json to the play command's

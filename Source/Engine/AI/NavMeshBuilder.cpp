@@ -2,6 +2,7 @@
 
 #include "Engine/AI/NavMeshCache.h"
 #include "Engine/AI/NavRecastSpace.h"
+#include "Engine/Core/LoadProgress.h"
 #include "Engine/Core/WorkerPool.h"
 #include "Engine/Object/Class.h"
 #include "Engine/Object/Object.h"
@@ -416,16 +417,21 @@ bool FNavMesh::FBuilder::BuildTilesOnThreads(FWorkerPool& Workers, int32 Threads
 {
     const int32 Count = static_cast<int32>(Built.size());
     std::atomic<int32> Next{0};
-    // Only the calling thread (participant 0) asks ShouldCancel (it may not be safe to call from
-    // others); the workers see its answer before each tile.
+    // Only the calling thread (participant 0) asks ShouldCancel and reports the load's progress
+    // (neither may be safe to call from others); the workers see its answer before each tile.
     std::atomic<bool> bCancelled{false};
     const auto Work = [&](int32 Participant, int32)
     {
         for (int32 Index = Next++; Index < Count; Index = Next++)
         {
-            if (Participant == 0 && Input.ShouldCancel && Input.ShouldCancel())
+            if (Participant == 0)
             {
-                bCancelled = true;
+                // The loading thread's turn between its tiles: a loading screen may draw.
+                LoadProgress::Report();
+                if (Input.ShouldCancel && Input.ShouldCancel())
+                {
+                    bCancelled = true;
+                }
             }
             if (bCancelled)
             {

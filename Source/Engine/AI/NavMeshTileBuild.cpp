@@ -1,8 +1,13 @@
 // FNavMesh::FBuilder::BuildTile: one tile of the navmesh by Recast's steps, from the boxes that
 // reach into the tile with its border, packed into Detour's tile data.
+//
+// Between the steps the build reports its progress (Engine/Core/LoadProgress.h), so a loading
+// screen keeps drawing during a long tile: only on the loading thread, whose listener it is; on
+// the pool's workers the report finds none.
 
 #include "Engine/AI/NavMeshBuilder.h"
 #include "Engine/AI/NavRecastSpace.h"
+#include "Engine/Core/LoadProgress.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -56,9 +61,11 @@ TResult<void> FNavMesh::FBuilder::BuildTile(int32 Index, FTile& Out) const
         return TResult<void>::Ok();
     }
     TResult<bool> Floor = RasterizeTile(Tile);
+    LoadProgress::Report();
     if (Floor && Floor.GetValue())
     {
         Floor = BuildTilePolygons(Tile);
+        LoadProgress::Report();
     }
     if (!Floor)
     {
@@ -162,14 +169,17 @@ TResult<bool> FNavMesh::FBuilder::BuildTilePolygons(FTileBuild& Tile) const
         ToRecast(Input.AreaBoxes[static_cast<size_t>(Area)].Box.Max, Max);
         rcMarkBoxArea(Context, Min, Max, AreaIds[static_cast<size_t>(Area)], Compact);
     }
+    LoadProgress::Report();
     if (!rcBuildDistanceField(Context, Compact))
     {
         return Tile.Failed("building the distance field");
     }
+    LoadProgress::Report();
     if (!rcBuildRegions(Context, Compact, Config.borderSize, Config.minRegionArea, Config.mergeRegionArea))
     {
         return Tile.Failed("building regions");
     }
+    LoadProgress::Report();
     TRecastPtr<rcContourSet, rcFreeContourSet> Contours(rcAllocContourSet());
     if (!Contours ||
         !rcBuildContours(Context, Compact, Config.maxSimplificationError, Config.maxEdgeLen, *Contours))
@@ -180,6 +190,7 @@ TResult<bool> FNavMesh::FBuilder::BuildTilePolygons(FTileBuild& Tile) const
     {
         return false;
     }
+    LoadProgress::Report();
     Tile.Polys.reset(rcAllocPolyMesh());
     if (!Tile.Polys || !rcBuildPolyMesh(Context, *Contours, Config.maxVertsPerPoly, *Tile.Polys))
     {

@@ -307,11 +307,17 @@ void CheckCallTime(uint64 Serial)
 // process (when the runner asked for it). The wait ends as soon as a stop is requested: the
 // watchdog is stopped and joined when the process exits, which would otherwise wait out the
 // rest of a period (5 ms on average, a sixth of a whole default-level play).
-void Watch(const std::stop_token& Stop)
+//
+// Started is set once the watchdog has made what it allocates (the wait's shared mutex): its
+// starter waits for that, so the allocation happens during the first script call and not, as the
+// scheduler pleases, in the middle of a later frame.
+void Watch(const std::stop_token& Stop, std::atomic<bool>* Started)
 {
     using FClock = std::chrono::steady_clock;
     std::mutex Mutex;
     std::condition_variable_any Wake; // notified by nothing but the stop
+    Started->store(true);
+    Started->notify_one();
     uint64 Seen = 0;
     uint64 Signalled = 0;
     uint64 DueSerial = 0;
@@ -370,7 +376,9 @@ void EnsureWatchdog()
                    []
                    {
                        OS::SetThreadSignalHandler(&OnBudgetSignal);
-                       Watchdog = std::make_unique<std::jthread>(&Watch);
+                       static std::atomic<bool> Started{false};
+                       Watchdog = std::make_unique<std::jthread>(&Watch, &Started);
+                       Started.wait(false);
                    });
 }
 

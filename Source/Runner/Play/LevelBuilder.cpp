@@ -7,6 +7,7 @@
 #include "Engine/AI/NavModifierVolume.h"
 #include "Engine/AI/RecastNavMesh.h"
 #include "Engine/Audio/SoundWave.h"
+#include "Engine/Core/LoadProgress.h"
 #include "Engine/Core/TextFormatter.h"
 #include "Engine/GameFramework/GameMode.h"
 #include "Engine/GameFramework/Pawn.h"
@@ -153,6 +154,7 @@ public:
             {
                 return Done;
             }
+            LoadProgress::Report();
         }
         return TResult<void>::Ok();
     }
@@ -223,6 +225,10 @@ private:
         World.SetKillZ(Level.KillZ);
         for (size_t I = 0; I < Level.Boxes.size(); ++I)
         {
+            if (I % 1024 == 1023)
+            {
+                LoadProgress::Report();
+            }
             const FLevelBox& Box = Level.Boxes[I];
             // The reader checked every box; the world refuses only what it cannot hold.
             if (!World.AddStaticBox(Box.Center, Box.Extent, Box.Rotation))
@@ -271,6 +277,7 @@ private:
     {
         for (const FLevelLift& Lift : Level.Lifts)
         {
+            LoadProgress::Report();
             AActor* Actor =
                 SpawnPlaced(World, Lift.Class.Class, Lift.Name, Lift.Location, Lift.Rotation, Lift.Extent);
             if (Actor == nullptr)
@@ -302,6 +309,7 @@ private:
     {
         for (const FLevelActor& Placed : Level.Actors)
         {
+            LoadProgress::Report();
             AActor* Actor = SpawnPlaced(World, Placed.Class.Class, Placed.Name, Placed.Location,
                                         Placed.Rotation, Placed.Extent);
             if (Actor == nullptr)
@@ -347,6 +355,7 @@ private:
     {
         for (const FLevelAICharacter& Description : Level.AI)
         {
+            LoadProgress::Report();
             auto* Pawn =
                 World.SpawnActor<APawn>(Description.Class.Class, Description.Location, Description.Rotation,
                                         Description.Name.empty() ? NAME_None : FName(Description.Name));

@@ -11,6 +11,9 @@
 // world's game clock, so lifts stop while the game is paused. It references actors weakly: the
 // world owns them. Destroying an FPlayedLevel stops the lift motion and destroys the objects the
 // level made outside the world (sound classes, behavior tree assets).
+//
+// A build reports its progress (Engine/Core/LoadProgress.h) after each step, between the lifts,
+// actors and AI characters it spawns and every 1,024 boxes, and between the navmesh tiles' steps.
 
 #include "Engine/AI/NavMesh.h"
 #include "Engine/Core/Result.h"

@@ -2,6 +2,7 @@
 
 #include "Engine/Audio/AudioEngine.h"
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Core/LoadProgress.h"
 #include "Engine/Script/ScriptChunk.h"
 #include "Engine/Script/ScriptState.h"
 #include "Engine/ScriptWorld/ScriptHooks.h"
@@ -246,11 +247,13 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
     {
         return Read;
     }
+    LoadProgress::Report();
     TResult<FLevelSoundBuffers> SoundBuffers = LoadLevelSoundFiles(Description, LevelFolder);
     if (!SoundBuffers)
     {
         return SoundBuffers.GetError();
     }
+    LoadProgress::Report();
     if (Options.ScriptFile && LevelNames.empty())
     {
         // --script: the first level runs another file in place of its own script.
@@ -283,6 +286,7 @@ TResult<void> FPlaySession::EnterLevel(const FString& Path)
         Description.DisplayModes = *Options.WindowDisplay->Modes;
         Description.bDisplayModesFail = Description.DisplayModes.empty();
     }
+    LoadProgress::Report();
     if (TResult<void> Resolved = ResolveLevelClasses(Description); !Resolved)
     {
         return Resolved;
@@ -480,9 +484,11 @@ TResult<void> FPlaySession::ChangeLevel()
         [&]
         {
             const std::shared_ptr<FMoviePlayer> Player = GetMoviePlayer();
+            // Kept for the load's progress reports, whatever the load does to the movie player.
+            const std::shared_ptr<SWidget> Screen = Player->GetShownLoadingScreenWidget();
             for (IPlayObserver* Observer : Options.Observers)
             {
-                if (const std::shared_ptr<SWidget>& Screen = Player->GetShownLoadingScreenWidget())
+                if (Screen)
                 {
                     Entered = Observer->OnLoadingScreen(*Screen, Frames, GetGameSeconds());
                     if (!Entered)
@@ -490,6 +496,14 @@ TResult<void> FPlaySession::ChangeLevel()
                         return;
                     }
                 }
+            }
+            // The load's progress reports go to the observers while the screen is up.
+            std::optional<LoadProgress::FScope> Progress;
+            if (Screen)
+            {
+                LoadingScreen = Screen.get();
+                LoadingSeconds = GetGameSeconds();
+                Progress.emplace(&FPlaySession::OnLoadProgress, this);
             }
             if (Player->IsMovieCurrentlyPlaying())
             {
@@ -509,8 +523,22 @@ TResult<void> FPlaySession::ChangeLevel()
             Timeline.Add(GetGameSeconds(), "game", ETimelineEvent::LevelChanged, "from %s to %s",
                          {{"from", Timeline.Intern(From)}, {"to", Timeline.Intern(Path)}});
             Entered = EnterLevel(Path);
+            LoadingScreen = nullptr;
         });
     return Entered;
+}
+
+void FPlaySession::OnLoadProgress(void* Self)
+{
+    const FPlaySession& This = *static_cast<FPlaySession*>(Self);
+    if (This.LoadingScreen == nullptr)
+    {
+        return;
+    }
+    for (IPlayObserver* Observer : This.Options.Observers)
+    {
+        Observer->OnLoadProgress(*This.LoadingScreen, This.LoadingSeconds);
+    }
 }
 
 TResult<void> FPlaySession::Step()

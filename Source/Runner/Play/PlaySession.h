@@ -48,6 +48,7 @@
 #include <optional>
 
 class FScriptState;
+class SWidget;
 class UWorld;
 
 struct FPlaySessionOptions
@@ -147,6 +148,8 @@ private:
     // Builds a level into the current world and starts it.
     TResult<void> EnterLevel(const FString& Path);
     TResult<void> ChangeLevel();
+    // The load's progress (Engine/Core/LoadProgress.h) during a change of level, to the observers.
+    static void OnLoadProgress(void* Self);
     // Runs the controls script in the level just started.
     TResult<void> StartControls();
     void OpenViewport(const FLevelDescription& Description);
@@ -176,6 +179,10 @@ private:
     // The current level's folder, or empty for the embedded levels.
     std::optional<std::filesystem::path> LevelFolder;
     std::optional<FString> PendingLevel;
+    // The movie player's loading screen while a change of level loads behind it, else null.
+    const SWidget* LoadingScreen = nullptr;
+    // The session's game time when that load began (it stands still while the level loads).
+    double LoadingSeconds = 0.0;
     std::vector<FString> LevelNames;
     uint64 Frames = 0;
     double EarlierLevelsSeconds = 0.0;

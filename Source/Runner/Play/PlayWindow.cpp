@@ -110,6 +110,7 @@ int32 FPlayWindow::BeginFrame()
         SpeedSince = FrameStarted;
     }
     LastTicks = Pacer.TicksAt(FrameStarted);
+    MostTicks = std::max(MostTicks, LastTicks);
     PollEvents();
     return LastTicks;
 }
@@ -186,6 +187,8 @@ TResult<void> FPlayWindow::Show()
         return FError{EErrorKind::Io, "--window: " + Error};
     }
     Window->SwapBuffers();
+    ++FramesShown;
+    LastShown = FClock::Seconds();
     return TResult<void>::Ok();
 }
 
@@ -214,7 +217,8 @@ TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSecond
     if (Options.bStats)
     {
         const double Now = FClock::Seconds();
-        if (Now - SpeedSince >= 1.0)
+        const bool bNewSecond = Now - SpeedSince >= 1.0;
+        if (bNewSecond)
         {
             Speed = (GameSeconds - SpeedGameSince) / (Now - SpeedSince);
             SpeedSince = Now;
@@ -222,8 +226,16 @@ TResult<void> FPlayWindow::EndFrame(const FPlayedLevel* Level, double GameSecond
         }
         FormatStatsLine(StatsText, sizeof(StatsText), FrameMilliseconds, LastTicks, Renderer->GetDrawCalls(),
                         Speed);
+        if (bNewSecond)
+        {
+            std::fprintf(stderr, "umbrix play: stats: %s\n", StatsText);
+        }
         const float Scale = std::max(static_cast<float>(Scene.Height) / 360.f, 1.f);
         AddText(Scene, 6.f * Scale, 6.f * Scale, StatsText, Scale, FLinearColor(1.f, 1.f, 0.6f));
+    }
+    if (Options.DrawDelayMilliseconds > 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Options.DrawDelayMilliseconds));
     }
     TResult<void> Shown = Show();
     FrameMilliseconds = (FClock::Seconds() - FrameStarted) * 1000.0;
@@ -256,12 +268,49 @@ TResult<void> FPlayWindow::OnFrame(const FPlayedLevel& /*Level*/, uint64 /*Frame
     return TResult<void>::Ok();
 }
 
-TResult<void> FPlayWindow::OnLoadingScreen(const SWidget& Screen, uint64 /*Frame*/, double GameSeconds)
+void FPlayWindow::PaintLoadingScreen(const SWidget& Screen, double Seconds)
 {
     Scene.Reset();
     Scene.Width = std::max(Window->GetSizeX(), 1);
     Scene.Height = std::max(Window->GetSizeY(), 1);
     Scene.bDrawWorld = false;
-    PaintWidget(Screen, WidgetScaleForHeight(Scene.Height), GameSeconds, Scene);
+    PaintWidget(Screen, WidgetScaleForHeight(Scene.Height), Seconds, Scene);
+}
+
+TResult<void> FPlayWindow::OnLoadingScreen(const SWidget& Screen, uint64 /*Frame*/, double GameSeconds)
+{
+    LoadingSince = FClock::Seconds();
+    PaintLoadingScreen(Screen, GameSeconds);
+    ++LoadingFramesShown;
     return Show();
+}
+
+void FPlayWindow::OnLoadProgress(const SWidget& Screen, double GameSeconds)
+{
+    const double Now = FClock::Seconds();
+    if (bClosed || Now - LastShown < LoadingFrameSeconds)
+    {
+        return;
+    }
+    // The events wait for the next game frame (the sink keeps them); a close ends the play after
+    // the load.
+    PollEvents();
+    // The game clock stands still during a load: the throbber moves on real time.
+    PaintLoadingScreen(Screen, GameSeconds + (Now - LoadingSince));
+    ++LoadingFramesShown;
+    if (const TResult<void> Shown = Show(); !Shown)
+    {
+        // The load goes on; the next game frame's drawing reports the window's failure.
+        LastShown = Now;
+    }
+}
+
+void FPlayWindow::WriteStatsSummary(std::FILE* Out) const
+{
+    std::fprintf(
+        Out,
+        "window: %llu frames shown, %llu of them loading screens; at most %d ticks a frame; %.1f s of "
+        "real time dropped\n",
+        static_cast<unsigned long long>(FramesShown), static_cast<unsigned long long>(LoadingFramesShown),
+        MostTicks, Pacer.GetDroppedSeconds());
 }

@@ -9,7 +9,14 @@
 // Drawing is paced to real time (Runner/Play/FramePacer.h): each displayed frame waits until a
 // tick is due, then runs the ticks real time asks for, at most MaxTicksPerFrame; when drawing is
 // slower than that the game slows down rather than skipping ticks. The stats line shows the
-// frame time, the ticks of the last frame, the draw calls and the game's speed against real time.
+// frame time, the ticks of the last frame, the draw calls and the game's speed against real time;
+// with --stats it is also written to standard error once a second, and what the window showed is
+// summed up there at the end (WriteStatsSummary).
+//
+// While a level loads, the loading screen is drawn again whenever the load reports progress
+// (Engine/Core/LoadProgress.h), at most every LoadingFrameSeconds, with the window's events read,
+// so the throbber moves and the window answers during a long load. The load stays on the game
+// thread: it builds the world that scripts and the game module reach from there.
 //
 // The game viewport (Settings/GameViewport.h) is this window: the display's modes are the ones
 // the settings list (not the level file's), a video mode applied to the viewport resizes the
@@ -22,6 +29,7 @@
 #include "Runner/Play/FramePacer.h"
 #include "Runner/Play/PlayObserver.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,6 +51,9 @@ struct FPlayWindowOptions
     // The play's fixed step (s).
     float DeltaSeconds = 1.f / 60.f;
     bool bStats = false;
+    // A debug aid (--draw-delay-ms): every game frame's drawing takes this much longer (ms), to
+    // see the pacing slow the game.
+    int32 DrawDelayMilliseconds = 0;
 };
 
 class FPlayWindow final : public IPlayObserver
@@ -50,6 +61,8 @@ class FPlayWindow final : public IPlayObserver
 public:
     // Ticks one displayed frame may run before the game slows down.
     static constexpr int32 MaxTicksPerFrame = 4;
+    // The shortest time between two loading screen frames while a load runs (s).
+    static constexpr double LoadingFrameSeconds = 0.016;
 
     // Unsupported when there is no display (the message points to --frames); Io when the window
     // or its GL 3.3 context cannot be made.
@@ -79,10 +92,17 @@ public:
     void OnLevelStarted(const FPlayedLevel& Level, const FLevelDescription& Description) override;
     TResult<void> OnFrame(const FPlayedLevel& Level, uint64 Frame, double GameSeconds) override;
     TResult<void> OnLoadingScreen(const SWidget& Screen, uint64 Frame, double GameSeconds) override;
+    void OnLoadProgress(const SWidget& Screen, double GameSeconds) override;
+
+    // "window: 212 frames shown, 31 of them loading screens; at most 4 ticks a frame; 0.0 s of
+    // real time dropped" (the time the game slowed by), a line.
+    void WriteStatsSummary(std::FILE* Out) const;
 
 private:
     explicit FPlayWindow(const FPlayWindowOptions& InOptions);
     TResult<void> Show();
+    // The loading screen over the whole window, its throbber at Seconds.
+    void PaintLoadingScreen(const SWidget& Screen, double Seconds);
     void PollEvents();
     // The game viewport's video-mode listener: shows the mode on the window.
     static void ShowVideoMode(void* Self, int32 SizeX, int32 SizeY, EWindowMode::Type Mode);
@@ -105,4 +125,11 @@ private:
     double SpeedGameSince = 0.0;
     double Speed = 1.0;
     char StatsText[128] = {};
+    // What the window showed: every picture, those of loading screens, the most ticks a frame ran.
+    uint64 FramesShown = 0;
+    uint64 LoadingFramesShown = 0;
+    int32 MostTicks = 0;
+    // When the load on show began, and when the last picture was shown (the engine's clock, s).
+    double LoadingSince = 0.0;
+    double LastShown = 0.0;
 };
