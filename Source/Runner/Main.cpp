@@ -6,6 +6,7 @@
 // ExitStatusHelp (shown by --help) and in README.md.
 
 #include "Engine/Core/NameSuggestion.h"
+#include "Engine/Core/OS/Process.h"
 #include "Engine/Object/Registry.h"
 #include "Runner/ContentFolder.h"
 #include "Runner/ExitStatus.h"
@@ -401,7 +402,7 @@ int main(int argc, char** argv)
         // The processes it starts for the files find the same content folder.
         if (ContentDir)
         {
-            setenv("UMBRIX_CONTENT_DIR", ContentDir->c_str(), 1);
+            OS::SetEnvironmentVariable("UMBRIX_CONTENT_DIR", ContentDir->c_str());
         }
         return Runner::RunTestCommand(Test);
     }

@@ -6,10 +6,9 @@
 // W*H*4 bytes, rows from the top. ffmpeg is a program the machine may lack (Debian's `ffmpeg`
 // package): Open says so before the play.
 
+#include "Engine/Core/OS/File.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Render/RenderScene.h"
-
-#include <sys/types.h>
 
 #include <memory>
 #include <vector>
@@ -39,6 +38,6 @@ private:
     FString Path;
     int32 Width = 0;
     int32 Height = 0;
-    int Input = -1;
-    pid_t Process = -1;
+    OS::FFile Input;
+    int32 Process = -1;
 };

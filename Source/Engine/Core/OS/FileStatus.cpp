@@ -1,5 +1,6 @@
 #include "Engine/Core/OS/FileStatus.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ int ReplaceFile(const char* From, const char* To)
 int RemoveFile(const char* Path)
 {
     return ::unlink(Path) == 0 ? 0 : errno;
+}
+
+int MakeUniqueFolder(FString& Template)
+{
+    return ::mkdtemp(Template.data()) != nullptr ? 0 : errno;
 }
 
 int CheckWritable(const char* Path, bool bFolder)

@@ -4,13 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -77,6 +80,69 @@ int32 SpawnProcess(const FSpawn& Spawn, int& OutError)
                                   : ::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     return OutError == 0 ? static_cast<int32>(Pid) : -1;
+}
+
+int32 SpawnWithInputPipe(const std::vector<FString>& Args, FFile& OutInput, int& OutError)
+{
+    if (Args.empty())
+    {
+        OutError = EINVAL;
+        return -1;
+    }
+    std::vector<char*> Argv;
+    for (const FString& Arg : Args)
+    {
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    }
+    Argv.push_back(nullptr);
+    int Ends[2];
+    if (::pipe2(Ends, O_CLOEXEC) != 0)
+    {
+        OutError = errno;
+        return -1;
+    }
+    // The read end becomes the child's standard input (dup2 drops close-on-exec there); both
+    // ends as they are close in the child when it starts the program.
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Ends[0], STDIN_FILENO);
+    pid_t Pid = -1;
+    OutError = ::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Ends[0]);
+    if (OutError != 0)
+    {
+        ::close(Ends[1]);
+        return -1;
+    }
+    OutInput = FFile(Ends[1]);
+    return static_cast<int32>(Pid);
+}
+
+FString FindProgram(const char* Program)
+{
+    const char* Path = std::getenv("PATH");
+    const FString Folders = Path != nullptr ? Path : "/usr/bin:/bin";
+    size_t Start = 0;
+    while (Start <= Folders.size())
+    {
+        const size_t End = std::min(Folders.find(':', Start), Folders.size());
+        const FString Folder = Folders.substr(Start, End - Start);
+        const FString Candidate = (Folder.empty() ? FString(".") : Folder) + "/" + Program;
+        struct stat Info = {};
+        if (::stat(Candidate.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+            ::access(Candidate.c_str(), X_OK) == 0)
+        {
+            return Candidate;
+        }
+        Start = End + 1;
+    }
+    return {};
+}
+
+void SetEnvironmentVariable(const char* Name, const char* Value)
+{
+    ::setenv(Name, Value, 1);
 }
 
 FSignalFlag::~FSignalFlag()

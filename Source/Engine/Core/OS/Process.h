@@ -3,6 +3,7 @@
 // Processes: the running one, and waiting for a child.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/OS/File.h"
 
 #include <vector>
 
@@ -79,6 +80,18 @@ struct FSpawn
     FString OutputFile;
 };
 int32 SpawnProcess(const FSpawn& Spawn, int& OutError);
+
+// A child process that reads what the caller writes into OutInput (a pipe): Args[0] is the
+// program's path; its standard input is the pipe, its output, error and environment the calling
+// process's. The child's id, or -1 with the error number in OutError.
+int32 SpawnWithInputPipe(const std::vector<FString>& Args, FFile& OutInput, int& OutError);
+
+// The first executable regular file named Program in the folders of PATH (an empty entry is the
+// current folder; without PATH, /usr/bin and /bin), or empty.
+FString FindProgram(const char* Program);
+
+// Sets the environment variable Name to Value, for this process and the ones it starts after.
+void SetEnvironmentVariable(const char* Name, const char* Value);
 
 // Waits for child Pid to end, at most Seconds, and returns early when Flag (if not null) is
 // raised. The child is reaped when it ended.
