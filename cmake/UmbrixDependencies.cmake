@@ -35,6 +35,17 @@ find_library(UMBRIX_BULLET_COLLISION_LIBRARY BulletCollision REQUIRED)
 find_library(UMBRIX_LINEAR_MATH_LIBRARY LinearMath REQUIRED)
 set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_LINK_LIBRARIES
     "${UMBRIX_BULLET_DYNAMICS_LIBRARY};${UMBRIX_BULLET_COLLISION_LIBRARY};${UMBRIX_LINEAR_MATH_LIBRARY}")
+# The dynamic loader looks each symbol up along the program's libraries in the order the program
+# names them, the program first. libstdc++ and Bullet (which Debian links BIND_NOW) bind some 4,500
+# of their own symbols at every start: named first, ahead of Recast and Detour, each lookup passes
+# fewer libraries (umbrix: 6% fewer instructions a start; Bench/README.md, "Start-up"). For the
+# programs whose start-up counts (umbrix); not under the sanitizers, whose run time comes first.
+set(UMBRIX_LOOKUP_ORDER_LINK_OPTIONS)
+if(NOT UMBRIX_SANITIZE)
+    set(UMBRIX_LOOKUP_ORDER_LINK_OPTIONS "LINKER:--push-state,--no-as-needed" -lstdc++
+        ${UMBRIX_BULLET_COLLISION_LIBRARY} ${UMBRIX_LINEAR_MATH_LIBRARY} ${UMBRIX_BULLET_DYNAMICS_LIBRARY}
+        "LINKER:--pop-state")
+endif()
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 # xxHash from its static archive too (libxxhash-dev ships one): one shared library fewer to load.
 find_library(UMBRIX_XXHASH_ARCHIVE libxxhash.a)

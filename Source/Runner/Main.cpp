@@ -6,6 +6,7 @@
 // ExitStatusHelp (shown by --help) and in README.md.
 
 #include "Engine/Core/NameSuggestion.h"
+#include "Engine/Core/OS/Process.h"
 #include "Engine/Object/Registry.h"
 #include "Runner/ContentFolder.h"
 #include "Runner/ExitStatus.h"
@@ -320,7 +321,11 @@ int main(int argc, char** argv)
         App.add_subcommand("play", "Play a level headless and print its timeline (default: the "
                                    "embedded default level)");
     PlayCmd->add_option("level", LevelFile, "The level file (LEVEL.json)")->check(NotEmpty);
-    if (Command.empty() || Command == "play")
+    // A command's options are made only where they can be given: with no command named first
+    // (the line may still name any), or for the command named (CLI11 makes each option's parser,
+    // checks and help text up front).
+    const auto MayBeGiven = [&](std::string_view Name) { return Command.empty() || Command == Name; };
+    if (MayBeGiven("play"))
     {
         AddPlayOptions(*PlayCmd, Play, ContentDir);
     }
@@ -333,24 +338,30 @@ int main(int argc, char** argv)
     FString ScriptFile;
     CLI::App* ScriptCmd = App.add_subcommand("script", "Run a Lua content script in a fresh world");
     Runner::FScriptCommandOptions Script;
-    ScriptCmd->add_flag("--sandbox", Script.bSandbox,
-                        "Run the script as a level script runs (sandbox, limits)");
-    ScriptCmd
-        ->add_option("--script-budget", Script.InstructionBudget,
-                     "Lua instructions one call into the script may run (0: no limit)")
-        ->check(NotNegative);
-    ScriptCmd->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)")
-        ->check(NotNegative);
-    ScriptCmd
-        ->add_option("--script-time", Script.TimeBudgetMs,
-                     "Milliseconds one call into the script may run, its engine calls included (0: no limit)")
-        ->check(NotNegative);
-    ScriptCmd
-        ->add_option("--max-objects", Script.MaxWorldObjects,
-                     "Actors, and static boxes, the world may hold when the script adds one (0: no limit)")
-        ->check(NotNegative);
-    AddContentOptions(*ScriptCmd, ContentDir);
-    ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
+    if (MayBeGiven("script"))
+    {
+        ScriptCmd->add_flag("--sandbox", Script.bSandbox,
+                            "Run the script as a level script runs (sandbox, limits)");
+        ScriptCmd
+            ->add_option("--script-budget", Script.InstructionBudget,
+                         "Lua instructions one call into the script may run (0: no limit)")
+            ->check(NotNegative);
+        ScriptCmd
+            ->add_option("--script-memory", Script.MemoryMiB, "MiB the script state may hold (0: no limit)")
+            ->check(NotNegative);
+        ScriptCmd
+            ->add_option(
+                "--script-time", Script.TimeBudgetMs,
+                "Milliseconds one call into the script may run, its engine calls included (0: no limit)")
+            ->check(NotNegative);
+        ScriptCmd
+            ->add_option(
+                "--max-objects", Script.MaxWorldObjects,
+                "Actors, and static boxes, the world may hold when the script adds one (0: no limit)")
+            ->check(NotNegative);
+        AddContentOptions(*ScriptCmd, ContentDir);
+        ScriptCmd->add_option("file", ScriptFile, "The script (FILE.lua)")->required()->check(NotEmpty);
+    }
     // Everything after the file belongs to the script (its `arg` table), options included.
     ScriptCmd->prefix_command();
 
@@ -358,28 +369,35 @@ int main(int argc, char** argv)
     CLI::App* TestCmd = App.add_subcommand(
         "test", "Run Lua content tests (FILE_test.lua, or every *_test.lua in a folder), each file in a "
                 "fresh process");
-    TestCmd->add_option("paths", Test.Paths, "Test files and folders")->required();
-    TestCmd->add_option("--junit", Test.JUnitPath, "Write the results as JUnit XML to FILE");
-    TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
-    TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
-        ->capture_default_str();
-    TestCmd->add_option("--filter", Test.Selection.Filter,
-                        "Run the cases whose full name (CLASS.name) or name matches: globs with * and ?, "
-                        "separated by ':', those after a '-' left out");
-    TestCmd->add_option("--shard", Test.Selection.Shard,
-                        "Run shard I of N (I/N, from 0; default: $GTEST_SHARD_INDEX/$GTEST_TOTAL_SHARDS)");
-    TestCmd->add_flag("--list", Test.Selection.bList, "List the selected cases instead of running them");
-    AddContentOptions(*TestCmd, ContentDir);
+    if (MayBeGiven("test"))
+    {
+        TestCmd->add_option("paths", Test.Paths, "Test files and folders")->required();
+        TestCmd->add_option("--junit", Test.JUnitPath, "Write the results as JUnit XML to FILE");
+        TestCmd->add_option("-j,--jobs", Test.Jobs, "Run N files at once")->capture_default_str();
+        TestCmd->add_option("--timeout", Test.TimeoutSeconds, "Stop a file's process after S seconds")
+            ->capture_default_str();
+        TestCmd->add_option("--filter", Test.Selection.Filter,
+                            "Run the cases whose full name (CLASS.name) or name matches: globs with * and ?, "
+                            "separated by ':', those after a '-' left out");
+        TestCmd->add_option(
+            "--shard", Test.Selection.Shard,
+            "Run shard I of N (I/N, from 0; default: $GTEST_SHARD_INDEX/$GTEST_TOTAL_SHARDS)");
+        TestCmd->add_flag("--list", Test.Selection.bList, "List the selected cases instead of running them");
+        AddContentOptions(*TestCmd, ContentDir);
+    }
     // The process `umbrix test` starts for each file.
     FString WorkerFile;
     FString WorkerResults;
     CLI::App* WorkerCmd = App.add_subcommand("test-worker", "")->group("");
-    WorkerCmd->add_option("file", WorkerFile)->required();
-    WorkerCmd->add_option("results", WorkerResults)->required();
     Runner::FTestSelection WorkerSelection;
-    WorkerCmd->add_option("--filter", WorkerSelection.Filter);
-    WorkerCmd->add_option("--shard", WorkerSelection.Shard);
-    WorkerCmd->add_flag("--list", WorkerSelection.bList);
+    if (MayBeGiven("test-worker"))
+    {
+        WorkerCmd->add_option("file", WorkerFile)->required();
+        WorkerCmd->add_option("results", WorkerResults)->required();
+        WorkerCmd->add_option("--filter", WorkerSelection.Filter);
+        WorkerCmd->add_option("--shard", WorkerSelection.Shard);
+        WorkerCmd->add_flag("--list", WorkerSelection.bList);
+    }
 
     try
     {
@@ -437,7 +455,7 @@ int main(int argc, char** argv)
         // The processes it starts for the files find the same content folder.
         if (ContentDir)
         {
-            setenv("UMBRIX_CONTENT_DIR", ContentDir->c_str(), 1);
+            OS::SetEnvironmentVariable("UMBRIX_CONTENT_DIR", ContentDir->c_str());
         }
         return Runner::RunTestCommand(Test);
     }

@@ -1,13 +1,13 @@
 #include "Runner/PlayConfigFolder.h"
 
 #include "Engine/Config/ConfigCache.h"
+#include "Engine/Core/OS/FileStatus.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 namespace Runner
 {
@@ -37,16 +37,14 @@ TResult<FPlayConfigFolder> FPlayConfigFolder::Make(const FPlayConfigRequest& Req
     }
     const char* TmpDir = std::getenv("TMPDIR");
     const std::filesystem::path Temporary = TmpDir != nullptr && TmpDir[0] != '\0' ? TmpDir : "/tmp";
-    const FString Pattern = (Temporary / "umbrix-scratch-config.XXXXXX").string();
-    std::vector<char> Name(Pattern.begin(), Pattern.end());
-    Name.push_back('\0');
-    if (::mkdtemp(Name.data()) == nullptr)
+    FString Name = (Temporary / "umbrix-scratch-config.XXXXXX").string();
+    if (const int Error = OS::MakeUniqueFolder(Name); Error != 0)
     {
         return TResult<FPlayConfigFolder>::Error(
             EErrorKind::Io, "cannot make a scratch config folder in " + Temporary.string() + ": " +
-                                std::strerror(errno) + " (--config-dir names a folder to use instead)");
+                                std::strerror(Error) + " (--config-dir names a folder to use instead)");
     }
-    return FPlayConfigFolder(FString(Name.data()), true);
+    return FPlayConfigFolder(std::move(Name), true);
 }
 
 FPlayConfigFolder::FPlayConfigFolder(FPlayConfigFolder&& Other) noexcept

@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Runner
 {
@@ -106,12 +109,17 @@ json RegistryJson()
             {"structs", std::move(Structs)}};
 }
 
-void WriteFlags(std::ostream& Out, const std::vector<std::string>& Flags)
+// Flags as one space-separated run.
+void AppendFlags(std::string& Text, const std::vector<std::string_view>& Flags)
 {
     bool bFirst = true;
-    for (const std::string& Flag : Flags)
+    for (const std::string_view Flag : Flags)
     {
-        Out << (bFirst ? "" : " ") << Flag;
+        if (!bFirst)
+        {
+            Text += ' ';
+        }
+        Text += Flag;
         bFirst = false;
     }
 }
@@ -123,69 +131,102 @@ void WriteRegistryJson(std::ostream& Out)
 }
 
 // Walks the registry directly rather than through RegistryJson: `umbrix registry` is run often
-// and building the whole JSON tree first was most of its time. Default values are shown as
-// their JSON text, as in the JSON form.
+// and building the whole JSON tree first was most of its time. The text is made in one string
+// and written at once: a stream insertion a piece (cout is synchronised with C's stdio, so each is
+// an fwrite of its own) was a quarter of the command. Default values are shown as their JSON
+// text, as in the JSON form.
 void WriteRegistryText(std::ostream& Out)
 {
-    Out << "Packages:";
+    std::string Text;
+    Text.reserve(64 * 1024);
+    Text += "Packages:";
     for (const UPackage* Package : GetAllPackages())
     {
         if (Package->HasAnyPackageFlags(PKG_CompiledIn))
         {
-            Out << ' ' << Package->GetName();
+            Text += ' ';
+            Text += Package->GetName();
         }
     }
-    Out << "\n\n";
+    Text += "\n\n";
     for (UClass* Class : Registry::GetAllClasses())
     {
-        Out << "class " << Class->GetPathName();
+        Text += "class ";
+        Text += Class->GetPathName();
         if (Class->GetSuperClass() != nullptr)
         {
-            Out << " : " << Class->GetSuperClass()->GetPathName();
+            Text += " : ";
+            Text += Class->GetSuperClass()->GetPathName();
         }
-        Out << "  [config " << Class->GetConfigName().ToString() << "] ";
-        WriteFlags(Out, ObjectFlagNames::ClassFlags(Class->GetClassFlags()));
-        Out << '\n';
+        Text += "  [config ";
+        Text += Class->GetConfigName().ToString();
+        Text += "] ";
+        AppendFlags(Text, ObjectFlagNames::ClassFlags(Class->GetClassFlags()));
+        Text += '\n';
         const UObject* Default = Class->GetDefaultObject();
         for (const auto& P : Class->GetOwnProperties())
         {
-            Out << "    " << P->GetTypeName() << ' ' << P->GetName() << " = "
-                << (Default ? ::PropertyJson::Write(*P, P->ContainerPtrToValuePtr(Default)).dump()
-                            : FString("null"))
-                << "  ";
-            WriteFlags(Out, ObjectFlagNames::PropertyFlags(P->GetPropertyFlags()));
-            Out << '\n';
+            Text += "    ";
+            Text += P->GetTypeName();
+            Text += ' ';
+            Text += P->GetName();
+            Text += " = ";
+            Text += Default ? ::PropertyJson::Write(*P, P->ContainerPtrToValuePtr(Default)).dump()
+                            : FString("null");
+            Text += "  ";
+            AppendFlags(Text, ObjectFlagNames::PropertyFlags(P->GetPropertyFlags()));
+            Text += '\n';
         }
         for (const auto& F : Class->GetOwnFunctions())
         {
-            Out << "    function " << F->GetName() << '(';
+            Text += "    function ";
+            Text += F->GetName();
+            Text += '(';
             bool bFirst = true;
             for (const auto& P : F->GetParams())
             {
-                Out << (bFirst ? "" : ", ") << P->GetTypeName() << ' ' << P->GetName();
+                Text += bFirst ? "" : ", ";
+                Text += P->GetTypeName();
+                Text += ' ';
+                Text += P->GetName();
                 bFirst = false;
             }
-            Out << ")  ";
-            WriteFlags(Out, ObjectFlagNames::FunctionFlags(F->GetFunctionFlags()));
-            Out << '\n';
+            Text += ")  ";
+            AppendFlags(Text, ObjectFlagNames::FunctionFlags(F->GetFunctionFlags()));
+            Text += '\n';
         }
     }
-    Out << '\n';
+    Text += '\n';
     for (const UEnum* Enum : Registry::GetAllEnums())
     {
-        Out << "enum " << Enum->GetPathName() << ':';
+        Text += "enum ";
+        Text += Enum->GetPathName();
+        Text += ':';
         for (int32 I = 0; I < Enum->NumEnums(); ++I)
         {
-            Out << ' ' << Enum->GetNameByIndex(I).ToString() << '=' << Enum->GetValueByIndex(I);
+            Text += ' ';
+            Text += Enum->GetNameByIndex(I).ToString();
+            Text += '=';
+            Text += std::to_string(Enum->GetValueByIndex(I));
         }
-        Out << '\n';
+        Text += '\n';
     }
     for (const UScriptStruct* Struct : Registry::GetAllStructs())
     {
-        Out << "struct " << Struct->GetPathName() << " {";
-        Struct->ForEachProperty([&](const FProperty& P)
-                                { Out << ' ' << P.GetTypeName() << ' ' << P.GetName() << ';'; });
-        Out << " }\n";
+        Text += "struct ";
+        Text += Struct->GetPathName();
+        Text += " {";
+        Struct->ForEachProperty(
+            [&](const FProperty& P)
+            {
+                Text += ' ';
+                Text += P.GetTypeName();
+                Text += ' ';
+                Text += P.GetName();
+                Text += ';';
+            });
+        Text += " }\n";
     }
+    Out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
 }
 } // namespace Runner

@@ -1,5 +1,7 @@
 #include "Runner/TestCommand.h"
 
+#include "Engine/Core/OS/Calendar.h"
+#include "Engine/Core/OS/FileStatus.h"
 #include "Engine/Core/OS/Process.h"
 #include "Engine/Core/Utf8.h"
 #include "Engine/Core/WorkerPool.h"
@@ -20,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -421,19 +422,17 @@ bool CollectFiles(const std::vector<FString>& Paths, std::vector<FString>& OutFi
 
 fs::path SelfExecutable()
 {
-    std::error_code Error;
-    const fs::path Self = fs::read_symlink("/proc/self/exe", Error);
-    return Error ? fs::path("umbrix") : Self;
+    const FString Self = OS::ExecutablePath();
+    return Self.empty() ? fs::path("umbrix") : fs::path(Self);
 }
 
 // The wall clock now, as JUnit's timestamp (UTC, to the second).
 FString TimestampNow()
 {
-    const std::time_t Now = std::time(nullptr);
-    std::tm Utc{};
-    gmtime_r(&Now, &Utc);
-    char Buffer[32];
-    std::strftime(Buffer, sizeof(Buffer), "%Y-%m-%dT%H:%M:%S", &Utc);
+    const OS::FUtcTime Now = OS::UtcNow();
+    char Buffer[80];
+    std::snprintf(Buffer, sizeof(Buffer), "%04d-%02d-%02dT%02d:%02d:%02d", Now.Year, Now.Month, Now.Day,
+                  Now.Hour, Now.Minute, Now.Second);
     return Buffer;
 }
 
@@ -1028,9 +1027,10 @@ int RunTestCommand(const FTestCommandOptions& Options)
         }
     }
     FString TempPattern = (fs::temp_directory_path() / "umbrix-test-XXXXXX").string();
-    if (mkdtemp(TempPattern.data()) == nullptr)
+    if (const int Error = OS::MakeUniqueFolder(TempPattern); Error != 0)
     {
-        std::cerr << "umbrix test: cannot make a temporary folder in " << fs::temp_directory_path() << "\n";
+        std::cerr << "umbrix test: cannot make a temporary folder in " << fs::temp_directory_path() << ": "
+                  << std::strerror(Error) << "\n";
         return 1;
     }
     const fs::path Root = TempPattern;

@@ -1,9 +1,8 @@
 #include "Engine/Core/ModuleLoader.h"
 
+#include "Engine/Core/OS/FileStatus.h"
+#include "Engine/Core/OS/SharedLibrary.h"
 #include "Engine/Core/ProgramPrefix.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,23 +14,20 @@ TResult<void*> LoadModuleSymbol(const char* FileName, const char* Symbol)
          {Prefix.empty() ? std::string() : Prefix + "/" UMBRIX_MODULE_LIBDIR "/" + FileName,
           std::string(UMBRIX_MODULE_BUILD_DIR "/") + FileName})
     {
-        if (!Candidate.empty() && ::access(Candidate.c_str(), F_OK) == 0)
+        OS::FFileStatus Status;
+        if (!Candidate.empty() && OS::PathStatus(Candidate.c_str(), Status) == 0)
         {
             Path = Candidate;
             break;
         }
     }
-    // Lazy binding, as for the libraries a program links: RTLD_NOW would bind every call of the
-    // module's libraries up front. A module's link refuses undefined symbols, so none can be
-    // missing later.
-    void* Module = dlopen(Path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    FString Reason;
+    void* Module = OS::LoadSharedLibrary(Path.c_str(), Reason);
     if (Module == nullptr)
     {
-        const char* Reason = dlerror();
-        return FError{EErrorKind::NotFound,
-                      "the module " + Path + " did not load: " + (Reason ? Reason : "no reason given")};
+        return FError{EErrorKind::NotFound, "the module " + Path + " did not load: " + Reason};
     }
-    void* Address = dlsym(Module, Symbol);
+    void* Address = OS::FindSharedLibrarySymbol(Module, Symbol);
     if (Address == nullptr)
     {
         return FError{EErrorKind::NotFound, "the module " + Path + " has no " + Symbol};

@@ -1,13 +1,15 @@
 #include "Engine/Object/ObjectFlags.h"
 
+#include <bit>
 #include <utility>
 
 namespace
 {
 template <typename T, size_t N>
-std::vector<std::string> Names(T Flags, const std::pair<T, const char*> (&Table)[N])
+std::vector<std::string_view> Names(T Flags, const std::pair<T, const char*> (&Table)[N])
 {
-    std::vector<std::string> Out;
+    std::vector<std::string_view> Out;
+    Out.reserve(static_cast<size_t>(std::popcount(Flags)));
     for (const auto& [Bit, Name] : Table)
     {
         if ((Flags & Bit) != 0)
@@ -21,7 +23,7 @@ std::vector<std::string> Names(T Flags, const std::pair<T, const char*> (&Table)
 
 namespace ObjectFlagNames
 {
-std::vector<std::string> PropertyFlags(EPropertyFlags Flags)
+std::vector<std::string_view> PropertyFlags(EPropertyFlags Flags)
 {
     static const std::pair<EPropertyFlags, const char*> Table[] = {
         {CPF_Edit, "CPF_Edit"},
@@ -57,7 +59,7 @@ std::vector<std::string> PropertyFlags(EPropertyFlags Flags)
     return Names(Flags, Table);
 }
 
-std::vector<std::string> FunctionFlags(uint32 Flags)
+std::vector<std::string_view> FunctionFlags(uint32 Flags)
 {
     static const std::pair<uint32, const char*> Table[] = {
         {FUNC_Final, "FUNC_Final"},
@@ -84,7 +86,7 @@ std::vector<std::string> FunctionFlags(uint32 Flags)
     return Names(Flags, Table);
 }
 
-std::vector<std::string> ClassFlags(uint32 Flags)
+std::vector<std::string_view> ClassFlags(uint32 Flags)
 {
     static const std::pair<uint32, const char*> Table[] = {
         {CLASS_Abstract, "CLASS_Abstract"},

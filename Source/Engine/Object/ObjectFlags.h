@@ -6,6 +6,7 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Object flags.
@@ -134,8 +135,9 @@ constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B)
 
 namespace ObjectFlagNames
 {
-// The engine's names of the flags set in a word, lowest bit first ("CPF_Edit", ...).
-std::vector<std::string> PropertyFlags(EPropertyFlags Flags);
-std::vector<std::string> FunctionFlags(uint32 Flags);
-std::vector<std::string> ClassFlags(uint32 Flags);
+// The engine's names of the flags set in a word, lowest bit first ("CPF_Edit", ...). The names
+// are static text: the views stay valid for the whole run.
+std::vector<std::string_view> PropertyFlags(EPropertyFlags Flags);
+std::vector<std::string_view> FunctionFlags(uint32 Flags);
+std::vector<std::string_view> ClassFlags(uint32 Flags);
 } // namespace ObjectFlagNames

@@ -1,9 +1,10 @@
 #include "Runner/Play/VideoPipe.h"
 
-#include "Engine/Core/OS/FileStatus.h"
+#include "Engine/Core/OS/Process.h"
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 std::vector<FString> FVideoPipe::Arguments(const FString& Path, int32 Width, int32 Height,
                                            double FramesPerSecond)
@@ -20,7 +21,7 @@ std::vector<FString> FVideoPipe::Arguments(const FString& Path, int32 Width, int
 TResult<std::unique_ptr<FVideoPipe>> FVideoPipe::Open(const FString& Path, int32 Width, int32 Height,
                                                       double FramesPerSecond)
 {
-    const FString Program = OS::FindProgramOnPath("ffmpeg");
+    const FString Program = OS::FindProgram("ffmpeg");
     if (Program.empty())
     {
         return FError{EErrorKind::NotFound,
@@ -28,9 +29,11 @@ TResult<std::unique_ptr<FVideoPipe>> FVideoPipe::Open(const FString& Path, int32
     }
     std::vector<FString> Args = Arguments(Path, Width, Height, FramesPerSecond);
     Args.insert(Args.begin(), Program);
+    // ffmpeg's standard input is the pipe; everything else as the play's.
+    OS::FFile Input;
     int Error = 0;
-    OS::FChildWithInput Ffmpeg = OS::FChildWithInput::Spawn(Args, Error);
-    if (!Ffmpeg.IsRunning())
+    const int32 Child = OS::SpawnWithInputPipe(Args, Input, Error);
+    if (Child < 0)
     {
         return FError{EErrorKind::Io, FString("--video: cannot start ffmpeg (") + std::strerror(Error) + ")"};
     }
@@ -38,13 +41,14 @@ TResult<std::unique_ptr<FVideoPipe>> FVideoPipe::Open(const FString& Path, int32
     Video->Path = Path;
     Video->Width = Width;
     Video->Height = Height;
-    Video->Ffmpeg = std::move(Ffmpeg);
+    Video->Input = std::move(Input);
+    Video->Process = Child;
     return Video;
 }
 
 FVideoPipe::~FVideoPipe()
 {
-    if (Ffmpeg.IsRunning())
+    if (Input.IsOpen() || Process > 0)
     {
         (void)Close();
     }
@@ -52,11 +56,13 @@ FVideoPipe::~FVideoPipe()
 
 TResult<void> FVideoPipe::Write(const FImage& Frame)
 {
-    if (!Ffmpeg.IsRunning() || Frame.Width != Width || Frame.Height != Height)
+    if (!Input.IsOpen() || Frame.Width != Width || Frame.Height != Height)
     {
         return FError{EErrorKind::Invalid, Path + ": a video frame of another size"};
     }
-    const int Error = Ffmpeg.Write(Frame.Pixels.data(), Frame.Pixels.size());
+    // A pipe whose reader died reports an error here instead of ending the process.
+    const int Error = Input.WriteAllToPipe(
+        std::string_view(reinterpret_cast<const char*>(Frame.Pixels.data()), Frame.Pixels.size()));
     if (Error != 0)
     {
         return FError{EErrorKind::Io, Path + ": ffmpeg stopped taking frames (" + std::strerror(Error) + ")"};
@@ -66,11 +72,13 @@ TResult<void> FVideoPipe::Write(const FImage& Frame)
 
 TResult<void> FVideoPipe::Close()
 {
-    if (!Ffmpeg.IsRunning())
+    Input = OS::FFile();
+    if (Process <= 0)
     {
         return TResult<void>::Ok();
     }
-    const OS::FChildWait Ended = Ffmpeg.CloseAndWait();
+    const OS::FChildWait Ended = OS::WaitForChild(Process, std::numeric_limits<double>::infinity(), nullptr);
+    Process = -1;
     if (!Ended.bExited || Ended.ExitCode != 0)
     {
         return FError{EErrorKind::Io, Path + ": ffmpeg failed (" +

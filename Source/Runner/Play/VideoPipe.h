@@ -6,7 +6,7 @@
 // W*H*4 bytes, rows from the top. ffmpeg is a program the machine may lack (Debian's `ffmpeg`
 // package): Open says so before the play.
 
-#include "Engine/Core/OS/Process.h"
+#include "Engine/Core/OS/File.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Render/RenderScene.h"
 
@@ -38,5 +38,6 @@ private:
     FString Path;
     int32 Width = 0;
     int32 Height = 0;
-    OS::FChildWithInput Ffmpeg;
+    OS::FFile Input;
+    int32 Process = -1;
 };

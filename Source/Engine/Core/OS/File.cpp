@@ -1,6 +1,8 @@
 #include "Engine/Core/OS/File.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,24 @@ int FFile::WriteAll(std::string_view Bytes) const
         Bytes.remove_prefix(static_cast<size_t>(Written));
     }
     return 0;
+}
+
+int FFile::WriteAllToPipe(std::string_view Bytes) const
+{
+    sigset_t Pipe;
+    sigset_t Before;
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &Pipe, &Before);
+    const int Error = WriteAll(Bytes);
+    if (Error == EPIPE)
+    {
+        // The failed write raised SIGPIPE for this thread: taken away before the mask is back.
+        const timespec None{0, 0};
+        ::sigtimedwait(&Pipe, nullptr, &None);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    return Error;
 }
 
 int FFile::SetPermissions(uint32 Permissions) const

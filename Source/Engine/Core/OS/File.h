@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace OS
 {
@@ -45,6 +46,10 @@ public:
     // Writes all of Bytes (interrupted writes are retried): 0, or the error number (ENOSPC when
     // the system takes nothing).
     int WriteAll(std::string_view Bytes) const;
+    // The same into a pipe whose reader may have gone: EPIPE comes back as an error instead of
+    // the signal (SIGPIPE) that would end the process, which is held back on this thread for the
+    // write and taken away.
+    int WriteAllToPipe(std::string_view Bytes) const;
     // Sets the permission bits (07777): 0 or the error number.
     int SetPermissions(uint32 Permissions) const;
     // Flushes the file's data and status to its device: 0 or the error number.
@@ -60,6 +65,7 @@ public:
     int Lock(ELock Kind) const;
 
 private:
+    friend int32 SpawnWithInputPipe(const std::vector<FString>& Args, FFile& OutInput, int& OutError);
     explicit FFile(int InFd) : Fd(InFd) {}
     int Fd = -1;
 };

@@ -1,13 +1,11 @@
 #include "Engine/Core/OS/FileStatus.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
 
 namespace OS
 {
@@ -60,29 +58,13 @@ int RemoveFile(const char* Path)
     return ::unlink(Path) == 0 ? 0 : errno;
 }
 
+int MakeUniqueFolder(FString& Template)
+{
+    return ::mkdtemp(Template.data()) != nullptr ? 0 : errno;
+}
+
 int CheckWritable(const char* Path, bool bFolder)
 {
     return ::access(Path, bFolder ? W_OK | X_OK : W_OK) == 0 ? 0 : errno;
-}
-
-FString FindProgramOnPath(const char* Program)
-{
-    const char* Path = std::getenv("PATH");
-    const std::string_view Dirs = Path != nullptr ? Path : "/usr/bin:/bin";
-    size_t Start = 0;
-    while (Start <= Dirs.size())
-    {
-        const size_t End = std::min(Dirs.find(':', Start), Dirs.size());
-        const std::string_view Dir = Dirs.substr(Start, End - Start);
-        const FString Candidate = (Dir.empty() ? FString(".") : FString(Dir)) + "/" + Program;
-        FFileStatus Status;
-        if (PathStatus(Candidate.c_str(), Status) == 0 && Status.bRegular &&
-            ::access(Candidate.c_str(), X_OK) == 0)
-        {
-            return Candidate;
-        }
-        Start = End + 1;
-    }
-    return {};
 }
 } // namespace OS

@@ -44,11 +44,12 @@ int ReplaceFile(const char* From, const char* To);
 // Removes the name Path: 0 or the error number.
 int RemoveFile(const char* Path);
 
+// Makes a new folder (permissions 0700) from Template, whose last six characters "XXXXXX" become
+// unique ones (the name made is written there): never one another process made at the same time.
+// 0 or the error number (EINVAL when Template does not end in "XXXXXX").
+int MakeUniqueFolder(FString& Template);
+
 // 0 when the calling process may write into Path (a file), or create files in it and enter it
 // (a folder, bFolder); else the error number.
 int CheckWritable(const char* Path, bool bFolder);
-
-// The first regular file named Program that the process may run, in the folders of $PATH (an
-// empty entry is the working folder; /usr/bin:/bin when PATH is not set); empty when none.
-FString FindProgramOnPath(const char* Program);
 } // namespace OS

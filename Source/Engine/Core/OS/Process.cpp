@@ -4,14 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -78,6 +80,69 @@ int32 SpawnProcess(const FSpawn& Spawn, int& OutError)
                                   : ::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     return OutError == 0 ? static_cast<int32>(Pid) : -1;
+}
+
+int32 SpawnWithInputPipe(const std::vector<FString>& Args, FFile& OutInput, int& OutError)
+{
+    if (Args.empty())
+    {
+        OutError = EINVAL;
+        return -1;
+    }
+    std::vector<char*> Argv;
+    for (const FString& Arg : Args)
+    {
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    }
+    Argv.push_back(nullptr);
+    int Ends[2];
+    if (::pipe2(Ends, O_CLOEXEC) != 0)
+    {
+        OutError = errno;
+        return -1;
+    }
+    // The read end becomes the child's standard input (dup2 drops close-on-exec there); both
+    // ends as they are close in the child when it starts the program.
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Ends[0], STDIN_FILENO);
+    pid_t Pid = -1;
+    OutError = ::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Ends[0]);
+    if (OutError != 0)
+    {
+        ::close(Ends[1]);
+        return -1;
+    }
+    OutInput = FFile(Ends[1]);
+    return static_cast<int32>(Pid);
+}
+
+FString FindProgram(const char* Program)
+{
+    const char* Path = std::getenv("PATH");
+    const FString Folders = Path != nullptr ? Path : "/usr/bin:/bin";
+    size_t Start = 0;
+    while (Start <= Folders.size())
+    {
+        const size_t End = std::min(Folders.find(':', Start), Folders.size());
+        const FString Folder = Folders.substr(Start, End - Start);
+        const FString Candidate = (Folder.empty() ? FString(".") : Folder) + "/" + Program;
+        struct stat Info = {};
+        if (::stat(Candidate.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+            ::access(Candidate.c_str(), X_OK) == 0)
+        {
+            return Candidate;
+        }
+        Start = End + 1;
+    }
+    return {};
+}
+
+void SetEnvironmentVariable(const char* Name, const char* Value)
+{
+    ::setenv(Name, Value, 1);
 }
 
 FSignalFlag::~FSignalFlag()
@@ -171,128 +236,5 @@ FChildWait WaitForChild(int32 Pid, double Seconds, const FSignalFlag* Flag)
         ::close(ChildFd);
     }
     return Result;
-}
-FChildWithInput FChildWithInput::Spawn(const std::vector<FString>& Args, int& OutError)
-{
-    FChildWithInput Child;
-    if (Args.empty())
-    {
-        OutError = EINVAL;
-        return Child;
-    }
-    int Ends[2];
-    if (::pipe2(Ends, O_CLOEXEC) != 0)
-    {
-        OutError = errno;
-        return Child;
-    }
-    std::vector<char*> Argv;
-    for (const FString& Arg : Args)
-    {
-        Argv.push_back(const_cast<char*>(Arg.c_str()));
-    }
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    // dup2 clears close-on-exec on the child's standard input only.
-    posix_spawn_file_actions_adddup2(&Actions, Ends[0], STDIN_FILENO);
-    pid_t Started = -1;
-    OutError = ::posix_spawn(&Started, Argv[0], &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Ends[0]);
-    if (OutError != 0)
-    {
-        ::close(Ends[1]);
-        return Child;
-    }
-    Child.Input = Ends[1];
-    Child.Pid = static_cast<int32>(Started);
-    return Child;
-}
-
-FChildWithInput::~FChildWithInput()
-{
-    if (IsRunning() || Input >= 0)
-    {
-        (void)CloseAndWait();
-    }
-}
-
-FChildWithInput::FChildWithInput(FChildWithInput&& Other) noexcept : Input(Other.Input), Pid(Other.Pid)
-{
-    Other.Input = -1;
-    Other.Pid = -1;
-}
-
-FChildWithInput& FChildWithInput::operator=(FChildWithInput&& Other) noexcept
-{
-    if (this != &Other)
-    {
-        if (IsRunning() || Input >= 0)
-        {
-            (void)CloseAndWait();
-        }
-        Input = Other.Input;
-        Pid = Other.Pid;
-        Other.Input = -1;
-        Other.Pid = -1;
-    }
-    return *this;
-}
-
-int FChildWithInput::Write(const void* Bytes, std::size_t Size) const
-{
-    if (Input < 0)
-    {
-        return EBADF;
-    }
-    // A write to a pipe whose reader died raises SIGPIPE: held back on this thread, and taken
-    // away when it came, so that the caller gets EPIPE instead of the process ending.
-    sigset_t Pipe;
-    sigset_t Before;
-    sigemptyset(&Pipe);
-    sigaddset(&Pipe, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &Pipe, &Before);
-    const auto* Next = static_cast<const unsigned char*>(Bytes);
-    std::size_t Left = Size;
-    int Error = 0;
-    while (Left > 0)
-    {
-        const ssize_t Written = ::write(Input, Next, Left);
-        if (Written < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            Error = errno;
-            break;
-        }
-        Next += Written;
-        Left -= static_cast<std::size_t>(Written);
-    }
-    if (Error == EPIPE)
-    {
-        const timespec None{0, 0};
-        ::sigtimedwait(&Pipe, nullptr, &None);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
-    return Error;
-}
-
-FChildWait FChildWithInput::CloseAndWait()
-{
-    if (Input >= 0)
-    {
-        ::close(Input);
-        Input = -1;
-    }
-    FChildWait Wait;
-    if (Pid > 0)
-    {
-        Wait = WaitForChild(Pid, std::numeric_limits<double>::infinity(), nullptr);
-        Pid = -1;
-    }
-    return Wait;
 }
 } // namespace OS

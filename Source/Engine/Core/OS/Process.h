@@ -3,8 +3,8 @@
 // Processes: the running one, and waiting for a child.
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/OS/File.h"
 
-#include <cstddef>
 #include <vector>
 
 namespace OS
@@ -81,34 +81,17 @@ struct FSpawn
 };
 int32 SpawnProcess(const FSpawn& Spawn, int& OutError);
 
-// A child process that reads what this process writes to its standard input (a program fed
-// frames, say); its standard output and error are this process's. Dropping it closes the input
-// and waits for the child.
-class FChildWithInput
-{
-public:
-    // Starts Args[0] (a path) with Args: a running child, or one that is not (IsRunning false)
-    // with the error number in OutError.
-    static FChildWithInput Spawn(const std::vector<FString>& Args, int& OutError);
+// A child process that reads what the caller writes into OutInput (a pipe): Args[0] is the
+// program's path; its standard input is the pipe, its output, error and environment the calling
+// process's. The child's id, or -1 with the error number in OutError.
+int32 SpawnWithInputPipe(const std::vector<FString>& Args, FFile& OutInput, int& OutError);
 
-    FChildWithInput() = default;
-    ~FChildWithInput();
-    FChildWithInput(FChildWithInput&& Other) noexcept;
-    FChildWithInput& operator=(FChildWithInput&& Other) noexcept;
-    FChildWithInput(const FChildWithInput&) = delete;
-    FChildWithInput& operator=(const FChildWithInput&) = delete;
+// The first executable regular file named Program in the folders of PATH (an empty entry is the
+// current folder; without PATH, /usr/bin and /bin), or empty.
+FString FindProgram(const char* Program);
 
-    bool IsRunning() const { return Pid > 0; }
-    // Writes all of Bytes to the child's input (interrupted writes retried): 0, or the error
-    // number; EPIPE when the child stopped reading, which never raises SIGPIPE in this process.
-    int Write(const void* Bytes, std::size_t Size) const;
-    // Ends the child's input and waits for it to end.
-    FChildWait CloseAndWait();
-
-private:
-    int Input = -1;
-    int32 Pid = -1;
-};
+// Sets the environment variable Name to Value, for this process and the ones it starts after.
+void SetEnvironmentVariable(const char* Name, const char* Value);
 
 // Waits for child Pid to end, at most Seconds, and returns early when Flag (if not null) is
 // raised. The child is reaped when it ended.
