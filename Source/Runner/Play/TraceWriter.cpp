@@ -49,6 +49,11 @@ void FTraceWriter::Begin(const FPlayedLevel& Level)
     LevelName = Level.Name;
     World = Level.World;
     Rows.clear();
+    if (File == nullptr)
+    {
+        // No trace asked for: a level of 100,000 actors would hold 15 MB of rows for nothing.
+        return;
+    }
     auto Add = [this](AActor* Actor, FString Label, APlayerController* ViewOf)
     {
         if (Actor != nullptr)

@@ -44,7 +44,7 @@ public:
     // Creates (truncates) Path and writes the header; an Io error when it cannot.
     TResult<void> Open(const FString& Path);
     bool IsOpen() const { return File != nullptr; }
-    // The actors of a level just built.
+    // The actors of a level just built (none kept when the trace is not open).
     void Begin(const FPlayedLevel& Level);
     void WriteFrame(uint64 Frame, double Time);
     // Flushes and closes; an Io error when the data could not be written.
