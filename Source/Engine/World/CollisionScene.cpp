@@ -646,7 +646,7 @@ struct FCollisionScene::FImpl
     }
 
     // Bodies in the scratch island of WarmUpIslands.
-    static constexpr int WarmUpBodies = 32;
+    static constexpr int WarmUpBodies = 16;
 
     // Bullet keeps per-island lists (the island manager's bodies and contact manifolds, the
     // solver callback's batch of islands) that are private to it and grow by doubling to the
