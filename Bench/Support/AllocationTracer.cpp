@@ -33,7 +33,12 @@ FAllocationTracer* FAllocationTracer::Create()
 void FAllocationTracer::Report()
 {
     AllocationCounter::SetHook(nullptr);
-    std::map<std::string, uint64_t> Counts;
+    struct FSite
+    {
+        uint64_t Count = 0;
+        std::vector<int> Frames; // ascending, each once
+    };
+    std::map<std::string, FSite> Sites;
     Used = Kept;
     for (size_t I = 0; I < Used; ++I)
     {
@@ -46,19 +51,31 @@ void FAllocationTracer::Report()
             Key += '\n';
         }
         std::free(Symbols);
-        ++Counts[Key];
+        FSite& Site = Sites[Key];
+        ++Site.Count;
+        if (Site.Frames.empty() || Site.Frames.back() != Stacks[I].Frame)
+        {
+            Site.Frames.push_back(Stacks[I].Frame);
+        }
     }
     std::vector<std::pair<uint64_t, std::string>> Sorted;
-    for (auto& [Key, Count] : Counts)
+    for (auto& [Key, Site] : Sites)
     {
-        Sorted.emplace_back(Count, Key);
+        std::string Heading =
+            std::to_string(Site.Count) + " allocations in frame" + (Site.Frames.size() > 1 ? "s" : "");
+        for (size_t I = 0; I < Site.Frames.size() && I < 8; ++I)
+        {
+            Heading += (I == 0 ? " " : ", ") + std::to_string(Site.Frames[I]);
+        }
+        Heading += Site.Frames.size() > 8 ? ", ... at\n" : " at\n";
+        Sorted.emplace_back(Site.Count, Heading + Key);
     }
     std::sort(Sorted.rbegin(), Sorted.rend());
     std::cerr << "allocations in counted frames: " << Used << (Used == MaxStacks ? " (storage full)" : "")
               << "\n";
     for (size_t I = 0; I < Sorted.size() && I < static_cast<size_t>(NumTop); ++I)
     {
-        std::cerr << Sorted[I].first << " allocations at\n" << Sorted[I].second;
+        std::cerr << Sorted[I].second;
     }
     Used = 0;
     Kept = 0;
@@ -75,5 +92,6 @@ void FAllocationTracer::OnAllocation()
     bInside = true;
     FStack& Stack = Self->Stacks[Self->Used++];
     Stack.Depth = backtrace(Stack.Frames, MaxDepth);
+    Stack.Frame = Self->Frame;
     bInside = false;
 }

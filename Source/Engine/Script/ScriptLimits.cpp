@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -519,12 +520,36 @@ void* FScriptAllocator::Take(size_t Size)
         UnpoisonBlock(Block, Size);
         return Block;
     }
+    EmptiedClasses |= uint32_t{1} << Class;
     void* Block = std::malloc((Class + 1) * SmallBlockStep);
     if (Block != nullptr)
     {
         PoisonRegion(static_cast<char*>(Block) + Size, (Class + 1) * SmallBlockStep - Size);
     }
     return Block;
+}
+
+void FScriptAllocator::Replenish()
+{
+    while (EmptiedClasses != 0)
+    {
+        const size_t Class = static_cast<size_t>(std::countr_zero(EmptiedClasses));
+        EmptiedClasses &= EmptiedClasses - 1;
+        const size_t Bytes = (Class + 1) * SmallBlockStep;
+        for (size_t I = 0; I < RefillBlocks && Cached + Bytes <= MaxCachedBytes; ++I)
+        {
+            void* Block = std::malloc(Bytes);
+            if (Block == nullptr)
+            {
+                return;
+            }
+            auto* Free = static_cast<FFreeBlock*>(Block);
+            Free->Next = FreeLists[Class];
+            FreeLists[Class] = Free;
+            Cached += Bytes;
+            PoisonFreeBlock(Free, Bytes);
+        }
+    }
 }
 
 void FScriptAllocator::Give(void* Block, size_t Size)

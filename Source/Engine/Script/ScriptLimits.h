@@ -40,6 +40,7 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Builds with AddressSanitizer poison the blocks the script allocator keeps (GCC says so with
 // __SANITIZE_ADDRESS__, Clang with __has_feature).
@@ -127,6 +128,8 @@ struct FScriptAllocator
     static constexpr size_t NumClasses = MaxSmallBlock / SmallBlockStep;
     // Bytes the free lists may keep, over all classes (blocks freed beyond it go back to malloc).
     static constexpr size_t MaxCachedBytes = size_t{4} << 20;
+    // Blocks Replenish puts on a list that ran empty.
+    static constexpr size_t RefillBlocks = 8;
 
     FScriptAllocator() = default;
     FScriptAllocator(const FScriptAllocator&) = delete;
@@ -138,6 +141,12 @@ struct FScriptAllocator
     size_t GetCachedBytes() const { return Cached; }
 
     static void* Allocate(void* Self, void* Block, size_t OldSize, size_t NewSize);
+
+    // Puts RefillBlocks blocks (within MaxCachedBytes) on each list that ran empty since the last
+    // time, so that a state whose live values crept up in one call (an event's tables) finds the
+    // next few blocks of those sizes kept: a later frame's deeper call (a call record more) then
+    // reaches no malloc. Run after each outermost call (FScriptCallScope), not mid-call.
+    void Replenish();
 
 private:
     struct FFreeBlock
@@ -153,6 +162,9 @@ private:
     [[gnu::noinline]] void* Reallocate(void* Block, size_t Old, size_t NewSize);
 
     FFreeBlock* FreeLists[NumClasses] = {};
+    // Bit C: class C's list was found empty (a block came from malloc) since Replenish.
+    uint32_t EmptiedClasses = 0;
+    static_assert(NumClasses <= 32);
     size_t Cached = 0;
     // The request refused last: Lua collects all garbage after a refusal and asks once more
     // with the same request; only a refusal of that second try is the memory budget's stop.

@@ -82,6 +82,24 @@ void PushPerClassTable(lua_State* L, const void* Key, const UClass* Class)
     lua_remove(L, -2);
 }
 
+// Stores Resolve's entry for Name in the table at TableIndex, unless it has one. Resolve(Key)
+// pushes the entry of the name at stack index Key.
+template <typename F>
+void BindEntry(lua_State* L, int TableIndex, std::string_view Name, F&& Resolve)
+{
+    lua_pushlstring(L, Name.data(), Name.size());
+    const int Key = lua_gettop(L);
+    lua_pushvalue(L, Key);
+    if (lua_rawget(L, TableIndex) != LUA_TNIL)
+    {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pop(L, 1);
+    Resolve(Key);
+    lua_rawset(L, TableIndex);
+}
+
 // Looks Key up in Cache (at CacheIndex); on a miss pushes Resolve's entry and stores it.
 template <typename F>
 void PushCachedMember(lua_State* L, int CacheIndex, int KeyIndex, F&& Resolve)
@@ -454,8 +472,8 @@ FString SuggestMember(lua_State* L, const UClass& Class, std::string_view Key)
 // function), a property (light userdata) or the error message of using it (a string).
 void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
 {
-    if (const FString Why =
-            ScriptValue::WhyNotName(L, KeyIndex, "class '" + Class->GetName() + "': member name");
+    if (const FString Why = ScriptValue::WhyNotName(
+            L, KeyIndex, [Class] { return "class '" + Class->GetName() + "': member name"; });
         !Why.empty())
     {
         lua_pushlstring(L, Why.data(), Why.size());
@@ -521,6 +539,74 @@ void ResolveObjectMember(lua_State* L, UClass* Class, int KeyIndex)
     lua_pushlstring(L, Message.data(), Message.size());
 }
 
+// Stores in the member table at TableIndex the entry of every member scripts can reach on
+// objects of Class that it lacks: the members every object has, the state's methods, the
+// callable functions and the visible properties of Class and its parents. Run when the table is
+// made (the class is bound to the state) and after a method is added, so that a member's first
+// use in a frame finds its entry (a function's closure) ready and allocates nothing. A name
+// scripts cannot use (a misspelling, a function scripts cannot call) is still resolved, and its
+// message stored, at its first use.
+void BindMembers(lua_State* L, UClass* Class, int TableIndex)
+{
+    const auto Bind = [L, Class, TableIndex](std::string_view Name)
+    { BindEntry(L, TableIndex, Name, [L, Class](int Key) { ResolveObjectMember(L, Class, Key); }); };
+    for (const auto& [Name, Function] : Builtins)
+    {
+        Bind(Name);
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MethodsKey);
+    for (const UClass* C = Class; C != nullptr; C = C->GetSuperClass())
+    {
+        if (lua_rawgetp(L, -1, C) == LUA_TTABLE)
+        {
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0)
+            {
+                lua_pop(L, 1);
+                if (lua_type(L, -1) == LUA_TSTRING)
+                {
+                    Bind(ScriptValue::ToText(L, -1));
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    for (const UClass* C = Class; C != nullptr; C = C->GetSuperClass())
+    {
+        for (const std::unique_ptr<UFunction>& Function : C->GetOwnFunctions())
+        {
+            if (Function->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
+            {
+                Bind(Function->GetName());
+            }
+        }
+    }
+    Class->ForEachProperty(
+        [&Bind](const FProperty& Property)
+        {
+            if (Property.HasAnyPropertyFlags(CPF_BlueprintVisible))
+            {
+                Bind(Property.GetName());
+            }
+        });
+}
+
+// Pushes the member table of Class's objects, made and bound on first use.
+void PushMemberTable(lua_State* L, UClass* Class)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &MembersKey);
+    if (lua_rawgetp(L, -1, Class) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        BindMembers(L, Class, lua_gettop(L));
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, Class);
+    }
+    lua_remove(L, -2);
+}
+
 // Pushes the member entry of the key at KeyIndex for the object handle (below it, the per-class
 // table it was found in). SelfIndex: the object's userdata, whose user value is that table (one
 // lookup instead of two), or 0.
@@ -536,7 +622,7 @@ bool PushObjectMember(lua_State* L, const FObjectHandle& Handle, int KeyIndex = 
     if (!bFromSelf)
     {
         lua_pop(L, SelfIndex != 0 ? 1 : 0);
-        PushPerClassTable(L, &MembersKey, Handle.Class);
+        PushMemberTable(L, Handle.Class);
     }
     PushCachedMember(L, lua_gettop(L), KeyIndex, [&] { ResolveObjectMember(L, Handle.Class, KeyIndex); });
     return true;
@@ -660,8 +746,8 @@ int IsChildOfImpl(lua_State* L)
 
 void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
 {
-    if (const FString Why =
-            ScriptValue::WhyNotName(L, KeyIndex, "class '" + Class->GetName() + "': member name");
+    if (const FString Why = ScriptValue::WhyNotName(
+            L, KeyIndex, [Class] { return "class '" + Class->GetName() + "': member name"; });
         !Why.empty())
     {
         lua_pushlstring(L, Why.data(), Why.size());
@@ -694,6 +780,34 @@ void ResolveStaticMember(lua_State* L, UClass* Class, int KeyIndex)
     lua_pushlstring(L, Message.data(), Message.size());
 }
 
+// Pushes the table of Class's static functions, made on first use with an entry for every one
+// scripts can call (as BindMembers does for objects).
+void PushStaticsTable(lua_State* L, UClass* Class)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &StaticsKey);
+    if (lua_rawgetp(L, -1, Class) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        const int Table = lua_gettop(L);
+        for (const UClass* C = Class; C != nullptr; C = C->GetSuperClass())
+        {
+            for (const std::unique_ptr<UFunction>& Function : C->GetOwnFunctions())
+            {
+                if (Function->HasAnyFunctionFlags(FUNC_Static) &&
+                    Function->HasAnyFunctionFlags(FUNC_BlueprintCallable | FUNC_BlueprintPure))
+                {
+                    BindEntry(L, Table, Function->GetName(),
+                              [L, Class](int Key) { ResolveStaticMember(L, Class, Key); });
+                }
+            }
+        }
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, Class);
+    }
+    lua_remove(L, -2);
+}
+
 int ClassIndexImpl(lua_State* L)
 {
     UClass* Class = static_cast<const FClassHandle*>(lua_touserdata(L, 1))->Class;
@@ -724,7 +838,7 @@ int ClassIndexImpl(lua_State* L)
         lua_pushcfunction(L, &LuaEntry<IsChildOfImpl>);
         return 1;
     }
-    PushPerClassTable(L, &StaticsKey, Class);
+    PushStaticsTable(L, Class);
     PushCachedMember(L, lua_gettop(L), 2, [&] { ResolveStaticMember(L, Class, 2); });
     return lua_type(L, -1) == LUA_TFUNCTION ? 1 : EntryFailed;
 }
@@ -830,7 +944,7 @@ void PushObject(lua_State* L, UObject* Object)
     new (lua_newuserdatauv(L, sizeof(FObjectHandle), 1)) FObjectHandle{Weak, Object->GetClass()};
     luaL_setmetatable(L, ObjectMetatable);
     // The class's member table rides along, so obj.Name finds it in one step.
-    PushPerClassTable(L, &MembersKey, Object->GetClass());
+    PushMemberTable(L, Object->GetClass());
     lua_setiuservalue(L, -2, 1);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, Object);
@@ -956,7 +1070,7 @@ void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Func
     lua_setfield(L, -2, Name);
     lua_pop(L, 1);
     // Members resolved before may now be shadowed by the method. The per-class tables are
-    // emptied in place: objects hold them as their user value.
+    // emptied in place (objects hold them as their user value) and bound again.
     lua_rawgetp(L, LUA_REGISTRYINDEX, &MembersKey);
     lua_pushnil(L);
     while (lua_next(L, -2) != 0)
@@ -969,6 +1083,7 @@ void AddMethod(lua_State* L, UClass* Class, const char* Name, lua_CFunction Func
             lua_pushnil(L);
             lua_rawset(L, -4);
         }
+        BindMembers(L, static_cast<UClass*>(const_cast<void*>(lua_topointer(L, -2))), lua_gettop(L));
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

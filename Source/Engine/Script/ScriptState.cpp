@@ -349,7 +349,10 @@ FScriptCallScope::FScriptCallScope(FScriptState& InState, lua_State* Thread) : S
 FScriptCallScope::~FScriptCallScope()
 {
     ScriptLimits::EndCall(Mark);
-    --State.CallDepth;
+    if (--State.CallDepth == 0)
+    {
+        State.Allocator.Replenish();
+    }
 }
 
 UObject* FScriptState::GetWorldObject() const

@@ -26,6 +26,7 @@
 
 #include <lua.hpp>
 
+#include <concepts>
 #include <functional>
 #include <string_view>
 
@@ -93,6 +94,12 @@ std::string_view ToText(lua_State* L, int Index);
 // 'Actor\0evil' holds a NUL byte (names have none)". A name is looked up and registered by its
 // whole text, never by the part before a NUL.
 FString WhyNotName(lua_State* L, int Index, std::string_view What);
+// The same, with What worded only for a refusal (a name that is fine builds no text).
+template <typename FWhat>
+requires std::invocable<FWhat> FString WhyNotName(lua_State* L, int Index, FWhat&& What)
+{
+    return ToText(L, Index).find('\0') == std::string_view::npos ? FString() : WhyNotName(L, Index, What());
+}
 
 // Scalars: the single values calls carry most, read and pushed without the core's walk. A call
 // notes once which scalar each parameter is (ScalarOf), so that a call tests nothing else;

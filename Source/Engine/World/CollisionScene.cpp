@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -641,6 +642,40 @@ struct FCollisionScene::FImpl
         Info.m_maxErrorReduction = 2000.f;
         // Enough iterations for a stack of ten to stand.
         Info.m_numIterations = 20;
+        WarmUpIslands();
+    }
+
+    // Bodies in the scratch island of WarmUpIslands.
+    static constexpr int WarmUpBodies = 16;
+
+    // Bullet keeps per-island lists (the island manager's bodies and contact manifolds, the
+    // solver callback's batch of islands) that are private to it and grow by doubling to the
+    // largest island met: mid-play, at a level's first contacts. So the world, still empty,
+    // steps once over a scratch island of its own, a column of WarmUpBodies boxes each touching
+    // the next, which grows them (and the pair cache, the dispatcher's list of manifolds) for
+    // islands that size; the boxes are then removed, with their pairs and contacts, and leave
+    // nothing behind but that room.
+    void WarmUpIslands()
+    {
+        btBoxShape Box(btVector3(10.f, 10.f, 10.f));
+        btVector3 Inertia(0.f, 0.f, 0.f);
+        Box.calculateLocalInertia(1.f, Inertia);
+        std::vector<std::unique_ptr<btRigidBody>> Column;
+        Column.reserve(WarmUpBodies);
+        for (int I = 0; I < WarmUpBodies; ++I)
+        {
+            Column.push_back(std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(1.f, nullptr, &Box, Inertia)));
+            // 1 cm into the box below: a contact with each neighbour.
+            Column.back()->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(0.f, 0.f, 19.f * static_cast<float>(I))));
+            World.addRigidBody(Column.back().get(), SimulatedGroup, btBroadphaseProxy::AllFilter);
+        }
+        World.stepSimulation(Physics::MaxStepSeconds, 0, Physics::MaxStepSeconds);
+        for (const std::unique_ptr<btRigidBody>& Body : Column)
+        {
+            World.removeRigidBody(Body.get());
+        }
     }
     ~FImpl()
     {

@@ -588,3 +588,38 @@ TEST_F(ScriptTest, NewAndDefaultObjects)
     )"));
     EXPECT_TRUE(Fails("umbrix.new('Nope')", {"umbrix.new: no class is registered as 'Nope'"}));
 }
+
+TEST_F(ScriptTest, MembersAreBoundWithTheirClassSoAFirstUseBuildsNoLuaValue)
+{
+    EXPECT_TRUE(Ok(R"(
+        local Thing = umbrix.class("ScriptTestThing")
+        local greet = Thing.Greet -- binds the class's static functions
+        local here = umbrix.out({X = 0, Y = 0, Z = 0})
+        thing:IsValid() -- a call as deep as those below
+        collectgarbage("stop")
+        local before = collectgarbage("count")
+        -- First uses of a function, a property and a static function.
+        local getWhere = thing.GetWhere
+        getWhere(thing, here)
+        local weight = thing.Weight
+        local split = Thing.Split
+        local grown = (collectgarbage("count") - before) * 1024
+        collectgarbage("restart")
+        assert(grown == 0, "the first uses built " .. grown .. " bytes of Lua values")
+        assert(greet and weight and split)
+    )"));
+}
+
+TEST_F(ScriptTest, AMethodAddedAfterItsClassWasBoundShadowsTheMember)
+{
+    Thing->Weight = 4.f;
+    EXPECT_TRUE(Ok("check(thing:Scaled(0.5), 2)"));
+    State->AddMethod(UScriptTestThing::StaticClass(), "Scaled",
+                     [](lua_State* L)
+                     {
+                         lua_pushstring(L, "the method");
+                         return 1;
+                     });
+    EXPECT_TRUE(Ok(R"(check(thing:Scaled(0.5), "the method"))"));
+    EXPECT_TRUE(Ok("check(thing.Weight, 4)")) << "the other members are bound again";
+}

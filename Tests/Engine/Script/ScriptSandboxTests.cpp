@@ -312,3 +312,30 @@ TEST_F(ScriptSandboxTest, ObjectsDroppedAfterTheyGrewOldAreDestroyedToo)
     )"));
     EXPECT_LE(LiveParts(), 2 * 1000 + 1024);
 }
+
+// A list that ran empty is refilled in a batch when asked (after a call), not block by block.
+TEST(ScriptAllocatorTest, AListThatRanEmptyIsRefilledInABatch)
+{
+    FScriptAllocator Allocator;
+    void* First = FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 56);
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(Allocator.GetCachedBytes(), 0u);
+    Allocator.Replenish();
+    EXPECT_EQ(Allocator.GetCachedBytes(), FScriptAllocator::RefillBlocks * 64);
+    Allocator.Replenish();
+    EXPECT_EQ(Allocator.GetCachedBytes(), FScriptAllocator::RefillBlocks * 64) << "nothing ran empty since";
+    // The batch serves the class's next blocks; Used counts only what Lua holds.
+    std::vector<void*> Blocks;
+    for (size_t I = 0; I < FScriptAllocator::RefillBlocks; ++I)
+    {
+        Blocks.push_back(FScriptAllocator::Allocate(&Allocator, nullptr, LUA_TTABLE, 50));
+    }
+    EXPECT_EQ(Allocator.GetCachedBytes(), 0u);
+    EXPECT_EQ(Allocator.Used, 56u + FScriptAllocator::RefillBlocks * 50);
+    for (void* Block : Blocks)
+    {
+        FScriptAllocator::Allocate(&Allocator, Block, 50, 0);
+    }
+    FScriptAllocator::Allocate(&Allocator, First, 56, 0);
+    EXPECT_EQ(Allocator.Used, 0u);
+}
