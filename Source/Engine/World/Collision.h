@@ -107,7 +107,9 @@ inline constexpr float DefaultRestitution = 0.1f;
 inline constexpr float LinearDamping = 0.f;
 inline constexpr float AngularDamping = 0.1f;
 // A body slower than both thresholds (cm/s, rad/s) for DeactivationSeconds falls asleep: it stops
-// moving until something touches or pushes it, and the play's timeline says it comes to rest.
+// moving until something touches or pushes it, and its primitive's OnComponentSleep event is
+// raised. (The play's timeline says "comes to rest" earlier, on the first frame a watched actor
+// stops moving.)
 inline constexpr float LinearSleepingThreshold = 5.f;
 inline constexpr float AngularSleepingThreshold = 0.2f;
 inline constexpr float DeactivationSeconds = 2.f;

@@ -601,6 +601,8 @@ struct FCollisionBody
     // Index in FImpl::Simulated, when it simulates.
     size_t SimulatedIndex = 0;
     bool bSimulated = false;
+    // Whether the body was awake after the last step (a simulated body starts awake).
+    bool bAwake = true;
 };
 
 struct FCollisionScene::FImpl
@@ -773,8 +775,13 @@ struct FCollisionScene::FImpl
             Rigid.setCcdMotionThreshold(Smallest / 3.f);
             Rigid.setCcdSweptSphereRadius(Smallest * 0.5f);
             Body.bSimulated = true;
+            Body.bAwake = true;
             Body.SimulatedIndex = Simulated.size();
             Simulated.push_back(&Body);
+            // Room for every simulated body in the step's answers, so that a step allocates
+            // nothing when many fall asleep or below the kill height at once.
+            FellAsleep.reserve(Simulated.capacity());
+            Fallen.reserve(Simulated.capacity());
         }
         else
         {
@@ -853,6 +860,8 @@ struct FCollisionScene::FImpl
     std::vector<FCollisionBody*> Simulated;
     // FindFallenBodies' answer, kept so that asking allocates nothing once it has grown.
     std::vector<UPrimitiveComponent*> Fallen;
+    // The primitives whose bodies fell asleep in the last step (GetBodiesFallenAsleep).
+    std::vector<UPrimitiveComponent*> FellAsleep;
     float GravityZ = -980.f;
     // The body StepPhysics is writing back to its primitive (its place is the dynamics' own).
     const FCollisionBody* WritingBack = nullptr;
@@ -993,6 +1002,7 @@ void FCollisionScene::SetGravityZ(float GravityZ)
 
 void FCollisionScene::StepPhysics(float DeltaSeconds)
 {
+    Impl->FellAsleep.clear();
     if (Impl->Simulated.empty() || !(DeltaSeconds > 0.f) || !FMath::IsFinite(DeltaSeconds))
     {
         Impl->bSteppedLastFrame = false;
@@ -1018,7 +1028,13 @@ void FCollisionScene::StepPhysics(float DeltaSeconds)
     {
         FCollisionBody& Body = *Impl->Simulated[I];
         btRigidBody& Rigid = Body.Object;
-        if (!Rigid.isActive() || Body.Primitive == nullptr)
+        const bool bAwake = Rigid.isActive();
+        if (Body.bAwake && !bAwake && Body.Primitive != nullptr)
+        {
+            Impl->FellAsleep.push_back(Body.Primitive);
+        }
+        Body.bAwake = bAwake;
+        if (!bAwake || Body.Primitive == nullptr)
         {
             continue;
         }
@@ -1122,6 +1138,11 @@ const std::vector<UPrimitiveComponent*>& FCollisionScene::FindFallenBodies(float
         }
     }
     return Fallen;
+}
+
+const std::vector<UPrimitiveComponent*>& FCollisionScene::GetBodiesFallenAsleep() const
+{
+    return Impl->FellAsleep;
 }
 
 int32 FCollisionScene::GetNumSimulatedBodies() const

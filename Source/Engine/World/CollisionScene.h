@@ -107,6 +107,9 @@ public:
     // The primitives of the simulated bodies whose place is below KillZ (cm), in the order of
     // the scene's list (kept by the scene: valid until the next call; no allocation).
     const std::vector<UPrimitiveComponent*>& FindFallenBodies(float KillZ);
+    // The primitives whose bodies fell asleep in the last StepPhysics, in the order of the
+    // scene's list (kept by the scene: valid until the next step; no allocation).
+    const std::vector<UPrimitiveComponent*>& GetBodiesFallenAsleep() const;
 
     // Sweeps Shape (valid), turned by Rotation, from Start to End (Start != End, finite); true
     // with OutHit filled when it hits a shape not owned by IgnoredActor. OutHit's Actor and

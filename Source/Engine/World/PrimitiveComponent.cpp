@@ -27,6 +27,8 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
 
 namespace
 {
+const FName NAME_OnComponentSleep("OnComponentSleep");
+
 FCollisionScene* SceneOf(const UPrimitiveComponent& Primitive)
 {
     const UWorld* World = Primitive.CollisionBody ? Primitive.GetWorld() : nullptr;
@@ -88,6 +90,16 @@ bool UPrimitiveComponent::RigidBodyIsAwake() const
 {
     const FCollisionScene* Scene = SceneOf(*this);
     return Scene && Scene->IsAwake(*CollisionBody);
+}
+
+void UPrimitiveComponent::NotifySleep()
+{
+    UFunction* Event = FindFunction(NAME_OnComponentSleep);
+    if (Event != nullptr && Event->HasBody())
+    {
+        FParamBlock Parms(Event);
+        ProcessEvent(Event, Parms.GetData());
+    }
 }
 
 void UPrimitiveComponent::SetCollisionEnabled(bool bEnabled)
@@ -156,4 +168,5 @@ void UPrimitiveComponent::RegisterReflection(TClassBuilder<UPrimitiveComponent>&
     B.Function<&UPrimitiveComponent::GetMass>("GetMass", FUNC_BlueprintPure);
     B.Function<&UPrimitiveComponent::AddForce>("AddForce", FUNC_BlueprintCallable, {"Force"});
     B.Function<&UPrimitiveComponent::RigidBodyIsAwake>("RigidBodyIsAwake", FUNC_BlueprintPure);
+    B.Event<void()>("OnComponentSleep", FUNC_Public);
 }

@@ -38,6 +38,9 @@ public:
     void AddTorqueInRadians(FVector Torque);
     // False while the body sleeps (at rest until something touches or pushes it).
     bool RigidBodyIsAwake() const;
+    // Raises the event OnComponentSleep (implemented by script classes): the world calls it after
+    // the step in which the body fell asleep, once each time it does.
+    void NotifySleep();
 
     // Turns blocking on or off (a pawn whose collision is off passes through everything).
     void SetCollisionEnabled(bool bEnabled);

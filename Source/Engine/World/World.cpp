@@ -78,6 +78,7 @@ void UWorld::Tick(float DeltaSeconds)
             if (Collision)
             {
                 Collision->StepPhysics(DeltaSeconds);
+                NotifyBodiesFallenAsleep();
                 DestroyFallenBodies();
             }
             LatentActionManager.ProcessLatentActions(DeltaSeconds);
@@ -172,6 +173,19 @@ void UWorld::RemoveActor(AActor* Actor)
 bool UWorld::AddStaticBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
 {
     return AddStaticBox(FOrientedBox{Center, Extent, Rotation});
+}
+
+void UWorld::NotifyBodiesFallenAsleep()
+{
+    // By index into the scene's list: only a step changes it, and an event runs no step.
+    const std::vector<UPrimitiveComponent*>& Asleep = Collision->GetBodiesFallenAsleep();
+    for (size_t I = 0; I < Asleep.size(); ++I)
+    {
+        if (!Asleep[I]->IsPendingKill())
+        {
+            Asleep[I]->NotifySleep();
+        }
+    }
 }
 
 void UWorld::DestroyFallenBodies()

@@ -149,6 +149,8 @@ private:
     // The scene, made if there is none yet; null once the world is being destroyed.
     FCollisionScene* FindOrCreateCollision();
     // Destroys the actors whose bodies fell below KillZ.
+    // Raises OnComponentSleep on each primitive whose body fell asleep in the step.
+    void NotifyBodiesFallenAsleep();
     void DestroyFallenBodies();
     std::vector<AActor*> FallenActors;
 };

@@ -1,5 +1,7 @@
 // Bodies that simulate physics: falling, landing, resting, stacking, and what is refused.
 
+#include "Engine/Object/ScriptClass.h"
+#include "Engine/World/BoxComponent.h"
 #include "Engine/World/Collision.h"
 #include "WorldTestContext.h"
 
@@ -269,4 +271,37 @@ TEST(WorldPhysics, ManyMovesBetweenStepsLoseNoContact)
     ASSERT_FLOAT_EQ(Boxes.back()->GetActorLocation().X, -25.f);
     Ctx.Simulate(1.f);
     EXPECT_GT(Crate->GetComponentLocation().X, 3.f) << "pushed out, not left inside";
+}
+
+// The engine's "comes to rest" event: OnComponentSleep is raised once, in the step the body
+// falls asleep (DeactivationSeconds after it stopped), and again after each time it is woken.
+TEST(WorldPhysics, ABodyFallingAsleepRaisesOnComponentSleepOnce)
+{
+    FWorldTestContext Ctx;
+    Ctx.AddFloor(0.f);
+    std::vector<float> SleptAt;
+    ScriptClass::FResult Sleepy = ScriptClass::CreateScriptClass(
+        UBoxComponent::StaticClass(), "SleepRecordingBox",
+        {{"OnComponentSleep", [&](UObject* Self, UFunction*, void*)
+          {
+              EXPECT_FALSE(static_cast<UPrimitiveComponent*>(Self)->RigidBodyIsAwake());
+              SleptAt.push_back(Ctx.GetWorld().GetTimeSeconds());
+          }}});
+    ASSERT_TRUE(Sleepy.IsOk()) << Sleepy.GetError().Message;
+    AActor* Actor = Ctx.GetWorld().SpawnActor<AActor>();
+    auto* Crate = NewObject<UBoxComponent>(Actor, Sleepy.GetValue());
+    Crate->BoxExtent = CrateExtent;
+    Actor->SetRootComponent(Crate);
+    Crate->SetWorldLocation(FVector(0.f, 0.f, 100.f));
+    Crate->RegisterComponent();
+    Crate->SetSimulatePhysics(true);
+
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return !Crate->RigidBodyIsAwake(); }, 10.f));
+    ASSERT_EQ(SleptAt.size(), 1u);
+    EXPECT_GE(SleptAt[0], Physics::DeactivationSeconds) << "asleep only after resting that long";
+    Ctx.Simulate(3.f);
+    EXPECT_EQ(SleptAt.size(), 1u) << "sleeping on raises nothing";
+    Crate->SetPhysicsLinearVelocity(FVector(0.f, 0.f, 300.f));
+    ASSERT_TRUE(Ctx.SimulateUntil([&] { return !Crate->RigidBodyIsAwake(); }, 10.f));
+    EXPECT_EQ(SleptAt.size(), 2u) << "woken and at rest again";
 }
