@@ -115,17 +115,30 @@ case "$mode" in
         mapfile -t targets < build-asan/fuzzers.txt
         build asan "${targets[@]}"
         # New inputs go to build-asan/Corpus/<target> (the seeds in Fuzz/Corpus stay as they are);
-        # a crashing input is written to build-asan/Crashes/ and stops the run.
+        # a crashing input is written to build-asan/Crashes/ and fails the run. The targets run
+        # side by side, as many as the build's jobs, each into its log, printed in order after.
+        mkdir -p build-asan/Crashes build-asan/FuzzLogs
+        pids=()
         for target in "${targets[@]}"; do
-            mkdir -p "build-asan/Corpus/$target" build-asan/Crashes
-            echo "== $target: ${seconds} s"
+            while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+            mkdir -p "build-asan/Corpus/$target"
             # No leak check: the targets keep process-wide state on purpose (the name table, one Lua
             # state), which the next input reuses.
             ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                 "./build-asan/bin/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
                 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-asan/Crashes/$target-" \
-                "build-asan/Corpus/$target" "Fuzz/Corpus/$target"
+                "build-asan/Corpus/$target" "Fuzz/Corpus/$target" > "build-asan/FuzzLogs/$target.log" 2>&1 &
+            pids+=($!)
         done
+        failed=0
+        for i in "${!targets[@]}"; do
+            status=0
+            wait "${pids[$i]}" || status=$?
+            echo "== ${targets[$i]}: ${seconds} s, status $status"
+            cat "build-asan/FuzzLogs/${targets[$i]}.log"
+            [ "$status" -eq 0 ] || failed=1
+        done
+        exit "$failed"
         ;;
     *)
         echo "usage: $0 deps | run [umbrix arguments] | test | sanitize | release | bench [--smoke] [ARGS] | fuzz [SECONDS]" >&2
