@@ -42,6 +42,7 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     IndexCrossingsByTile(InMesh, Tables.Polygons, Tables.Crossings);
     FEdgeRoom Room;
     LayOutSearches(InMesh, Tables.Polygons, Tables.Crossings, Tables.Searches, Room);
+    LayOutLinkTrees(InMesh, Tables.Polygons, Tables.Links, Tables.Crossings, Tables.Searches);
 
     // Threads: chosen, the pool's default, but at least a few hundred crossings per thread: on
     // smaller graphs waking threads costs more than it saves.
@@ -55,6 +56,9 @@ bool FNavPortalGraph::Build(const dtNavMesh& InMesh, const dtNavMeshQuery& InQue
     // Only the searches read the slots.
     Tables.Crossings.ExitSlot = {};
     Tables.Crossings.EntrySlot = {};
+    Tables.Searches.LinkTreeStart = {};
+    Tables.Searches.LinkTrees = {};
+    Tables.Edges.RunEntry = {};
 
     PrepareCorridorSearch(Tables, MaxCorridor, Search);
     return true;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <utility>
@@ -149,6 +150,7 @@ struct FBuiltGraph
         EXPECT_TRUE(CollectLinks(*Hand.Mesh, Tables.Polygons, Tables.Links, Tables.Crossings));
         IndexCrossingsByTile(*Hand.Mesh, Tables.Polygons, Tables.Crossings);
         LayOutSearches(*Hand.Mesh, Tables.Polygons, Tables.Crossings, Tables.Searches, Room);
+        LayOutLinkTrees(*Hand.Mesh, Tables.Polygons, Tables.Links, Tables.Crossings, Tables.Searches);
         const FMeshTables View = MeshTables();
         FTileSearch Search = MakeTileSearch(View);
         for (size_t N = 0; N < Tables.Crossings.Nodes.size(); ++N)
@@ -313,6 +315,88 @@ TEST(NavPortalStages, TileSearchCostsByTheAreasAndFillsTreesRowsAndEdges)
     // the exit at x = 10.
     EXPECT_FLOAT_EQ(StartRow(Tables.Crossings, Tables.Searches, 0, 0)[0].Cost, 5.f);
     EXPECT_FLOAT_EQ(StartRow(Tables.Crossings, Tables.Searches, 0, 0)[0].Point[0], 5.f);
+}
+
+// One tile where the route into a large polygon matters: a narrow strip down the west side, in
+// two squares (north [0, 5] and south [5, 10] in z, [0, 1] in x), and east of it a large costly
+// polygon that both squares open into. From the strip's north end, the large polygon is cheapest
+// entered at once, by the north square's side; a route on to its south-west corner is cheaper
+// down the strip and in by the south square's side. A search that kept one way into each
+// polygon would send every route through the north way.
+TEST(NavPortalStages, TileSearchKeepsEachWayIntoAPolygon)
+{
+    const unsigned short Verts[] = {0, 0, 0, 1, 0, 0,  10, 0, 0,  0,  0, 5,
+                                    1, 0, 5, 0, 0, 10, 1,  0, 10, 10, 0, 10};
+    constexpr unsigned short None = 0xFFFF;
+    // Per polygon: 5 corners (unused ones None), then the neighbour across each edge.
+    const unsigned short Polys[] = {
+        0, 3, 4, 1, None, Wall, 2,    1,    Wall, None, // north square: x = 0, z = 5, x = 1, z = 0
+        1, 4, 6, 7, 2,    0,    2,    Wall, Wall, Wall, // the large polygon, east of x = 1
+        3, 5, 6, 4, None, Wall, Wall, 1,    0,    None, // south square: x = 0, z = 10, x = 1, z = 5
+    };
+    const unsigned short Flags[] = {1, 1, 1};
+    const unsigned char Areas[] = {PlainArea, CostlyArea, PlainArea};
+    dtNavMeshCreateParams Params{};
+    Params.verts = Verts;
+    Params.vertCount = 8;
+    Params.polys = Polys;
+    Params.polyFlags = Flags;
+    Params.polyAreas = Areas;
+    Params.polyCount = 3;
+    Params.nvp = 5;
+    Params.walkableHeight = 2.f;
+    Params.walkableRadius = 0.5f;
+    Params.walkableClimb = 0.5f;
+    Params.bmax[0] = 10.f;
+    Params.bmax[1] = 1.f;
+    Params.bmax[2] = 10.f;
+    Params.cs = 1.f;
+    Params.ch = 1.f;
+    Params.buildBvTree = true;
+    unsigned char* Data = nullptr;
+    int Size = 0;
+    ASSERT_TRUE(dtCreateNavMeshData(&Params, &Data, &Size));
+    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> Mesh{dtAllocNavMesh(), dtFreeNavMesh};
+    dtNavMeshParams MeshParams{};
+    MeshParams.tileWidth = 10.f;
+    MeshParams.tileHeight = 10.f;
+    MeshParams.maxTiles = 1;
+    MeshParams.maxPolys = 1 << 20;
+    ASSERT_FALSE(dtStatusFailed(Mesh->init(&MeshParams)));
+    ASSERT_FALSE(dtStatusFailed(Mesh->addTile(Data, Size, DT_TILE_FREE_DATA, 0, nullptr)));
+
+    const FCostModel Model{Costs(), SmallestCost(Costs())};
+    FPolygonTable Polygons;
+    CollectPolygons(*Mesh, Polygons);
+    FLinkTable Links;
+    FCrossingTable Crossings;
+    ASSERT_TRUE(CollectLinks(*Mesh, Polygons, Links, Crossings));
+    const FMeshTables View{*Mesh, Model, Polygons, Links, Crossings};
+    const auto LinkOf = [&](int32 From, int32 To)
+    {
+        for (int32 L = Links.ForwardStart[static_cast<size_t>(From)];
+             L < Links.ForwardStart[static_cast<size_t>(From) + 1]; ++L)
+        {
+            if (Links.Forward[static_cast<size_t>(L)].Other == To)
+            {
+                return static_cast<size_t>(Links.Forward[static_cast<size_t>(L)].Link);
+            }
+        }
+        ADD_FAILURE() << "no link from " << From << " to " << To;
+        return size_t{0};
+    };
+
+    FTileSearch Search = MakeTileSearch(View);
+    const float From[3] = {0.5f, 0.f, 0.5f};
+    SearchTile(View, Search, 0, 0, From, false);
+    const float North = std::sqrt(0.25f + 4.f) + CostlyEntering;          // in at (1, 2.5)
+    const float South = 4.5f + std::sqrt(0.25f + 6.25f) + CostlyEntering; // by (0.5, 5), in at (1, 7.5)
+    EXPECT_FLOAT_EQ(Search.Cost[1], North) << "the polygon's own cost: its cheapest way in";
+    EXPECT_EQ(Search.Parent[1], LinkOf(0, 1));
+    EXPECT_FLOAT_EQ(Search.StateCost[LinkOf(0, 1)], North);
+    EXPECT_FLOAT_EQ(Search.StateCost[LinkOf(2, 1)], South) << "the south way in is kept beside it";
+    EXPECT_EQ(Search.StateParent[LinkOf(2, 1)], LinkOf(0, 2));
+    EXPECT_FLOAT_EQ(Search.StatePos[LinkOf(2, 1) * 3 + 2], 7.5f);
 }
 
 TEST(NavPortalStages, CompactionKeepsEachEdgesCorridorWithItsPortals)

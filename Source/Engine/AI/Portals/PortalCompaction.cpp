@@ -2,14 +2,11 @@
 
 namespace NavPortals
 {
-int32 EdgeRunLength(const FMeshTables& Tables, const FSearchTable& Searches, size_t Node, const FEdge& Edge)
+int32 EdgeRunLength(const FSearchTable& Searches, size_t Node, uint16 Entry)
 {
-    const size_t Tile = TileOfPoly(Tables.Mesh, Tables.Polygons, Tables.Crossings.Nodes[Node].To);
-    const FTileInfo& Info = Tables.Polygons.TileInfos[Tile];
-    const FTreeStep* Tree = Searches.Trees.data() + static_cast<size_t>(Searches.TreeStart[Node]);
-    const FNode& Leaving = Tables.Crossings.Nodes[static_cast<size_t>(Edge.To)];
+    const uint16* LinkTree = Searches.LinkTrees.data() + static_cast<size_t>(Searches.LinkTreeStart[Node]);
     int32 Length = 1;
-    for (int32 P = Leaving.From - Info.FirstPoly; Tree[P].Link != NoParent; P = Tree[P].Next)
+    for (uint16 Link = Entry; Link != NoParent; Link = LinkTree[Link])
     {
         ++Length;
     }
@@ -17,26 +14,28 @@ int32 EdgeRunLength(const FMeshTables& Tables, const FSearchTable& Searches, siz
 }
 
 void WriteEdgeRun(const FMeshTables& Tables, const FSearchTable& Searches, size_t Node, const FEdge& Edge,
-                  FRunStep* Out)
+                  uint16 Entry, FRunStep* Out)
 {
     const size_t Tile = TileOfPoly(Tables.Mesh, Tables.Polygons, Tables.Crossings.Nodes[Node].To);
     const FTileInfo& Info = Tables.Polygons.TileInfos[Tile];
-    const FTreeStep* Tree = Searches.Trees.data() + static_cast<size_t>(Searches.TreeStart[Node]);
+    const uint16* LinkTree = Searches.LinkTrees.data() + static_cast<size_t>(Searches.LinkTreeStart[Node]);
     const FPortal* Links =
         Tables.Links.LinkPortals.data() + static_cast<size_t>(Tables.Links.TileLinkBase[Tile]);
     const FNode& Leaving = Tables.Crossings.Nodes[static_cast<size_t>(Edge.To)];
-    int32 Write = EdgeRunLength(Tables, Searches, Node, Edge) - 1;
+    int32 Write = EdgeRunLength(Searches, Node, Entry) - 1;
     const FPortal* Portal = &Leaving.Portal;
-    for (int32 P = Leaving.From - Info.FirstPoly;; --Write)
+    int32 P = Leaving.From - Info.FirstPoly;
+    for (uint16 Link = Entry;; --Write)
     {
         Out[Write].Ref = Tables.Polygons.PolyRefs[static_cast<size_t>(Info.FirstPoly + P)];
         Out[Write].Portal = *Portal; // the points only
-        if (Tree[P].Link == NoParent)
+        if (Link == NoParent)
         {
             break;
         }
-        Portal = &Links[Tree[P].Link];
+        Portal = &Links[Link];
         P = Portal->From;
+        Link = LinkTree[Link];
     }
 }
 
@@ -51,6 +50,8 @@ void CompactEdges(const FEdgeRoom& Room, size_t NodeCount, FEdgeTable& Out)
     Out.Edges.clear();
     Out.Edges.reserve(EdgeTotal);
     Out.RunStart.assign(EdgeTotal + 1, 0);
+    Out.RunEntry.clear();
+    Out.RunEntry.reserve(EdgeTotal);
     for (size_t N = 0; N < NodeCount; ++N)
     {
         Out.EdgeStart[N] = static_cast<int32>(Out.Edges.size());
@@ -59,6 +60,7 @@ void CompactEdges(const FEdgeRoom& Room, size_t NodeCount, FEdgeTable& Out)
         {
             Out.RunStart[Out.Edges.size() + 1] = Out.RunStart[Out.Edges.size()] + Room.RunLength[First + K];
             Out.Edges.push_back(Room.Edges[First + K]);
+            Out.RunEntry.push_back(Room.RunEntry[First + K]);
         }
         Out.EdgeStart[N + 1] = static_cast<int32>(Out.Edges.size());
     }
@@ -73,6 +75,7 @@ void WriteEdgeRuns(const FMeshTables& Tables, const FSearchTable& Searches, size
         for (int32 E = Edges.EdgeStart[N]; E < Edges.EdgeStart[N + 1]; ++E)
         {
             WriteEdgeRun(Tables, Searches, N, Edges.Edges[static_cast<size_t>(E)],
+                         Edges.RunEntry[static_cast<size_t>(E)],
                          &Edges.Runs[static_cast<size_t>(Edges.RunStart[static_cast<size_t>(E)])]);
         }
     }

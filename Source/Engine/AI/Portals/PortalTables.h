@@ -176,6 +176,11 @@ struct FSearchTable
     TLargePageArray<FJoin> GoalRows;
     TArray<int64> StartRowStart; // by tile index
     TLargePageArray<FJoin> StartRows;
+    // By node, per link of the tile it enters, the link before it on the route its search found
+    // into the link's polygon (NoParent: from the crossing's own polygon). Only the edges'
+    // corridors read them: FNavPortalGraph frees them once the graph is built.
+    TArray<int64> LinkTreeStart; // by node
+    TArray<uint16> LinkTrees;
 };
 
 // The row of polygon Local (local index) of Tile: a join per crossing out of the tile (its start
@@ -202,6 +207,9 @@ struct FEdgeTable
     TArray<int32> EdgeStart;        // by node + 1: its edges in Edges
     TArray<int32> RunStart;         // by edge + 1: where its corridor starts in Runs
     TLargePageArray<FRunStep> Runs; //
+    // By edge: the link by which its route enters the exit crossing's polygon (NoParent: the
+    // entry crossing's own), where its corridor is walked back from. Freed once the graph is built.
+    TArray<uint16> RunEntry;
 };
 
 // Room for each crossing's edges before they are compacted: at most one per crossing out of the
@@ -212,6 +220,7 @@ struct FEdgeRoom
     TArray<FEdge> Edges;     //
     TArray<int32> Count;     // by node: the edges it found
     TArray<int32> RunLength; // by place in Edges: the length of the edge's corridor
+    TArray<uint16> RunEntry; // by place in Edges: as FEdgeTable::RunEntry
 };
 
 // The cost model: moving inside polygon P from one point to another costs their distance times

@@ -89,5 +89,23 @@ void LayOutSearches(const dtNavMesh& Mesh, const FPolygonTable& Polygons, const 
     Room.Edges.assign(static_cast<size_t>(Room.Start.back()), FEdge{});
     Room.Count.assign(Nodes.size(), 0);
     Room.RunLength.assign(Room.Edges.size(), 0);
+    Room.RunEntry.assign(Room.Edges.size(), NoParent);
+}
+
+void LayOutLinkTrees(const dtNavMesh& Mesh, const FPolygonTable& Polygons, const FLinkTable& Links,
+                     const FCrossingTable& Crossings, FSearchTable& Searches)
+{
+    const TArray<FNode>& Nodes = Crossings.Nodes;
+    Searches.LinkTreeStart.assign(Nodes.size(), 0);
+    int64 Size = 0;
+    for (size_t N = 0; N < Nodes.size(); ++N)
+    {
+        const size_t Into = TileOfPoly(Mesh, Polygons, Nodes[N].To);
+        const FTileInfo& Info = Polygons.TileInfos[Into];
+        Searches.LinkTreeStart[N] = Size;
+        Size += Links.ForwardStart[static_cast<size_t>(Info.FirstPoly + Info.PolyCount)] -
+                Links.TileLinkBase[Into];
+    }
+    Searches.LinkTrees.assign(static_cast<size_t>(Size), NoParent);
 }
 } // namespace NavPortals
