@@ -166,39 +166,46 @@ uint8 FrameLayers(const std::vector<FString>& Names)
 }
 } // namespace
 
-int RunPlayCommand(const FPlayCommandOptions& Options)
+namespace
+{
+// How many of the outputs go to standard output ("-"): one at most may; when one does, the
+// timeline and summary go to standard error, so that the output can be piped whole.
+std::ptrdiff_t OutputsToStandardOutput(const FPlayCommandOptions& Options)
+{
+    const FString* const AllOutputs[] = {&Options.TracePath, &Options.MapPath, &Options.PlotPath,
+                                         &Options.TimelineJsonPath};
+    return std::count_if(std::begin(AllOutputs), std::end(AllOutputs),
+                         [](const FString* Path) { return IsStandardOutput(*Path); });
+}
+
+// The first option that is out of range, goes with another it cannot go with, or names an output
+// file that cannot be written: its message, or empty when the play can start.
+FString CheckPlayOptions(const FPlayCommandOptions& Options)
 {
     if (!std::isfinite(Options.DeltaSeconds) || Options.DeltaSeconds <= 0.f || Options.DeltaSeconds > 1.f)
     {
-        return Fail("--dt expects a time step in seconds, greater than 0 and at most 1");
+        return "--dt expects a time step in seconds, greater than 0 and at most 1";
     }
     if (!std::isfinite(Options.Seconds) || Options.Seconds < 0.0 || Options.Seconds > 86400.0)
     {
-        return Fail("--seconds expects a duration in seconds from 0 to 86400");
+        return "--seconds expects a duration in seconds from 0 to 86400";
     }
     for (const auto& [Given, Name] :
          {std::pair(Options.PlotFrom, "--plot-from"), std::pair(Options.PlotTo, "--plot-to")})
     {
         if (Given && (!std::isfinite(*Given) || *Given < 0.0 || *Given > Options.Seconds))
         {
-            return Fail(FString(Name) + " expects a game time in seconds from 0 to the --seconds played");
+            return FString(Name) + " expects a game time in seconds from 0 to the --seconds played";
         }
     }
     if (Options.PlotFrom && *Options.PlotFrom >= Options.PlotTo.value_or(Options.Seconds))
     {
-        return Fail("--plot-from must come before --plot-to (and the end of the play)");
+        return "--plot-from must come before --plot-to (and the end of the play)";
     }
-    // Standard output holds one output at most; when one goes there, the timeline and summary go
-    // to standard error, so that the output can be piped whole.
-    const FString* const AllOutputs[] = {&Options.TracePath, &Options.MapPath, &Options.PlotPath,
-                                         &Options.TimelineJsonPath};
-    const auto ToStandardOutput = std::count_if(std::begin(AllOutputs), std::end(AllOutputs),
-                                                [](const FString* Path) { return IsStandardOutput(*Path); });
-    if (ToStandardOutput > 1)
+    if (OutputsToStandardOutput(Options) > 1)
     {
-        return Fail("only one of --trace, --map, --plot and --timeline-json can be standard output (-)");
+        return "only one of --trace, --map, --plot and --timeline-json can be standard output (-)";
     }
-    std::FILE* const Report = ToStandardOutput > 0 ? stderr : stdout;
     // The files written after the play: a path that cannot take one stops the command now, not
     // after the play.
     const std::pair<const FString&, std::string_view> Outputs[] = {{Options.MapPath, PictureFile},
@@ -211,26 +218,69 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         {
             if (const TResult<void> Checked = CheckPictureFile(Path, What); !Checked)
             {
-                return Fail(Checked.GetError().Message);
+                return Checked.GetError().Message;
             }
         }
     }
     if (!Options.RecordInputPath.empty() && !Options.bWindow)
     {
-        return Fail("--record-input records a session in a window: give --window too");
+        return "--record-input records a session in a window: give --window too";
     }
     if (Options.DrawDelayMilliseconds > 0 && !Options.bWindow)
     {
-        return Fail("--draw-delay-ms slows a window's drawing: give --window too");
+        return "--draw-delay-ms slows a window's drawing: give --window too";
     }
     if (!Options.InputPath.empty() && Options.bWindow)
     {
-        return Fail("--input replays a recorded session headless: it does not go with --window");
+        return "--input replays a recorded session headless: it does not go with --window";
     }
     if (!Options.InputPath.empty() && Options.bSecondsGiven)
     {
-        return Fail("--input plays the frames the session played: it does not go with --seconds");
+        return "--input plays the frames the session played: it does not go with --seconds";
     }
+    return {};
+}
+
+// The files asked for that are written after the play (the map, the rig plot, the frames' contact
+// sheet and video, the timeline's JSON lines); the first that cannot be written stops the rest.
+TResult<void> WriteOutputFiles(const FPlayCommandOptions& Options, const FPlaySession& Session,
+                               FPlayFrames* Frames)
+{
+    TResult<void> Written;
+    if (const FPlayRecorder* Recording = Session.GetRecording())
+    {
+        if (Written && !Options.MapPath.empty())
+        {
+            Written = WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), PictureFile);
+        }
+        if (Written && !Options.PlotPath.empty())
+        {
+            Written = WritePictureFile(
+                Options.PlotPath,
+                DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
+                PictureFile);
+        }
+    }
+    if (Written && Frames)
+    {
+        Written = Frames->Finish();
+    }
+    if (Written && !Options.TimelineJsonPath.empty())
+    {
+        Written = WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()),
+                                   TimelineFile);
+    }
+    return Written;
+}
+} // namespace
+
+int RunPlayCommand(const FPlayCommandOptions& Options)
+{
+    if (const FString Refused = CheckPlayOptions(Options); !Refused.empty())
+    {
+        return Fail(Refused);
+    }
+    std::FILE* const Report = OutputsToStandardOutput(Options) > 0 ? stderr : stdout;
     // A replay is read whole before the play: a file it cannot use stops the command now.
     std::optional<FInputRecording> Replay;
     if (!Options.InputPath.empty())
@@ -526,31 +576,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         std::fputs("umbrix play: ", stderr);
         Window->WriteStatsSummary(stderr);
     }
-    // Each file only when asked for; the first that cannot be written stops the command.
-    TResult<void> Written;
-    if (const FPlayRecorder* Recording = Session.GetRecording())
-    {
-        if (Written && !Options.MapPath.empty())
-        {
-            Written = WritePictureFile(Options.MapPath, DrawLevelMap(Recording->GetLevels()), PictureFile);
-        }
-        if (Written && !Options.PlotPath.empty())
-        {
-            Written = WritePictureFile(
-                Options.PlotPath,
-                DrawRigPlot(*Recording, Session.GetTimeline(), {Options.PlotFrom, Options.PlotTo}),
-                PictureFile);
-        }
-    }
-    if (Written && Frames)
-    {
-        Written = Frames->Finish();
-    }
-    if (Written && !Options.TimelineJsonPath.empty())
-    {
-        Written = WritePictureFile(Options.TimelineJsonPath, TimelineJsonLines(Session.GetTimeline()),
-                                   TimelineFile);
-    }
+    const TResult<void> Written = WriteOutputFiles(Options, Session, Frames.get());
     if (!Written)
     {
         return Fail(Written.GetError().Message);
