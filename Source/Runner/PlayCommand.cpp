@@ -272,6 +272,119 @@ TResult<void> WriteOutputFiles(const FPlayCommandOptions& Options, const FPlaySe
     }
     return Written;
 }
+
+// The window of --window, at Width x Height.
+TResult<std::unique_ptr<FPlayWindow>> OpenWindow(const FPlayCommandOptions& Options, int32 Width,
+                                                 int32 Height)
+{
+    FPlayWindowOptions WindowOptions;
+    WindowOptions.Width = Width;
+    WindowOptions.Height = Height;
+    WindowOptions.DeltaSeconds = Options.DeltaSeconds;
+    WindowOptions.bStats = Options.bStats;
+    WindowOptions.DrawDelayMilliseconds = Options.DrawDelayMilliseconds;
+    return FPlayWindow::Create(WindowOptions);
+}
+
+// The pictures of --frames, --contact-sheet and --video, at Width x Height; drawn on the window's
+// context when there is one (bOnWindow), else offscreen.
+TResult<std::unique_ptr<FPlayFrames>> OpenFrames(const FPlayCommandOptions& Options, int32 Width,
+                                                 int32 Height, uint64 TotalFrames, bool bOnWindow)
+{
+    for (const auto& [Path, What] :
+         {std::pair<const FString&, std::string_view>(Options.ContactSheetPath, ContactSheetFile),
+          std::pair<const FString&, std::string_view>(Options.VideoPath, VideoFile)})
+    {
+        if (!Path.empty())
+        {
+            if (TResult<void> Checked = CheckPictureFile(Path, What); !Checked)
+            {
+                return Checked.GetError();
+            }
+        }
+    }
+    FPlayFramesOptions FrameOptions;
+    FrameOptions.Width = Width;
+    FrameOptions.Height = Height;
+    FrameOptions.VideoPath = Options.VideoPath;
+    FrameOptions.FramesPerSecond = 1.0 / static_cast<double>(Options.DeltaSeconds);
+    FrameOptions.FramesDir = Options.FramesDir;
+    FrameOptions.Every = Options.FrameEvery;
+    FrameOptions.ContactSheetPath = Options.ContactSheetPath;
+    FrameOptions.TotalFrames = TotalFrames;
+    FrameOptions.Layers = FrameLayers(Options.FrameLayers);
+    FrameOptions.bOnCurrentContext = bOnWindow;
+    return FPlayFrames::Create(std::move(FrameOptions));
+}
+
+// The recorded session --input names, read whole before the play: a file it cannot use stops the
+// command now. Empty without --input.
+TResult<std::optional<FInputRecording>> ReadReplay(const FPlayCommandOptions& Options)
+{
+    if (Options.InputPath.empty())
+    {
+        return std::optional<FInputRecording>();
+    }
+    TResult<FInputRecording> Read = ReadInputRecording(Options.InputPath);
+    if (!Read)
+    {
+        return Read.GetError();
+    }
+    const float Step = Read.GetValue().StepSeconds;
+    if (Step != 0.f && Step != Options.DeltaSeconds)
+    {
+        char Text[32] = {};
+        std::to_chars(Text, Text + sizeof(Text) - 1, Step);
+        return FError{EErrorKind::Invalid, Options.InputPath + ": the session was played at a step of " +
+                                               Text + " s: replay it with --dt " + Text +
+                                               " (it plays the same frames only at its own step)"};
+    }
+    return std::optional<FInputRecording>(std::move(Read.GetValue()));
+}
+
+// Plays the session's frames: headless, TotalFrames of them with a progress line on standard
+// error every ProgressInterval of game time once the play has taken ProgressAfter; in a window, as
+// many ticks a shown frame as the window asks for, until it is closed (or TotalFrames, with
+// --seconds).
+TResult<void> PlayFrames(FPlaySession& Session, FPlayWindow* Window, const FPlayCommandOptions& Options,
+                         uint64 TotalFrames)
+{
+    double NextProgress = ProgressInterval;
+    const auto WallStart = std::chrono::steady_clock::now();
+    const bool bUntilClosed = Window && !Options.bSecondsGiven;
+    auto Playing = [&] { return bUntilClosed ? !Window->IsClosed() : Session.GetFrames() < TotalFrames; };
+    while (Playing())
+    {
+        const int32 Ticks = Window ? Window->BeginFrame() : 1;
+        for (int32 Tick = 0; Tick < Ticks && (bUntilClosed || Session.GetFrames() < TotalFrames); ++Tick)
+        {
+            if (TResult<void> Stepped = Session.Step(); !Stepped)
+            {
+                return Stepped;
+            }
+            if (!Options.bQuiet && !bUntilClosed && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
+            {
+                if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
+                {
+                    std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
+                }
+                NextProgress += ProgressInterval;
+            }
+        }
+        if (Window)
+        {
+            if (TResult<void> Shown = Window->EndFrame(Session.GetLevel(), Session.GetGameSeconds()); !Shown)
+            {
+                return Shown;
+            }
+            if (Window->IsClosed())
+            {
+                break;
+            }
+        }
+    }
+    return TResult<void>::Ok();
+}
 } // namespace
 
 int RunPlayCommand(const FPlayCommandOptions& Options)
@@ -281,25 +394,12 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
         return Fail(Refused);
     }
     std::FILE* const Report = OutputsToStandardOutput(Options) > 0 ? stderr : stdout;
-    // A replay is read whole before the play: a file it cannot use stops the command now.
-    std::optional<FInputRecording> Replay;
-    if (!Options.InputPath.empty())
+    TResult<std::optional<FInputRecording>> ReadOrNone = ReadReplay(Options);
+    if (!ReadOrNone)
     {
-        TResult<FInputRecording> Read = ReadInputRecording(Options.InputPath);
-        if (!Read)
-        {
-            return Fail(Read.GetError().Message);
-        }
-        Replay = std::move(Read.GetValue());
-        if (Replay->StepSeconds != 0.f && Replay->StepSeconds != Options.DeltaSeconds)
-        {
-            char Step[32] = {};
-            std::to_chars(Step, Step + sizeof(Step) - 1, Replay->StepSeconds);
-            return Fail(Options.InputPath + ": the session was played at a step of " + Step +
-                        " s: replay it with --dt " + Step +
-                        " (it plays the same frames only at its own step)");
-        }
+        return Fail(ReadOrNone.GetError().Message);
     }
+    std::optional<FInputRecording> Replay = std::move(ReadOrNone.GetValue());
     const auto TotalFrames =
         Replay ? Replay->Ticks
                : static_cast<uint64>(
@@ -319,13 +419,7 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     std::unique_ptr<FPlayWindow> Window;
     if (Options.bWindow)
     {
-        FPlayWindowOptions WindowOptions;
-        WindowOptions.Width = Width;
-        WindowOptions.Height = Height;
-        WindowOptions.DeltaSeconds = Options.DeltaSeconds;
-        WindowOptions.bStats = Options.bStats;
-        WindowOptions.DrawDelayMilliseconds = Options.DrawDelayMilliseconds;
-        TResult<std::unique_ptr<FPlayWindow>> Made = FPlayWindow::Create(WindowOptions);
+        TResult<std::unique_ptr<FPlayWindow>> Made = OpenWindow(Options, Width, Height);
         if (!Made)
         {
             return Fail(Made.GetError().Message);
@@ -335,34 +429,9 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     std::unique_ptr<FPlayFrames> Frames;
     if (bOffscreen)
     {
-        FPlayFramesOptions FrameOptions;
-        FrameOptions.Width = Width;
-        FrameOptions.Height = Height;
-        if (!Options.ContactSheetPath.empty())
-        {
-            if (const TResult<void> Checked = CheckPictureFile(Options.ContactSheetPath, ContactSheetFile);
-                !Checked)
-            {
-                return Fail(Checked.GetError().Message);
-            }
-        }
-        if (!Options.VideoPath.empty())
-        {
-            if (const TResult<void> Checked = CheckPictureFile(Options.VideoPath, VideoFile); !Checked)
-            {
-                return Fail(Checked.GetError().Message);
-            }
-        }
-        FrameOptions.VideoPath = Options.VideoPath;
-        FrameOptions.FramesPerSecond = 1.0 / static_cast<double>(Options.DeltaSeconds);
-        FrameOptions.FramesDir = Options.FramesDir;
-        FrameOptions.Every = Options.FrameEvery;
-        FrameOptions.ContactSheetPath = Options.ContactSheetPath;
-        FrameOptions.TotalFrames = TotalFrames;
-        FrameOptions.Layers = FrameLayers(Options.FrameLayers);
         // With a window, the pictures are drawn on its context, at their own size.
-        FrameOptions.bOnCurrentContext = Window != nullptr;
-        TResult<std::unique_ptr<FPlayFrames>> Made = FPlayFrames::Create(std::move(FrameOptions));
+        TResult<std::unique_ptr<FPlayFrames>> Made =
+            OpenFrames(Options, Width, Height, TotalFrames, Window != nullptr);
         if (!Made)
         {
             return Fail(Made.GetError().Message);
@@ -516,41 +585,9 @@ int RunPlayCommand(const FPlayCommandOptions& Options)
     {
         return Fail(Started.GetError().Message);
     }
-    double NextProgress = ProgressInterval;
-    const auto WallStart = std::chrono::steady_clock::now();
-    // A window plays until it is closed, or for --seconds when given; headless, for --seconds.
-    const bool bUntilClosed = Window && !Options.bSecondsGiven;
-    auto Playing = [&] { return bUntilClosed ? !Window->IsClosed() : Session.GetFrames() < TotalFrames; };
-    while (Playing())
+    if (const TResult<void> Played = PlayFrames(Session, Window.get(), Options, TotalFrames); !Played)
     {
-        const int32 Ticks = Window ? Window->BeginFrame() : 1;
-        for (int32 Tick = 0; Tick < Ticks && (bUntilClosed || Session.GetFrames() < TotalFrames); ++Tick)
-        {
-            if (const TResult<void> Stepped = Session.Step(); !Stepped)
-            {
-                return Fail(Stepped.GetError().Message);
-            }
-            if (!Options.bQuiet && !bUntilClosed && Session.GetPlayedSeconds() + 1e-9 >= NextProgress)
-            {
-                if (std::chrono::steady_clock::now() - WallStart >= ProgressAfter)
-                {
-                    std::fprintf(stderr, "umbrix play: %.0f of %.0f s\n", NextProgress, Options.Seconds);
-                }
-                NextProgress += ProgressInterval;
-            }
-        }
-        if (Window)
-        {
-            if (const TResult<void> Shown = Window->EndFrame(Session.GetLevel(), Session.GetGameSeconds());
-                !Shown)
-            {
-                return Fail(Shown.GetError().Message);
-            }
-            if (Window->IsClosed())
-            {
-                break;
-            }
-        }
+        return Fail(Played.GetError().Message);
     }
     if (PauseScreen)
     {
